@@ -1,0 +1,3 @@
+#include "ufrmPrincipal.h"
+
+TFrmPrincipal::TFrmPrincipal(QWidget* parent) : QWidget(parent) {}

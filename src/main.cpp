@@ -1,0 +1,20 @@
+#include "kiosk/ufrmPrincipal.h"
+#include "platform/Aplicacao.h"
+#include "platform/CaixaMensagem.h"
+#include "platform/InstanciaUnica.h"
+
+int main(int argc, char** argv) {
+    TAplicacao app(argc, argv);
+    TInstanciaUnica instancia(QStringLiteral("korva-qir-senhas"));
+    if (!instancia.Adquire()) {
+        MostraCaixaMensagem(QStringLiteral("Aplicação já está sendo executada."), QStringLiteral("QIR"),
+                            IconeCaixa::Informacao);
+        return 0;
+    }
+    QApplication::setApplicationName(QStringLiteral("KORVA QIR - Senhas"));
+    QApplication::setApplicationDisplayName(QStringLiteral("KORVA QIR - Senhas"));
+    TFrmPrincipal janela;
+    if (!TAplicacao::Terminado())
+        janela.show();
+    return TAplicacao::Terminado() ? 0 : app.exec();
+}

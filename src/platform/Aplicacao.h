@@ -1,0 +1,37 @@
+#pragma once
+
+#include "Excecoes.h"
+
+#include <QApplication>
+
+#include <functional>
+
+// The application object. Exceptions that escape an event handler end in notify(): the silent
+// abort is dropped, every other exception goes to the installed handler (or is dropped when none
+// is installed). Nothing escapes into Qt's event loop.
+class TAplicacao final : public QApplication {
+    Q_OBJECT
+public:
+    using ManipuladorExcecao = std::function<void(QObject* sender, const Exception& e)>;
+
+    TAplicacao(int& argc, char** argv);
+
+    bool notify(QObject* receptor, QEvent* evento) override;
+
+    static void DefineManipuladorExcecao(ManipuladorExcecao manipulador);
+    // Hands an exception to the installed handler as notify() does; the handler's own silent abort
+    // is dropped here too.
+    static void TrataExcecao(QObject* sender, const Exception& e);
+
+    // Asks the application to terminate: the message loop ends as soon as it runs (or at once, when
+    // it already runs).
+    static void Terminate();
+    static bool Terminado();
+};
+
+// Ends the process at once, without clean-up.
+[[noreturn]] void EncerraProcesso(int codigo);
+
+// Full path of the running program file. Tests may point it elsewhere.
+QString CaminhoExecutavel();
+void DefineCaminhoExecutavel(const QString& caminho);

@@ -1,0 +1,7 @@
+#include "Excecoes.h"
+
+Exception::Exception(QString mensagem) : m_mensagem(std::move(mensagem)), m_utf8(m_mensagem.toStdString()) {}
+
+const char* Exception::what() const noexcept { return m_utf8.c_str(); }
+
+void Abort() { throw EAbort(); }

@@ -1,0 +1,69 @@
+#include "VersaoArquivo.h"
+
+#include "qir_version.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
+namespace {
+
+// The stamp is "QIRFV" 0x1F, four dotted numbers, 0x1E. The prefix below is followed by a NUL in
+// this binary, never by a digit, so the reader cannot mistake its own search text for a stamp.
+constexpr std::string_view kPrefixo{"QIRFV\x1f"};
+constexpr char kFim = '\x1e';
+
+std::optional<NumerosVersao> InterpretaCarimbo(std::string_view texto) {
+    NumerosVersao numeros{};
+    std::size_t pos = 0;
+    for (int parte = 0; parte < 4; ++parte) {
+        std::uint32_t valor = 0;
+        std::size_t inicio = pos;
+        while (pos < texto.size() && texto[pos] >= '0' && texto[pos] <= '9' && pos - inicio < 5) {
+            valor = valor * 10 + static_cast<std::uint32_t>(texto[pos] - '0');
+            ++pos;
+        }
+        if (pos == inicio || valor > 0xFFFF)
+            return std::nullopt;
+        numeros[static_cast<std::size_t>(parte)] = static_cast<std::uint16_t>(valor);
+        const char esperado = parte < 3 ? '.' : kFim;
+        if (pos >= texto.size() || texto[pos] != esperado)
+            return std::nullopt;
+        ++pos;
+    }
+    return numeros;
+}
+
+} // namespace
+
+std::optional<NumerosVersao> LeVersaoDoArquivo(const QString& caminho) {
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly) || arquivo.size() <= 0)
+        return std::nullopt;
+    const uchar* mapa = arquivo.map(0, arquivo.size());
+    QByteArray lido;
+    std::string_view dados;
+    if (mapa != nullptr) {
+        dados = std::string_view(reinterpret_cast<const char*>(mapa), static_cast<std::size_t>(arquivo.size()));
+    } else {
+        lido = arquivo.readAll();
+        dados = std::string_view(lido.constData(), static_cast<std::size_t>(lido.size()));
+    }
+    const std::boyer_moore_horspool_searcher busca(kPrefixo.begin(), kPrefixo.end());
+    auto it = dados.begin();
+    while (true) {
+        it = std::search(it, dados.end(), busca);
+        if (it == dados.end())
+            return std::nullopt;
+        const auto inicio = static_cast<std::size_t>(it - dados.begin()) + kPrefixo.size();
+        if (auto numeros = InterpretaCarimbo(dados.substr(inicio, 32)))
+            return numeros;
+        ++it;
+    }
+}
+
+NumerosVersao VersaoCompilada() {
+    return {QIR_VERSION_MAJOR, QIR_VERSION_MINOR, QIR_VERSION_PATCH, QIR_VERSION_TWEAK};
+}

@@ -1,0 +1,155 @@
+#include "untLib_Funcoes.h"
+
+#include "platform/Aplicacao.h"
+#include "platform/ArquivoIni.h"
+#include "platform/CaixaMensagem.h"
+#include "platform/FilaEntrada.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPrinterInfo>
+#include <QTabBar>
+#include <QTabWidget>
+
+bool gv_EncerraNaFalhaConexao = false;
+
+namespace {
+const QString kSeparador = QStringLiteral(" |#|@|*|");
+
+bool EhBranco(QChar c) { return c.unicode() <= 0x20; }
+} // namespace
+
+QString Trim(const QString& texto) {
+    qsizetype inicio = 0;
+    qsizetype fim = texto.size();
+    while (inicio < fim && EhBranco(texto[inicio]))
+        ++inicio;
+    while (fim > inicio && EhBranco(texto[fim - 1]))
+        --fim;
+    return texto.mid(inicio, fim - inicio);
+}
+
+QString QuotedStr(const QString& texto) {
+    QString t = texto;
+    t.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + t + u'\'';
+}
+
+QString PastaAplicacao() {
+    QString pasta = QFileInfo(CaminhoExecutavel()).absolutePath();
+    if (!pasta.endsWith(u'/'))
+        pasta += u'/';
+    return pasta;
+}
+
+QString ArquivoLogDoDia(bool servidor) {
+    QString data = DateToStr(Hoje());
+    data.remove(FormatSettings().DateSeparator);
+    data.remove(u'/');
+    return PastaAplicacao() + QStringLiteral("LOG") + (servidor ? QStringLiteral("/Log_Srv") : QStringLiteral("/Log_")) +
+           data + QStringLiteral(".txt");
+}
+
+void GravaLog(const QString& texto, const QString& ativo, bool servidor) {
+    if (ativo != QStringLiteral("S"))
+        return;
+    const QString pasta = PastaAplicacao() + QStringLiteral("LOG");
+    if (!QDir().mkpath(pasta))
+        throw EInOutError(QStringLiteral("Não foi possível criar a pasta de log %1").arg(pasta));
+    QFile arquivo(ArquivoLogDoDia(servidor));
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw EInOutError(QStringLiteral("Não foi possível abrir o arquivo de log %1: %2")
+                              .arg(arquivo.fileName(), arquivo.errorString()));
+    QByteArray linha = (TimeToStr(Agora()) + QStringLiteral("  ") + texto + QStringLiteral("\r\n")).toLatin1();
+    if (texto.contains(QStringLiteral("SISTEMA FINALIZADO")))
+        linha += "   \r\n";
+    if (arquivo.write(linha) != linha.size())
+        throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo de log %1: %2")
+                              .arg(arquivo.fileName(), arquivo.errorString()));
+}
+
+void TExcecoes::ManipulaExcecoes(QObject* /*Sender*/, const Exception& E) {
+    const QString& mensagem = E.Message();
+    if (mensagem.contains(QStringLiteral("Remote error: Error reading data from the connection"))) {
+        GravaLog(QStringLiteral("Remote error: Error reading data from the connection"), QStringLiteral("S"));
+        return;
+    }
+    QString aviso;
+    if (mensagem.contains(QStringLiteral("Connection refused")) || E.Falha() == FalhaConexao::Recusada)
+        aviso = QStringLiteral("Não foi possível se conectar com o servidor.\r\n"
+                               "Verifique sua conexão de rede e se o servidor está em execução.\r\n\r\n");
+    else if (E.Falha() == FalhaConexao::Perdida)
+        aviso = QStringLiteral("A conexão com o Servidor foi perdida.\r\n"
+                               "Verifique sua conexão de rede e tente novamente.\r\n\r\n");
+    else
+        return;
+    MostraCaixaMensagem(aviso + mensagem, QStringLiteral("Erro"), IconeCaixa::Erro);
+    GravaLog(QStringLiteral("Connection refused: ") + mensagem, QStringLiteral("S"));
+    if (gv_EncerraNaFalhaConexao)
+        EncerraProcesso(0);
+    Abort();
+}
+
+void OcultaAbas(QTabWidget* paginas) { paginas->tabBar()->setVisible(false); }
+
+void LimpaFilaTeclado() { DescartaTecladoPendente(); }
+
+void LimpaFilaMouse() { DescartaMousePendente(); }
+
+QString DataSQL(TDateTime data) { return ParaQDate(data).toString(QStringLiteral("yyyy/MM/dd")); }
+
+QString DataHoraSQL(TDateTime dataHora) { return DataSQL(dataHora) + u' ' + TimeToStr(dataHora); }
+
+QString LeIni(const QString& arquivo, const QString& secao, const QString& chave, const QString& padrao) {
+    return TIniFile(arquivo).ReadString(secao, chave, padrao);
+}
+
+bool SomenteNumeros(const QString& texto) {
+    if (texto.isEmpty())
+        return false;
+    for (const QChar c : texto)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+QString SeparadorScript() { return kSeparador; }
+
+QStringList SeparaScript(const QString& script) {
+    if (!script.contains(kSeparador))
+        return {script};
+    QStringList partes;
+    QString resto = script;
+    while (!Trim(resto).isEmpty()) {
+        const auto pos = resto.indexOf(kSeparador);
+        if (pos < 0) {
+            partes << resto;
+            break;
+        }
+        partes << resto.left(pos);
+        resto = resto.mid(pos + kSeparador.size());
+    }
+    return partes;
+}
+
+QString ImpressoraPadrao() {
+    const QString padrao = QPrinterInfo::defaultPrinterName();
+    if (!padrao.isEmpty())
+        return padrao;
+    const QStringList impressoras = QPrinterInfo::availablePrinterNames();
+    if (impressoras.isEmpty())
+        throw EPrinter(QStringLiteral("Nenhuma impressora instalada"));
+    return impressoras.front();
+}
+
+QStringList SeparaTexto(const QString& texto, QChar delimitador) {
+    QStringList partes;
+    QString resto = texto;
+    qsizetype pos;
+    while ((pos = resto.indexOf(delimitador)) >= 0) {
+        partes << resto.left(pos);
+        resto = resto.mid(pos + 1);
+    }
+    return partes;
+}

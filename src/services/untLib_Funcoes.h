@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/DataHora.h"
+#include "platform/Excecoes.h"
+
+#include <QString>
+#include <QStringList>
+
+class QObject;
+class QTabWidget;
+
+// Writes one line to the day's log file when `ativo` is exactly "S". I/O errors raise EInOutError.
+void GravaLog(const QString& texto, const QString& ativo, bool servidor = false);
+// The log file a call made now would write to.
+QString ArquivoLogDoDia(bool servidor = false);
+
+// Set once by the kiosk when its first connection attempt fails; from then on a recognised
+// connection failure ends the process.
+extern bool gv_EncerraNaFalhaConexao;
+
+// The application-wide exception handler: reports refused and lost connections, drops the rest.
+class TExcecoes final {
+public:
+    void ManipulaExcecoes(QObject* Sender, const Exception& E);
+};
+
+void OcultaAbas(QTabWidget* paginas);
+void LimpaFilaTeclado();
+void LimpaFilaMouse();
+QString DataSQL(TDateTime data);
+QString DataHoraSQL(TDateTime dataHora);
+// The program file's folder, ending in a separator.
+QString PastaAplicacao();
+QString LeIni(const QString& arquivo, const QString& secao, const QString& chave, const QString& padrao);
+bool SomenteNumeros(const QString& texto);
+QString SeparadorScript();
+QStringList SeparaScript(const QString& script);
+// Raises EPrinter when no printer is installed.
+QString ImpressoraPadrao();
+QStringList SeparaTexto(const QString& texto, QChar delimitador);
+
+// Trim as the platform does it: spaces and control characters at both ends.
+QString Trim(const QString& texto);
+// Standard SQL text literal: single quotes, inner single quotes doubled.
+QString QuotedStr(const QString& texto);

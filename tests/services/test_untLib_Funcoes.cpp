@@ -1,0 +1,182 @@
+#include "platform/Aplicacao.h"
+#include "services/untLib_Funcoes.h"
+#include "support/Suporte.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class FalhaDeTeste final : public Exception {
+public:
+    FalhaDeTeste(QString mensagem, FalhaConexao falha) : Exception(std::move(mensagem)), m_falha(falha) {}
+    FalhaConexao Falha() const override { return m_falha; }
+
+private:
+    FalhaConexao m_falha;
+};
+
+QStringList LinhasDoLog(const PastaProgramaTeste& pasta) {
+    Q_UNUSED(pasta);
+    QFile f(ArquivoLogDoDia());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+}
+
+TEST(GravaLog, SoOInterruptorSEscreve) {
+    PastaProgramaTeste pasta;
+    for (const char* chave : {"s", "N", "", " S", "SS"})
+        GravaLog("nada", chave);
+    EXPECT_FALSE(QDir(pasta.Caminho("LOG")).exists());
+
+    GravaLog("primeira", "S");
+    GravaLog(QString::fromUtf8("ação SISTEMA FINALIZADO"), "S");
+    GravaLog("terceira", "S");
+    const QString esperado = pasta.Caminho("LOG/Log_" + QDate::currentDate().toString("ddMMyyyy") + ".txt");
+    EXPECT_EQ(QFileInfo(ArquivoLogDoDia()).absoluteFilePath(), QFileInfo(esperado).absoluteFilePath());
+    const QStringList linhas = LinhasDoLog(pasta);
+    ASSERT_EQ(linhas.size(), 5); // three lines, the separator and the empty text after the last CR LF
+    EXPECT_TRUE(QTime::fromString(linhas[0].left(8), "hh:mm:ss").isValid());
+    EXPECT_EQ(linhas[0].mid(8), "  primeira");
+    EXPECT_EQ(linhas[1].mid(8), QString::fromUtf8("  ação SISTEMA FINALIZADO"));
+    EXPECT_EQ(linhas[2], "   ");
+    EXPECT_EQ(linhas[3].mid(8), "  terceira");
+    EXPECT_EQ(linhas[4], "");
+}
+
+TEST(GravaLog, PastaQueNaoPodeSerCriadaLevantaErro) {
+    PastaProgramaTeste pasta;
+    pasta.EscreveArquivo("LOG", "um arquivo no lugar da pasta");
+    EXPECT_THROW(GravaLog("x", "S"), EInOutError);
+    EXPECT_NO_THROW(GravaLog("x", "N"));
+}
+
+TEST(SeparaScript, Casos) {
+    const QString s = SeparadorScript();
+    EXPECT_EQ(s, " |#|@|*|");
+    struct Caso {
+        QString script;
+        QStringList esperado;
+    } casos[] = {
+        {"A" + s + "B" + s, {"A", "B"}},
+        {"A" + s + "B", {"A", "B"}},
+        {"A", {"A"}},
+        {"", {""}},
+        {"A" + s + s + "B" + s + "  \r\n", {"A", "", "B"}},
+        {" A " + s, {" A "}},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(SeparaScript(c.script), c.esperado) << c.script.toStdString();
+}
+
+TEST(Utilitarios, SeparaTextoSomenteNumerosEDatasSQL) {
+    EXPECT_EQ(SeparaTexto("1|2|3|", u'|'), QStringList({"1", "2", "3"}));
+    EXPECT_EQ(SeparaTexto("1|2|3", u'|'), QStringList({"1", "2"}));
+    EXPECT_TRUE(SeparaTexto("123", u'|').isEmpty());
+    EXPECT_EQ(SeparaTexto("||", u'|'), QStringList({"", ""}));
+
+    EXPECT_FALSE(SomenteNumeros(""));
+    EXPECT_TRUE(SomenteNumeros("007"));
+    EXPECT_FALSE(SomenteNumeros("7a"));
+    EXPECT_FALSE(SomenteNumeros(" 7"));
+    EXPECT_FALSE(SomenteNumeros(QString::fromUtf8("٣"))); // other scripts' digits are not 0-9
+
+    EXPECT_EQ(DataSQL(EncodeDate(2016, 12, 11) + EncodeTime(14, 5, 9)), "2016/12/11");
+    EXPECT_EQ(DataHoraSQL(EncodeDate(2016, 12, 11) + EncodeTime(14, 5, 9)), "2016/12/11 14:05:09");
+    EXPECT_EQ(QuotedStr("O'Brien"), "'O''Brien'");
+    EXPECT_EQ(Trim(QString::fromUtf8("\t ab c\r\n")), "ab c");
+}
+
+TEST(Utilitarios, PastaAplicacaoELeIni) {
+    PastaProgramaTeste pasta;
+    EXPECT_EQ(PastaAplicacao(), pasta.Pasta());
+    pasta.EscreveArquivo("KORVA_CLIENTE.INI", "[GERAL]\nLOG_ATIVO=S\n");
+    EXPECT_EQ(LeIni(PastaAplicacao() + "KORVA_CLIENTE.INI", "geral", "log_ativo", "N"), "S");
+    EXPECT_EQ(LeIni(PastaAplicacao() + "KORVA_CLIENTE.INI", "geral", "falta", "N"), "N");
+}
+
+class ManipulaExcecoesTeste : public ::testing::Test {
+protected:
+    PastaProgramaTeste pasta;
+    CapturaCaixas captura;
+    TExcecoes excecoes;
+};
+
+TEST_F(ManipulaExcecoesTeste, ErroDeLeituraRemotoSoEscreveNoLog) {
+    // The first rule wins even when the text also mentions a refused connection.
+    EXPECT_NO_THROW(excecoes.ManipulaExcecoes(
+        nullptr, Exception("Remote error: Error reading data from the connection. Connection refused")));
+    EXPECT_TRUE(captura.caixas.empty());
+    const QStringList linhas = LinhasDoLog(pasta);
+    ASSERT_GE(linhas.size(), 1);
+    EXPECT_EQ(linhas[0].mid(8), "  Remote error: Error reading data from the connection");
+}
+
+TEST_F(ManipulaExcecoesTeste, ConexaoRecusadaOuPerdidaMostraACaixaEAbandonaAAcao) {
+    struct Caso {
+        Exception* excecao;
+        const char* inicio;
+    } casos[] = {
+        {new Exception("socket: Connection refused"), "Não foi possível se conectar com o servidor.\r\n"},
+        {new FalhaDeTeste("Unable to complete network request", FalhaConexao::Recusada),
+         "Não foi possível se conectar com o servidor.\r\n"},
+        {new FalhaDeTeste("Error reading data from the connection.", FalhaConexao::Perdida),
+         "A conexão com o Servidor foi perdida.\r\n"},
+        // A lost connection whose text says "Connection refused" gets the refused wording.
+        {new FalhaDeTeste("x Connection refused", FalhaConexao::Perdida), "Não foi possível se conectar com o servidor.\r\n"},
+    };
+    for (const auto& c : casos) {
+        captura.caixas.clear();
+        EXPECT_THROW(excecoes.ManipulaExcecoes(nullptr, *c.excecao), EAbort);
+        ASSERT_EQ(captura.caixas.size(), 1u);
+        EXPECT_TRUE(captura.caixas[0].texto.startsWith(QString::fromUtf8(c.inicio)));
+        EXPECT_TRUE(captura.caixas[0].texto.endsWith("\r\n\r\n" + c.excecao->Message()));
+        EXPECT_EQ(captura.caixas[0].icone, IconeCaixa::Erro);
+        EXPECT_TRUE(LinhasDoLog(pasta).join("\n").contains("  Connection refused: " + c.excecao->Message()));
+        delete c.excecao;
+    }
+}
+
+TEST_F(ManipulaExcecoesTeste, OutrasExcecoesSaoDescartadasSemPalavra) {
+    EXPECT_NO_THROW(excecoes.ManipulaExcecoes(nullptr, EConvertError("'abc' is not a valid integer value")));
+    EXPECT_NO_THROW(excecoes.ManipulaExcecoes(nullptr, FalhaDeTeste("violation of FOREIGN KEY", FalhaConexao::Nenhuma)));
+    EXPECT_TRUE(captura.caixas.empty());
+    EXPECT_FALSE(QFile::exists(ArquivoLogDoDia()));
+}
+
+TEST_F(ManipulaExcecoesTeste, DepoisDeFalharAPrimeiraConexaoUmaFalhaEncerraOProcesso) {
+    gv_EncerraNaFalhaConexao = true;
+    EXPECT_EXIT(excecoes.ManipulaExcecoes(nullptr, FalhaDeTeste("lost", FalhaConexao::Perdida)),
+                ::testing::ExitedWithCode(0), "");
+    gv_EncerraNaFalhaConexao = false;
+}
+
+TEST(Aplicacao, ExcecaoQueEscapaDeUmEventoVaiAoManipulador) {
+    QStringList recebidas;
+    TAplicacao::DefineManipuladorExcecao([&](QObject*, const Exception& e) { recebidas << e.Message(); });
+    QObject alvo;
+    QObject::connect(&alvo, &QObject::objectNameChanged, [] { throw EConvertError("falhou"); });
+    class Lancador : public QObject {
+    public:
+        int modo = 0;
+        bool event(QEvent* e) override {
+            if (e->type() == QEvent::User) {
+                if (modo == 0)
+                    throw EConvertError("falhou");
+                Abort();
+            }
+            return QObject::event(e);
+        }
+    } lancador;
+    QEvent evento(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&lancador, &evento));
+    lancador.modo = 1; // the silent abort never reaches the handler
+    EXPECT_FALSE(QCoreApplication::sendEvent(&lancador, &evento));
+    EXPECT_EQ(recebidas, QStringList({"falhou"}));
+    TAplicacao::DefineManipuladorExcecao({});
+}
+
+} // namespace

@@ -1,0 +1,54 @@
+#include "support/Suporte.h"
+
+#include "platform/Aplicacao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+PastaProgramaTeste::PastaProgramaTeste(const QString& nomePrograma) : m_dirAnterior(QDir::currentPath()) {
+    if (!m_dir.isValid())
+        throw std::runtime_error("no temporary directory");
+    DefineCaminhoExecutavel(m_dir.filePath(nomePrograma));
+    QDir::setCurrent(m_dir.path());
+}
+
+PastaProgramaTeste::~PastaProgramaTeste() {
+    QDir::setCurrent(m_dirAnterior);
+    DefineCaminhoExecutavel(QString());
+}
+
+QString PastaProgramaTeste::Pasta() const { return m_dir.path() + u'/'; }
+
+QString PastaProgramaTeste::Caminho(const QString& relativo) const { return m_dir.filePath(relativo); }
+
+void PastaProgramaTeste::EscreveArquivo(const QString& relativo, const QByteArray& conteudo) const {
+    QFile arquivo(Caminho(relativo));
+    QDir().mkpath(QFileInfo(arquivo).absolutePath());
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size())
+        throw std::runtime_error("cannot write test file");
+}
+
+QString PastaProgramaTeste::LeArquivo(const QString& relativo) const {
+    QFile arquivo(Caminho(relativo));
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(arquivo.readAll());
+}
+
+CapturaCaixas::CapturaCaixas() {
+    DefineInterceptadorCaixa([this](const QString& texto, const QString& titulo, IconeCaixa icone) {
+        caixas.push_back({texto, titulo, icone});
+    });
+}
+
+CapturaCaixas::~CapturaCaixas() { DefineInterceptadorCaixa({}); }
+
+QString PastaBuild() {
+    const QString env = qEnvironmentVariable("QIR_BINARY_DIR");
+    return env.isEmpty() ? QStringLiteral(QIR_BINARY_DIR) : env;
+}
+
+QString PastaFontes() { return QStringLiteral(QIR_SOURCE_DIR); }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/CaixaMensagem.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <vector>
+
+// A program folder of its own for one test: PastaAplicacao points into it and it is the current
+// directory for the life of the object.
+class PastaProgramaTeste {
+public:
+    explicit PastaProgramaTeste(const QString& nomePrograma = QStringLiteral("senhas"));
+    ~PastaProgramaTeste();
+    PastaProgramaTeste(const PastaProgramaTeste&) = delete;
+    PastaProgramaTeste& operator=(const PastaProgramaTeste&) = delete;
+
+    QString Pasta() const; // ends in "/"
+    QString Caminho(const QString& relativo) const;
+    void EscreveArquivo(const QString& relativo, const QByteArray& conteudo) const;
+    QString LeArquivo(const QString& relativo) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_dirAnterior;
+};
+
+// Captures the platform's standard message boxes for the life of the object.
+struct CaixaCapturada {
+    QString texto;
+    QString titulo;
+    IconeCaixa icone;
+};
+
+class CapturaCaixas {
+public:
+    CapturaCaixas();
+    ~CapturaCaixas();
+    std::vector<CaixaCapturada> caixas;
+};
+
+// Folder of the build tree (programs, template database).
+QString PastaBuild();
+QString PastaFontes();
