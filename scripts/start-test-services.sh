@@ -21,8 +21,11 @@ ADMIN_DB="localhost:$SERVER_DIR/admin.fdb"
 if [ ! -f "$SERVER_DIR/admin.fdb" ]; then
   echo "CREATE DATABASE '$ADMIN_DB' USER 'SYSDBA' PASSWORD '$SYSDBA_PASSWORD';" | isql-fb -q >/dev/null
 fi
-echo "CREATE OR ALTER USER KORVA PASSWORD '${KORVA_PASSWORD}';" |
+printf "CREATE OR ALTER USER KORVA PASSWORD '%s';\nGRANT CREATE DATABASE TO USER KORVA;\n" "$KORVA_PASSWORD" |
   isql-fb -q -user SYSDBA -password "$SYSDBA_PASSWORD" "$ADMIN_DB" >/dev/null
+
+# --- CUPS: a default queue that writes each job to a PDF file ---------------------------------
+"$(dirname "$0")/start-cups.sh"
 
 echo "export QIR_FB_SERVER=localhost"
 echo "export QIR_FB_SERVER_DIR=$SERVER_DIR"

@@ -4,7 +4,7 @@
 #include "platform/InstanciaUnica.h"
 
 int main(int argc, char** argv) {
-    TAplicacao app(argc, argv);
+    TAplicacaoQt app(argc, argv);
     TInstanciaUnica instancia(QStringLiteral("korva-qir-senhas"));
     if (!instancia.Adquire()) {
         MostraCaixaMensagem(QStringLiteral("Aplicação já está sendo executada."), QStringLiteral("QIR"),
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("KORVA QIR - Senhas"));
     QApplication::setApplicationDisplayName(QStringLiteral("KORVA QIR - Senhas"));
     TFrmPrincipal janela;
-    if (!TAplicacao::Terminado())
+    if (!TAplicacaoQt::Terminado())
         janela.show();
-    return TAplicacao::Terminado() ? 0 : app.exec();
+    return TAplicacaoQt::Terminado() ? 0 : app.exec();
 }

@@ -1,3 +1,286 @@
 #include "ufrmPrincipal.h"
 
-TFrmPrincipal::TFrmPrincipal(QWidget* parent) : QWidget(parent) {}
+#include "platform/Componentes.h"
+#include "services/untLib_Funcoes.h"
+#include "services/untLib_Mensagem.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTagFixo = 9999;
+
+const QString kAvisoTeclas =
+    QStringLiteral("Para emitir uma senha de teste, pressione Alt+F1\r\n"
+                   "Para fechar este programa, pressione Alt+F4\r\n"
+                   "Ou clique primeiro no botão Vermelho no topo da tela e depois no botão Azul para ativar o menu "
+                   "de opções.");
+
+QWidget* CriaPainelDaPagina(QWidget* pagina, const QString& nome) {
+    auto* layout = new QVBoxLayout(pagina);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* painel = new QWidget(pagina);
+    painel->setObjectName(nome);
+    layout->addWidget(painel);
+    return painel;
+}
+
+// Whether a layout of the parent places this widget (its bounds then come from the alignment).
+bool AlinhadoPeloPai(const QWidget* w) {
+    const QWidget* pai = w->parentWidget();
+    return pai != nullptr && pai->layout() != nullptr && pai->layout()->indexOf(const_cast<QWidget*>(w)) >= 0;
+}
+
+} // namespace
+
+TFrmPrincipal::TFrmPrincipal(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("FrmPrincipal"));
+    CriaDesenho();
+    qApp->installEventFilter(this); // key preview: the window sees every key first
+}
+
+TFrmPrincipal::~TFrmPrincipal() { qApp->removeEventFilter(this); }
+
+void TFrmPrincipal::RegistraComponente(QObject* componente, TipoComponente tipo) {
+    m_componentes.push_back({componente, tipo});
+}
+
+void TFrmPrincipal::CriaDesenho() {
+    QFont fonte(QStringLiteral("Arial"));
+    fonte.setPointSize(8);
+    fonte.setBold(true);
+    setFont(fonte);
+    QPalette paleta = palette();
+    paleta.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    setPalette(paleta);
+    resize(794, 571);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    CriaTitulo();
+    CriaPaginas();
+    layout->addWidget(pnlTitulo);
+    layout->addWidget(PgCntrlSenhas, 1);
+    CriaMenuOpcoes();
+}
+
+void TFrmPrincipal::CriaTitulo() {
+    pnlTitulo = new QWidget(this);
+    pnlTitulo->setObjectName(QStringLiteral("pnlTitulo"));
+    pnlTitulo->setAutoFillBackground(true);
+    QPalette paleta = pnlTitulo->palette();
+    paleta.setColor(QPalette::Window, Qt::white);
+    pnlTitulo->setPalette(paleta);
+    pnlTitulo->setFixedHeight(22);
+    pnlTitulo->setFocusPolicy(Qt::StrongFocus);
+    RegistraComponente(pnlTitulo, TipoComponente::Janelado);
+
+    BtnTesteImpressao1 = new QPushButton(pnlTitulo);
+    BtnTesteImpressao1->setObjectName(QStringLiteral("BtnTesteImpressao1"));
+    BtnTesteImpressao2 = new QPushButton(pnlTitulo);
+    BtnTesteImpressao2->setObjectName(QStringLiteral("BtnTesteImpressao2"));
+    for (QPushButton* botao : {BtnTesteImpressao1, BtnTesteImpressao2}) {
+        botao->setFixedSize(40, 20);
+        botao->setFocusPolicy(Qt::NoFocus);
+        botao->setFlat(true);
+        RegistraComponente(botao, TipoComponente::Outro);
+    }
+    DefineBotoesOpacos(false);
+    connect(BtnTesteImpressao1, &QPushButton::clicked, this, &TFrmPrincipal::BtnTesteImpressao1Click);
+    connect(BtnTesteImpressao2, &QPushButton::clicked, this, &TFrmPrincipal::BtnTesteImpressao2Click);
+
+    LblTitulo = new QLabel(QStringLiteral("SENHAS PARA ATENDIMENTO"), pnlTitulo);
+    LblTitulo->setAlignment(Qt::AlignCenter);
+    auto* layout = new QHBoxLayout(pnlTitulo);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(BtnTesteImpressao1);
+    layout->addWidget(LblTitulo, 1);
+    layout->addWidget(BtnTesteImpressao2);
+}
+
+void TFrmPrincipal::CriaPaginas() {
+    PgCntrlSenhas = new QTabWidget(this);
+    PgCntrlSenhas->setObjectName(QStringLiteral("PgCntrlSenhas"));
+    PgCntrlSenhas->setDocumentMode(true);
+    DefineTag(PgCntrlSenhas, kTagFixo);
+    RegistraComponente(PgCntrlSenhas, TipoComponente::Janelado);
+
+    struct Pagina {
+        QWidget** pagina;
+        const char* nome;
+        QWidget** painel;
+        const char* nomePainel;
+    } paginas[] = {
+        {&TbShtGrupo_Tipo, "TbShtGrupo_Tipo", &PnlGrupo_Tipo, "PnlGrupo_Tipo"},
+        {&TabSheet_Pref_Normal, "TabSheet_Pref_Normal", &Panel_Pref_Normal, "Panel_Pref_Normal"},
+        {&TbShtTipo_Atend, "TbShtTipo_Atend", &PnlTipo_Atend, "PnlTipo_Atend"},
+    };
+    for (const auto& p : paginas) {
+        *p.pagina = new QWidget;
+        (*p.pagina)->setObjectName(QString::fromLatin1(p.nome));
+        PgCntrlSenhas->addTab(*p.pagina, QString::fromLatin1(p.nome));
+        *p.painel = CriaPainelDaPagina(*p.pagina, QString::fromLatin1(p.nomePainel));
+        RegistraComponente(*p.pagina, TipoComponente::Janelado);
+        RegistraComponente(*p.painel, TipoComponente::Janelado);
+    }
+}
+
+void TFrmPrincipal::CriaMenuOpcoes() {
+    PopupMenuOpcoes = new QMenu(this);
+    PopupMenuOpcoes->setObjectName(QStringLiteral("PopupMenuOpcoes"));
+    ImprimirSenhadeTeste1 = PopupMenuOpcoes->addAction(QString());
+    ImprimirSenhadeTeste1->setObjectName(QStringLiteral("ImprimirSenhadeTeste1"));
+    ImprimirSenhadeTeste2 = PopupMenuOpcoes->addAction(QStringLiteral("Imprimir Senha de Teste"));
+    ImprimirSenhadeTeste2->setObjectName(QStringLiteral("ImprimirSenhadeTeste2"));
+    PopupMenuOpcoes->addAction(QString());
+    Fecharesteprograma1 = PopupMenuOpcoes->addAction(QStringLiteral("Fechar este programa"));
+    Fecharesteprograma1->setObjectName(QStringLiteral("Fecharesteprograma1"));
+    connect(ImprimirSenhadeTeste2, &QAction::triggered, this, &TFrmPrincipal::ImprimirSenhadeTeste2Click);
+    connect(Fecharesteprograma1, &QAction::triggered, this, &TFrmPrincipal::Fecharesteprograma1Click);
+    RegistraComponente(PopupMenuOpcoes, TipoComponente::Outro);
+}
+
+void TFrmPrincipal::DefineBotoesOpacos(bool opacos) {
+    // Transparent buttons still take touches; they show their colours only while the notice is up.
+    BtnTesteImpressao1->setStyleSheet(opacos ? QStringLiteral("QPushButton{background:#ff0000;border:1px solid #ffc0c0;}")
+                                             : QStringLiteral("QPushButton{background:transparent;border:none;}"));
+    BtnTesteImpressao2->setStyleSheet(opacos ? QStringLiteral("QPushButton{background:#0000ff;border:1px solid #000000;}")
+                                             : QStringLiteral("QPushButton{background:transparent;border:none;}"));
+}
+
+bool TFrmPrincipal::event(QEvent* evento) {
+    if (evento->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QWidget::event(evento);
+}
+
+void TFrmPrincipal::FormActivate() {
+    if (!gv_AtivaForm)
+        return;
+    DefineCursorTela(CursorTela::Ampulheta);
+    repaint();
+    if (gv_FinalizarSistema) {
+        gv_PodeFechar = true;
+        close();
+    } else {
+        gv_AtivaForm = false;
+        DefineCursorTela(CursorTela::Padrao);
+        gv_Redimensionar = true;
+        showMaximized();
+    }
+    QCursor::setPos(width(), 80);
+    DefineBotoesOpacos(true);
+    ExibeMensagem(0, kAvisoTeclas, 64, QString(), QString(), 5000);
+    DefineBotoesOpacos(false);
+}
+
+bool TFrmPrincipal::FormCloseQuery() const { return gv_PodeFechar; }
+
+void TFrmPrincipal::closeEvent(QCloseEvent* evento) {
+    if (FormCloseQuery())
+        evento->accept();
+    else
+        evento->ignore();
+}
+
+bool TFrmPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
+    if (evento->type() == QEvent::KeyPress && objeto->isWidgetType()) {
+        auto* w = static_cast<QWidget*>(objeto);
+        if (w == this || isAncestorOf(w)) {
+            auto* tecla = static_cast<QKeyEvent*>(evento);
+            const bool fechava = gv_PodeFechar;
+            FormKeyDown(tecla);
+            if (tecla->isAccepted() && gv_PodeFechar != fechava)
+                return true;
+        }
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
+
+void TFrmPrincipal::FormKeyDown(QKeyEvent* evento) {
+    const auto modificadores = evento->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const bool soAlt = modificadores == Qt::AltModifier;
+    if ((evento->key() == Qt::Key_F4 && soAlt) || evento->key() == Qt::Key_Escape) {
+        gv_PodeFechar = true;
+        close();
+    } else if (evento->key() == Qt::Key_F1 && soAlt) {
+        ImprimeSenha(-1);
+    }
+}
+
+void TFrmPrincipal::BtnTesteImpressao1Click() { gv_ContadorTesteImpressao = 1; }
+
+void TFrmPrincipal::BtnTesteImpressao2Click() {
+    gv_ContadorTesteImpressao = gv_ContadorTesteImpressao == 1 ? 2 : 0;
+    if (gv_ContadorTesteImpressao == 2)
+        PopupMenuOpcoes->popup(QCursor::pos());
+}
+
+void TFrmPrincipal::ImprimirSenhadeTeste2Click() { ImprimeSenha(-1); }
+
+void TFrmPrincipal::Fecharesteprograma1Click() {
+    gv_PodeFechar = true;
+    close();
+}
+
+void TFrmPrincipal::resizeEvent(QResizeEvent* evento) {
+    QWidget::resizeEvent(evento);
+    FormResize();
+}
+
+void TFrmPrincipal::FormResize() {
+    if (gv_Redimensionar)
+        RedimensionaControles();
+    gv_Redimensionar = true;
+    gv_Width = width();
+    gv_Height = height();
+}
+
+void TFrmPrincipal::RedimensionaControles() {
+    const double rw = static_cast<double>(width()) / gv_Width;
+    const double rh = static_cast<double>(height()) / gv_Height;
+    for (const auto& c : m_componentes)
+        if (c.objeto && Tag(c.objeto) != kTagFixo)
+            RedimensionaComponente(c.objeto, c.tipo, rw, rh);
+    QFont fonte = font();
+    fonte.setPointSize(ArredondaPar(fonte.pointSize() * rh));
+    setFont(fonte);
+}
+
+void TFrmPrincipal::RedimensionaComponente(QObject* componente, TipoComponente tipo, double rw, double rh) {
+    auto* w = qobject_cast<QWidget*>(componente);
+    if (w == nullptr || tipo == TipoComponente::Outro)
+        return;
+    if (tipo == TipoComponente::BotaoNavegacao &&
+        (w->objectName() == QLatin1String("BtnPreferencial") || w->objectName() == QLatin1String("BtnNaoPreferencial")))
+        return; // anchored left and right: they stretch with the page
+    if (tipo == TipoComponente::Rotulo) {
+        w->adjustSize();
+        w->move(ArredondaPar(w->x() * rw), ArredondaPar(w->y() * rh));
+        return;
+    }
+    if (AlinhadoPeloPai(w)) {
+        // The alignment gives the bounds back; a fixed extent (a strip aligned to an edge) still scales.
+        if (w->minimumHeight() == w->maximumHeight())
+            w->setFixedHeight(ArredondaPar(w->height() * rh));
+        if (w->minimumWidth() == w->maximumWidth())
+            w->setFixedWidth(ArredondaPar(w->width() * rw));
+        return;
+    }
+    w->setGeometry(ArredondaPar(w->x() * rw), ArredondaPar(w->y() * rh), ArredondaPar(w->width() * rw),
+                   ArredondaPar(w->height() * rh));
+}
+
+void TFrmPrincipal::ImprimeSenha(int /*idSenha*/) {}

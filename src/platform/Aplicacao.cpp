@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 namespace {
-TAplicacao::ManipuladorExcecao& Manipulador() {
-    static TAplicacao::ManipuladorExcecao m;
+TAplicacaoQt::ManipuladorExcecao& Manipulador() {
+    static TAplicacaoQt::ManipuladorExcecao m;
     return m;
 }
 bool gTerminado = false;
@@ -17,9 +17,9 @@ QString& CaminhoDefinido() {
 }
 } // namespace
 
-TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv) {}
+TAplicacaoQt::TAplicacaoQt(int& argc, char** argv) : QApplication(argc, argv) {}
 
-bool TAplicacao::notify(QObject* receptor, QEvent* evento) {
+bool TAplicacaoQt::notify(QObject* receptor, QEvent* evento) {
     try {
         return QApplication::notify(receptor, evento);
     } catch (const EAbort&) {
@@ -31,11 +31,11 @@ bool TAplicacao::notify(QObject* receptor, QEvent* evento) {
     return false;
 }
 
-void TAplicacao::DefineManipuladorExcecao(ManipuladorExcecao manipulador) {
+void TAplicacaoQt::DefineManipuladorExcecao(ManipuladorExcecao manipulador) {
     Manipulador() = std::move(manipulador);
 }
 
-void TAplicacao::TrataExcecao(QObject* sender, const Exception& e) {
+void TAplicacaoQt::TrataExcecao(QObject* sender, const Exception& e) {
     if (!Manipulador())
         return;
     try {
@@ -44,13 +44,13 @@ void TAplicacao::TrataExcecao(QObject* sender, const Exception& e) {
     }
 }
 
-void TAplicacao::Terminate() {
+void TAplicacaoQt::Terminate() {
     gTerminado = true;
     if (QCoreApplication::instance() != nullptr)
         QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
 }
 
-bool TAplicacao::Terminado() { return gTerminado; }
+bool TAplicacaoQt::Terminado() { return gTerminado; }
 
 void EncerraProcesso(int codigo) {
     std::fflush(nullptr);

@@ -9,12 +9,12 @@
 // The application object. Exceptions that escape an event handler end in notify(): the silent
 // abort is dropped, every other exception goes to the installed handler (or is dropped when none
 // is installed). Nothing escapes into Qt's event loop.
-class TAplicacao final : public QApplication {
+class TAplicacaoQt final : public QApplication {
     Q_OBJECT
 public:
     using ManipuladorExcecao = std::function<void(QObject* sender, const Exception& e)>;
 
-    TAplicacao(int& argc, char** argv);
+    TAplicacaoQt(int& argc, char** argv);
 
     bool notify(QObject* receptor, QEvent* evento) override;
 

@@ -5,6 +5,9 @@
 #include <QObject>
 #include <QVariant>
 
+#include <cfenv>
+#include <cmath>
+
 int Tag(const QObject* componente) { return componente->property("Tag").toInt(); }
 
 void DefineTag(QObject* componente, int tag) { componente->setProperty("Tag", tag); }
@@ -28,3 +31,5 @@ void DefineCursorTela(CursorTela cursor) {
 }
 
 CursorTela CursorTelaAtual() { return gCursor; }
+
+int ArredondaPar(double valor) { return static_cast<int>(std::nearbyint(valor)); }

@@ -21,3 +21,6 @@ public:
     ~TCursorOcupado() { DefineCursorTela(CursorTela::Padrao); }
     Q_DISABLE_COPY_MOVE(TCursorOcupado)
 };
+
+// Layout arithmetic rounds to the nearest integer, ties to the even one (2.5 -> 2, 3.5 -> 4).
+int ArredondaPar(double valor);

@@ -15,7 +15,6 @@
 bool gv_EncerraNaFalhaConexao = false;
 
 namespace {
-const QString kSeparador = QStringLiteral(" |#|@|*|");
 
 bool EhBranco(QChar c) { return c.unicode() <= 0x20; }
 } // namespace
@@ -114,9 +113,10 @@ bool SomenteNumeros(const QString& texto) {
     return true;
 }
 
-QString SeparadorScript() { return kSeparador; }
+QString SeparadorScript() { return QStringLiteral(" |#|@|*|"); }
 
 QStringList SeparaScript(const QString& script) {
+    const QString kSeparador = SeparadorScript();
     if (!script.contains(kSeparador))
         return {script};
     QStringList partes;

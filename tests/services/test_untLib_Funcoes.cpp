@@ -156,7 +156,7 @@ TEST_F(ManipulaExcecoesTeste, DepoisDeFalharAPrimeiraConexaoUmaFalhaEncerraOProc
 
 TEST(Aplicacao, ExcecaoQueEscapaDeUmEventoVaiAoManipulador) {
     QStringList recebidas;
-    TAplicacao::DefineManipuladorExcecao([&](QObject*, const Exception& e) { recebidas << e.Message(); });
+    TAplicacaoQt::DefineManipuladorExcecao([&](QObject*, const Exception& e) { recebidas << e.Message(); });
     QObject alvo;
     QObject::connect(&alvo, &QObject::objectNameChanged, [] { throw EConvertError("falhou"); });
     class Lancador : public QObject {
@@ -176,7 +176,7 @@ TEST(Aplicacao, ExcecaoQueEscapaDeUmEventoVaiAoManipulador) {
     lancador.modo = 1; // the silent abort never reaches the handler
     EXPECT_FALSE(QCoreApplication::sendEvent(&lancador, &evento));
     EXPECT_EQ(recebidas, QStringList({"falhou"}));
-    TAplicacao::DefineManipuladorExcecao({});
+    TAplicacaoQt::DefineManipuladorExcecao({});
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QLocale>
 
 int main(int argc, char** argv) {
@@ -10,9 +11,14 @@ int main(int argc, char** argv) {
         return RUN_ALL_TESTS();
     // Death tests re-run this program; "threadsafe" keeps Qt's threads out of the forked child.
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    // Each suite is built with its own platform (the kiosk's has a full-HD screen).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", QIR_TEST_PLATFORM);
+    if (qEnvironmentVariableIsEmpty("QIR_BANCO_MODELO"))
+        qputenv("QIR_BANCO_MODELO", QIR_BANCO_MODELO_PADRAO);
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QDir::tempPath().toUtf8());
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    TAplicacao app(argc, argv);
+    TAplicacaoQt app(argc, argv);
     return RUN_ALL_TESTS();
 }

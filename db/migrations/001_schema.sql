@@ -1,0 +1,292 @@
+/*
+  001: tables, keys, generators and exceptions of the KORVA QIR database.
+  Database default character set ISO8859_1 with its binary collation, so text comparisons are
+  exact and case-sensitive, as the programs expect.
+  No terminator characters or apostrophes inside comments or literals: the admin tool splits
+  this file with a plain statement splitter.
+*/
+
+/* ---- Schema version ---------------------------------------------------------------------- */
+
+-- One row per applied migration file. A database without this table has none applied.
+CREATE TABLE QIR_MIGRACAO (
+  NUMERO      INTEGER NOT NULL,
+  DESCRICAO   VARCHAR(200),
+  APLICADA_EM TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
+  CONSTRAINT PK_QIR_MIGRACAO PRIMARY KEY (NUMERO)
+);
+
+/* ---- Queue: groups, types, parameters, terminals ------------------------------------------ */
+
+CREATE TABLE ATEND_GRUPO_TIPO (
+  ID_GRUPO_TIPO INTEGER NOT NULL,
+  TITULO        VARCHAR(100) NOT NULL,
+  ORDEM         INTEGER DEFAULT 0 NOT NULL,
+  COR_BOTAO     VARCHAR(30),
+  SITUACAO      VARCHAR(1) DEFAULT 'A' NOT NULL,
+  CONSTRAINT PK_ATEND_GRUPO_TIPO PRIMARY KEY (ID_GRUPO_TIPO)
+);
+
+-- ID_GRUPO_TIPO carries no foreign key: 0 or a removed group both mean "no group" to the kiosk.
+-- CONTADOR_ATENDIMENTO is kept by SP_CHAMASENHA (normal calls since the last preferential one).
+CREATE TABLE ATEND_TIPO (
+  ID_ATEND_TIPO        INTEGER NOT NULL,
+  TITULO               VARCHAR(100) NOT NULL,
+  SIGLA                VARCHAR(2),
+  ORDEM                INTEGER DEFAULT 0 NOT NULL,
+  COR_BOTAO            VARCHAR(30),
+  COR_FONTE            VARCHAR(30),
+  TAMANHO_FONTE        INTEGER,
+  ID_GRUPO_TIPO        INTEGER,
+  SITUACAO             VARCHAR(1) DEFAULT 'A' NOT NULL,
+  CONTADOR_ATENDIMENTO INTEGER DEFAULT 0 NOT NULL,
+  CONSTRAINT PK_ATEND_TIPO PRIMARY KEY (ID_ATEND_TIPO)
+);
+
+CREATE INDEX IDX_ATEND_TIPO_SIGLA ON ATEND_TIPO (SIGLA);
+
+CREATE TABLE ATEND_PARAMETRO (
+  ID_ATEND_PARAM      INTEGER NOT NULL,
+  TEMPO_PAINEL        INTEGER DEFAULT 3 NOT NULL,
+  RELACAO_PREF_NORMAL INTEGER DEFAULT 3 NOT NULL,
+  JUSTIFICAR_SENHA    VARCHAR(1) DEFAULT 'S' NOT NULL,
+  TAB_PAINEL          INTEGER DEFAULT 1 NOT NULL,
+  TAB_SENHA           INTEGER DEFAULT 1 NOT NULL,
+  SENHA_SEQUENCIAL    VARCHAR(1) DEFAULT 'N' NOT NULL,
+  TELA_PREF_NORMAL    VARCHAR(1) DEFAULT 'S' NOT NULL,
+  CONSTRAINT PK_ATEND_PARAMETRO PRIMARY KEY (ID_ATEND_PARAM)
+);
+
+-- MAC_ADDRESS is the workstation identity text (a MAC address, or the client address of a
+-- remote session). ATENDIMENTO is the attendance mode: PN, NP, SP, SN or TD.
+CREATE TABLE ATEND_TERMINAL (
+  ID_ATEND_TERM INTEGER NOT NULL,
+  DESCRICAO     VARCHAR(50),
+  MAC_ADDRESS   VARCHAR(50) NOT NULL,
+  ATENDIMENTO   VARCHAR(2) DEFAULT 'TD' NOT NULL,
+  CONSTRAINT PK_ATEND_TERMINAL PRIMARY KEY (ID_ATEND_TERM)
+);
+
+CREATE INDEX IDX_ATEND_TERMINAL_MAC ON ATEND_TERMINAL (MAC_ADDRESS);
+
+CREATE TABLE ATEND_TERM_TIPO (
+  ID_ATEND_TERM INTEGER NOT NULL,
+  ID_ATEND_TIPO INTEGER NOT NULL,
+  CONSTRAINT PK_ATEND_TERM_TIPO PRIMARY KEY (ID_ATEND_TERM, ID_ATEND_TIPO),
+  CONSTRAINT FK_ATEND_TERM_TIPO_TERMINAL FOREIGN KEY (ID_ATEND_TERM)
+    REFERENCES ATEND_TERMINAL (ID_ATEND_TERM) ON DELETE CASCADE,
+  CONSTRAINT FK_ATEND_TERM_TIPO_TIPO FOREIGN KEY (ID_ATEND_TIPO)
+    REFERENCES ATEND_TIPO (ID_ATEND_TIPO) ON DELETE CASCADE
+);
+
+/* ---- Tickets ------------------------------------------------------------------------------ */
+
+-- NUMERO_SENHA, DATA_SENHA and HORA_SENHA are filled by trigger ATEND_SENHA_BI on insert. They
+-- stay nullable because the ticket entity writes NULL for a zero number or a midnight time when
+-- it updates a whole row. A key of zero or less is refused: it is what a client sends when it
+-- could not read the key generator, and such a row must not look like an issued ticket.
+CREATE TABLE ATEND_SENHA (
+  ID_ATEND_SENHA INTEGER NOT NULL,
+  ID_ATEND_TIPO  INTEGER,
+  ID_ATEND_TERM  INTEGER,
+  ID_ATEND_JUST  INTEGER,
+  SIGLA_SENHA    VARCHAR(2),
+  NUMERO_SENHA   INTEGER,
+  DATA_SENHA     DATE,
+  HORA_SENHA     TIME,
+  HORA_ATEND     TIME,
+  HORA_FIM_ATEND TIME,
+  STATUS         VARCHAR(1),
+  PREFERENCIAL   INTEGER,
+  ID_COLABORADOR INTEGER,
+  PRESENCIAL     VARCHAR(1),
+  CONSTRAINT PK_ATEND_SENHA PRIMARY KEY (ID_ATEND_SENHA),
+  CONSTRAINT CHK_ATEND_SENHA_CHAVE CHECK (ID_ATEND_SENHA > 0)
+);
+
+-- Safety net of the numbering: one number per letters per day. Tickets without letters form
+-- one group. Rows without a number or a date are not covered (the trigger always fills both).
+CREATE UNIQUE INDEX UNQ_ATEND_SENHA_NUMERO ON ATEND_SENHA COMPUTED BY (
+  COALESCE(SIGLA_SENHA, '') || '|' || CAST(DATA_SENHA AS VARCHAR(10)) || '|' ||
+  CAST(NUMERO_SENHA AS VARCHAR(11))
+);
+
+-- Waiting list of a day and the last ticket of a terminal.
+CREATE INDEX IDX_ATEND_SENHA_DATA_STATUS ON ATEND_SENHA (DATA_SENHA, STATUS);
+CREATE INDEX IDX_ATEND_SENHA_TERM ON ATEND_SENHA (ID_ATEND_TERM, DATA_SENHA);
+
+-- Last number issued per letters (empty text for none) per day. One row is locked by each
+-- ticket insert until its transaction ends, which is what serialises the numbering.
+CREATE TABLE ATEND_SENHA_CONTADOR (
+  SIGLA         VARCHAR(2) NOT NULL,
+  DATA_SENHA    DATE NOT NULL,
+  ULTIMO_NUMERO INTEGER NOT NULL,
+  CONSTRAINT PK_ATEND_SENHA_CONTADOR PRIMARY KEY (SIGLA, DATA_SENHA)
+);
+
+/* ---- Cross-machine semaphore -------------------------------------------------------------- */
+
+-- One holder per TIPO. MOMENTO is the server time of the last take, used to free stale holders.
+CREATE TABLE SEMAFORO (
+  TIPO       VARCHAR(20) NOT NULL,
+  COMPUTADOR VARCHAR(100) NOT NULL,
+  MOMENTO    TIMESTAMP NOT NULL,
+  CONSTRAINT PK_SEMAFORO PRIMARY KEY (TIPO)
+);
+
+/* ---- Company, cities, configuration ------------------------------------------------------- */
+
+CREATE TABLE EMPRESA (
+  ID_EMPRESA   INTEGER NOT NULL,
+  RAZAOSOCIAL  VARCHAR(50) NOT NULL,
+  FANTASIA     VARCHAR(50) NOT NULL,
+  ENDERECO     VARCHAR(40) NOT NULL,
+  NUMEROPREDIO VARCHAR(5) NOT NULL,
+  COMPLEMENTO  VARCHAR(5),
+  BAIRRO       VARCHAR(30) NOT NULL,
+  CEP          VARCHAR(8) NOT NULL,
+  CIDADE       VARCHAR(50) NOT NULL,
+  ESTADO       VARCHAR(2) NOT NULL,
+  TELEFONE     VARCHAR(11) NOT NULL,
+  CNPJ         VARCHAR(14),
+  CPF          VARCHAR(11),
+  LOGOTIPO     BLOB SUB_TYPE 0,
+  LOGOREL      BLOB SUB_TYPE 0,
+  CONSTRAINT PK_EMPRESA PRIMARY KEY (ID_EMPRESA)
+);
+
+-- CODCIDADE is the official municipality code.
+CREATE TABLE CIDADE (
+  CODCIDADE INTEGER NOT NULL,
+  CIDADE    VARCHAR(60) NOT NULL,
+  ESTADO    VARCHAR(2) NOT NULL,
+  CONSTRAINT PK_CIDADE PRIMARY KEY (CODCIDADE)
+);
+
+CREATE INDEX IDX_CIDADE_NOME ON CIDADE (CIDADE, ESTADO);
+
+-- Per-machine configuration store: one value per machine, identifier and parameter.
+CREATE TABLE CONFIGURACAO (
+  MAQUINA       VARCHAR(100) NOT NULL,
+  IDENTIFICADOR VARCHAR(100) NOT NULL,
+  PARAMETRO     VARCHAR(100) NOT NULL,
+  CONTEUDO      VARCHAR(1000),
+  CONSTRAINT PK_CONFIGURACAO PRIMARY KEY (MAQUINA, IDENTIFICADOR, PARAMETRO)
+);
+
+-- System-wide parameters by number: texts, numbers and stored files.
+CREATE TABLE PARAMETRO_SISTEMA (
+  ID_PARAMETRO   INTEGER NOT NULL,
+  DESCRICAO      VARCHAR(100),
+  CAMPO_INT      INTEGER,
+  CAMPO_VAR      VARCHAR(1000),
+  CAMPO_BLOB_ARQ BLOB SUB_TYPE 0,
+  CONSTRAINT PK_PARAMETRO_SISTEMA PRIMARY KEY (ID_PARAMETRO)
+);
+
+CREATE TABLE GED_CONFIGURACAO (
+  ID_GED_CONFIGURACAO INTEGER NOT NULL,
+  SERVIDOR_ARQUIVO    VARCHAR(200),
+  CAMINHO_PADRAO      VARCHAR(200),
+  DPI                 INTEGER DEFAULT 300,
+  USAR_INTERF_SCAN    VARCHAR(1) DEFAULT 'S',
+  CONSTRAINT PK_GED_CONFIGURACAO PRIMARY KEY (ID_GED_CONFIGURACAO)
+);
+
+/* ---- Users, permissions, access ----------------------------------------------------------- */
+
+-- UCPASSWORD holds a digest, never a plain password. UCEMAIL_SENHA holds the enciphered mail
+-- password (Base64 text). UCPRIVILEGED is the text -1 for a system administrator.
+CREATE TABLE UC_USUARIOS (
+  UCIDUSER        INTEGER NOT NULL,
+  UCUSERNAME      VARCHAR(60),
+  UCLOGIN         VARCHAR(30) NOT NULL,
+  UCPASSWORD      VARCHAR(250),
+  UCIDKORVA       VARCHAR(20),
+  UCPROFILE       INTEGER DEFAULT 0,
+  UCPRIVILEGED    VARCHAR(2),
+  UCTYPEREC       VARCHAR(1) DEFAULT 'U',
+  UCINATIVE       INTEGER DEFAULT 0,
+  UCEMAIL         VARCHAR(150),
+  UCEMAIL_SMTP    VARCHAR(150),
+  UCEMAIL_PORTA   VARCHAR(10),
+  UCEMAIL_AUT_SSL VARCHAR(1),
+  UCEMAIL_USUARIO VARCHAR(150),
+  UCEMAIL_SENHA   VARCHAR(250),
+  CONSTRAINT PK_UC_USUARIOS PRIMARY KEY (UCIDUSER)
+);
+
+CREATE INDEX IDX_UC_USUARIOS_LOGIN ON UC_USUARIOS (UCLOGIN);
+
+CREATE TABLE UC_USERSLOGGED (
+  UCIDLOGON       VARCHAR(38) NOT NULL,
+  UCIDUSER        INTEGER,
+  UCAPPLICATIONID VARCHAR(250),
+  UCMACHINENAME   VARCHAR(250),
+  UCDATA          TIMESTAMP,
+  UCDATAMARCACAO  TIMESTAMP,
+  CONSTRAINT PK_UC_USERSLOGGED PRIMARY KEY (UCIDLOGON)
+);
+
+-- UCKEY is the integrity key of the row: 32 upper-case hexadecimal digits.
+CREATE TABLE UC_PERMISSOESEX (
+  UCIDUSER     INTEGER NOT NULL,
+  UCMODULO     VARCHAR(50) NOT NULL,
+  UCFORMULARIO VARCHAR(50) NOT NULL,
+  UCCOMPONENTE VARCHAR(50) NOT NULL,
+  UCKEY        VARCHAR(32),
+  CONSTRAINT PK_UC_PERMISSOESEX PRIMARY KEY (UCIDUSER, UCMODULO, UCFORMULARIO, UCCOMPONENTE)
+);
+
+-- SITUACAO: L released, B blocked (anything else also blocks).
+CREATE TABLE UC_RESTRICAO_IP (
+  IP       VARCHAR(45) NOT NULL,
+  SITUACAO VARCHAR(1) DEFAULT 'L' NOT NULL,
+  CONSTRAINT PK_UC_RESTRICAO_IP PRIMARY KEY (IP)
+);
+
+CREATE TABLE UC_NIVELSEGURANCA (
+  ID_NIVELSEGURANCA INTEGER NOT NULL,
+  DESCRICAO         VARCHAR(100) NOT NULL,
+  NIVEL             INTEGER DEFAULT 0 NOT NULL,
+  CONSTRAINT PK_UC_NIVELSEGURANCA PRIMARY KEY (ID_NIVELSEGURANCA)
+);
+
+/* ---- Modules and their versions ----------------------------------------------------------- */
+
+-- NOMEEXECUTAVEL is the program file name without folder, in upper case.
+CREATE TABLE UC_MODULOS (
+  UC_IDMODULO    INTEGER NOT NULL,
+  DESCRICAO      VARCHAR(100),
+  NOMEEXECUTAVEL VARCHAR(100) NOT NULL,
+  CONSTRAINT PK_UC_MODULOS PRIMARY KEY (UC_IDMODULO),
+  CONSTRAINT UNQ_UC_MODULOS_EXECUTAVEL UNIQUE (NOMEEXECUTAVEL)
+);
+
+-- ARQUIVO is the ZIP archive that installs VERSAO.
+CREATE TABLE UC_VERSAO (
+  ID_VERSAO   INTEGER NOT NULL,
+  UC_IDMODULO INTEGER NOT NULL,
+  VERSAO      VARCHAR(20) NOT NULL,
+  ARQUIVO     BLOB SUB_TYPE 0,
+  CONSTRAINT PK_UC_VERSAO PRIMARY KEY (ID_VERSAO),
+  CONSTRAINT FK_UC_VERSAO_MODULO FOREIGN KEY (UC_IDMODULO)
+    REFERENCES UC_MODULOS (UC_IDMODULO) ON DELETE CASCADE
+);
+
+/* ---- Generators --------------------------------------------------------------------------- */
+
+CREATE SEQUENCE GEN_ID_ATEND_SENHA;
+CREATE SEQUENCE GEN_ID_ATEND_PARAM;
+CREATE SEQUENCE GEN_ID_ATEND_TIPO;
+CREATE SEQUENCE GEN_ID_GRUPO_TIPO;
+CREATE SEQUENCE GEN_ID_ATEND_TERM;
+CREATE SEQUENCE GEN_ID_EMPRESA;
+CREATE SEQUENCE GEN_UC_MODULOS;
+CREATE SEQUENCE GEN_UC_VERSAO;
+
+/* ---- Exceptions --------------------------------------------------------------------------- */
+
+CREATE EXCEPTION E_GENERATOR_INEXISTENTE 'Generator não existe no banco de dados: @1';
+CREATE EXCEPTION E_SEMAFORO_OPERACAO 'Operação de semáforo inválida: @1 (use 1 para obter, 0 para liberar)';
+CREATE EXCEPTION E_NUMERO_SENHA 'Não foi possível numerar a senha @1 do dia @2';

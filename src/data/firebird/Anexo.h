@@ -1,0 +1,79 @@
+#pragma once
+
+#include "data/DataSet.h"
+#include "data/firebird/ErroFirebird.h"
+#include "data/firebird/ParametrosConexao.h"
+
+#include <QVariantList>
+#include <memory>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+}
+namespace FbInterno {
+class TStatus;
+}
+class TTransacao;
+
+// One attachment to a database (RAII): attached on construction, detached on destruction.
+// An embedded location is opened by this process's engine only (never silently through a local
+// server); the engine then locks the file for this process.
+// Not thread-safe: one thread at a time per attachment.
+class TAnexo final {
+public:
+    // Attaches; throws EFirebird (class Recusada when the server cannot be reached).
+    explicit TAnexo(TParametrosConexao parametros);
+    // Creates the database (default character set = the connection's) and returns it attached.
+    // An existing file is an error.
+    static std::unique_ptr<TAnexo> Cria(TParametrosConexao parametros, int tamanhoPagina = 8192);
+    // Rolls back what is still open and detaches; errors are ignored here.
+    ~TAnexo();
+    TAnexo(const TAnexo&) = delete;
+    TAnexo& operator=(const TAnexo&) = delete;
+
+    // Rolls back open transactions and detaches. A connection already lost is not an error.
+    void Desconecta();
+    // False after Desconecta() or once an operation found the connection lost.
+    bool Conectado() const;
+    // Drops the database and ends the attachment (it must be the database's only attachment).
+    void ExcluiBanco();
+    // Asks the engine whether the attachment is still alive (a round trip for a server).
+    bool Ping();
+    bool Embutido() const { return m_parametros.Embutido(); }
+    const TParametrosConexao& Parametros() const { return m_parametros; }
+
+    // One statement in a transaction of its own, committed on success, rolled back on error.
+    // Returns the rows affected.
+    qint64 Executa(const QString& sql, const QVariantList& parametros = {});
+    // One query in a transaction of its own, committed after the rows were fetched (so selectable
+    // procedures that write keep their work).
+    TDataSet Consulta(const QString& sql, const QVariantList& parametros = {});
+
+    bool TemTransacaoAtiva() const;
+    // Rolls back every transaction still open here; false when one could not be rolled back.
+    bool DesfazTransacoes();
+
+    // The engine's attachment, for this layer's own use.
+    Firebird::IAttachment* Interface() const { return m_att; }
+    // The engine's character set id of the connection.
+    unsigned CharsetId() const { return m_charsetId; }
+
+private:
+    struct TCriacao {};
+    TAnexo(TParametrosConexao parametros, TCriacao, int tamanhoPagina);
+    friend class TTransacao;
+    // Throws the status's error; a lost connection marks the attachment as broken.
+    void Verifica(FbInterno::TStatus& status);
+    void Falhou(const EFirebird& erro);
+    void Solta();
+
+    TParametrosConexao m_parametros;
+    unsigned m_charsetId = 0;
+    Firebird::IAttachment* m_att = nullptr;
+    bool m_perdido = false;
+    std::vector<TTransacao*> m_transacoes; // every live transaction object on this attachment
+};
+
+// Creates a database for the admin tool and detaches. An existing file is an error.
+void CriaBanco(const TParametrosConexao& parametros, int tamanhoPagina = 8192);

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// Where and as whom to attach. Dialect 3 always.
+struct TParametrosConexao {
+    // An embedded file path ("/dados/korva.fdb", "C:\dados\korva.fdb") or a server location
+    // ("host:path", "host/port:path", "inet://host/path").
+    QString local;
+    QString usuario;
+    QString senha;
+    QString papel;   // SQL role; empty for none
+    QString charset; // connection character set: ISO8859_1, UTF8 or NONE (empty = NONE)
+
+    bool Embutido() const { return LocalEmbutido(local); }
+
+    // True when the location names no host: it is opened by the embedded engine of this process.
+    // A single letter before ":" is a Windows drive, not a host.
+    static bool LocalEmbutido(const QString& local);
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "data/firebird/Anexo.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+#include <vector>
+
+class TPoolAnexos;
+
+// An attachment lent by the pool (move-only). Going out of scope gives it back: whatever
+// transaction is still open is rolled back, and a broken attachment is detached instead of kept.
+class TAnexoDoPool final {
+public:
+    TAnexoDoPool() = default;
+    ~TAnexoDoPool();
+    TAnexoDoPool(TAnexoDoPool&& outro) noexcept;
+    TAnexoDoPool& operator=(TAnexoDoPool&& outro) noexcept;
+    TAnexoDoPool(const TAnexoDoPool&) = delete;
+    TAnexoDoPool& operator=(const TAnexoDoPool&) = delete;
+
+    TAnexo& operator*() const { return *m_anexo; }
+    TAnexo* operator->() const { return m_anexo.get(); }
+    TAnexo* get() const { return m_anexo.get(); }
+    explicit operator bool() const { return m_anexo != nullptr; }
+
+    // Gives the attachment back now.
+    void Devolve();
+    // Detaches it instead of giving it back (e.g. after the caller saw it fail).
+    void Descarta();
+
+private:
+    friend class TPoolAnexos;
+    TAnexoDoPool(TPoolAnexos* pool, std::unique_ptr<TAnexo> anexo)
+        : m_pool(pool), m_anexo(std::move(anexo)) {}
+
+    TPoolAnexos* m_pool = nullptr;
+    std::unique_ptr<TAnexo> m_anexo;
+};
+
+// Warm attachments kept per (location, user, password, role, character set), so a short call
+// costs no attach. An idle attachment is pinged before it is lent and replaced when dead (a
+// server restart or a killed attachment is never handed out). Safe to use from several threads;
+// each lent attachment belongs to one thread at a time.
+class TPoolAnexos final {
+public:
+    explicit TPoolAnexos(int maximoOciososPorBanco = 4);
+    ~TPoolAnexos();
+    TPoolAnexos(const TPoolAnexos&) = delete;
+    TPoolAnexos& operator=(const TPoolAnexos&) = delete;
+
+    // The process-wide pool.
+    static TPoolAnexos& Global();
+
+    // A live attachment for these parameters: an idle one, or a new one (EFirebird when the
+    // attach fails).
+    TAnexoDoPool Obtem(const TParametrosConexao& parametros);
+    // Detaches every idle attachment (tests, shutdown). Lent ones come back as usual.
+    void Esvazia();
+    int Ociosos() const;
+
+private:
+    friend class TAnexoDoPool;
+    using TChave = std::tuple<QString, QString, QString, QString, QString>;
+    static TChave Chave(const TParametrosConexao& p);
+    std::unique_ptr<TAnexo> RetiraOcioso(const TChave& chave);
+    void Recebe(std::unique_ptr<TAnexo> anexo);
+
+    const size_t m_maximo;
+    mutable std::mutex m_mutex;
+    std::map<TChave, std::vector<std::unique_ptr<TAnexo>>> m_ociosos;
+};

@@ -1,0 +1,111 @@
+#include "Transacao.h"
+
+#include "Anexo.h"
+#include "Interno.h"
+
+#include <algorithm>
+#include <ibase.h>
+
+using namespace FbInterno;
+
+namespace {
+
+// Read committed, record version, wait on locks, read-write.
+const unsigned char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                              isc_tpb_wait};
+
+} // namespace
+
+TTransacao::TTransacao(TAnexo& anexo) : m_anexo(&anexo) {
+    m_anexo->m_transacoes.push_back(this);
+    try {
+        Inicia();
+    } catch (...) {
+        Desregistra(); // no destructor runs after a throwing constructor
+        throw;
+    }
+}
+
+TTransacao::~TTransacao() {
+    try {
+        if (Ativa())
+            Rollback();
+    } catch (...) {
+        Termina();
+    }
+    Desregistra();
+}
+
+void TTransacao::Desregistra() {
+    if (m_anexo) {
+        auto& lista = m_anexo->m_transacoes;
+        lista.erase(std::remove(lista.begin(), lista.end(), this), lista.end());
+    }
+    m_anexo = nullptr;
+}
+
+TAnexo& TTransacao::AnexoAtivo() {
+    if (!m_anexo || !m_anexo->Interface())
+        throw EFirebird(QStringLiteral("A conexão desta transação foi fechada."));
+    return *m_anexo;
+}
+
+void TTransacao::Inicia() {
+    if (Ativa())
+        throw EFirebird(QStringLiteral("A transação já está ativa."));
+    TAnexo& anexo = AnexoAtivo();
+    TStatus status;
+    m_tra = anexo.Interface()->startTransaction(&status, sizeof kTpb, kTpb);
+    anexo.Verifica(status);
+}
+
+void TTransacao::Termina() {
+    if (m_tra)
+        m_tra->release();
+    m_tra = nullptr;
+}
+
+void TTransacao::Commit() {
+    if (!Ativa())
+        throw EFirebird(QStringLiteral("Nenhuma transação ativa para confirmar."));
+    TStatus status;
+    m_tra->commit(&status);
+    if (!status.Falhou()) {
+        m_tra = nullptr; // commit() released it
+        return;
+    }
+    // A failed commit leaves the transaction open for a rollback, unless the link is gone.
+    const EFirebird erro = status.Erro();
+    if (m_anexo)
+        m_anexo->Falhou(erro);
+    if (erro.Classe() == ClasseErroFirebird::Perdida)
+        Termina();
+    throw erro;
+}
+
+void TTransacao::Rollback() {
+    if (!Ativa())
+        return;
+    TStatus status;
+    m_tra->rollback(&status);
+    if (!status.Falhou()) {
+        m_tra = nullptr; // rollback() released it
+        return;
+    }
+    const EFirebird erro = status.Erro();
+    Termina();
+    if (m_anexo)
+        m_anexo->Falhou(erro);
+    if (erro.Classe() != ClasseErroFirebird::Perdida)
+        throw erro;
+}
+
+qint64 TTransacao::Executa(const QString& sql, const QVariantList& parametros) {
+    return ExecutaSql(sql, parametros, nullptr);
+}
+
+TDataSet TTransacao::Consulta(const QString& sql, const QVariantList& parametros) {
+    TDataSet dados;
+    ExecutaSql(sql, parametros, &dados);
+    return dados;
+}

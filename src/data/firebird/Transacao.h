@@ -1,0 +1,51 @@
+#pragma once
+
+#include "data/DataSet.h"
+
+#include <QVariantList>
+
+namespace Firebird {
+class ITransaction;
+}
+class TAnexo;
+
+// A transaction (RAII): read committed, record version, wait on locks, read-write. Started on
+// construction; an active one is rolled back by the destructor.
+// Under these rules a writer that waited on a row another transaction then committed gets an
+// update conflict (EFirebird class Conflito): work that must succeed under concurrency retries.
+class TTransacao final {
+public:
+    explicit TTransacao(TAnexo& anexo);
+    ~TTransacao();
+    TTransacao(const TTransacao&) = delete;
+    TTransacao& operator=(const TTransacao&) = delete;
+
+    // Starts again after Commit() or Rollback().
+    void Inicia();
+    void Commit();
+    // A connection that is already lost leaves nothing to undo: the transaction just ends.
+    void Rollback();
+    bool Ativa() const { return m_tra != nullptr; }
+
+    // Runs one statement; parameters fill its "?" markers in order. A QVariant may hold null,
+    // bool, int, qlonglong, double, QString, QDate, QTime, QDateTime or QByteArray (sent as a
+    // BLOB). Returns the rows affected; rows a statement returns are fetched and dropped.
+    qint64 Executa(const QString& sql, const QVariantList& parametros = {});
+    // Runs one statement and returns all its rows, positioned on the first. EXECUTE PROCEDURE
+    // and INSERT ... RETURNING give their single row.
+    TDataSet Consulta(const QString& sql, const QVariantList& parametros = {});
+
+    // Null once the attachment is gone.
+    TAnexo* Anexo() const { return m_anexo; }
+    Firebird::ITransaction* Interface() const { return m_tra; }
+
+private:
+    friend class TAnexo;
+    qint64 ExecutaSql(const QString& sql, const QVariantList& parametros, TDataSet* destino);
+    TAnexo& AnexoAtivo();
+    void Termina();
+    void Desregistra();
+
+    TAnexo* m_anexo;
+    Firebird::ITransaction* m_tra = nullptr;
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/DataHora.h"
+
+#include <QList>
+#include <QObject>
+
+class TDataSetProvider;
+class TLocalConnection;
+class TSQLConnection;
+class TSQLDataSet;
+
+// The family's fixed SQL operations: a database connection, named query slots paired with
+// providers, and an in-process provider connection through which client datasets fetch rows.
+// One process-wide instance serves the whole program; the client facade makes short-lived ones.
+class TDMServer final : public QObject {
+    Q_OBJECT
+public:
+    explicit TDMServer(QObject* dono = nullptr);
+    ~TDMServer() override;
+    Q_DISABLE_COPY_MOVE(TDMServer)
+
+    TSQLConnection* SQLConnectionServer;
+    TLocalConnection* LocalConnectionCS;
+
+    TSQLDataSet* SQLDSConsulta;
+    TSQLDataSet* SQLDSConsulta1;
+    TSQLDataSet* SQLDSConsulta2;
+    TSQLDataSet* SQLDSConsulta3;
+    TSQLDataSet* SQLDSConsulta4;
+    TSQLDataSet* SQLDSGenerator;
+    TSQLDataSet* SQLDS_CarregaCombo;
+    TSQLDataSet* SQLDSConsultaPadrao;
+    TSQLDataSet* SQLDS_CarregaObjeto;
+    TSQLDataSet* SQLDS_UC_USUARIOS;
+    TSQLDataSet* SQLDSSinalizaSemaforo;
+    TSQLDataSet* SQLDSNotificacao;
+    TSQLDataSet* SQLDSConsulta_Data_Hora;
+    TSQLDataSet* SQLDSConsulta_Agenda;
+    TSQLDataSet* SQLDS_UC_NIVELSEGURANCA;
+    TSQLDataSet* SQLDSGravaImagem;
+    TSQLDataSet* SQLDSConsultaF7;
+    TSQLDataSet* SQLDSRestricao_IP;
+
+    // Query slots: set the slot's command text; a client dataset then opens it through its provider.
+    void ConsultaSQL(const QString& p_Sql);
+    void ConsultaSQL1(const QString& p_Sql);
+    void ConsultaSQL2(const QString& p_Sql);
+    void ConsultaSQL3(const QString& p_Sql);
+    void ConsultaSQL4(const QString& p_Sql);
+    void ConsultaAgenda(const QString& p_Sql);
+    void ConsultaNotificacao(const QString& p_Sql);
+    void ConsultaSQLCarregaObjeto(const QString& p_Sql);
+    void ConsultaSQLCarrega_Combo(const QString& p_Sql);
+    void ConsultaSQLMetodoPadrao(const QString& p_Sql);
+    void ConsultaSQLUsuario(const QString& p_Sql);
+    void ConsultaSQLNivelSeguranca(const QString& p_Sql);
+    void GravaImagem(const QString& p_Sql);
+
+    QString RetornaConteudoConfiguracao(const QString& p_Maquina, const QString& p_Identificador,
+                                        const QString& p_Parametro);
+    bool GravaConfiguracao(const QString& p_Maquina, const QString& p_Identificador, const QString& p_Parametro,
+                           const QString& p_Conteudo);
+    int RetornaValorGenerator(const QString& p_NomeGenerator, int p_Incremento);
+    QString SinalizaSemaforo(const QString& p_Operacao, const QString& p_Computador, const QString& p_Tipo);
+    TDateTime RetornaData_HoraServidor();
+    QString RetornaUltimaVersaoModulo(const QString& p_NomeExecutavel);
+    bool NomeLoginDuplicado(const QString& p_Operacao, const QString& p_Login, int p_UCIDUSER);
+    bool CodLoginDuplicado(const QString& p_Operacao, const QString& p_UCIDKorva, int p_UCIDUSER);
+    QString RetornaUserKORVA(int p_UserID);
+    bool AtualizaMarcacaoLogin(const QString& p_UCIDLogin);
+    bool ExcluiPermissoesEX(const QString& p_UCIDUser, const QString& p_Modulo, const QString& p_UCFormulario,
+                            const QString& p_UCComponente);
+    bool IP_AcessoLiberado(const QString& p_IP);
+    int RetornaCodigoCidade(const QString& p_NomeCidade, const QString& p_Estado);
+    bool EmpresaJaCadastrada();
+    QString ObterVersaoServidor(const QString& Servidor);
+    QString EchoString(const QString& Value);
+
+    QString DMS_ExecutaScriptNoBanco(const QString& p_AScript, bool p_TimmerThread);
+    QString DMS_ExecutaScriptNoBanco(const QString& p_AScript, const QList<TSQLDataSet*>& p_ObjListSQLDataSet,
+                                     bool p_TimmerThread);
+
+private:
+    TSQLDataSet* CriaConsulta(const char* nome, const char* provedor);
+    void DSServerModuleCreate();
+    // Closes the slot, runs the statement on it and leaves the rows there (the slot stays open).
+    TSQLDataSet* Abre(TSQLDataSet* consulta, const QString& sql);
+};
+
+// The process-wide instance and its provider connection.
+extern TDMServer* DMServer;
+extern TLocalConnection* gv_LocalConnection;

@@ -1,0 +1,74 @@
+#include "untTransacoesBancoDados.h"
+
+#include "data/ConexaoSQL.h"
+#include "data/Provedores.h"
+#include "data/firebird/ErroFirebird.h"
+#include "environment/untInfoConexao.h"
+#include "services/untLib_Funcoes.h"
+
+#include <QRandomGenerator>
+#include <QThread>
+
+namespace {
+
+const QString kOk = QStringLiteral("OK");
+
+QString ExecutaUmaVez(const QString& script, TSQLConnection* conexao, const QList<TSQLDataSet*>& componentes) {
+    QString resultado = QStringLiteral("Erro ao executar Script no banco de dados.");
+    conexao->StartTransaction();
+    try {
+        for (const QString& comando : SeparaScript(script)) {
+            resultado = QStringLiteral("Erro ao executar Script") + comando;
+            conexao->ExecuteDirect(comando);
+            resultado = kOk;
+        }
+        for (TSQLDataSet* componente : componentes) {
+            if (resultado != kOk)
+                break;
+            resultado = QStringLiteral("Erro ao processar SQLDataSet: ") + componente->CommandText;
+            try {
+                componente->SQLConnection = conexao;
+                componente->ExecSQL();
+                resultado = kOk;
+            } catch (const Exception&) {
+                // Nothing of a half-done batch is kept: the caller hears of the failed component.
+            }
+        }
+    } catch (...) {
+        if (conexao->InTransaction())
+            conexao->Rollback();
+        throw;
+    }
+    if (resultado == kOk)
+        conexao->Commit();
+    else if (conexao->InTransaction())
+        conexao->Rollback();
+    return resultado;
+}
+
+void PausaAntesDeRepetir(int tentativa) {
+    const int teto = 5 << qMin(tentativa, 5); // 10, 20, ... 160 ms
+    QThread::msleep(static_cast<unsigned long>(QRandomGenerator::global()->bounded(teto / 2, teto)));
+}
+
+} // namespace
+
+QString TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(const QString& AScript, TSQLConnection* p_SQLConnnection,
+                                                        bool p_TimmerThread) {
+    return TDB_ExecutaScriptNoBanco(AScript, p_SQLConnnection, {}, p_TimmerThread);
+}
+
+QString TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(const QString& AScript, TSQLConnection* p_SQLConnnection,
+                                                        const QList<TSQLDataSet*>& p_ObjListSQLDataSet,
+                                                        bool /*p_TimmerThread*/) {
+    TInfoConexao::GetInstance(QStringLiteral("SERVIDOR"), QString());
+    for (int tentativa = 1;; ++tentativa) {
+        try {
+            return ExecutaUmaVez(AScript, p_SQLConnnection, p_ObjListSQLDataSet);
+        } catch (const EFirebird& e) {
+            if (e.Classe() != ClasseErroFirebird::Conflito || tentativa >= kTentativasConflito)
+                throw;
+            PausaAntesDeRepetir(tentativa);
+        }
+    }
+}

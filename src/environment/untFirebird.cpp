@@ -1,0 +1,125 @@
+#include "untFirebird.h"
+
+#include "data/ConexaoSQL.h"
+#include "platform/Aplicacao.h"
+#include "platform/ArquivoIni.h"
+#include "platform/CaixaMensagem.h"
+#include "services/untConfiguracoes.h"
+#include "services/untLib_Funcoes.h"
+#include "services/untLib_Mensagem.h"
+
+#include <QFile>
+
+QString CaminhoBanco;
+
+namespace {
+
+const QString kCarregar = QStringLiteral("CARREGAR");
+std::exception_ptr gUltimoErro;
+
+// Product words of the family's editions, in the order they are tried; the queue product's last.
+constexpr const char* kPalavrasProduto[] = {"KGESTAO", "KPROTOCOLO", "KGED", "QIR"};
+
+QString TextoErro(const std::exception& e) {
+    if (const auto* nosso = dynamic_cast<const Exception*>(&e))
+        return nosso->Message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+QString TFirebird::SecaoDbxConnections(const QString& pastaPrograma) {
+    const QString pasta = pastaPrograma.toUpper();
+    for (const char* palavra : kPalavrasProduto)
+        if (pasta.contains(QLatin1String(palavra)))
+            return QString::fromLatin1(palavra);
+    return QString();
+}
+
+QString TFirebird::LeLocalBanco() {
+    if (QFile::exists(QStringLiteral("KORVA_CLIENTE.INI"))) {
+        const TIniFile ini(PastaAplicacao() + QStringLiteral("KORVA_CLIENTE.INI"));
+        if (!ini.Existe())
+            return QString();
+        return ini.ReadString(QStringLiteral("CLIENTE"), QStringLiteral("SERVIDOR"), QString()) + u':' +
+               ini.ReadString(QStringLiteral("CLIENTE"), QStringLiteral("BANCO"), QString());
+    }
+    const TIniFile ini(PastaAplicacao() + QStringLiteral("dbxconnections.ini"));
+    if (!ini.Existe())
+        return QString();
+    return ini.ReadString(SecaoDbxConnections(PastaAplicacao()), QStringLiteral("Database"), QString());
+}
+
+bool TFirebird::CriaConexao(TSQLConnection* p_SQLConnection, const QString& p_ServerCharSet, bool p_BancoUsuario) {
+    if (CaminhoBanco.isEmpty() || CaminhoBanco == kCarregar) {
+        const QString fonte = QFile::exists(QStringLiteral("KORVA_CLIENTE.INI"))
+                                  ? PastaAplicacao() + QStringLiteral("KORVA_CLIENTE.INI")
+                                  : PastaAplicacao() + QStringLiteral("dbxconnections.ini");
+        if (!QFile::exists(fonte)) {
+            MostraCaixaMensagem(QStringLiteral("Arquivo de conexão não localizado."), QStringLiteral("KORVA"),
+                                IconeCaixa::Erro);
+            EncerraProcesso(1);
+        }
+        CaminhoBanco = LeLocalBanco();
+    }
+    if (p_BancoUsuario) {
+        const auto separador = qMax(CaminhoBanco.lastIndexOf(u'\\'), CaminhoBanco.lastIndexOf(u'/'));
+        CaminhoBanco = CaminhoBanco.left(separador + 1) + QStringLiteral("USUARIO.FDB");
+    }
+    p_SQLConnection->Close();
+    p_SQLConnection->ConnectionName = QStringLiteral("KORVA");
+    p_SQLConnection->DriverName = QStringLiteral("FIREBIRD");
+    p_SQLConnection->GetDriverFunc = QStringLiteral("getSQLDriverINTERBASE");
+    p_SQLConnection->LibraryName = QStringLiteral("dbxfb.dll");
+    p_SQLConnection->VendorLib = QStringLiteral("fbclient.dll");
+    p_SQLConnection->LoginPrompt = false;
+    p_SQLConnection->Params = {
+        QStringLiteral("DriverName=FIREBIRD"),
+        QStringLiteral("blobsize=-1"),
+        QStringLiteral("commitretain=False"),
+        QStringLiteral("Database=") + CaminhoBanco,
+        QStringLiteral("localecode=0000"),
+        QStringLiteral("Password=") + Configuracao::SenhaBanco(),
+        QStringLiteral("rolename=RoleName"),
+        QStringLiteral("sqldialect=3"),
+        QStringLiteral("isolationlevel=ReadCommitted"),
+        QStringLiteral("User_Name=KORVA"),
+        QStringLiteral("waitonlocks=True"),
+        QStringLiteral("trim char=False"),
+        QStringLiteral("ServerCharSet=") + p_ServerCharSet,
+    };
+    return ConectaBanco(p_SQLConnection);
+}
+
+bool TFirebird::ConectaBanco(TSQLConnection* p_SQLCon) {
+    gUltimoErro = nullptr;
+    try {
+        if (!p_SQLCon->Connected())
+            p_SQLCon->Open();
+        return p_SQLCon->Connected();
+    } catch (const std::exception& e) {
+        gUltimoErro = std::current_exception();
+        ExibeMensagem(2,
+                      QStringLiteral("Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n") +
+                          p_SQLCon->ParamValue(QStringLiteral("Database")) + QStringLiteral("\r\n") +
+                          QStringLiteral("Erro ocorrido:") + QStringLiteral("\r\n") + TextoErro(e),
+                      16);
+        return false;
+    }
+}
+
+bool TFirebird::DesconectaBanco(TSQLConnection* p_SQLCon) {
+    try {
+        p_SQLCon->Close();
+        return !p_SQLCon->Connected();
+    } catch (const std::exception& e) {
+        ExibeMensagem(3,
+                      QStringLiteral("Não foi possível fechar a conexão com o Firebird para o banco de dados em:\r\n") +
+                          p_SQLCon->ParamValue(QStringLiteral("Database")) + QStringLiteral("\r\n") +
+                          QStringLiteral("Erro ocorrido:") + QStringLiteral("\r\n") + TextoErro(e),
+                      16);
+        return false;
+    }
+}
+
+std::exception_ptr TFirebird::UltimoErro() { return gUltimoErro; }

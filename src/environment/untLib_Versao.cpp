@@ -1,0 +1,182 @@
+#include "untLib_Versao.h"
+
+#include "platform/Excecoes.h"
+#include "platform/VersaoArquivo.h"
+#include "services/untConfiguracoes.h"
+
+#include <QWidget>
+#include <algorithm>
+#include <array>
+#include <openssl/evp.h>
+
+namespace {
+
+constexpr qsizetype kMaximoResto = 50;
+
+[[noreturn]] void ErroConversao(const QString& texto) {
+    throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(texto));
+}
+
+int Inteiro(const QString& texto) {
+    bool ok = false;
+    const int valor = texto.toInt(&ok, 10);
+    if (!ok)
+        ErroConversao(texto);
+    return valor;
+}
+
+// Takes the text before the first "." out of `resto`; without a "." the part is empty and the rest
+// stays whole. The rest is kept to 50 characters either way.
+QString ProximaParte(QString& resto) {
+    const qsizetype ponto = resto.indexOf(u'.');
+    QString parte = resto.left(std::max<qsizetype>(ponto, 0));
+    resto = resto.mid(ponto + 1, kMaximoResto);
+    return parte;
+}
+
+struct ChaveVersao {
+    QString chave; // major, then minor and release at two characters each
+    QString build;
+};
+
+ChaveVersao DivideVersao(const QString& versao) {
+    QString resto = versao;
+    const QString primeira = ProximaParte(resto);
+    const QString segunda = ProximaParte(resto);
+    const QString terceira = ProximaParte(resto);
+    return {primeira + CompletaEsquerda(segunda, 2, u'0') + CompletaEsquerda(terceira, 2, u'0'), resto};
+}
+
+int CalculaDigito(int soma) {
+    const int digito = 11 - soma % 11;
+    return digito > 9 ? 0 : digito;
+}
+
+// Index in the standard Base64 alphabet; anything else counts as 0.
+quint32 ValorBase64(char c) {
+    if (c >= 'A' && c <= 'Z')
+        return static_cast<quint32>(c - 'A');
+    if (c >= 'a' && c <= 'z')
+        return static_cast<quint32>(c - 'a' + 26);
+    if (c >= '0' && c <= '9')
+        return static_cast<quint32>(c - '0' + 52);
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return 0;
+}
+
+// Groups of four characters, least significant first; a group of n characters gives n - 1 bytes.
+QByteArray DecodificaGrupos(const QByteArray& armazenado) {
+    QByteArray bytes;
+    for (qsizetype inicio = 0; inicio < armazenado.size(); inicio += 4) {
+        const qsizetype tamanho = std::min<qsizetype>(4, armazenado.size() - inicio);
+        quint32 numero = 0;
+        for (qsizetype i = tamanho - 1; i >= 0; --i)
+            numero = numero * 64 + ValorBase64(armazenado[inicio + i]);
+        for (qsizetype i = 0; i < tamanho - 1; ++i)
+            bytes.append(static_cast<char>((numero >> (8 * i)) & 0xFF));
+    }
+    return bytes;
+}
+
+// Characters outside ASCII become "?", as an ASCII encoder writes them.
+QByteArray BytesAscii(const QString& texto) {
+    QByteArray bytes;
+    bytes.reserve(texto.size());
+    for (const QChar c : texto)
+        bytes.append(c.unicode() < 0x80 ? static_cast<char>(c.unicode()) : '?');
+    return bytes;
+}
+
+} // namespace
+
+QString RetornaVersaoArquivo(const QString& caminho, const QString& variante) {
+    const bool comBuild = variante.toUpper() == QStringLiteral("BUILD");
+    const NumerosVersao numeros = LeVersaoDoArquivo(caminho).value_or(NumerosVersao{});
+    QString versao = QStringLiteral("%1.%2.%3").arg(numeros[0]).arg(numeros[1]).arg(numeros[2]);
+    if (comBuild)
+        versao += u'.' + QString::number(numeros[3]);
+    return versao;
+}
+
+bool ExisteVersaoNova(const QString& atual, const QString& nova, QWidget** formulario) {
+    const ChaveVersao daAtual = DivideVersao(atual);
+    const ChaveVersao daNova = DivideVersao(nova);
+    const int comparacao = QString::compare(daNova.chave, daAtual.chave, Qt::CaseSensitive);
+    bool resultado = comparacao > 0;
+    if (comparacao == 0) {
+        const int buildAtual = Inteiro(daAtual.build);
+        resultado = Inteiro(daNova.build) > buildAtual;
+    }
+    if (resultado && formulario != nullptr && *formulario != nullptr) {
+        (*formulario)->close();
+        delete *formulario;
+        *formulario = nullptr;
+    }
+    return resultado;
+}
+
+QString CompletaEsquerda(const QString& texto, int largura, QChar preenchimento) {
+    if (largura <= 0)
+        return QString();
+    if (texto.size() < largura)
+        return QString(largura - texto.size(), preenchimento) + texto;
+    return texto.left(largura);
+}
+
+int NumeroVerificador(const QString& texto) {
+    std::array<int, 10> d{}; // d[1] .. d[9]
+    for (int p = 1; p <= 9; ++p) {
+        const QChar c = p <= texto.size() ? texto[p - 1] : QChar();
+        if (c < u'0' || c > u'9')
+            ErroConversao(QString(c));
+        d[static_cast<std::size_t>(p)] = c.unicode() - u'0';
+    }
+    int soma1 = 0;
+    for (int p = 1; p <= 9; ++p)
+        soma1 += d[static_cast<std::size_t>(p)] * (11 - p);
+    const int c1 = CalculaDigito(soma1);
+    int soma2 = c1 * 2;
+    for (int p = 2; p <= 9; ++p)
+        soma2 += d[static_cast<std::size_t>(p)] * (12 - p);
+    const int c2 = CalculaDigito(soma2);
+
+    int n = c1 * 10 + c2;
+    if (n > 90)
+        n -= 10;
+    if (n < 15)
+        n += n < 5 ? 15 : 10;
+    return n;
+}
+
+quint16 ChaveSenhaEmail() {
+    return static_cast<quint16>(NumeroVerificador(Configuracao::ConstanteChaveEmail().left(10)));
+}
+
+QByteArray DecifraSenha(const QByteArray& armazenado, quint16 chave) {
+    const QByteArray cifra = DecodificaGrupos(armazenado);
+    const auto multiplicador = static_cast<quint32>(Configuracao::MultiplicadorCifra() & 0xFFFF);
+    const auto soma = static_cast<quint32>(Configuracao::SomaCifra() & 0xFFFF);
+    QByteArray texto;
+    texto.reserve(cifra.size());
+    quint32 k = chave;
+    for (const char c : cifra) {
+        const auto x = static_cast<quint32>(static_cast<unsigned char>(c));
+        texto.append(static_cast<char>(x ^ (k >> 8)));
+        k = ((x + k) * multiplicador + soma) & 0xFFFF;
+    }
+    return texto;
+}
+
+QString ChavePermissao(const QString& texto) {
+    const QByteArray dados = BytesAscii(texto + Configuracao::SalPermissao());
+    std::array<unsigned char, EVP_MAX_MD_SIZE> resumo{};
+    unsigned int tamanho = 0;
+    if (EVP_Digest(dados.constData(), static_cast<std::size_t>(dados.size()), resumo.data(), &tamanho,
+                   EVP_md5(), nullptr) != 1)
+        throw Exception(QStringLiteral("MD5 digest is not available"));
+    const QByteArray bytes(reinterpret_cast<const char*>(resumo.data()), static_cast<qsizetype>(tamanho));
+    return QString::fromLatin1(bytes.toHex().toUpper());
+}

@@ -1,0 +1,41 @@
+#include "untLib_Mensagem.h"
+
+#include "platform/Componentes.h"
+#include "platform/Excecoes.h"
+#include "platform/RegistroFormularios.h"
+#include "ufrmMensagem.h"
+
+#include <memory>
+
+int ExibeMensagem(int numero, const QString& texto, int tipo, const QString& textoConfirmacao,
+                  const QString& caminhoArquivo, int tempoEsperaMs, const QStringList& legendas,
+                  int botaoPadrao) {
+    RegistraFrmMensagem();
+    std::unique_ptr<QWidget> janela(RegistroFormularios::Cria(QStringLiteral("TFrmMensagem")));
+    auto* dialogo = qobject_cast<TFrmMensagem*>(janela.get());
+    if (dialogo == nullptr)
+        throw EInvalidCast(QStringLiteral("Invalid class typecast"));
+
+    dialogo->Configura(
+        {numero, texto, tipo, textoConfirmacao, caminhoArquivo, tempoEsperaMs, legendas, botaoPadrao});
+    DefineCursorTela(CursorTela::Padrao);
+    dialogo->exec();
+    return dialogo->Resposta;
+}
+
+QString TextoMensagemPadrao(int numero) {
+    switch (numero) {
+    case 114:
+        return QStringLiteral("\r\nData inicial não informada ou não é uma data válida.");
+    case 115:
+        return QStringLiteral("\r\nData final não informada ou não é uma data válida.");
+    case 116:
+        return QStringLiteral("\r\nData inicial é maior que a data atual.");
+    case 117:
+        return QStringLiteral("\r\nData final é maior que a data atual.");
+    case 118:
+        return QStringLiteral("\r\nData inicial é maior que a data final.");
+    default:
+        return QString();
+    }
+}

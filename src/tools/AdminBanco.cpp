@@ -1,0 +1,203 @@
+#include "AdminBanco.h"
+
+#include "data/firebird/Anexo.h"
+#include "data/firebird/ErroFirebird.h"
+#include "data/firebird/Transacao.h"
+#include "services/untConfiguracoes.h"
+#include "tools/ScriptsBanco.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QFileInfo>
+#include <QFont>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr long kErroAberturaArquivo = 335544344; // I/O error during "open": the file is not there
+
+int NumeroMigracao(const QString& nome) {
+    static const QRegularExpression numero(QStringLiteral("^migrations/(\\d+)_"));
+    const auto m = numero.match(nome);
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// Statements of the migrations and of the demo, in file order.
+std::map<int, const TScriptBanco*> Migracoes() {
+    std::map<int, const TScriptBanco*> migracoes;
+    for (const TScriptBanco& s : ScriptsBanco())
+        if (const int n = NumeroMigracao(s.nome); n > 0)
+            migracoes[n] = &s;
+    return migracoes;
+}
+
+const TScriptBanco& ScriptDemo() {
+    for (const TScriptBanco& s : ScriptsBanco())
+        if (s.nome == QLatin1String("demo/demo.sql"))
+            return s;
+    throw Exception(QStringLiteral("demo/demo.sql não está embutido no programa"));
+}
+
+std::unique_ptr<TAnexo> AbreOuCria(const TParametrosConexao& p, bool& criado) {
+    criado = false;
+    if (p.Embutido() && !QFileInfo::exists(p.local)) {
+        criado = true;
+        return TAnexo::Cria(p);
+    }
+    try {
+        return std::make_unique<TAnexo>(p);
+    } catch (const EFirebird& e) {
+        if (p.Embutido() || !e.TemCodigo(kErroAberturaArquivo))
+            throw;
+    }
+    criado = true;
+    return TAnexo::Cria(p);
+}
+
+QList<int> MigracoesAplicadas(TAnexo& anexo) {
+    const TDataSet tabela =
+        anexo.Consulta(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'QIR_MIGRACAO'"));
+    QList<int> aplicadas;
+    if (tabela.IsEmpty())
+        return aplicadas;
+    TDataSet linhas = anexo.Consulta(QStringLiteral("SELECT NUMERO FROM QIR_MIGRACAO ORDER BY NUMERO"));
+    for (linhas.First(); !linhas.Eof(); linhas.Next())
+        aplicadas << linhas.Fields(0).AsInteger();
+    return aplicadas;
+}
+
+} // namespace
+
+TParametrosConexao TAdminBanco::ParametrosDoLocal(const QString& local) {
+    TParametrosConexao p;
+    p.local = local;
+    p.usuario = QStringLiteral("KORVA");
+    p.senha = Configuracao::SenhaBanco();
+    p.charset = QStringLiteral("ISO8859_1");
+    return p;
+}
+
+TAdminBanco::TAdminBanco(const QString& local) : m_parametros(ParametrosDoLocal(local)) {}
+
+QStringList TAdminBanco::SeparaComandos(const QString& script) {
+    static const QRegularExpression setTerm(QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression soComentarios(QStringLiteral("^(\\s|--[^\\n]*(\\n|$)|/\\*.*?\\*/)*$"),
+                                                  QRegularExpression::DotMatchesEverythingOption);
+    QStringList comandos;
+    QString terminador = QStringLiteral(";");
+    QString atual;
+    for (qsizetype i = 0; i < script.size(); ++i) {
+        const QChar c = script[i];
+        if (c == u'\'') { // quoted text, '' inside stays in it
+            const auto fim = script.indexOf(u'\'', i + 1);
+            const auto ate = fim < 0 ? script.size() : fim + 1;
+            atual += script.mid(i, ate - i);
+            i = ate - 1;
+        } else if (c == u'-' && script.mid(i, 2) == QLatin1String("--")) {
+            const auto fim = script.indexOf(u'\n', i);
+            const auto ate = fim < 0 ? script.size() : fim;
+            atual += script.mid(i, ate - i);
+            i = ate - 1;
+        } else if (c == u'/' && script.mid(i, 2) == QLatin1String("/*")) {
+            const auto fim = script.indexOf(QStringLiteral("*/"), i + 2);
+            const auto ate = fim < 0 ? script.size() : fim + 2;
+            atual += script.mid(i, ate - i);
+            i = ate - 1;
+        } else if (script.mid(i, terminador.size()) == terminador) {
+            QString semComentarios = atual;
+            semComentarios.remove(QRegularExpression(QStringLiteral("--[^\n]*|/\\*.*?\\*/"),
+                                                     QRegularExpression::DotMatchesEverythingOption));
+            const auto termo = setTerm.match(semComentarios);
+            if (termo.hasMatch())
+                terminador = termo.captured(1);
+            else if (!soComentarios.match(atual).hasMatch())
+                comandos << atual.trimmed();
+            atual.clear();
+            i += terminador.size() - 1;
+        } else {
+            atual += c;
+        }
+    }
+    if (!soComentarios.match(atual).hasMatch())
+        comandos << atual.trimmed();
+    return comandos;
+}
+
+TAdminBanco::TInicializacao TAdminBanco::Inicializa() {
+    TInicializacao resultado;
+    auto anexo = AbreOuCria(m_parametros, resultado.criado);
+    const QList<int> aplicadas = MigracoesAplicadas(*anexo);
+    for (const auto& [numero, script] : Migracoes()) {
+        if (aplicadas.contains(numero))
+            continue;
+        for (const QString& comando : SeparaComandos(script->texto)) {
+            try {
+                anexo->Executa(comando); // DDL: each statement commits before the next uses it
+            } catch (const EFirebird& e) {
+                throw Exception(QStringLiteral("Migração %1 falhou no comando:\n%2\n%3").arg(script->nome, comando.left(300), e.Message()));
+            }
+        }
+        anexo->Executa(QStringLiteral("INSERT INTO QIR_MIGRACAO (NUMERO, DESCRICAO) VALUES (?, ?)"),
+                       {numero, QFileInfo(script->nome).completeBaseName()});
+        resultado.aplicadas << script->nome;
+    }
+    return resultado;
+}
+
+void TAdminBanco::CarregaDemo(const QString& versao) {
+    TAnexo anexo(m_parametros);
+    TTransacao transacao(anexo);
+    for (const QString& comando : SeparaComandos(ScriptDemo().texto))
+        transacao.Executa(comando);
+    transacao.Executa(QStringLiteral("UPDATE EMPRESA SET LOGOTIPO = ?, LOGOREL = ? WHERE ID_EMPRESA = 1"),
+                      {LogotipoDemo(QStringLiteral("KORVA"), QColor(0, 75, 139)),
+                       LogotipoDemo(QStringLiteral("QIR"), QColor(144, 59, 9))});
+    transacao.Commit();
+    RegistraVersao(QStringLiteral("SENHAS"), versao, QByteArray());
+}
+
+void TAdminBanco::RegistraVersao(const QString& programa, const QString& versao, const QByteArray& arquivo) {
+    TAnexo anexo(m_parametros);
+    TTransacao transacao(anexo);
+    TDataSet modulo = transacao.Consulta(QStringLiteral("SELECT UC_IDMODULO FROM UC_MODULOS WHERE NOMEEXECUTAVEL = ?"),
+                                         {programa.toUpper()});
+    if (modulo.IsEmpty())
+        throw Exception(QStringLiteral("Módulo não cadastrado: %1").arg(programa.toUpper()));
+    const int idModulo = modulo.Fields(0).AsInteger();
+    // One version row per module: the version lookup takes whichever row comes first.
+    transacao.Executa(QStringLiteral("DELETE FROM UC_VERSAO WHERE UC_IDMODULO = ?"), {idModulo});
+    transacao.Executa(QStringLiteral("INSERT INTO UC_VERSAO (ID_VERSAO, UC_IDMODULO, VERSAO, ARQUIVO) "
+                                     "VALUES (NEXT VALUE FOR GEN_UC_VERSAO, ?, ?, ?)"),
+                      {idModulo, versao, arquivo.isEmpty() ? QVariant() : QVariant(arquivo)});
+    transacao.Commit();
+}
+
+QByteArray TAdminBanco::LogotipoDemo(const QString& texto, const QColor& fundo) {
+    QImage imagem(240, 80, QImage::Format_ARGB32);
+    imagem.fill(Qt::transparent);
+    QPainter pintor(&imagem);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradiente(0, 0, 0, 80);
+    gradiente.setColorAt(0, fundo.lighter(130));
+    gradiente.setColorAt(1, fundo);
+    pintor.setBrush(gradiente);
+    pintor.setPen(Qt::NoPen);
+    pintor.drawRoundedRect(QRectF(2, 2, 236, 76), 14, 14);
+    QFont fonte(QStringLiteral("Liberation Sans"), 30, QFont::Bold);
+    pintor.setFont(fonte);
+    pintor.setPen(Qt::white);
+    pintor.drawText(imagem.rect(), Qt::AlignCenter, texto);
+    pintor.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    imagem.save(&buffer, "PNG");
+    return png;
+}

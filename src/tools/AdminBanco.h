@@ -1,0 +1,40 @@
+#pragma once
+
+#include "data/firebird/ParametrosConexao.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+// What qir-admin does to a database: create it with the whole schema, bring it up to date with
+// the numbered migrations, load the demo office.
+class TAdminBanco final {
+public:
+    // LOCATION is a local file path (embedded engine) or host:path / host/port:path (a server).
+    explicit TAdminBanco(const QString& local);
+
+    // Splits a script in isql syntax ("SET TERM" aware; comments and quoted texts respected) into
+    // its statements, without terminators; statements holding only comments are dropped.
+    static QStringList SeparaComandos(const QString& script);
+
+    struct TInicializacao {
+        bool criado = false;
+        QStringList aplicadas; // migration files applied by this run
+    };
+    // Creates the database when it does not exist, then applies the migrations it lacks.
+    TInicializacao Inicializa();
+    // Loads the demo office (again) and registers `versao` as the kiosk's current version.
+    void CarregaDemo(const QString& versao);
+    // Registers `versao` of the module `programa` with its installation archive.
+    void RegistraVersao(const QString& programa, const QString& versao, const QByteArray& arquivo);
+
+    const TParametrosConexao& Parametros() const { return m_parametros; }
+    // How the programs of the family attach to a location: user KORVA, ISO8859_1.
+    static TParametrosConexao ParametrosDoLocal(const QString& local);
+
+    static QByteArray LogotipoDemo(const QString& texto, const QColor& fundo);
+
+private:
+    TParametrosConexao m_parametros;
+};

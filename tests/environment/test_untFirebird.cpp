@@ -1,0 +1,101 @@
+#include "data/ConexaoSQL.h"
+#include "environment/untFirebird.h"
+#include "support/CapturaMensagens.h"
+#include "platform/Aplicacao.h"
+#include "support/Suporte.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+namespace {
+
+class FirebirdTeste : public ::testing::Test {
+protected:
+    void SetUp() override { CaminhoBanco = QStringLiteral("CARREGAR"); }
+    PastaProgramaTeste pasta;
+    CapturaMensagens mensagens;
+    TSQLConnection conexao;
+};
+
+TEST_F(FirebirdTeste, LocalDoArquivoDoClienteEParametrosQueChegamAoBanco) {
+    pasta.EscreveArquivo("KORVA_CLIENTE.INI", "[CLIENTE]\nSERVIDOR=SRV01\nBANCO=C:\\DADOS\\KORVA.FDB\n");
+    EXPECT_EQ(TFirebird::LeLocalBanco(), "SRV01:C:\\DADOS\\KORVA.FDB");
+
+    // A local file that does not exist: the open fails quickly and is reported once.
+    pasta.EscreveArquivo("KORVA_CLIENTE.INI", "[CLIENTE]\nBANCO=" + pasta.Caminho("nao-existe.fdb").toUtf8() + "\n");
+    EXPECT_FALSE(TFirebird::CriaConexao(&conexao, "", false));
+    EXPECT_EQ(CaminhoBanco, ":" + pasta.Caminho("nao-existe.fdb"));
+    EXPECT_EQ(conexao.ConnectionName, "KORVA");
+    EXPECT_FALSE(conexao.LoginPrompt);
+    for (const char* linha : {"Database=:", "User_Name=KORVA", "rolename=RoleName", "sqldialect=3",
+                              "isolationlevel=ReadCommitted", "waitonlocks=True", "commitretain=False", "blobsize=-1"}) {
+        EXPECT_TRUE(conexao.Params.join("\n").contains(linha)) << linha;
+    }
+    EXPECT_EQ(conexao.Params.last(), "ServerCharSet=");
+    EXPECT_EQ(conexao.ParamValue("Password"), "qirkorva");
+    ASSERT_EQ(mensagens.mensagens.size(), 1u);
+    EXPECT_EQ(mensagens.mensagens[0].numero, 2);
+    EXPECT_EQ(mensagens.mensagens[0].tipo, 16);
+    EXPECT_TRUE(mensagens.mensagens[0].texto.startsWith(
+        QString::fromUtf8("Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n:") +
+        pasta.Caminho("nao-existe.fdb") + "\r\nErro ocorrido:\r\n"));
+    EXPECT_FALSE(mensagens.mensagens[0].texto.contains("qirkorva")); // never the password
+    EXPECT_TRUE(TFirebird::UltimoErro() != nullptr);
+}
+
+TEST_F(FirebirdTeste, LocalCarregadoNaoReleOArquivoAteCarregarDeNovo) {
+    pasta.EscreveArquivo("KORVA_CLIENTE.INI", "[CLIENTE]\nSERVIDOR=\nBANCO=/a/primeiro.fdb\n");
+    TFirebird::CriaConexao(&conexao, "ISO8859_1", false);
+    pasta.EscreveArquivo("KORVA_CLIENTE.INI", "[CLIENTE]\nSERVIDOR=\nBANCO=/a/segundo.fdb\n");
+    TFirebird::CriaConexao(&conexao, "ISO8859_1", false);
+    EXPECT_EQ(CaminhoBanco, ":/a/primeiro.fdb");
+    EXPECT_EQ(conexao.ParamValue("ServerCharSet"), "ISO8859_1");
+    CaminhoBanco = "CARREGAR";
+    TFirebird::CriaConexao(&conexao, "ISO8859_1", false);
+    EXPECT_EQ(CaminhoBanco, ":/a/segundo.fdb");
+}
+
+TEST_F(FirebirdTeste, SemArquivoDoClienteNoDiretorioAtualUsaODbxconnections) {
+    // The program folder holds both files, the current directory none: the driver file decides,
+    // in the section named by the product word found in the program folder's path.
+    QDir(pasta.Pasta()).mkpath("Korva_Qir/bin");
+    DefineCaminhoExecutavel(pasta.Caminho("Korva_Qir/bin/senhas"));
+    pasta.EscreveArquivo("Korva_Qir/bin/KORVA_CLIENTE.INI", "[CLIENTE]\nSERVIDOR=X\nBANCO=Y\n");
+    pasta.EscreveArquivo("Korva_Qir/bin/dbxconnections.ini", "[OUTRO]\nDatabase=errado\n[QIR]\nDatabase=srv:/dados/qir.fdb\n");
+    EXPECT_EQ(TFirebird::SecaoDbxConnections(pasta.Caminho("Korva_Qir/bin/")), "QIR");
+    EXPECT_EQ(TFirebird::SecaoDbxConnections("/opt/outro/"), "");
+    TFirebird::CriaConexao(&conexao, "", false);
+    EXPECT_EQ(CaminhoBanco, "srv:/dados/qir.fdb");
+}
+
+TEST_F(FirebirdTeste, TrocaParaOBancoDeUsuarios) {
+    const struct {
+        const char* antes;
+        const char* depois;
+    } casos[] = {
+        {"SRV01:C:\\DADOS\\KORVA.FDB", "SRV01:C:\\DADOS\\USUARIO.FDB"},
+        {"SRV01:/dados/korva.fdb", "SRV01:/dados/USUARIO.FDB"},
+        {"KORVA.FDB", "USUARIO.FDB"},
+    };
+    for (const auto& c : casos) {
+        CaminhoBanco = c.antes;
+        TFirebird::CriaConexao(&conexao, "", true);
+        EXPECT_EQ(CaminhoBanco, c.depois);
+        EXPECT_EQ(conexao.ParamValue("Database"), c.depois);
+    }
+}
+
+TEST_F(FirebirdTeste, SemArquivoDeConexaoEncerraOProcesso) {
+    EXPECT_EXIT(
+        {
+            DefineInterceptadorCaixa([](const QString& texto, const QString& titulo, IconeCaixa icone) {
+                if (icone == IconeCaixa::Erro)
+                    fprintf(stderr, "[%s] %s\n", qPrintable(titulo), qPrintable(texto));
+            });
+            TFirebird::CriaConexao(&conexao, "", false);
+        },
+        ::testing::ExitedWithCode(1), "\\[KORVA\\] Arquivo de conex.*o n.*o localizado\\.");
+}
+
+} // namespace

@@ -1,0 +1,246 @@
+#include "environment/untLib_Versao.h"
+#include "platform/Excecoes.h"
+#include "platform/VersaoArquivo.h"
+#include "services/untConfiguracoes.h"
+#include "support/Suporte.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ExisteVersaoNova, Casos) {
+    struct Caso {
+        const char* atual;
+        const char* nova;
+        bool esperado;
+    } casos[] = {
+        {"1.0.5.12", "1.0.5.13", true},  // 10005 = 10005; 13 > 12
+        {"1.2.0.0", "1.10.0.0", true},   // 10200 < 11000
+        {"1.10.0.0", "1.9.0.5", false},  // 11000 > 10900
+        {"9.0.0.1", "10.0.0.1", false},  // "1" sorts before "9"
+        {"1.0.123.0", "1.0.12.9", true}, // 123 is cut to 12; 9 > 0
+        {"1.0.5.12", "", false},         // 10005 against 0000
+        {"1.0.5.12", "1.0.5.12", false}, {"1.0.5.12", "1.0.5.11", false},
+        {"1.0.5.12", "1.0.6", false}, // 10000 (release empty, build 6) against 10005
+        {"1.0.5", "1.0.6", true},     // both keys 10000; builds 5 and 6
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(ExisteVersaoNova(c.atual, c.nova), c.esperado) << c.atual << " -> " << c.nova;
+}
+
+TEST(ExisteVersaoNova, BuildQueNaoEInteiro) {
+    EXPECT_THROW(ExisteVersaoNova("1.0.5.x", "1.0.5.3"), EConvertError);
+    EXPECT_THROW(ExisteVersaoNova("1.0.5.1", "1.0.5.beta"), EConvertError);
+    EXPECT_THROW(ExisteVersaoNova("1.0.5.", "1.0.5."), EConvertError); // empty build texts
+    // Different keys never look at the builds.
+    EXPECT_TRUE(ExisteVersaoNova("1.0.5.x", "1.0.6.y"));
+    EXPECT_FALSE(ExisteVersaoNova("1.0.6.x", "1.0.5.y"));
+}
+
+TEST(ExisteVersaoNova, FechaOFormularioSoQuandoHaVersaoNova) {
+    QWidget* formulario = new QWidget;
+    formulario->show();
+    QPointer<QWidget> vigia(formulario);
+
+    EXPECT_FALSE(ExisteVersaoNova("1.0.0.2", "1.0.0.1", &formulario));
+    EXPECT_EQ(formulario, vigia.data());
+    EXPECT_TRUE(formulario->isVisible());
+
+    EXPECT_TRUE(ExisteVersaoNova("1.0.0.1", "1.0.0.2", &formulario));
+    EXPECT_EQ(formulario, nullptr);
+    EXPECT_TRUE(vigia.isNull());
+
+    EXPECT_TRUE(ExisteVersaoNova("1.0.0.1", "1.0.0.2", &formulario)); // an emptied reference is left alone
+    EXPECT_TRUE(ExisteVersaoNova("1.0.0.1", "1.0.0.2", nullptr));
+}
+
+TEST(CompletaEsquerda, Casos) {
+    struct Caso {
+        QString texto;
+        int largura;
+        QChar preenchimento;
+        QString esperado;
+    } casos[] = {
+        {"7", 2, u'0', "07"},     {"123", 2, u'0', "12"},      {"", 2, u'0', "00"}, {"abc", 0, u'x', ""},
+        {"ab", 5, u'*', "***ab"}, {"abcde", 5, u' ', "abcde"}, {"", 0, u'0', ""},   {"x", -3, u'0', ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(CompletaEsquerda(c.texto, c.largura, c.preenchimento), c.esperado)
+            << c.texto.toStdString() << " " << c.largura;
+}
+
+TEST(NumeroVerificador, CasosCalculadosAMao) {
+    struct Caso {
+        const char* texto;
+        int esperado;
+    } casos[] = {
+        // S1 = 10+18+24+28+30+30+28+24+18 = 210, 210 mod 11 = 1, c1 = 10 -> 0;
+        // S2 = 0 + 9*3+8*4+7*5+6*6+5*7+4*8+3*9+2*10 = 244, mod 11 = 2, c2 = 9; N = 9 -> 19.
+        {"123456789", 19},
+        // S1 = 3*10+1*9+4*8+1*7+5*6+9*5+2*4+6*3+5*2 = 189, mod 11 = 2, c1 = 9;
+        // S2 = 18 + 5*3+6*4+2*5+9*6+5*7+1*8+4*9+1*10 = 210, mod 11 = 1, c2 = 10 -> 0; N = 90.
+        {"314159265", 90},
+        // S1 = 3*6+9*4+7*2 = 68, mod 11 = 2, c1 = 9; S2 = 18 + 7*3+9*5+3*7 = 105, mod 11 = 6, c2 = 5;
+        // N = 95 -> 85.
+        {"000030907", 85},
+        // S1 = 7*6+4*5+7*4+7*3+5*2 = 121, mod 11 = 0, c1 = 11 -> 0; S2 = 0 + 5*3+7*4+7*5+4*6+7*7 = 151,
+        // mod 11 = 8, c2 = 3; N = 3 -> 18.
+        {"000074775", 18},
+        // S1 = 3*6+8*5+8*4+8*3+3*2 = 120, mod 11 = 10, c1 = 1; S2 = 2 + 3*3+8*4+8*5+8*6+3*7 = 152,
+        // mod 11 = 9, c2 = 2; N = 12 -> 22.
+        {"000038883", 22},
+        // S1 = 9*6+1*5+7*4+2*3+4*2 = 101, mod 11 = 2, c1 = 9;
+        // S2 = 18 + 4*3+2*4+7*5+1*6+9*7 = 142, mod 11 = 10, c2 = 1; N = 91 -> 81.
+        {"000091724", 81},
+        // All zeros: c1 = c2 = 11 -> 0; N = 0 -> 15.
+        {"000000000", 15},
+        // Only the first nine characters count.
+        {"123456789X", 19},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(NumeroVerificador(c.texto), c.esperado) << c.texto;
+}
+
+TEST(NumeroVerificador, SempreEntre15E90) {
+    for (qint64 i = 0; i < 20000; ++i) {
+        const QString texto = QStringLiteral("%1").arg(i * 48271 % 1000000000, 9, 10, QChar(u'0'));
+        const int n = NumeroVerificador(texto);
+        ASSERT_TRUE(n >= 15 && n <= 90) << texto.toStdString() << " -> " << n;
+    }
+}
+
+TEST(NumeroVerificador, NaoDigitoLevantaErro) {
+    for (const QString& texto : {QString("12345678X"), QString("1234"), QString(), QString(" 23456789"),
+                                 QString("1234-6789"), QString::fromUtf8("１23456789")})
+        EXPECT_THROW(NumeroVerificador(texto), EConvertError) << texto.toStdString();
+}
+
+// Sets an environment variable for the life of the object.
+class Variavel {
+public:
+    Variavel(const char* nome, const QByteArray& valor) : m_nome(nome), m_anterior(qgetenv(nome)) {
+        m_existia = qEnvironmentVariableIsSet(nome);
+        qputenv(nome, valor);
+    }
+    ~Variavel() {
+        if (m_existia)
+            qputenv(m_nome, m_anterior);
+        else
+            qunsetenv(m_nome);
+    }
+    Variavel(const Variavel&) = delete;
+    Variavel& operator=(const Variavel&) = delete;
+
+private:
+    const char* m_nome;
+    QByteArray m_anterior;
+    bool m_existia = false;
+};
+
+TEST(ChaveSenhaEmail, VemDosDezPrimeirosDigitosDaConstante) {
+    {
+        Variavel constante("QIR_MAIL_KEY_CONSTANT", "12345678901234");
+        EXPECT_EQ(ChaveSenhaEmail(), 19);
+    }
+    {
+        Variavel constante("QIR_MAIL_KEY_CONSTANT", "31415926535897");
+        EXPECT_EQ(ChaveSenhaEmail(), 90);
+    }
+}
+
+const QByteArray kAlfabeto = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The inverse of the decipher: what a program storing the passwords writes.
+QByteArray Cifra(const QByteArray& texto, quint16 chave) {
+    const auto multiplicador = static_cast<quint32>(Configuracao::MultiplicadorCifra() & 0xFFFF);
+    const auto soma = static_cast<quint32>(Configuracao::SomaCifra() & 0xFFFF);
+    QByteArray cifra;
+    quint32 k = chave;
+    for (const char c : texto) {
+        const quint32 x = static_cast<unsigned char>(c) ^ (k >> 8);
+        cifra.append(static_cast<char>(x));
+        k = ((x + k) * multiplicador + soma) & 0xFFFF;
+    }
+    QByteArray armazenado;
+    for (qsizetype i = 0; i < cifra.size(); i += 3) {
+        const qsizetype n = std::min<qsizetype>(3, cifra.size() - i);
+        quint32 numero = 0;
+        for (qsizetype j = 0; j < n; ++j)
+            numero |= static_cast<quint32>(static_cast<unsigned char>(cifra[i + j])) << (8 * j);
+        for (qsizetype j = 0; j <= n; ++j)
+            armazenado.append(kAlfabeto[(numero >> (6 * j)) & 63]);
+    }
+    return armazenado;
+}
+
+TEST(DecifraSenha, VetorCalculadoAMao) {
+    Variavel multiplicador("QIR_CIPHER_MULTIPLIER", "3");
+    Variavel soma("QIR_CIPHER_ADDEND", "5");
+    // "QUJD" = 16 + 64*20 + 4096*9 + 262144*3 = 0x0C9510 -> bytes 10 95 0C (hexadecimal below).
+    // k = 4142: 10 ^ 41 = 51 "Q"; k = (10+4142)*3+5 = C3FB; 95 ^ C3 = 56 "V";
+    // k = ((95+C3FB)*3+5) mod 10000 = 4DB5; 0C ^ 4D = 41 "A".
+    const quint16 chave = 0x4142;
+    EXPECT_EQ(DecifraSenha("QUJD", chave), "QVA");
+    EXPECT_EQ(DecifraSenha("QUJ", chave), "QV");    // three characters give two bytes
+    EXPECT_EQ(DecifraSenha("QUJDx", chave), "QVA"); // 4k + 1: the last character is ignored
+    EXPECT_EQ(DecifraSenha("QU", chave), "Q");
+    EXPECT_EQ(DecifraSenha("Q", chave), "");
+    EXPECT_EQ(DecifraSenha("", chave), "");
+    // Characters outside the alphabet count as "A" (0).
+    EXPECT_EQ(DecifraSenha("Q*JD", chave), DecifraSenha("QAJD", chave));
+    EXPECT_EQ(DecifraSenha("QU=\xe9", chave), DecifraSenha("QUAA", chave));
+    EXPECT_NE(DecifraSenha("QUJD", 0x4242), "QVA");
+}
+
+TEST(DecifraSenha, IdaEVoltaComAsConstantesDoSistema) {
+    QByteArray todos;
+    for (int b = 0; b < 256; ++b)
+        todos.append(static_cast<char>(b));
+    for (const QByteArray& senha : {QByteArray("s"), QByteArray("se"), QByteArray("sen"),
+                                    QByteArray("senhas"), QByteArray("Senh@ 2024!"), todos}) {
+        for (quint16 chave : {quint16(0), quint16(97), quint16(0xFFFF)}) {
+            const QByteArray armazenado = Cifra(senha, chave);
+            EXPECT_EQ(DecifraSenha(armazenado, chave), senha) << armazenado.toStdString() << " " << chave;
+            // A final group of one character adds nothing.
+            if (armazenado.size() % 4 == 0) {
+                EXPECT_EQ(DecifraSenha(armazenado + "Z", chave), senha);
+            }
+        }
+    }
+}
+
+TEST(ChavePermissao, Md5ComOSal) {
+    Variavel sal("QIR_PERMISSION_SALT", "1234567890123456789012345");
+    // printf '%s' '12frmA1234567890123456789012345' | md5sum
+    EXPECT_EQ(ChavePermissao("12frmA"), "776B7A9DC4BA6D89CB01D13698BB85C3");
+    EXPECT_EQ(ChavePermissao(QStringLiteral("12") + "frmA"), ChavePermissao(QStringLiteral("1") + "2frmA"));
+    // printf '%s' '1234567890123456789012345' | md5sum
+    EXPECT_EQ(ChavePermissao(""), "9A789625F38A686027EB5F7DA3498C60");
+    // Only ASCII bytes are digested: anything else is written as "?".
+    EXPECT_EQ(ChavePermissao(QString::fromUtf8("12ação")), ChavePermissao("12a??o"));
+    EXPECT_NE(ChavePermissao("12frmA"), ChavePermissao("12frmB"));
+}
+
+TEST(RetornaVersaoArquivo, ProprioProgramaEArquivosSemVersao) {
+    const NumerosVersao compilada = VersaoCompilada();
+    const QString tres = QStringLiteral("%1.%2.%3").arg(compilada[0]).arg(compilada[1]).arg(compilada[2]);
+    const QString quatro = tres + u'.' + QString::number(compilada[3]);
+    const QString programa = QCoreApplication::applicationFilePath();
+    EXPECT_EQ(RetornaVersaoArquivo(programa, "BUILD"), quatro);
+    EXPECT_EQ(RetornaVersaoArquivo(programa, "build"), quatro);
+    EXPECT_EQ(RetornaVersaoArquivo(programa, ""), tres);
+    EXPECT_EQ(RetornaVersaoArquivo(programa, "BUILDS"), tres);
+
+    PastaProgramaTeste pasta;
+    pasta.EscreveArquivo("leia-me.txt", "sem versao");
+    for (const QString& caminho :
+         {pasta.Caminho("leia-me.txt"), pasta.Caminho("nao-existe.exe"), pasta.Pasta()}) {
+        EXPECT_EQ(RetornaVersaoArquivo(caminho, "Build"), "0.0.0.0") << caminho.toStdString();
+        EXPECT_EQ(RetornaVersaoArquivo(caminho, ""), "0.0.0") << caminho.toStdString();
+    }
+}
+
+} // namespace
