@@ -19,4 +19,18 @@ fi
 mkdir -p run
 cp -f build/src/senhas run/senhas
 cd run
+# First run: the embedded demo database, the settings file pointing at it, the ticket template.
+if [ ! -f QIR.FDB ]; then
+  rm -f QIR.FDB.novo
+  ../build/src/qir-admin init "$PWD/QIR.FDB.novo"
+  ../build/src/qir-admin demo "$PWD/QIR.FDB.novo"
+  mv QIR.FDB.novo QIR.FDB
+fi
+if [ ! -f KORVA_CLIENTE.INI ]; then
+  printf '[GERAL]\nLOG_ATIVO=S\nAJUDA=\n\n[CLIENTE]\nSERVIDOR=\nBANCO=%s\n' "$PWD/QIR.FDB" > KORVA_CLIENTE.INI
+fi
+[ -f SENHA.FR3 ] || cp ../templates/SENHA.FR3 SENHA.FR3
+if ! lpstat -d >/dev/null 2>&1 || lpstat -d 2>&1 | grep -q "no system default"; then
+  echo "Note: no default printer is installed; tickets are recorded but not printed (see run/LOG)." >&2
+fi
 exec ./senhas

@@ -1,20 +1,7 @@
-#include "kiosk/ufrmPrincipal.h"
+#include "kiosk/untPrograma.h"
 #include "platform/Aplicacao.h"
-#include "platform/CaixaMensagem.h"
-#include "platform/InstanciaUnica.h"
 
 int main(int argc, char** argv) {
     TAplicacaoQt app(argc, argv);
-    TInstanciaUnica instancia(QStringLiteral("korva-qir-senhas"));
-    if (!instancia.Adquire()) {
-        MostraCaixaMensagem(QStringLiteral("Aplicação já está sendo executada."), QStringLiteral("QIR"),
-                            IconeCaixa::Informacao);
-        return 0;
-    }
-    QApplication::setApplicationName(QStringLiteral("KORVA QIR - Senhas"));
-    QApplication::setApplicationDisplayName(QStringLiteral("KORVA QIR - Senhas"));
-    TFrmPrincipal janela;
-    if (!TAplicacaoQt::Terminado())
-        janela.show();
-    return TAplicacaoQt::Terminado() ? 0 : app.exec();
+    return ExecutaQuiosque(app);
 }

@@ -3,6 +3,7 @@
 #include "data/ConexaoSQL.h"
 #include "data/Provedores.h"
 #include "data/ufrmDMServer.h"
+#include "environment/untFirebird.h"
 #include "platform/ListaMarcavel.h"
 #include "platform/Localizador.h"
 #include "platform/Relogio.h"
@@ -21,6 +22,10 @@ namespace {
 const QString kTraducao = QStringLiteral("TraducaoDev.INI");
 const QString kFonteBroadway = QStringLiteral("Broadway BT");
 constexpr int kHorasAjusteRelogio = 0;
+
+// An embedded database runs in this process: its clock is this machine's clock and there is
+// nothing to synchronise (setting it would only drop the milliseconds).
+bool BancoNestaMaquina() { return CaminhoBanco.startsWith(u':') || TParametrosConexao::LocalEmbutido(CaminhoBanco); }
 } // namespace
 
 TDMClient::TDMClient(QObject* dono) : QObject(dono) {
@@ -128,7 +133,8 @@ TDateTime TDMClient::RetornaData_HoraServidor(TDateTime /*p_Data*/) {
     const QDateTime ajustado = ParaQDateTime(servidor).addSecs(kHorasAjusteRelogio * 60 * 60);
     const QDateTime semMilissegundos(ajustado.date(), QTime(ajustado.time().hour(), ajustado.time().minute(),
                                                               ajustado.time().second()));
-    DefineRelogioLocal(semMilissegundos); // a refused change (no privilege) is ignored
+    if (!BancoNestaMaquina())
+        DefineRelogioLocal(semMilissegundos); // a refused change (no privilege) is ignored
     return DateOf(ParaTDateTime(ajustado));
 }
 
@@ -159,6 +165,8 @@ std::unique_ptr<TClientDataSet> TDMClient::GetClientDataSet(TSQLConnection* /*p_
         provedor = p_ProviderName;
     else
         provedor = QStringLiteral("DSP_") + RetornaTabelaDoSQL(p_SQL);
+    if (DMServer == nullptr)
+        throw Exception(QStringLiteral("Módulo de dados do servidor não criado: consulta sem conexão com o banco"));
     auto dados = std::make_unique<TClientDataSet>();
     dados->RemoteServer = DMServer->LocalConnectionCS;
     dados->ProviderName = provedor;

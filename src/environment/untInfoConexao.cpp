@@ -66,6 +66,8 @@ const QString kSim = QStringLiteral("S");
 bool EhTipoServidor(const QString& tipo) { return tipo == kServidor || tipo == kClientServer; }
 
 std::unique_ptr<TClientDataSet> Consulta(const QString& sql) {
+    if (DMClient == nullptr)
+        throw Exception(QStringLiteral("Módulo de dados do cliente não criado: consulta sem conexão com o banco"));
     return DMClient->GetClientDataSet(gv_SQLConnection, sql, QString(), QString(), false);
 }
 

@@ -1,8 +1,15 @@
 #include "ufrmPrincipal.h"
 
+#include "data/Provedores.h"
 #include "platform/Componentes.h"
+#include "platform/report/Relatorio.h"
+#include "queue/untAtend_SenhaCTR.h"
+#include "queue/untAtend_parametroCTR.h"
+#include "services/untLib_Funcoes.h"
 #include "services/untLib_Funcoes.h"
 #include "services/untLib_Mensagem.h"
+
+#include "platform/Aplicacao.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,7 +21,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QPushButton>
-#include <QTabWidget>
+#include "platform/ControlePaginas.h"
 #include <QVBoxLayout>
 
 namespace {
@@ -28,16 +35,16 @@ const QString kAvisoTeclas =
                    "de opções.");
 
 QWidget* CriaPainelDaPagina(QWidget* pagina, const QString& nome) {
-    auto* layout = new QVBoxLayout(pagina);
-    layout->setContentsMargins(0, 0, 0, 0);
     auto* painel = new QWidget(pagina);
     painel->setObjectName(nome);
-    layout->addWidget(painel);
+    painel->setProperty("Align", QStringLiteral("Client"));
     return painel;
 }
 
 // Whether a layout of the parent places this widget (its bounds then come from the alignment).
 bool AlinhadoPeloPai(const QWidget* w) {
+    if (w->property("Align").toString() == QLatin1String("Client") || qobject_cast<const TPageControl*>(w->parentWidget()))
+        return true;
     const QWidget* pai = w->parentWidget();
     return pai != nullptr && pai->layout() != nullptr && pai->layout()->indexOf(const_cast<QWidget*>(w)) >= 0;
 }
@@ -48,9 +55,13 @@ TFrmPrincipal::TFrmPrincipal(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
     setObjectName(QStringLiteral("FrmPrincipal"));
     CriaDesenho();
     qApp->installEventFilter(this); // key preview: the window sees every key first
+    FormCreate();
 }
 
-TFrmPrincipal::~TFrmPrincipal() { qApp->removeEventFilter(this); }
+TFrmPrincipal::~TFrmPrincipal() {
+    qApp->removeEventFilter(this);
+    TAplicacaoQt::DefineManipuladorExcecao({});
+}
 
 void TFrmPrincipal::RegistraComponente(QObject* componente, TipoComponente tipo) {
     m_componentes.push_back({componente, tipo});
@@ -73,7 +84,9 @@ void TFrmPrincipal::CriaDesenho() {
     CriaPaginas();
     layout->addWidget(pnlTitulo);
     layout->addWidget(PgCntrlSenhas, 1);
+    CriaBotoesEstaticos();
     CriaMenuOpcoes();
+    frxReportSenha = std::make_unique<TfrxReport>();
 }
 
 void TFrmPrincipal::CriaTitulo() {
@@ -111,9 +124,8 @@ void TFrmPrincipal::CriaTitulo() {
 }
 
 void TFrmPrincipal::CriaPaginas() {
-    PgCntrlSenhas = new QTabWidget(this);
+    PgCntrlSenhas = new TPageControl(this);
     PgCntrlSenhas->setObjectName(QStringLiteral("PgCntrlSenhas"));
-    PgCntrlSenhas->setDocumentMode(true);
     DefineTag(PgCntrlSenhas, kTagFixo);
     RegistraComponente(PgCntrlSenhas, TipoComponente::Janelado);
 
@@ -130,7 +142,7 @@ void TFrmPrincipal::CriaPaginas() {
     for (const auto& p : paginas) {
         *p.pagina = new QWidget;
         (*p.pagina)->setObjectName(QString::fromLatin1(p.nome));
-        PgCntrlSenhas->addTab(*p.pagina, QString::fromLatin1(p.nome));
+        PgCntrlSenhas->AddPage(*p.pagina, QString::fromLatin1(p.nome));
         *p.painel = CriaPainelDaPagina(*p.pagina, QString::fromLatin1(p.nomePainel));
         RegistraComponente(*p.pagina, TipoComponente::Janelado);
         RegistraComponente(*p.painel, TipoComponente::Janelado);
@@ -238,6 +250,7 @@ void TFrmPrincipal::Fecharesteprograma1Click() {
 void TFrmPrincipal::resizeEvent(QResizeEvent* evento) {
     QWidget::resizeEvent(evento);
     FormResize();
+    AncoraBotoesPreferencia();
 }
 
 void TFrmPrincipal::FormResize() {
@@ -283,4 +296,3 @@ void TFrmPrincipal::RedimensionaComponente(QObject* componente, TipoComponente t
                    ArredondaPar(w->height() * rh));
 }
 
-void TFrmPrincipal::ImprimeSenha(int /*idSenha*/) {}

@@ -7,11 +7,25 @@
 #include <vector>
 
 class QAction;
+class TAtend_parametroCTR;
+class TAtend_SenhaCTR;
+class TClientDataSet;
+class TDMClient;
+class TDMServer;
+class TExcecoes;
+class TInfoConexao;
+class TInfoEmpresa;
+class TJvNavPanelButton;
+class TfrxReport;
 class QKeyEvent;
 class QMenu;
 class QPushButton;
 class QLabel;
-class QTabWidget;
+class TPageControl;
+
+// Height of a generated button: the panel's free height shared by N buttons with 25-pixel gaps,
+// at most 125 (smaller values, zero or negative included, stay).
+int AlturaBotao(int alturaPainel, int alturaVoltar, int N);
 
 // The kiosk window: full screen, no decorations, three customer pages chosen by code.
 class TFrmPrincipal : public QWidget {
@@ -34,23 +48,43 @@ public:
     bool gv_PodeFechar = false;
     int gv_QtdeGrupos = 0;
     QString gv_DescricaoSenha;
+    TInfoConexao* gv_oInfoConexao = nullptr;
+    TInfoEmpresa* gv_oInfoEmpresa = nullptr;
+    std::unique_ptr<TAtend_parametroCTR> gv_oAtend_Parametro;
+    std::unique_ptr<TAtend_SenhaCTR> gv_oAtend_Senha;
+
+    // Process-wide data modules, owned by the window.
+    TDMServer* DMServerJanela = nullptr;
+    TDMClient* DMClientJanela = nullptr;
 
     // Design.
     QWidget* pnlTitulo = nullptr;
     QLabel* LblTitulo = nullptr;
     QPushButton* BtnTesteImpressao1 = nullptr;
     QPushButton* BtnTesteImpressao2 = nullptr;
-    QTabWidget* PgCntrlSenhas = nullptr;
+    TPageControl* PgCntrlSenhas = nullptr;
     QWidget* TbShtGrupo_Tipo = nullptr;
     QWidget* TabSheet_Pref_Normal = nullptr;
     QWidget* TbShtTipo_Atend = nullptr;
     QWidget* PnlGrupo_Tipo = nullptr;
     QWidget* Panel_Pref_Normal = nullptr;
     QWidget* PnlTipo_Atend = nullptr;
+    TJvNavPanelButton* BtnNaoPreferencial = nullptr;
+    TJvNavPanelButton* BtnPreferencial = nullptr;
+    TJvNavPanelButton* BtnVoltar_Grupo_Tipo = nullptr;
+    TJvNavPanelButton* BtnVoltarPref_Normal = nullptr;
+    TJvNavPanelButton* BtnVoltarTipo_Atend = nullptr;
     QMenu* PopupMenuOpcoes = nullptr;
     QAction* ImprimirSenhadeTeste1 = nullptr;
     QAction* ImprimirSenhadeTeste2 = nullptr;
     QAction* Fecharesteprograma1 = nullptr;
+    std::unique_ptr<TfrxReport> frxReportSenha;
+    std::unique_ptr<TClientDataSet> CDSConsultaGrupo_Tipo;
+    std::unique_ptr<TClientDataSet> CDSConsultaAtend_Tipo;
+
+    // Start-up sequence and first show.
+    void FormCreate();
+    void FormShow();
 
     // Handlers.
     void FormActivate();
@@ -63,13 +97,31 @@ public:
     void ImprimirSenhadeTeste2Click();
     void Fecharesteprograma1Click();
 
-    // Test ticket (Alt+F1 and the options menu).
-    void ImprimeSenha(int idSenha);
+    // Customer pages.
+    void CarregaGruposTipos();
+    void CriaBotoesGrupo();
+    void CriaBotoesTipo(int p_IDGrupo);
+    void RemoveBotoesTipo();
+    void CriaBotao(int i, int N, const QString& p_Caption, const QString& p_Hint, int p_Tag, QWidget* p_Painel,
+                   const QString& p_CorBotao, const QString& p_CorFonte, int p_TamanhoFonte);
+    void BtnGrupoClick(TJvNavPanelButton* Sender);
+    void BtnTipoClick(TJvNavPanelButton* Sender);
+    void BtnPreferencialClick(TJvNavPanelButton* Sender);
+    void BtnVoltar_Grupo_TipoClick();
+    void BtnVoltarPref_NormalClick();
+    void BtnVoltarTipo_AtendClick();
+    void DesviaFoco();
+    QString TelaPrefNormal() const;
+
+    // Tickets: issue the customer's ticket; print a ticket by key (-1: the test ticket).
+    void EmiteSenha(TJvNavPanelButton* Sender);
+    void ImprimeSenha(int p_IDSenha);
 
     // Components owned by the window, in creation order, for the re-layout.
     void RegistraComponente(QObject* componente, TipoComponente tipo);
 
 protected:
+    void showEvent(QShowEvent* evento) override;
     bool event(QEvent* evento) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
@@ -77,6 +129,14 @@ protected:
 
 private:
     void CriaDesenho();
+    void CriaBotoesEstaticos();
+    TJvNavPanelButton* CriaBotaoEstatico(QWidget* painel, const char* nome, int tag, const QRect& geometria,
+                                         const QString& legenda, const QString& fonte, int corDe, int corAte);
+    void AncoraBotoesPreferencia();
+    void MostraPagina(QWidget* pagina);
+    void ConectaBanco();
+    void VerificaVersao();
+    void EscolhePrimeiraPagina();
     void CriaTitulo();
     void CriaPaginas();
     void CriaMenuOpcoes();
@@ -88,4 +148,5 @@ private:
         TipoComponente tipo;
     };
     std::vector<Componente> m_componentes;
+    std::unique_ptr<TExcecoes> m_excecoes;
 };

@@ -2,38 +2,13 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
-
-class FiltroDescarte final : public QObject {
-public:
-    explicit FiltroDescarte(std::function<bool(QEvent::Type)> descarta) : m_descarta(std::move(descarta)) {}
-
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override {
-        if (m_descarta(evento->type()))
-            return true;
-        return QObject::eventFilter(objeto, evento);
-    }
-
-private:
-    std::function<bool(QEvent::Type)> m_descarta;
-};
-
-void Descarta(std::function<bool(QEvent::Type)> descarta) {
-    auto* app = QCoreApplication::instance();
-    if (app == nullptr)
-        return;
-    FiltroDescarte filtro(std::move(descarta));
-    app->installEventFilter(&filtro);
-    // Repeat until nothing is left, as input may keep arriving from the window system.
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    app->removeEventFilter(&filtro);
-}
 
 bool EhTeclado(QEvent::Type t) {
     return t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride ||
@@ -57,8 +32,52 @@ bool EhMouse(QEvent::Type t) {
     }
 }
 
+// While the queue is drained: input of the discarded kind is dropped; input of the other kind is
+// held back and queued again afterwards, so it is neither lost nor handled out of turn.
+class FiltroDescarte final : public QObject {
+public:
+    explicit FiltroDescarte(bool (*descarta)(QEvent::Type), bool (*guarda)(QEvent::Type))
+        : m_descarta(descarta), m_guarda(guarda) {}
+
+    void Repoe() {
+        for (auto& [alvo, evento] : m_guardados)
+            if (alvo)
+                QCoreApplication::postEvent(alvo, evento.release());
+        m_guardados.clear();
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (m_descarta(evento->type()))
+            return true;
+        if (m_guarda(evento->type())) {
+            m_guardados.emplace_back(objeto, std::unique_ptr<QEvent>(evento->clone()));
+            return true;
+        }
+        return QObject::eventFilter(objeto, evento);
+    }
+
+private:
+    bool (*m_descarta)(QEvent::Type);
+    bool (*m_guarda)(QEvent::Type);
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> m_guardados;
+};
+
+void Descarta(bool (*descarta)(QEvent::Type), bool (*guarda)(QEvent::Type)) {
+    auto* app = QCoreApplication::instance();
+    if (app == nullptr)
+        return;
+    FiltroDescarte filtro(descarta, guarda);
+    app->installEventFilter(&filtro);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    app->removeEventFilter(&filtro);
+    filtro.Repoe();
+}
+
 } // namespace
 
-void DescartaTecladoPendente() { Descarta(EhTeclado); }
+void DescartaTecladoPendente() { Descarta(EhTeclado, EhMouse); }
 
-void DescartaMousePendente() { Descarta(EhMouse); }
+void DescartaMousePendente() { Descarta(EhMouse, EhTeclado); }

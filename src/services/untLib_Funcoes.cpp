@@ -3,14 +3,13 @@
 #include "platform/Aplicacao.h"
 #include "platform/ArquivoIni.h"
 #include "platform/CaixaMensagem.h"
+#include "platform/ControlePaginas.h"
 #include "platform/FilaEntrada.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinterInfo>
-#include <QTabBar>
-#include <QTabWidget>
 
 bool gv_EncerraNaFalhaConexao = false;
 
@@ -90,7 +89,10 @@ void TExcecoes::ManipulaExcecoes(QObject* /*Sender*/, const Exception& E) {
     Abort();
 }
 
-void OcultaAbas(QTabWidget* paginas) { paginas->tabBar()->setVisible(false); }
+void OcultaAbas(TPageControl* paginas) {
+    for (int i = 0; i < paginas->PageCount(); ++i)
+        paginas->SetTabVisible(i, false);
+}
 
 void LimpaFilaTeclado() { DescartaTecladoPendente(); }
 

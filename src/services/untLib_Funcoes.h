@@ -7,7 +7,7 @@
 #include <QStringList>
 
 class QObject;
-class QTabWidget;
+class TPageControl;
 
 // Writes one line to the day's log file when `ativo` is exactly "S". I/O errors raise EInOutError.
 void GravaLog(const QString& texto, const QString& ativo, bool servidor = false);
@@ -24,7 +24,7 @@ public:
     void ManipulaExcecoes(QObject* Sender, const Exception& E);
 };
 
-void OcultaAbas(QTabWidget* paginas);
+void OcultaAbas(TPageControl* paginas);
 void LimpaFilaTeclado();
 void LimpaFilaMouse();
 QString DataSQL(TDateTime data);

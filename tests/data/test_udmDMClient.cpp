@@ -91,13 +91,23 @@ TEST_F(DMClientTeste, RelogioAcompanhaOServidor) {
         ajustes << hora;
         return false; // a refused change is ignored
     });
-    const TDateTime data = DMClient->RetornaData_HoraServidor();
-    DefineAjustadorRelogio({});
-    ASSERT_EQ(ajustes.size(), 1);
+    // Embedded: the database's clock is this machine's, nothing is set.
+    TDateTime data = DMClient->RetornaData_HoraServidor();
+    EXPECT_TRUE(ajustes.isEmpty());
     EXPECT_EQ(ParaQTime(data), QTime(0, 0)); // the date alone
-    EXPECT_EQ(ParaQDate(data), ajustes[0].date());
-    EXPECT_EQ(ajustes[0].time().msec(), 0);
-    EXPECT_LT(std::abs(ajustes[0].secsTo(QDateTime::currentDateTime())), 60);
+    EXPECT_EQ(ParaQDate(data), QDate::currentDate());
+
+    BancoServidorTeste servidor;
+    if (servidor.Disponivel()) {
+        CaminhoBanco = servidor.Local();
+        data = DMClient->RetornaData_HoraServidor();
+        ASSERT_EQ(ajustes.size(), 1);
+        EXPECT_EQ(ParaQTime(data), QTime(0, 0));
+        EXPECT_EQ(ParaQDate(data), ajustes[0].date());
+        EXPECT_EQ(ajustes[0].time().msec(), 0);
+        EXPECT_LT(std::abs(ajustes[0].secsTo(QDateTime::currentDateTime())), 60);
+    }
+    DefineAjustadorRelogio({});
 }
 
 TEST_F(DMClientTeste, ConsultasEmDataSetsEFormatosDoProcesso) {

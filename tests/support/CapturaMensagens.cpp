@@ -51,6 +51,8 @@ int CapturaMensagens::Registra(const TFrmMensagem& dialogo) {
     static_cast<ParametrosMensagem&>(mensagem) = dialogo.Parametros();
     mensagem.textoExibido = dialogo.MmMensagem->toPlainText();
     mensagens.push_back(mensagem);
+    if (aoExibir)
+        aoExibir(mensagem);
     if (respostas.empty())
         return resposta;
     const int proxima = respostas.front();

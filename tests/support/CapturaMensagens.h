@@ -3,6 +3,7 @@
 #include "services/ufrmMensagem.h"
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 // One call of ExibeMensagem as the dialog received it.
@@ -24,6 +25,8 @@ public:
     std::vector<MensagemCapturada> mensagens;
     int resposta;
     std::deque<int> respostas;
+    // Runs while the message is "on screen" (before the answer is given).
+    std::function<void(const MensagemCapturada&)> aoExibir;
 
     // Called by the stand-in: records the call and gives the answer.
     int Registra(const TFrmMensagem& dialogo);

@@ -2,6 +2,7 @@
 
 #include "platform/Aplicacao.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,8 @@
 PastaProgramaTeste::PastaProgramaTeste(const QString& nomePrograma) : m_dirAnterior(QDir::currentPath()) {
     if (!m_dir.isValid())
         throw std::runtime_error("no temporary directory");
+    // The program file is this test program under the kiosk's name, so its version can be read.
+    QFile::link(QCoreApplication::applicationFilePath(), m_dir.filePath(nomePrograma));
     DefineCaminhoExecutavel(m_dir.filePath(nomePrograma));
     QDir::setCurrent(m_dir.path());
 }

@@ -53,7 +53,6 @@ TAnexo::TAnexo(TParametrosConexao parametros) : TAnexo(std::move(parametros), TC
 TAnexo::TAnexo(TParametrosConexao parametros, TCriacao, int tamanhoPagina)
     : m_parametros(std::move(parametros)) {
     const TCharset charset = CharsetConexao(m_parametros.charset);
-    m_charsetId = charset.id;
     const QByteArray local = m_parametros.local.toUtf8();
     TStatus status;
     DpbPtr dpb = MontaDpb(status, m_parametros, charset, tamanhoPagina);

@@ -56,8 +56,6 @@ public:
 
     // The engine's attachment, for this layer's own use.
     Firebird::IAttachment* Interface() const { return m_att; }
-    // The engine's character set id of the connection.
-    unsigned CharsetId() const { return m_charsetId; }
 
 private:
     struct TCriacao {};
@@ -69,7 +67,6 @@ private:
     void Solta();
 
     TParametrosConexao m_parametros;
-    unsigned m_charsetId = 0;
     Firebird::IAttachment* m_att = nullptr;
     bool m_perdido = false;
     std::vector<TTransacao*> m_transacoes; // every live transaction object on this attachment

@@ -28,8 +28,9 @@ public:
     bool Ativa() const { return m_tra != nullptr; }
 
     // Runs one statement; parameters fill its "?" markers in order. A QVariant may hold null,
-    // bool, int, qlonglong, double, QString, QDate, QTime, QDateTime or QByteArray (sent as a
-    // BLOB). Returns the rows affected; rows a statement returns are fetched and dropped.
+    // bool, int, qlonglong, double, QString, QDate, QTime, QDateTime or QByteArray (binary); a
+    // BLOB parameter takes texts and bytes of any length. Returns the rows affected; the rows a
+    // statement returns (a selectable procedure) are all fetched, dropped and counted.
     qint64 Executa(const QString& sql, const QVariantList& parametros = {});
     // Runs one statement and returns all its rows, positioned on the first. EXECUTE PROCEDURE
     // and INSERT ... RETURNING give their single row.

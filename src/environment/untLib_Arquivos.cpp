@@ -1,0 +1,48 @@
+#include "untLib_Arquivos.h"
+
+#include "platform/Excecoes.h"
+#include "services/untLib_Funcoes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryFile>
+
+QString RetornaArquivoTemporario(const QString& p_Extensao) {
+    const QString pasta = PastaAplicacao() + QStringLiteral("TEMP/");
+    if (!QDir(pasta).exists() && !QDir().mkdir(pasta))
+        return QString();
+    QTemporaryFile arquivo(pasta + QStringLiteral("XXXXXX.tmp"));
+    arquivo.setAutoRemove(true); // the name is what we want; the file itself goes at once
+    if (!arquivo.open())
+        return QString();
+    const QFileInfo info(arquivo.fileName());
+    return info.absolutePath() + u'/' + info.completeBaseName() + p_Extensao;
+}
+
+void CopiaImagem(QImage& p_Destino, const QImage* p_Origem) {
+    if (p_Origem == nullptr)
+        return;
+    const QString caminho = RetornaArquivoTemporario(QStringLiteral(".JPG"));
+    if (caminho.isEmpty())
+        return;
+    if (p_Origem->isNull()) {
+        p_Destino = QImage();
+        return;
+    }
+    struct Remove {
+        const QString& caminho;
+        ~Remove() { QFile::remove(caminho); }
+    } remove{caminho};
+    // Written losslessly (transparency kept) whatever the name says; read by content.
+    if (!p_Origem->save(caminho, "PNG"))
+        throw EInOutError(QStringLiteral("Não foi possível gravar a imagem em %1").arg(caminho));
+    p_Destino = QImage();
+    QImageReader leitor(caminho);
+    leitor.setDecideFormatFromContent(true);
+    p_Destino = leitor.read();
+    if (p_Destino.isNull())
+        throw EInOutError(QStringLiteral("Não foi possível ler a imagem de %1: %2").arg(caminho, leitor.errorString()));
+}

@@ -1,0 +1,142 @@
+// The kiosk window's start-up sequence (creation) and first show.
+#include "ufrmPrincipal.h"
+
+#include "data/ConexaoSQL.h"
+#include "data/Provedores.h"
+#include "data/udmDMClient.h"
+#include "data/ufrmDMServer.h"
+#include "environment/untFirebird.h"
+#include "environment/untInfoConexao.h"
+#include "environment/untInfoEmpresa.h"
+#include "environment/untLib_Versao.h"
+#include "platform/Aplicacao.h"
+#include "platform/BotaoNavegacao.h"
+#include "platform/report/Relatorio.h"
+#include "queue/untAtend_SenhaCTR.h"
+#include "queue/untAtend_parametroCTR.h"
+#include "services/untLib_Funcoes.h"
+#include "services/untLib_Mensagem.h"
+#include "update/untUC_VersaoCTR.h"
+
+#include <QFile>
+#include <QLayout>
+#include <QShowEvent>
+#include "platform/ControlePaginas.h"
+
+namespace {
+const QString kTemplate = QStringLiteral("SENHA.FR3");
+
+void Log(const QString& texto) { GravaLog(texto, TInfoConexao::GeraLog); }
+} // namespace
+
+void TFrmPrincipal::FormCreate() {
+    gv_IniciandoSistema = true;
+    gv_FinalizarSistema = false;
+    gv_AtivaForm = true;
+    gv_ContadorTesteImpressao = 0;
+    OcultaAbas(PgCntrlSenhas);
+    try {
+        DMServerJanela = new TDMServer(this);
+        DMClientJanela = new TDMClient(this);
+        DMServer = DMServerJanela;
+        DMClient = DMClientJanela;
+        gv_oInfoConexao = TInfoConexao::GetInstance(QStringLiteral("CLIENTE"), QStringLiteral("KORVA QIR"));
+        Log(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormCreate Conectando em: ") + TInfoConexao::HostName +
+            QStringLiteral(" porta: ") + QString::number(TInfoConexao::PortaDataSnap));
+        m_excecoes = std::make_unique<TExcecoes>();
+        TAplicacaoQt::DefineManipuladorExcecao(
+            [this](QObject* sender, const Exception& e) { m_excecoes->ManipulaExcecoes(sender, e); });
+        gv_SQLConnection = DMClient->DTSNPConexao;
+        setWindowTitle(QStringLiteral("KORVA QIR SENHAS - Versão:   ") + TAplicacao::VersaoAtual);
+        gv_LocalConnection = DMServer->LocalConnectionCS;
+        ConectaBanco();
+        gv_oInfoConexao->GetInfoConexao(QStringLiteral("CLIENTE"), QStringLiteral("PAINEL QIR"), false, false);
+        Log(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormCreate Conectado"));
+        Log(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormCreate Obtendo Links"));
+        gv_oInfoConexao->GetLinks();
+        gv_oInfoEmpresa = TInfoEmpresa::GetInstance(QStringLiteral("KORVA QIR"));
+        gv_Width = 800;
+        gv_Height = 600;
+        gv_Redimensionar = false;
+        resize(800, 600);
+        gv_PodeFechar = false;
+    } catch (const std::exception&) {
+        // The window ends at its first activation without offering the customer pages.
+        gv_FinalizarSistema = true;
+    }
+}
+
+// Opens the database. A refused or lost connection at this point ends the process through the
+// exception handler; other failures were already reported and the start-up goes on.
+void TFrmPrincipal::ConectaBanco() {
+    CaminhoBanco = QStringLiteral("CARREGAR");
+    try {
+        if (!TFirebird::CriaConexao(DMServer->SQLConnectionServer, QStringLiteral("ISO8859_1"), false) &&
+            TFirebird::UltimoErro())
+            std::rethrow_exception(TFirebird::UltimoErro());
+    } catch (const Exception& e) {
+        if (e.Falha() == FalhaConexao::Nenhuma && !e.Message().contains(QStringLiteral("Connection refused")))
+            return; // reported by the factory already; dropped as the handler would drop it
+        gv_EncerraNaFalhaConexao = true;
+        m_excecoes->ManipulaExcecoes(this, e);
+    }
+}
+
+void TFrmPrincipal::showEvent(QShowEvent* evento) {
+    QWidget::showEvent(evento);
+    if (!evento->spontaneous())
+        FormShow();
+}
+
+void TFrmPrincipal::FormShow() {
+    if (!gv_IniciandoSistema) {
+        gv_FinalizarSistema = true;
+        TAplicacaoQt::Terminate();
+        Abort();
+    }
+    Log(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormShow (Verificar atualização de versão)"));
+    gv_IniciandoSistema = false;
+    if (gv_FinalizarSistema)
+        return; // nothing to show: the first activation ends the program
+    gv_oInfoEmpresa->GetInfoEmpresa();
+    TInfoConexao::DataHoraServidor = DMClient->RetornaData_HoraServidor();
+    if (!QFile::exists(kTemplate)) {
+        ExibeMensagem(0, QStringLiteral("Arquivo de impressão de senhas não localizado"), 16);
+        EncerraProcesso(1);
+    }
+    frxReportSenha->CarregaDoArquivo(kTemplate);
+    VerificaVersao();
+    gv_oAtend_Senha = std::make_unique<TAtend_SenhaCTR>();
+    gv_oAtend_Parametro = TAtend_parametroCTR::CarregaObjeto(QStringLiteral("1"), QString(), QString());
+    // The buttons are placed from the panels' sizes: settle the layout before building them.
+    layout()->activate();
+    PgCntrlSenhas->AjustaPaginas();
+    AncoraBotoesPreferencia();
+    CarregaGruposTipos();
+    EscolhePrimeiraPagina();
+}
+
+void TFrmPrincipal::VerificaVersao() {
+    const QString nova = DMClient->RetornaUltimaVersaoModulo(TAplicacao::NomeExecutavel);
+    if (!ExisteVersaoNova(TAplicacao::VersaoAtual, nova))
+        return;
+    Log(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)"));
+    TUC_VersaoCTR versao;
+    versao.AtualizaVersao(CaminhoExecutavel(), TAplicacao::VersaoAtual, nova);
+    gv_AtivaForm = false;
+    gv_FinalizarSistema = true;
+    TAplicacaoQt::Terminate();
+    Abort();
+}
+
+void TFrmPrincipal::EscolhePrimeiraPagina() {
+    if (TelaPrefNormal() == QLatin1String("S")) {
+        MostraPagina(TabSheet_Pref_Normal);
+        BtnVoltar_Grupo_Tipo->show();
+        BtnVoltarTipo_Atend->show();
+        return;
+    }
+    BtnVoltarPref_Normal->show();
+    BtnVoltarTipo_Atend->setVisible(gv_QtdeGrupos > 1);
+    MostraPagina(gv_QtdeGrupos > 1 ? TbShtGrupo_Tipo : TbShtTipo_Atend);
+}

@@ -1,0 +1,125 @@
+#include "untAtend_SenhaCTR.h"
+
+#include "services/untLib_Funcoes.h"
+
+const TMetadados& TAtend_SenhaCTR::Metadados() const {
+    static const TMetadados metadados = TMetadados::De<TAtend_SenhaCTR>(
+        TTabela(QStringLiteral("ATEND_SENHA")),
+        {
+            QIR_COLUNA(ID_ATEND_SENHA, .Titulo = "Código", .Chave = true, .TipoCampo = ftInteger)
+                .Com(TChavePrimaria(QStringLiteral("ID_ATEND_SENHA")))
+                .Com(TGenerator(QStringLiteral("GEN_ID_ATEND_SENHA"))),
+            QIR_COLUNA(ID_ATEND_TIPO, .Titulo = "ID Tipo", .PodeSerNulo = true, .TipoCampo = ftInteger),
+            QIR_COLUNA(ID_ATEND_TERM, .Titulo = "ID Terminal", .PodeSerNulo = true, .TipoCampo = ftInteger),
+            QIR_COLUNA(ID_ATEND_JUST, .Titulo = "ID Justificativa", .PodeSerNulo = true, .TipoCampo = ftInteger),
+            QIR_COLUNA(SIGLA_SENHA, .Titulo = "Sigla", .Tamanho = 2, .PodeSerNulo = true, .TipoCampo = ftString),
+            QIR_COLUNA(NUMERO_SENHA, .Titulo = "Senha", .PodeSerNulo = true, .TipoCampo = ftInteger),
+            QIR_COLUNA(DATA_SENHA, .Titulo = "Data", .PodeSerNulo = true, .CampoTimeStamp = true, .TipoCampo = ftDate),
+            QIR_COLUNA(HORA_SENHA, .Titulo = "Hora", .PodeSerNulo = true, .CampoTimeStamp = true, .TipoCampo = ftTime),
+            QIR_COLUNA(HORA_ATEND, .Titulo = "Hora Atendimento", .PodeSerNulo = true, .CampoTimeStamp = true,
+                       .TipoCampo = ftTime),
+            QIR_COLUNA(STATUS, .Titulo = "Status", .Tamanho = 1, .PodeSerNulo = true, .CampoStatus = true,
+                       .TipoCampo = ftString),
+            QIR_COLUNA(PREFERENCIAL, .Titulo = "Preferencial", .PodeSerNulo = true, .TipoCampo = ftInteger),
+            QIR_COLUNA(ID_COLABORADOR, .Titulo = "ID Colaborador", .PodeSerNulo = true, .TipoCampo = ftInteger),
+            QIR_COLUNA(PRESENCIAL, .Titulo = "Presencial", .Tamanho = 1, .PodeSerNulo = true, .TipoCampo = ftString),
+            QIR_PROPRIEDADE(LISTA_NULOS).Com(TNullable()),
+            QIR_PROPRIEDADE(LISTA_NAO_NULOS).Com(TNotNullable()),
+            QIR_PROPRIEDADE(HORA_SENHA_IS_NULL),
+            QIR_PROPRIEDADE(HORA_ATEND_IS_NULL),
+        });
+    return metadados;
+}
+
+bool TAtend_SenhaCTR::PodeGravar(const QString& p_Operacao) {
+    if (p_Operacao == QLatin1String("E"))
+        return true;
+    SIGLA_SENHA = Trim(SIGLA_SENHA);
+    STATUS = Trim(STATUS);
+    PRESENCIAL = Trim(PRESENCIAL);
+
+    LISTA_NULOS.clear();
+    LISTA_NAO_NULOS.clear();
+    const std::pair<const char*, bool> vazios[] = {
+        {"ID_ATEND_TIPO", ID_ATEND_TIPO == 0},
+        {"ID_ATEND_TERM", ID_ATEND_TERM == 0},
+        {"ID_ATEND_JUST", ID_ATEND_JUST == 0},
+        {"SIGLA_SENHA", SIGLA_SENHA.isEmpty()},
+        {"NUMERO_SENHA", NUMERO_SENHA == 0},
+        {"DATA_SENHA", DATA_SENHA == 0},
+        {"HORA_SENHA", HORA_SENHA == 0},
+        {"HORA_ATEND", HORA_ATEND == 0},
+        {"STATUS", STATUS.isEmpty()},
+        {"PREFERENCIAL", PREFERENCIAL != 0 && PREFERENCIAL != 1},
+        {"ID_COLABORADOR", ID_COLABORADOR == 0},
+    };
+    for (const auto& [coluna, vazio] : vazios)
+        if (vazio)
+            LISTA_NULOS << QString::fromLatin1(coluna);
+    if (ID_ATEND_SENHA == 0)
+        LISTA_NAO_NULOS << QStringLiteral("ID_ATEND_SENHA");
+    if (PRESENCIAL.isEmpty())
+        LISTA_NAO_NULOS << QStringLiteral("PRESENCIAL");
+    return true;
+}
+
+void TAtend_SenhaCTR::DefineGeneratorFinal() {
+    if (ID_ATEND_SENHA > 0)
+        return;
+    // Without a generator value the provisional key stays (and the database refuses it).
+    if (const int chave = RetornaGenerator(*this, 1); chave > 0)
+        ID_ATEND_SENHA = chave;
+}
+
+bool TAtend_SenhaCTR::ValidaRegrasNivelSeguranca(const QString& /*p_Operacao*/) { return true; }
+
+void TAtend_SenhaCTR::SetOldValue() {}
+
+void TAtend_SenhaCTR::CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo,
+                                            QString& p_WhereFiltro, QString& p_Order, QString& p_FiltroAtivo,
+                                            QString& p_FiltroInativo) const {
+    p_Select = QStringLiteral("SELECT ID_ATEND_SENHA, ID_ATEND_TIPO, ID_ATEND_TERM, ID_ATEND_JUST, SIGLA_SENHA, "
+                              "NUMERO_SENHA, DATA_SENHA, HORA_SENHA, HORA_ATEND, STATUS, PREFERENCIAL");
+    p_From = QStringLiteral("FROM ATEND_SENHA");
+    p_WhereFixo.clear();
+    p_WhereFiltro = QStringLiteral("WHERE ID_ATEND_SENHA IS NULL");
+    p_Order = QStringLiteral("ORDER BY SIGLA_SENHA, NUMERO_SENHA");
+    p_FiltroAtivo = QStringLiteral("WHERE STATUS = 'A'");
+    p_FiltroInativo = QStringLiteral("WHERE STATUS = 'F'");
+}
+
+std::unique_ptr<TAtend_SenhaCTR> TAtend_SenhaCTR::NovoRegistro() {
+    auto senha = std::make_unique<TAtend_SenhaCTR>();
+    senha->ID_ATEND_SENHA = RetornaGenerator(*senha, 0) + 1;
+    senha->DATA_SENHA = Hoje();
+    senha->STATUS = QStringLiteral("A");
+    senha->PRESENCIAL = QStringLiteral("S");
+    return senha;
+}
+
+std::unique_ptr<TAtend_SenhaCTR> TAtend_SenhaCTR::CarregaObjeto(const QString& p_Codigo, const QString& p_Status,
+                                                                const QString& p_ListaDeCampos) {
+    auto senha = std::make_unique<TAtend_SenhaCTR>();
+    if (SomenteNumeros(p_Codigo))
+        Consultar(*senha, p_Codigo, p_Status, p_ListaDeCampos, QString());
+    return senha;
+}
+
+int TAtend_SenhaCTR::GeraSenha(const QString& p_Sigla, const QString& /*p_Descricao*/, int p_Preferencial,
+                               int p_Codatend, const QString& p_Presencial, int p_IDColaborador,
+                               int p_IDAtend_Term) {
+    const QString sigla = Trim(p_Sigla);
+    std::unique_ptr<TAtend_SenhaCTR> senha = NovoRegistro();
+    senha->ID_ATEND_SENHA = -1; // the insert takes a fresh key from the generator
+    senha->ID_ATEND_TIPO = p_Codatend;
+    senha->SIGLA_SENHA = sigla;
+    senha->PREFERENCIAL = p_Preferencial;
+    senha->PRESENCIAL = p_Presencial;
+    senha->ID_COLABORADOR = p_IDColaborador;
+    if (p_IDAtend_Term > 0)
+        senha->ID_ATEND_TERM = p_IDAtend_Term;
+    InicializaScript();
+    if (Inserir(*senha, false) && GravaScriptNoBanco())
+        return senha->ID_ATEND_SENHA;
+    return 0;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "data/untModel.h"
+#include "platform/DataHora.h"
+
+#include <memory>
+
+// A ticket: one row of ATEND_SENHA. The database fills in its number and issue time on insert.
+class TAtend_SenhaCTR final : public TModel {
+public:
+    int ID_ATEND_SENHA = 0;
+    int ID_ATEND_TIPO = 0;
+    int ID_ATEND_TERM = 0;
+    int ID_ATEND_JUST = 0;
+    QString SIGLA_SENHA;
+    int NUMERO_SENHA = 0;
+    TDateTime DATA_SENHA = 0;
+    TDateTime HORA_SENHA = 0;
+    TDateTime HORA_ATEND = 0;
+    QString STATUS;
+    int PREFERENCIAL = 0;
+    int ID_COLABORADOR = 0;
+    QString PRESENCIAL;
+    QStringList LISTA_NULOS;
+    QStringList LISTA_NAO_NULOS;
+    // Set by a load that found the time column NULL (a waiting ticket has no attendance time).
+    bool HORA_SENHA_IS_NULL = false;
+    bool HORA_ATEND_IS_NULL = false;
+
+    const TMetadados& Metadados() const override;
+
+    bool PodeGravar(const QString& p_Operacao) override;
+    void DefineGeneratorFinal() override;
+    bool ValidaRegrasNivelSeguranca(const QString& p_Operacao) override;
+    void SetOldValue() override;
+    void CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo, QString& p_WhereFiltro,
+                               QString& p_Order, QString& p_FiltroAtivo, QString& p_FiltroInativo) const override;
+
+    // A new ticket with the defaults of the kiosk: today, status "A", issued in person.
+    static std::unique_ptr<TAtend_SenhaCTR> NovoRegistro();
+    // Loaded from the row p_Codigo when it is all digits; a fresh object otherwise.
+    static std::unique_ptr<TAtend_SenhaCTR> CarregaObjeto(const QString& p_Codigo, const QString& p_Status,
+                                                          const QString& p_ListaDeCampos);
+    // Records a new ticket in its own transaction; its key, or 0 when the save failed.
+    static int GeraSenha(const QString& p_Sigla, const QString& p_Descricao, int p_Preferencial, int p_Codatend,
+                         const QString& p_Presencial, int p_IDColaborador, int p_IDAtend_Term);
+};

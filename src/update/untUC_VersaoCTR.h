@@ -1,0 +1,41 @@
+#pragma once
+
+#include "data/untModel.h"
+
+#include <memory>
+#include <optional>
+
+// A registered version of a module: one row of UC_VERSAO with the archive that installs it.
+// Rows are addressed by both ID_VERSAO and VERSAO.
+class TUC_VersaoCTR final : public TModel {
+public:
+    int ID_VERSAO = 0;
+    int UC_IDMODULO = 0;
+    QString VERSAO;
+    // The installation archive's bytes (one character per byte).
+    QString ARQUIVO;
+    QStringList LISTA_NULOS;
+    QStringList LISTA_NAO_NULOS;
+
+    const TMetadados& Metadados() const override;
+
+    bool PodeGravar(const QString& p_Operacao) override;
+    // Not provided by this entity (it is never inserted through the base): raises EAbstractError.
+    void DefineGeneratorFinal() override;
+    bool ValidaRegrasNivelSeguranca(const QString& p_Operacao) override;
+    void SetOldValue() override;
+    void CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo, QString& p_WhereFiltro,
+                               QString& p_Order, QString& p_FiltroAtivo, QString& p_FiltroInativo) const override;
+
+    // Loaded from the row p_Codigo when it is all digits; empty otherwise.
+    static std::unique_ptr<TUC_VersaoCTR> CarregaObjeto(const QString& p_Codigo, const QString& p_Status,
+                                                        const QString& p_ListaDeCampos);
+    static std::unique_ptr<TUC_VersaoCTR> NovoRegistro();
+
+    // The previous state handed to SetOldValue (a copy of it), if any.
+    static const std::optional<TUC_VersaoCTR>& ValorAnterior();
+
+    // Announces the update and hands over to the update window, created by its registered name;
+    // returns when that window has closed.
+    void AtualizaVersao(const QString& p_NomeExecutavel, const QString& p_VersaoAtual, const QString& p_NovaVersao);
+};

@@ -1,0 +1,233 @@
+#include "kiosk/ufrmPrincipal.h"
+#include "kiosk/untPrograma.h"
+#include "platform/Aplicacao.h"
+#include "platform/BotaoNavegacao.h"
+#include "platform/Componentes.h"
+#include "platform/InstanciaUnica.h"
+#include "services/untLib_Funcoes.h"
+#include "support/QuiosqueTeste.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include "platform/ControlePaginas.h"
+#include <QTest>
+
+namespace {
+
+const QString kAviso = QString::fromUtf8(
+    "Para emitir uma senha de teste, pressione Alt+F1\r\nPara fechar este programa, pressione Alt+F4\r\n"
+    "Ou clique primeiro no botão Vermelho no topo da tela e depois no botão Azul para ativar o menu de opções.");
+
+class JanelaTeste : public ::testing::Test {
+protected:
+    QuiosqueTeste q;
+};
+
+TEST_F(JanelaTeste, PrimeiraAtivacaoMaximizaEscalaEMostraOAviso) {
+    QStringList estilosDuranteOAviso;
+    q.mensagens.aoExibir = [&](const MensagemCapturada&) {
+        estilosDuranteOAviso << q.Janela().BtnTesteImpressao1->styleSheet() << q.Janela().BtnTesteImpressao2->styleSheet();
+    };
+    TFrmPrincipal& j = q.Inicia();
+    EXPECT_EQ(j.windowTitle(), QString::fromUtf8("KORVA QIR SENHAS - Versão:   1.0.0.1"));
+    EXPECT_TRUE(j.windowFlags() & Qt::FramelessWindowHint); // no close box
+    EXPECT_EQ(j.size(), j.screen()->availableGeometry().size());
+    EXPECT_FALSE(j.gv_AtivaForm);
+    EXPECT_FALSE(j.gv_FinalizarSistema);
+    EXPECT_TRUE(j.PgCntrlSenhas->TabBar()->isHidden());
+
+    ASSERT_EQ(q.mensagens.mensagens.size(), 1u);
+    const auto& aviso = q.mensagens.mensagens[0];
+    EXPECT_EQ(aviso.numero, 0);
+    EXPECT_EQ(aviso.texto, kAviso);
+    EXPECT_EQ(aviso.tipo, 64);
+    EXPECT_EQ(aviso.tempoEsperaMs, 5000);
+    // The red and blue buttons show their colours only while the notice is up.
+    ASSERT_EQ(estilosDuranteOAviso.size(), 2);
+    EXPECT_TRUE(estilosDuranteOAviso[0].contains("#ff0000"));
+    EXPECT_TRUE(estilosDuranteOAviso[1].contains("#0000ff"));
+    EXPECT_TRUE(j.BtnTesteImpressao1->styleSheet().contains("transparent"));
+    EXPECT_TRUE(j.BtnTesteImpressao2->styleSheet().contains("transparent"));
+
+    const QString log = q.banco.pasta.LeArquivo("LOG/" + QFileInfo(ArquivoLogDoDia()).fileName());
+    for (const char* linha : {"  Acesso ao sistema: FrmPrincipal.FormCreate Conectando em: LOCALHOST porta: 211",
+                              "  Acesso ao sistema: FrmPrincipal.FormCreate Conectado",
+                              "  Acesso ao sistema: FrmPrincipal.FormCreate Obtendo Links",
+                              "  Acesso ao sistema: FrmPrincipal.FormShow (Verificar atualiza"})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(linha))) << linha;
+}
+
+TEST_F(JanelaTeste, ReescalaProporcionalDe800x600ParaATela) {
+    q.Configura("N", 2);
+    TFrmPrincipal& j = q.Inicia();
+    const QSize tela = j.size();
+    ASSERT_EQ(tela, QSize(1920, 1080));
+    const double rw = tela.width() / 800.0;
+    const double rh = tela.height() / 600.0;
+    // Type buttons were built at 800 x 600 and scaled by the maximise; back buttons (Tag 9999) not.
+    const auto botoes = q.Botoes(j.PnlTipo_Atend);
+    ASSERT_EQ(botoes.size(), 4); // the last group's two types, each with its preferential twin
+    const int painel600 = 600 - 22; // panel height at the design size
+    const int H = ArredondaPar(static_cast<double>(painel600 - 50 - 25 * 3) / 2);
+    const int largura = ArredondaPar(380 * 800.0 / 800);
+    const int esquerda = ArredondaPar(800 / 4.0) - ArredondaPar(largura / 2.0);
+    EXPECT_EQ(botoes[0]->geometry(), QRect(ArredondaPar(esquerda * rw), ArredondaPar((22 + 25) * rh),
+                                            ArredondaPar(largura * rw), ArredondaPar(qMin(H, 125) * rh)));
+    EXPECT_EQ(j.BtnVoltarTipo_Atend->geometry(), QRect(13, 0, 150, 50));
+    EXPECT_EQ(j.pnlTitulo->height(), ArredondaPar(22 * rh));
+    EXPECT_EQ(j.font().pointSize(), ArredondaPar(8 * rh));
+    EXPECT_EQ(j.BtnPreferencial->x(), 237); // anchored: stretched, not scaled
+    EXPECT_EQ(j.BtnPreferencial->width(), j.Panel_Pref_Normal->width() - 2 * 237);
+}
+
+TEST_F(JanelaTeste, TeclasDeServico) {
+    const struct {
+        int tecla;
+        Qt::KeyboardModifiers modificadores;
+        bool fecha;
+    } casos[] = {
+        {Qt::Key_F4, Qt::AltModifier, true},
+        {Qt::Key_Escape, Qt::NoModifier, true},
+        {Qt::Key_Escape, Qt::ShiftModifier, true},
+        {Qt::Key_F4, Qt::AltModifier | Qt::ControlModifier, false},
+        {Qt::Key_F4, Qt::NoModifier, false},
+        {Qt::Key_F1, Qt::AltModifier | Qt::ShiftModifier, false},
+        {Qt::Key_A, Qt::AltModifier, false},
+    };
+    for (const auto& c : casos) {
+        q.janela.reset();
+        TFrmPrincipal& j = q.Inicia();
+        QTest::keyClick(j.PgCntrlSenhas->ActivePage(), static_cast<Qt::Key>(c.tecla), c.modificadores);
+        EXPECT_EQ(j.isVisible(), !c.fecha) << c.tecla << " " << c.modificadores;
+        EXPECT_EQ(j.gv_PodeFechar, c.fecha);
+    }
+}
+
+TEST_F(JanelaTeste, FechamentoSoComPermissao) {
+    TFrmPrincipal& j = q.Inicia();
+    j.close();
+    EXPECT_TRUE(j.isVisible());
+    j.Fecharesteprograma1->trigger();
+    EXPECT_FALSE(j.isVisible());
+}
+
+TEST_F(JanelaTeste, SequenciaVermelhoAzulAbreOMenu) {
+    const struct {
+        const char* toques;
+        bool abre;
+    } casos[] = {{"VA", true}, {"VVA", true}, {"A", false}, {"AA", false}, {"VAA", false}, {"VAVA", true}};
+    TFrmPrincipal& j = q.Inicia();
+    for (const auto& c : casos) {
+        j.gv_ContadorTesteImpressao = 0;
+        bool abriu = false;
+        for (const char* t = c.toques; *t != '\0'; ++t) {
+            j.PopupMenuOpcoes->hide();
+            QTest::mouseClick(*t == 'V' ? j.BtnTesteImpressao1 : j.BtnTesteImpressao2, Qt::LeftButton);
+            abriu = j.PopupMenuOpcoes->isVisible();
+        }
+        EXPECT_EQ(abriu, c.abre) << c.toques;
+    }
+    j.PopupMenuOpcoes->hide();
+    const QList<QAction*> entradas = j.PopupMenuOpcoes->actions();
+    ASSERT_EQ(entradas.size(), 4);
+    EXPECT_EQ(entradas[0]->text(), "");
+    EXPECT_EQ(entradas[1]->text(), "Imprimir Senha de Teste");
+    EXPECT_EQ(entradas[2]->text(), "");
+    EXPECT_EQ(entradas[3]->text(), "Fechar este programa");
+}
+
+TEST_F(JanelaTeste, PrimeiraPaginaPeloParametro) {
+    const struct {
+        const char* tela;
+        int grupos;
+        const char* pagina;
+        bool voltarGrupo, voltarPref, voltarTipo;
+    } casos[] = {
+        {"S", 2, "TabSheet_Pref_Normal", true, false, true},
+        {"N", 1, "TbShtTipo_Atend", false, true, false},
+        {"F", 1, "TbShtTipo_Atend", false, true, false},
+        {"N", 2, "TbShtGrupo_Tipo", false, true, true},
+        {"F", 2, "TbShtGrupo_Tipo", false, true, true},
+    };
+    for (const auto& c : casos) {
+        q.janela.reset();
+        q.Configura(c.tela, c.grupos);
+        TFrmPrincipal& j = q.Inicia();
+        EXPECT_EQ(j.PgCntrlSenhas->ActivePage()->objectName(), c.pagina) << c.tela << c.grupos;
+        EXPECT_EQ(j.BtnVoltar_Grupo_Tipo->isVisibleTo(j.TbShtGrupo_Tipo), c.voltarGrupo) << c.tela << c.grupos;
+        EXPECT_EQ(j.BtnVoltarPref_Normal->isVisibleTo(j.TabSheet_Pref_Normal), c.voltarPref) << c.tela << c.grupos;
+        EXPECT_EQ(j.BtnVoltarTipo_Atend->isVisibleTo(j.TbShtTipo_Atend), c.voltarTipo) << c.tela << c.grupos;
+    }
+}
+
+TEST_F(JanelaTeste, InicioQueFalhaTerminaNaPrimeiraAtivacao) {
+    // The database file is gone: the factory reports it, the start-up goes on and fails later.
+    QFile::remove(q.banco.CaminhoBanco());
+    q.janela = std::make_unique<TFrmPrincipal>();
+    EXPECT_TRUE(q.janela->gv_FinalizarSistema);
+    ASSERT_FALSE(q.mensagens.mensagens.empty());
+    EXPECT_EQ(q.mensagens.mensagens[0].numero, 2);
+    q.janela->show();
+    q.janela->activateWindow();
+    QTest::qWait(200);
+    EXPECT_FALSE(q.janela->isVisible());
+    EXPECT_EQ(q.janela->PgCntrlSenhas->PageCount(), 3);
+    EXPECT_TRUE(q.Botoes(q.janela->PnlTipo_Atend).isEmpty()); // no customer pages were offered
+}
+
+TEST_F(JanelaTeste, SemModeloDeImpressaoAvisaEEncerra) {
+    QFile::remove("SENHA.FR3");
+    EXPECT_EXIT(
+        {
+            q.mensagens.aoExibir = [](const MensagemCapturada& m) { fprintf(stderr, "[%d] %s\n", m.tipo, qPrintable(m.texto)); };
+            q.Inicia();
+        },
+        ::testing::ExitedWithCode(1), "\\[16\\] Arquivo de impress.*o de senhas n.*o localizado");
+}
+
+TEST_F(JanelaTeste, ServidorRecusadoMostraACaixaEEncerra) {
+    q.banco.pasta.EscreveArquivo("KORVA_CLIENTE.INI", "[CLIENTE]\nSERVIDOR=localhost/3059\nBANCO=/tmp/nada.fdb\n");
+    EXPECT_EXIT(
+        {
+            DefineInterceptadorCaixa([](const QString& texto, const QString&, IconeCaixa) {
+                fprintf(stderr, "CAIXA %s\n", qPrintable(texto));
+            });
+            TFrmPrincipal janela;
+        },
+        ::testing::ExitedWithCode(0), "CAIXA N.*o foi poss.*vel se conectar com o servidor");
+}
+
+TEST_F(JanelaTeste, VersaoMaisNovaRegistradaPassaAAtualizacao) {
+    q.banco.Executa("UPDATE UC_VERSAO SET VERSAO = '1.0.0.2'");
+    q.janela = std::make_unique<TFrmPrincipal>();
+    q.janela->show();
+    EXPECT_TRUE(q.janela->gv_FinalizarSistema);
+    EXPECT_FALSE(q.janela->gv_AtivaForm);
+    EXPECT_TRUE(TAplicacaoQt::Terminado());
+    EXPECT_TRUE(q.Botoes(q.janela->PnlTipo_Atend).isEmpty());
+    ASSERT_FALSE(q.mensagens.mensagens.empty());
+    EXPECT_EQ(q.mensagens.mensagens[0].texto, QString::fromUtf8("Existe uma atualização disponível para este módulo."));
+    EXPECT_EQ(q.mensagens.mensagens[0].tempoEsperaMs, 5000);
+    const QString log = q.banco.pasta.LeArquivo("LOG/" + QFileInfo(ArquivoLogDoDia()).fileName());
+    EXPECT_TRUE(log.contains(QString::fromUtf8("Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)")));
+}
+
+TEST(Programa, SegundaInstanciaNoMesmoDesktopERecusada) {
+    PastaProgramaTeste pasta;
+    qputenv("TMPDIR", pasta.Pasta().toUtf8()); // a desktop of our own
+    TInstanciaUnica primeira(QStringLiteral("korva-qir-senhas"));
+    ASSERT_TRUE(primeira.Adquire());
+    CapturaCaixas caixas;
+    auto* app = static_cast<TAplicacaoQt*>(QCoreApplication::instance());
+    EXPECT_EQ(ExecutaQuiosque(*app), 0);
+    ASSERT_EQ(caixas.caixas.size(), 1u);
+    EXPECT_EQ(caixas.caixas[0].texto, QString::fromUtf8("Aplicação já está sendo executada."));
+    EXPECT_EQ(caixas.caixas[0].titulo, "QIR");
+    EXPECT_EQ(caixas.caixas[0].icone, IconeCaixa::Informacao);
+}
+
+} // namespace
