@@ -3,7 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/RegistroFormularios.h"
+#include "services/ufrmMensagem.h"
+
+#include <QApplication>
 #include <QDir>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
 #include <QImage>
 #include "platform/ControlePaginas.h"
 
@@ -44,6 +54,46 @@ TEST(Telas, PaginasDoClienteComOsDadosDeDemonstracao) {
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The start notice over the maximised kiosk, with the real message dialog.
+TEST(Telas, AvisoDeInicioSobreAJanela) {
+    QuiosqueTeste q;
+    RegistroFormularios::Remove(QStringLiteral("TFrmMensagem"));
+    RegistraFrmMensagem();
+    QImage composta;
+    bool botoesVisiveis = false;
+    // Waits for the notice to be up, then photographs window and dialog together and closes it.
+    std::function<void()> fotografa = [&] {
+        auto* dialogo = qobject_cast<TFrmMensagem*>(QApplication::activeModalWidget());
+        if (dialogo == nullptr || !dialogo->isVisible()) {
+            QTimer::singleShot(50, fotografa);
+            return;
+        }
+        TFrmPrincipal& j = q.Janela();
+        botoesVisiveis = j.BtnTesteImpressao1->styleSheet().contains("#ff0000");
+        composta = j.grab().toImage();
+        QPainter pintor(&composta);
+        pintor.drawPixmap(dialogo->frameGeometry().topLeft() - j.geometry().topLeft(), dialogo->grab());
+        pintor.end();
+        dialogo->BtnOpcao3->click();
+    };
+    QTimer::singleShot(0, fotografa);
+    q.janela = std::make_unique<TFrmPrincipal>();
+    q.janela->show();
+    q.janela->activateWindow();
+    QTest::qWaitFor([&] { return !composta.isNull(); }, 10000);
+    TFrmPrincipal& j = q.Janela();
+    ASSERT_FALSE(composta.isNull());
+    EXPECT_TRUE(botoesVisiveis);
+    EXPECT_EQ(composta.size(), j.size());
+    const QString pasta = qEnvironmentVariable("QIR_SCREENSHOT_DIR");
+    if (!pasta.isEmpty())
+        composta.save(QDir(pasta).filePath(QStringLiteral("quiosque-aviso-inicio.png")));
 }
 
 } // namespace
