@@ -36,8 +36,10 @@ END^
   SP_NUMERO_SENHA: next ticket number for letters SIGLA (NULL and empty count as one group) on
   day DATA, counted from 1 by the counter row of ATEND_SENHA_CONTADOR.
   Called in the ticket insert transaction: the counter row stays locked until that transaction
-  ends, so a concurrent insert of the same letters and day waits and then gets an update
-  conflict, which reaches its client unchanged (the client retries the whole ticket).
+  ends, so a concurrent insert of the same letters and day waits for it. The update conflict it
+  then meets is handled here by trying again (bounded), which under read committed sees the
+  number the other ticket committed: kiosks queue on the row instead of failing. Only the
+  failing statement is undone by the handler, never earlier work of the ticket.
   PEDIDO, when given, is a number chosen by the caller: it is kept, and the counter is raised to
   it so that later numbers do not collide with it.
   Meant for read committed transactions, as the programs use. Under snapshot isolation the
@@ -48,34 +50,30 @@ CREATE OR ALTER PROCEDURE SP_NUMERO_SENHA (SIGLA VARCHAR(2), DATA DATE, PEDIDO I
 RETURNS (NUMERO INTEGER)
 AS
 DECLARE VARIABLE V_SIGLA VARCHAR(2);
+DECLARE VARIABLE V_TENTATIVAS INTEGER = 0;
 BEGIN
   V_SIGLA = COALESCE(SIGLA, '');
   NUMERO = NULL;
 
-  UPDATE ATEND_SENHA_CONTADOR C
-     SET C.ULTIMO_NUMERO = IIF(:PEDIDO IS NULL, C.ULTIMO_NUMERO + 1,
-                               MAXVALUE(C.ULTIMO_NUMERO, :PEDIDO))
-   WHERE C.SIGLA = :V_SIGLA AND C.DATA_SENHA = :DATA
-  RETURNING C.ULTIMO_NUMERO INTO :NUMERO;
-
-  IF (ROW_COUNT = 0) THEN
+  WHILE (NUMERO IS NULL AND V_TENTATIVAS < 50) DO
   BEGIN
-    -- First ticket of these letters on this day.
+    V_TENTATIVAS = V_TENTATIVAS + 1;
     BEGIN
-      INSERT INTO ATEND_SENHA_CONTADOR (SIGLA, DATA_SENHA, ULTIMO_NUMERO)
-      VALUES (:V_SIGLA, :DATA, COALESCE(:PEDIDO, 1));
-      NUMERO = COALESCE(PEDIDO, 1);
-      WHEN GDSCODE UNIQUE_KEY_VIOLATION, GDSCODE NO_DUP DO
-        NUMERO = NULL;
-    END
-
-    -- Another insert created the row and committed first: count on from its number.
-    IF (NUMERO IS NULL) THEN
       UPDATE ATEND_SENHA_CONTADOR C
          SET C.ULTIMO_NUMERO = IIF(:PEDIDO IS NULL, C.ULTIMO_NUMERO + 1,
                                    MAXVALUE(C.ULTIMO_NUMERO, :PEDIDO))
        WHERE C.SIGLA = :V_SIGLA AND C.DATA_SENHA = :DATA
       RETURNING C.ULTIMO_NUMERO INTO :NUMERO;
+      IF (ROW_COUNT = 0) THEN
+      BEGIN
+        INSERT INTO ATEND_SENHA_CONTADOR (SIGLA, DATA_SENHA, ULTIMO_NUMERO)
+        VALUES (:V_SIGLA, :DATA, COALESCE(:PEDIDO, 1));
+        NUMERO = COALESCE(PEDIDO, 1);
+      END
+      WHEN GDSCODE UPDATE_CONFLICT, GDSCODE DEADLOCK, GDSCODE LOCK_CONFLICT,
+           GDSCODE UNIQUE_KEY_VIOLATION, GDSCODE NO_DUP DO
+        NUMERO = NULL;
+    END
   END
 
   IF (NUMERO IS NULL) THEN

@@ -1,0 +1,304 @@
+// Cost of one kiosk ticket: GeraSenha (key from the generator, INSERT through the pending script)
+// followed by the kiosk's read-back of the new row, on the embedded engine and on the server; and
+// in the same run the floor: a bare ticket INSERT + COMMIT (and one with the read-back) on an
+// attachment that is already open. Server figures need QIR_FB_SERVER and QIR_FB_SERVER_DIR, as
+// the tests do (scripts/start-test-services.sh).
+//
+// The template database: $QIR_BANCO_MODELO, else the tests' template in the build tree, else one
+// made here with the build's qir-admin.
+
+#include "data/ConexaoSQL.h"
+#include "data/Provedores.h"
+#include "data/firebird/Anexo.h"
+#include "data/firebird/PoolAnexos.h"
+#include "data/firebird/Transacao.h"
+#include "data/udmDMClient.h"
+#include "data/ufrmDMServer.h"
+#include "data/untFactorySQL.h"
+#include "environment/untFirebird.h"
+#include "environment/untInfoConexao.h"
+#include "platform/Aplicacao.h"
+#include "queue/untAtend_SenhaCTR.h"
+#include "services/untConfiguracoes.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace {
+
+QTemporaryDir& PastaPrograma() {
+    static QTemporaryDir pasta;
+    return pasta;
+}
+
+QString BancoModelo() {
+    static QString modelo = [] {
+        const QString doAmbiente = qEnvironmentVariable("QIR_BANCO_MODELO");
+        if (!doAmbiente.isEmpty() && QFile::exists(doAmbiente))
+            return doAmbiente;
+        const QString build = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
+        const QString dosTestes = build + QStringLiteral("/tests/modelo/QIR.FDB");
+        if (QFile::exists(dosTestes))
+            return dosTestes;
+        const QString novo = PastaPrograma().filePath(QStringLiteral("modelo.fdb"));
+        const QString admin = build + QStringLiteral("/src/qir-admin");
+        for (const char* comando : {"init", "demo"})
+            if (QProcess::execute(admin, {QString::fromLatin1(comando), novo}) != 0)
+                throw std::runtime_error("qir-admin could not build the template database");
+        return novo;
+    }();
+    return modelo;
+}
+
+// One database with the kiosk's process-wide modules on it, as the kiosk brings them up.
+struct TAmbiente {
+    QString local; // embedded path or host:path
+    QString arquivo;
+    std::unique_ptr<TDMServer> dmServer;
+    std::unique_ptr<TDMClient> dmClient;
+
+    void Ativa() {
+        ::CaminhoBanco = local;
+        DMServer = dmServer.get();
+        DMClient = dmClient.get();
+        gv_LocalConnection = dmServer->LocalConnectionCS;
+        gv_SQLConnection = dmClient->DTSNPConexao;
+    }
+    TParametrosConexao Parametros() const {
+        return {local, QStringLiteral("KORVA"), Configuracao::SenhaBanco(), QString(),
+                QStringLiteral("ISO8859_1")};
+    }
+};
+
+std::unique_ptr<TAmbiente> CriaAmbiente(const QString& arquivo, const QString& local) {
+    if (!QFile::copy(BancoModelo(), arquivo))
+        throw std::runtime_error("cannot copy the template database");
+    QFile(arquivo).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                  QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
+    auto ambiente = std::make_unique<TAmbiente>();
+    ambiente->local = local;
+    ambiente->arquivo = arquivo;
+    ::CaminhoBanco = local;
+    ambiente->dmServer = std::make_unique<TDMServer>();
+    ambiente->dmClient = std::make_unique<TDMClient>();
+    ambiente->Ativa();
+    if (!TFirebird::CriaConexao(DMServer->SQLConnectionServer, QStringLiteral("ISO8859_1"), false))
+        throw std::runtime_error("the database did not open");
+    return ambiente;
+}
+
+std::map<bool, std::unique_ptr<TAmbiente>>& Ambientes() {
+    static std::map<bool, std::unique_ptr<TAmbiente>> ambientes;
+    return ambientes;
+}
+
+TAmbiente* Ambiente(benchmark::State& state) {
+    const bool servidor = state.range(0) != 0;
+    auto& ambiente = Ambientes()[servidor];
+    if (!ambiente) {
+        const QString nome =
+            QStringLiteral("bench_senha_%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128));
+        if (!servidor) {
+            const QString arquivo = PastaPrograma().filePath(nome);
+            ambiente = CriaAmbiente(arquivo, arquivo);
+        } else {
+            const QString host = qEnvironmentVariable("QIR_FB_SERVER");
+            const QString pasta = qEnvironmentVariable("QIR_FB_SERVER_DIR");
+            if (host.isEmpty() || pasta.isEmpty()) {
+                state.SkipWithError("QIR_FB_SERVER / QIR_FB_SERVER_DIR not set: no Firebird server");
+                return nullptr;
+            }
+            const QString arquivo = pasta + u'/' + nome;
+            ambiente = CriaAmbiente(arquivo, host + u':' + arquivo);
+        }
+    }
+    ambiente->Ativa();
+    return ambiente.get();
+}
+
+const QString kLeitura = QStringLiteral("SELECT SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, DATA_SENHA, "
+                                        "HORA_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = ");
+
+// A few letters in turn, as customers choose different services.
+const char* Sigla(qint64 i) {
+    static const char* siglas[] = {"CA", "IN", "AP", "PG", "ND"};
+    return siglas[i % 5];
+}
+
+void BM_GeraSenha(benchmark::State& state) {
+    if (!Ambiente(state))
+        return;
+    qint64 i = 0;
+    for (auto _ : state) {
+        const int id = TAtend_SenhaCTR::GeraSenha(QString::fromLatin1(Sigla(++i)), QStringLiteral("CADASTRO"),
+                                                  0, 1, QStringLiteral("S"), 0, 0);
+        if (id <= 0) {
+            state.SkipWithError("GeraSenha failed");
+            return;
+        }
+    }
+}
+
+// What the kiosk does per touch: issue, then read the row back for printing.
+void BM_GeraSenhaELeitura(benchmark::State& state) {
+    if (!Ambiente(state))
+        return;
+    qint64 i = 0;
+    for (auto _ : state) {
+        const int id = TAtend_SenhaCTR::GeraSenha(QString::fromLatin1(Sigla(++i)), QStringLiteral("CADASTRO"),
+                                                  0, 1, QStringLiteral("S"), 0, 0);
+        if (id <= 0) {
+            state.SkipWithError("GeraSenha failed");
+            return;
+        }
+        auto linha = DMClient->GetClientDataSet(gv_SQLConnection, kLeitura + QString::number(id), QString(),
+                                                QString(), false);
+        benchmark::DoNotOptimize(linha->FieldByName(QStringLiteral("NUMERO_SENHA")).AsInteger());
+    }
+}
+
+// The floor: the same ticket row as one statement on an attachment that is already open.
+QString InsertPiso(qint64 i) {
+    return QStringLiteral(
+               "INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, ID_ATEND_TERM, ID_ATEND_JUST, "
+               "SIGLA_SENHA, NUMERO_SENHA, DATA_SENHA, HORA_SENHA, HORA_ATEND, STATUS, PREFERENCIAL, "
+               "ID_COLABORADOR, PRESENCIAL) VALUES (GEN_ID(GEN_ID_ATEND_SENHA, 1), '1', NULL, NULL, "
+               "'%1', NULL, CURRENT_DATE, NULL, NULL, 'A', '0', NULL, 'S') RETURNING ID_ATEND_SENHA")
+        .arg(QString::fromLatin1(Sigla(i)));
+}
+
+void BM_PisoInsertCommit(benchmark::State& state) {
+    TAmbiente* ambiente = Ambiente(state);
+    if (!ambiente)
+        return;
+    TAnexo anexo(ambiente->Parametros());
+    qint64 i = 0;
+    for (auto _ : state) {
+        TTransacao transacao(anexo);
+        benchmark::DoNotOptimize(transacao.Consulta(InsertPiso(++i)).Fields(0).AsInteger());
+        transacao.Commit();
+    }
+}
+
+void BM_PisoInsertCommitELeitura(benchmark::State& state) {
+    TAmbiente* ambiente = Ambiente(state);
+    if (!ambiente)
+        return;
+    TAnexo anexo(ambiente->Parametros());
+    qint64 i = 0;
+    for (auto _ : state) {
+        TTransacao transacao(anexo);
+        const int id = transacao.Consulta(InsertPiso(++i)).Fields(0).AsInteger();
+        transacao.Commit();
+        TDataSet linha = anexo.Consulta(kLeitura + QString::number(id));
+        benchmark::DoNotOptimize(linha.FieldByName(QStringLiteral("NUMERO_SENHA")).AsInteger());
+    }
+}
+
+// Where a ticket's time goes: its pieces one by one.
+
+// A per-call server module (constructor, log line, connection and its clone from the pool).
+void BM_Parte_ModuloPorChamada(benchmark::State& state) {
+    if (!Ambiente(state))
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DMClient->DMServerClient());
+}
+
+// NovoRegistro and DefineGeneratorFinal each make one such call.
+void BM_Parte_RetornaGenerator(benchmark::State& state) {
+    if (!Ambiente(state))
+        return;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DMClient->RetornaGenerator(QStringLiteral("GEN_ID_ATEND_SENHA"), 1));
+}
+
+// The pending script with the generated INSERT, on the process-wide module.
+void BM_Parte_GravaScript(benchmark::State& state) {
+    if (!Ambiente(state))
+        return;
+    TAtend_SenhaCTR senha;
+    senha.ID_ATEND_TIPO = 1;
+    senha.STATUS = QStringLiteral("A");
+    senha.PRESENCIAL = QStringLiteral("S");
+    senha.DATA_SENHA = Hoje();
+    qint64 i = 0;
+    for (auto _ : state) {
+        senha.ID_ATEND_SENHA = DMServer->RetornaValorGenerator(QStringLiteral("GEN_ID_ATEND_SENHA"), 1);
+        senha.SIGLA_SENHA = QString::fromLatin1(Sigla(++i));
+        senha.PodeGravar(QStringLiteral("I"));
+        TFactorySQL::InicializaScript();
+        QString script;
+        TFactorySQL::GeraScriptInsert(senha, script);
+        if (!TFactorySQL::GravaScriptNoBanco()) {
+            state.SkipWithError("script failed");
+            return;
+        }
+    }
+}
+
+void BM_Parte_Leitura(benchmark::State& state) {
+    if (!Ambiente(state))
+        return;
+    const int id =
+        TAtend_SenhaCTR::GeraSenha(QStringLiteral("CA"), QString(), 0, 1, QStringLiteral("S"), 0, 0);
+    for (auto _ : state) {
+        auto linha = DMClient->GetClientDataSet(gv_SQLConnection, kLeitura + QString::number(id), QString(),
+                                                QString(), false);
+        benchmark::DoNotOptimize(linha->FieldByName(QStringLiteral("NUMERO_SENHA")).AsInteger());
+    }
+}
+
+void Alvos(benchmark::internal::Benchmark* b) {
+    b->ArgName("servidor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_PisoInsertCommit)->Apply(Alvos);
+BENCHMARK(BM_PisoInsertCommitELeitura)->Apply(Alvos);
+BENCHMARK(BM_GeraSenha)->Apply(Alvos);
+BENCHMARK(BM_GeraSenhaELeitura)->Apply(Alvos);
+BENCHMARK(BM_Parte_ModuloPorChamada)->Apply(Alvos);
+BENCHMARK(BM_Parte_RetornaGenerator)->Apply(Alvos);
+BENCHMARK(BM_Parte_GravaScript)->Apply(Alvos);
+BENCHMARK(BM_Parte_Leitura)->Apply(Alvos);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TAplicacaoQt app(argc, argv);
+    // The kiosk's program folder: its settings file, log folder and temporary files.
+    DefineCaminhoExecutavel(PastaPrograma().filePath(QStringLiteral("senhas")));
+    QDir::setCurrent(PastaPrograma().path());
+    QFile ini(PastaPrograma().filePath(QStringLiteral("KORVA_CLIENTE.INI")));
+    if (!ini.open(QIODevice::WriteOnly) || ini.write("[GERAL]\nLOG_ATIVO=N\n") <= 0)
+        return 1;
+    ini.close();
+    TInfoConexao::GetInstance(QStringLiteral("CLIENTE"), QStringLiteral("KORVA QIR"));
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    for (auto& [servidor, ambiente] : Ambientes()) {
+        DMClient = nullptr;
+        DMServer = nullptr;
+        ambiente->dmClient.reset();
+        ambiente->dmServer.reset();
+        TPoolAnexos::Global().Esvazia();
+        if (servidor)
+            QFile::remove(ambiente->arquivo);
+    }
+    return 0;
+}

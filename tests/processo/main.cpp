@@ -1,0 +1,254 @@
+// qir_teste_processo: one client of the data layer, started several times at once by the
+// multi-process tests so that several programs work on one server database together.
+//
+//   qir_teste_processo senhas   LOCAL N LETRAS         inserts N tickets, one script each
+//   qir_teste_processo semaforo LOCAL N [RETENCAO_MS]  takes and releases the semaphore "SNH" N times
+//   qir_teste_processo chama    LOCAL IDTERMINAL       calls waiting tickets until none is left
+//
+// LOCAL is host:path. The process brings its data layer up as the kiosk does, prints "PRONTO",
+// and starts work when a line (or end of input) arrives on stdin, so that the test can release
+// every process at the same moment ("LARGADA time" marks the start). Results go to stdout, one
+// per line; times are steady-clock nanoseconds, comparable between processes of this machine.
+// Exit code 0 on success; otherwise the reason is on stderr.
+
+#include "data/Provedores.h"
+#include "data/firebird/PoolAnexos.h"
+#include "data/udmDMClient.h"
+#include "data/ufrmDMServer.h"
+#include "environment/untFirebird.h"
+#include "environment/untInfoConexao.h"
+#include "platform/Aplicacao.h"
+#include "platform/CaixaMensagem.h"
+#include "platform/RegistroFormularios.h"
+#include "services/ufrmMensagem.h"
+#include "services/untLib_Funcoes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Nobody is there to click a message: it goes to stderr and is answered at once.
+class TFrmMensagemNoTerminal final : public TFrmMensagem {
+public:
+    using TFrmMensagem::TFrmMensagem;
+    int exec() override {
+        std::cerr << "mensagem " << Parametros().numero << ": " << Parametros().texto.toStdString()
+                  << std::endl;
+        Resposta = RespostaMensagem::Ok;
+        return Resposta;
+    }
+};
+
+void DesviaCaixasParaStderr() {
+    RegistroFormularios::Registra(QStringLiteral("TFrmMensagem"),
+                                  [](QWidget* dono) { return new TFrmMensagemNoTerminal(dono); });
+    DefineInterceptadorCaixa([](const QString& texto, const QString&, IconeCaixa) {
+        std::cerr << "caixa: " << texto.toStdString() << std::endl;
+    });
+    DefineInterceptadorPedeTexto(
+        [](const QString&, const QString&, const QString& padrao) { return padrao; });
+}
+
+long long Agora() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int Numero(const QString& texto, const char* nome) {
+    bool ok = false;
+    const int valor = texto.toInt(&ok);
+    if (!ok || valor < 0)
+        throw std::invalid_argument(std::string("not a number: ") + nome);
+    return valor;
+}
+
+// The program folder of the kiosk: its own settings file pointing at the server database, the
+// process-wide modules, and the first connection through the connection factory.
+class TAmbiente final {
+public:
+    explicit TAmbiente(const QString& local) {
+        if (!m_pasta.isValid())
+            throw std::runtime_error("no temporary folder");
+        DefineCaminhoExecutavel(m_pasta.filePath(QStringLiteral("senhas")));
+        QDir::setCurrent(m_pasta.path());
+        EscreveIni(local);
+        m_dmServer = std::make_unique<TDMServer>();
+        m_dmClient = std::make_unique<TDMClient>();
+        DMServer = m_dmServer.get();
+        DMClient = m_dmClient.get();
+        gv_LocalConnection = DMServer->LocalConnectionCS;
+        gv_SQLConnection = DMClient->DTSNPConexao;
+        TInfoConexao::GetInstance(QStringLiteral("CLIENTE"), QStringLiteral("KORVA QIR"));
+        CaminhoBanco = QStringLiteral("CARREGAR");
+        if (!TFirebird::CriaConexao(DMServer->SQLConnectionServer, QStringLiteral("ISO8859_1"), false))
+            throw std::runtime_error("the database did not open");
+        m_hoje = DataSQL(DMServer->RetornaData_HoraServidor());
+    }
+    ~TAmbiente() {
+        m_dmClient.reset();
+        m_dmServer.reset();
+        TPoolAnexos::Global().Esvazia();
+        DMClient = nullptr;
+        DMServer = nullptr;
+        gv_LocalConnection = nullptr;
+        gv_SQLConnection = nullptr;
+        QDir::setCurrent(QDir::tempPath());
+    }
+    TAmbiente(const TAmbiente&) = delete;
+    TAmbiente& operator=(const TAmbiente&) = delete;
+
+    // Today on the server, as the ticket queries write it.
+    const QString& Hoje() const { return m_hoje; }
+
+private:
+    void EscreveIni(const QString& local) const {
+        const auto separador = local.indexOf(u':');
+        if (separador <= 0)
+            throw std::invalid_argument("the location must be host:path");
+        QFile ini(m_pasta.filePath(QStringLiteral("KORVA_CLIENTE.INI")));
+        const QByteArray texto = QStringLiteral("[GERAL]\nLOG_ATIVO=N\n\n[CLIENTE]\nSERVIDOR=%1\nBANCO=%2\n")
+                                     .arg(local.left(separador), local.mid(separador + 1))
+                                     .toUtf8();
+        if (!ini.open(QIODevice::WriteOnly) || ini.write(texto) != texto.size())
+            throw std::runtime_error("cannot write KORVA_CLIENTE.INI");
+    }
+
+    QTemporaryDir m_pasta;
+    std::unique_ptr<TDMServer> m_dmServer;
+    std::unique_ptr<TDMClient> m_dmClient;
+    QString m_hoje;
+};
+
+std::unique_ptr<TClientDataSet> Consulta(const QString& sql) {
+    return DMClient->GetClientDataSet(nullptr, sql, QString(), QString(), false);
+}
+
+int TipoDasLetras(const QString& letras) {
+    auto tipo =
+        Consulta(QStringLiteral("SELECT ID_ATEND_TIPO FROM ATEND_TIPO WHERE SIGLA = ") + QuotedStr(letras));
+    return tipo->IsEmpty() ? 0 : tipo->Fields(0).AsInteger();
+}
+
+// The kiosk's path for one ticket: key from the generator, number and time left to the database,
+// one script through the server module (which runs it again on a concurrency conflict).
+void Senhas(const TAmbiente& ambiente, int quantidade, const QString& letras) {
+    const int tipo = TipoDasLetras(letras);
+    const QString insercao =
+        QStringLiteral(
+            "INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, DATA_SENHA, STATUS, "
+            "PREFERENCIAL, PRESENCIAL) VALUES (NEXT VALUE FOR GEN_ID_ATEND_SENHA, %1, %2, %3, 'A', 0, 'S')")
+            .arg(tipo > 0 ? QString::number(tipo) : QStringLiteral("NULL"), QuotedStr(letras),
+                 QuotedStr(ambiente.Hoje()));
+    std::cout << "INICIO " << Agora() << '\n';
+    for (int i = 0; i < quantidade; ++i) {
+        const QString resultado = DMServer->DMS_ExecutaScriptNoBanco(insercao, false);
+        if (resultado != QLatin1String("OK"))
+            throw std::runtime_error("ticket " + std::to_string(i + 1) + ": " + resultado.toStdString());
+    }
+    std::cout << "FIM " << Agora() << '\n';
+}
+
+// Each hold is printed as "POSSE computer begin end"; a take refused after the facade's retries is
+// "FALHA computer".
+void Semaforo(int vezes, int retencaoMs) {
+    const QString computador = QStringLiteral("TESTE-%1").arg(QCoreApplication::applicationPid());
+    const QString tipo = QStringLiteral("SNH");
+    for (int i = 0; i < vezes; ++i) {
+        if (!DMClient->SinalizaSemaforo(QStringLiteral("F"), computador, tipo, QStringLiteral("N"))) {
+            std::cout << "FALHA " << computador.toStdString() << std::endl;
+            continue;
+        }
+        const long long inicio = Agora();
+        QThread::msleep(static_cast<unsigned long>(retencaoMs));
+        const long long fim = Agora();
+        if (!DMClient->SinalizaSemaforo(QStringLiteral("A"), computador, tipo, QStringLiteral("N")))
+            throw std::runtime_error("release refused");
+        std::cout << "POSSE " << computador.toStdString() << ' ' << inicio << ' ' << fim << std::endl;
+        QThread::msleep(static_cast<unsigned long>(retencaoMs));
+    }
+}
+
+// A terminal calling every waiting ticket of the day in key order, as long as any is left; each
+// ticket the procedure confirmed to this terminal is printed as "CONFIRMADA key".
+void Chama(const TAmbiente& ambiente, int terminal) {
+    const QString espera =
+        QStringLiteral("SELECT A.ID_ATEND_SENHA FROM ATEND_SENHA A WHERE (A.STATUS = 'A') AND "
+                       "(A.DATA_SENHA = %1) AND (A.ID_ATEND_TERM IS NULL) ORDER BY A.ID_ATEND_SENHA")
+            .arg(QuotedStr(ambiente.Hoje()));
+    constexpr int kMaximoRodadas = 1000;
+    for (int rodada = 0; rodada < kMaximoRodadas; ++rodada) {
+        auto lista = Consulta(espera);
+        if (lista->IsEmpty())
+            return;
+        for (lista->First(); !lista->Eof(); lista->Next()) {
+            const int chave = lista->Fields(0).AsInteger();
+            auto chamada = Consulta(
+                QStringLiteral("SELECT ID_ATENDIMENTO, SIGLA, NUMERO, PREF FROM SP_CHAMASENHA(%1,%2)")
+                    .arg(chave)
+                    .arg(terminal));
+            if (!chamada->IsEmpty() &&
+                chamada->FieldByName(QStringLiteral("ID_ATENDIMENTO")).AsInteger() == chave)
+                std::cout << "CONFIRMADA " << chave << '\n';
+        }
+    }
+    throw std::runtime_error("tickets still waiting after every round");
+}
+
+void AguardaLargada() {
+    std::cout << "PRONTO" << std::endl;
+    std::string linha;
+    std::getline(std::cin, linha);
+    std::cout << "LARGADA " << Agora() << '\n';
+}
+
+int Executa(const QStringList& args) {
+    if (args.size() < 4)
+        throw std::invalid_argument("usage: qir_teste_processo senhas|semaforo|chama LOCAL NUMBER [...]");
+    const QString& comando = args[1];
+    TAmbiente ambiente(args[2]);
+    const int numero = Numero(args[3], "N");
+    if (comando == QLatin1String("senhas")) {
+        if (args.size() < 5)
+            throw std::invalid_argument("senhas: letters missing");
+        AguardaLargada();
+        Senhas(ambiente, numero, args[4]);
+    } else if (comando == QLatin1String("semaforo")) {
+        const int retencao = args.size() > 4 ? Numero(args[4], "RETENCAO_MS") : 20;
+        AguardaLargada();
+        Semaforo(numero, retencao);
+    } else if (comando == QLatin1String("chama")) {
+        AguardaLargada();
+        Chama(ambiente, numero);
+    } else {
+        throw std::invalid_argument("unknown command: " + comando.toStdString());
+    }
+    std::cout.flush();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TAplicacaoQt app(argc, argv);
+    DesviaCaixasParaStderr();
+    try {
+        return Executa(QCoreApplication::arguments());
+    } catch (const Exception& e) {
+        std::cerr << e.Message().toStdString() << std::endl;
+    } catch (const std::exception& e) {
+        std::cerr << e.what() << std::endl;
+    }
+    return 1;
+}
