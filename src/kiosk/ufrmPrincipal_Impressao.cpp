@@ -3,31 +3,13 @@
 
 #include "data/Provedores.h"
 #include "data/udmDMClient.h"
-#include "environment/untInfoEmpresa.h"
+#include "kiosk/untImpressaoSenha.h"
 #include "platform/BotaoNavegacao.h"
-#include "platform/Mascara.h"
 #include "platform/report/Relatorio.h"
 #include "queue/untAtend_SenhaCTR.h"
 #include "services/untLib_Funcoes.h"
 
 #include <QCursor>
-
-namespace {
-
-struct TextosSenha {
-    QString sigla;
-    QString numero;
-    QString preferencial;
-    QString data;
-    QString hora;
-};
-
-void Preenche(TfrxReport& relatorio, const char* nome, const QString& texto) {
-    if (TfrxMemoView* memo = relatorio.FindMemo(QString::fromLatin1(nome)))
-        memo->SetText(texto);
-}
-
-} // namespace
 
 void TFrmPrincipal::EmiteSenha(TJvNavPanelButton* /*Sender*/) {
     QCursor::setPos(width(), 80);
@@ -40,11 +22,9 @@ void TFrmPrincipal::EmiteSenha(TJvNavPanelButton* /*Sender*/) {
 }
 
 void TFrmPrincipal::ImprimeSenha(int p_IDSenha) {
-    TextosSenha senha;
+    TTextosSenha senha;
     if (p_IDSenha == -1) {
-        // The test ticket has no row: the engine prints the moment it is prepared.
-        senha = {QStringLiteral("TS"), QStringLiteral("000"), QStringLiteral("SENHA TESTE"), QStringLiteral("[Date]"),
-                 QStringLiteral("[Time]")};
+        senha = TextosSenhaTeste();
     } else {
         const auto dados = DMClient->GetClientDataSet(
             gv_SQLConnection,
@@ -61,25 +41,11 @@ void TFrmPrincipal::ImprimeSenha(int p_IDSenha) {
             senha.hora = dados->FieldByName(QStringLiteral("HORA_SENHA")).AsString();
         }
     }
-    TfrxReport& relatorio = *frxReportSenha;
-    const QString cnpjCpf = !TInfoEmpresa::CNPJ.isEmpty()
-                                ? QStringLiteral("CNPJ: ") + FormatMaskText(QStringLiteral("99\\.999\\.999\\/9999-99;0; "), TInfoEmpresa::CNPJ)
-                                : QStringLiteral("CPF: ") + FormatMaskText(QStringLiteral("999\\.999\\.999\\-99;0; "), TInfoEmpresa::CPF);
-    Preenche(relatorio, "mm_NomeEmpresa", TInfoEmpresa::Fantasia);
-    Preenche(relatorio, "mm_CNPJ_CPF", cnpjCpf);
-    Preenche(relatorio, "mm_Telefone", FormatMaskText(QStringLiteral("\\(99\\) 9999\\-9999;0; "), TInfoEmpresa::Telefone));
-    Preenche(relatorio, "mm_Endereco", Trim(TInfoEmpresa::Endereco) + QStringLiteral(", ") + Trim(TInfoEmpresa::NumeroPredio));
-    Preenche(relatorio, "mm_Bairro", Trim(TInfoEmpresa::Bairro));
-    Preenche(relatorio, "mm_CEP", FormatMaskText(QStringLiteral("99999\\-999;0; "), Trim(TInfoEmpresa::CEP)));
-    Preenche(relatorio, "mm_Sigla", senha.sigla);
-    Preenche(relatorio, "mm_Senha", senha.numero);
-    Preenche(relatorio, "mm_Preferencial", senha.preferencial);
-    Preenche(relatorio, "mm_Data", senha.data);
-    Preenche(relatorio, "mm_Hora", senha.hora);
-    relatorio.PrepareReport(true);
-    relatorio.PrintOptions().ShowDialog = false;
+    PreencheModeloSenha(*frxReportSenha, EmpresaCarregada(), senha);
+    frxReportSenha->PrepareReport(true);
+    frxReportSenha->PrintOptions().ShowDialog = false;
     try {
-        relatorio.Imprime();
+        frxReportSenha->Imprime();
     } catch (const EPrinter& e) {
         // Offices look in the log when tickets do not come out.
         GravaLog(QStringLiteral("Falha na impressão da senha: ") + e.Message(), QStringLiteral("S"));

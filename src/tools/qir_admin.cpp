@@ -1,8 +1,13 @@
 // qir-admin: the office's database tool.
 #include "platform/Aplicacao.h"
 #include "platform/VersaoArquivo.h"
+#include "data/firebird/Anexo.h"
+#include "kiosk/untImpressaoSenha.h"
+#include "platform/DataHora.h"
+#include "platform/report/Relatorio.h"
 #include "tools/AdminBanco.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTextStream>
 
@@ -31,6 +36,9 @@ int Uso() {
               "  qir-admin demo LOCAL                     carrega o escritório de demonstração\n"
               "  qir-admin register-version LOCAL PROGRAMA VERSAO [ARQUIVO.zip]\n"
               "                                           registra a versão de um módulo\n"
+              "  qir-admin preview-ticket MODELO SAIDA.png|SAIDA.pdf [LOCAL [ID_SENHA]]\n"
+              "                                           mostra como o modelo imprime uma senha (dados de\n"
+              "                                           demonstração, ou a empresa e uma senha do banco)\n"
               "LOCAL: caminho de um arquivo (banco embutido) ou servidor:caminho (servidor Firebird).\n";
     return 2;
 }
@@ -67,11 +75,58 @@ int RegistraVersao(const QStringList& args) {
     return 0;
 }
 
+// The company and a ticket from the database (the given one, else the latest).
+void DadosDoBanco(const QString& local, const QString& idSenha, TEmpresaNaSenha& empresa, TTextosSenha& senha) {
+    TAnexo anexo(TAdminBanco::ParametrosDoLocal(local));
+    TDataSet e = anexo.Consulta(QStringLiteral("SELECT FANTASIA, CNPJ, CPF, TELEFONE, ENDERECO, NUMEROPREDIO, BAIRRO, CEP "
+                                               "FROM EMPRESA WHERE ID_EMPRESA = 1"));
+    if (!e.IsEmpty())
+        empresa = {e.FieldByName("FANTASIA").AsString(), e.FieldByName("CNPJ").AsString(), e.FieldByName("CPF").AsString(),
+                   e.FieldByName("TELEFONE").AsString(), e.FieldByName("ENDERECO").AsString(),
+                   e.FieldByName("NUMEROPREDIO").AsString(), e.FieldByName("BAIRRO").AsString(),
+                   e.FieldByName("CEP").AsString()};
+    const QString filtro = idSenha.isEmpty() ? QStringLiteral("ORDER BY ID_ATEND_SENHA DESC")
+                                             : QStringLiteral("WHERE ID_ATEND_SENHA = ?");
+    TDataSet s = anexo.Consulta(QStringLiteral("SELECT FIRST 1 SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, DATA_SENHA, "
+                                               "HORA_SENHA FROM ATEND_SENHA ") + filtro,
+                                idSenha.isEmpty() ? QVariantList() : QVariantList{idSenha.toInt()});
+    if (s.IsEmpty()) {
+        senha = TextosSenhaTeste();
+        return;
+    }
+    senha = {s.FieldByName("SIGLA_SENHA").AsString().trimmed(), s.FieldByName("NUMERO_SENHA").AsString(),
+             s.FieldByName("PREFERENCIAL").AsInteger() == 1 ? QStringLiteral("PREFERENCIAL") : QString(),
+             s.FieldByName("DATA_SENHA").AsString(), s.FieldByName("HORA_SENHA").AsString()};
+}
+
+int PreviaSenha(const QStringList& args) {
+    TfrxReport relatorio;
+    relatorio.CarregaDoArquivo(args[1]);
+    TEmpresaNaSenha empresa{QStringLiteral("KORVA Atendimento"), QStringLiteral("11444777000161"), QString(),
+                            QStringLiteral("4133334444"), QString::fromUtf8("Rua São João"), QStringLiteral("1500"),
+                            QString::fromUtf8("Jardim Botânico"), QStringLiteral("80210000")};
+    TTextosSenha senha{QStringLiteral("AB"), QStringLiteral("17"), QStringLiteral("PREFERENCIAL"), DateToStr(Agora()),
+                       TimeToStr(Agora())};
+    if (args.size() > 3)
+        DadosDoBanco(args[3], args.value(4), empresa, senha);
+    PreencheModeloSenha(relatorio, empresa, senha);
+    relatorio.PrepareReport(true);
+    const QString saida = args[2];
+    if (saida.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        relatorio.ExportaPdf(saida);
+    else
+        relatorio.SalvaPng(saida, 203);
+    Saida() << "Senha de exemplo gravada em " << saida << "\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        qputenv("XDG_RUNTIME_DIR", QDir::tempPath().toUtf8());
     TAplicacaoQt app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() < 2)
@@ -81,6 +136,8 @@ int main(int argc, char** argv) {
             return Init(args[1]);
         if (args[0] == QLatin1String("demo") && args.size() == 2)
             return Demo(args[1]);
+        if (args[0] == QLatin1String("preview-ticket") && args.size() >= 3 && args.size() <= 5)
+            return PreviaSenha(args);
         if (args[0] == QLatin1String("register-version") && (args.size() == 4 || args.size() == 5))
             return RegistraVersao(args);
         return Uso();

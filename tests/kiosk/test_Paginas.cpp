@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QProcess>
 #include "platform/ControlePaginas.h"
 #include <QTest>
 
@@ -191,36 +189,29 @@ TEST_F(PaginasTeste, ToquesEnfileiradosDuranteUmaSenhaSaoDescartados) {
     EXPECT_EQ(q.Senhas(), antes + 1);
 }
 
-// End to end: a touch in the running kiosk prints the ticket on the default printer.
+// End to end: a touch in the running kiosk prints the ticket on the default printer; Alt+F1
+// prints the test ticket.
 TEST_F(PaginasTeste, ToqueImprimeASenhaNaImpressoraPadrao) {
-    const QString saida = qEnvironmentVariable("QIR_CUPS_OUT");
-    if (saida.isEmpty())
+    if (QuiosqueTeste::PastaImpressoes().isEmpty())
         GTEST_SKIP() << "no CUPS queue configured for the tests (QIR_CUPS_OUT)";
-    const QStringList antes = QDir(saida).entryList({"*.pdf"}, QDir::Files);
+    q.MarcaImpressoes();
     q.Configura("N", 1);
     TFrmPrincipal& j = q.Inicia();
     q.Toca(q.Botao(j.PnlTipo_Atend, "CADASTRO"));
     const QString numero = q.banco.Valor("SELECT FIRST 1 NUMERO_SENHA FROM ATEND_SENHA ORDER BY ID_ATEND_SENHA DESC");
     const QString hora = q.banco.Valor("SELECT FIRST 1 HORA_SENHA FROM ATEND_SENHA ORDER BY ID_ATEND_SENHA DESC");
-    QString texto;
-    for (int espera = 0; espera < 200 && texto.isEmpty(); ++espera) {
-        for (const QString& pdf : QDir(saida).entryList({"*.pdf"}, QDir::Files)) {
-            if (antes.contains(pdf))
-                continue;
-            QProcess pdftotext;
-            pdftotext.start("pdftotext", {"-layout", QDir(saida).filePath(pdf), "-"});
-            pdftotext.waitForFinished(10000);
-            const QString lido = QString::fromUtf8(pdftotext.readAllStandardOutput());
-            if (lido.contains(hora))
-                texto = lido;
-        }
-        if (texto.isEmpty())
-            QTest::qWait(100);
-    }
-    ASSERT_FALSE(texto.isEmpty()) << "no printed ticket showed up in " << saida.toStdString();
+    const QString texto = q.TextoImpresso(hora);
+    ASSERT_FALSE(texto.isEmpty()) << "no printed ticket showed up in " << QuiosqueTeste::PastaImpressoes().toStdString();
     for (const QString& parte : {QString("KORVA Atendimento"), QString("CA"), QString("-"), numero,
                                  QDate::currentDate().toString("dd/MM/yyyy"), hora, QString("11.444.777/0001-61")})
         EXPECT_TRUE(texto.contains(parte)) << parte.toStdString() << "\n" << texto.toStdString();
+
+    QTest::keyClick(j.PgCntrlSenhas->ActivePage(), Qt::Key_F1, Qt::AltModifier);
+    const QString teste = q.TextoImpresso("SENHA TESTE");
+    ASSERT_FALSE(teste.isEmpty());
+    EXPECT_TRUE(teste.contains("TS"));
+    EXPECT_TRUE(teste.contains("000"));
+    EXPECT_TRUE(teste.contains(QDate::currentDate().toString("dd/MM/yyyy")));
 }
 
 } // namespace

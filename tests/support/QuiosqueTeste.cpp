@@ -4,7 +4,9 @@
 #include "platform/Componentes.h"
 #include "platform/Relogio.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <stdexcept>
@@ -57,3 +59,27 @@ void QuiosqueTeste::Toca(QWidget* botao) {
 }
 
 int QuiosqueTeste::Senhas() const { return banco.Valor(QStringLiteral("SELECT COUNT(*) FROM ATEND_SENHA")).toInt(); }
+
+QString QuiosqueTeste::PastaImpressoes() { return qEnvironmentVariable("QIR_CUPS_OUT"); }
+
+void QuiosqueTeste::MarcaImpressoes() {
+    m_impressos = QDir(PastaImpressoes()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
+}
+
+QString QuiosqueTeste::TextoImpresso(const QString& marca) {
+    const QDir pasta(PastaImpressoes());
+    for (int espera = 0; espera < 200; ++espera) {
+        for (const QString& pdf : pasta.entryList({QStringLiteral("*.pdf")}, QDir::Files)) {
+            if (m_impressos.contains(pdf))
+                continue;
+            QProcess pdftotext;
+            pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pasta.filePath(pdf), QStringLiteral("-")});
+            pdftotext.waitForFinished(10000);
+            const QString texto = QString::fromUtf8(pdftotext.readAllStandardOutput());
+            if (texto.contains(marca))
+                return texto;
+        }
+        QTest::qWait(100);
+    }
+    return QString();
+}

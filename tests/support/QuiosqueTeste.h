@@ -30,7 +30,17 @@ public:
     void Toca(QWidget* botao);
     int Senhas() const; // ticket rows in the database
 
+    // The CUPS test queue's output folder; empty when the tests have no printer.
+    static QString PastaImpressoes();
+    // Remembers the printed files there so far; TextoImpresso looks only at later ones.
+    void MarcaImpressoes();
+    // The text of the first later printed ticket that contains `marca` (waits up to 20 s).
+    QString TextoImpresso(const QString& marca);
+
     BancoTeste banco;
     CapturaMensagens mensagens;
     std::unique_ptr<TFrmPrincipal> janela;
+
+private:
+    QStringList m_impressos;
 };

@@ -1,0 +1,73 @@
+#include "support/BancoTeste.h"
+#include "support/Suporte.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+namespace {
+
+struct Saida {
+    int codigo;
+    QString texto;
+};
+
+Saida Admin(const QStringList& argumentos) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(QIR_ADMIN_EXE), argumentos);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAll())};
+}
+
+QString TextoDoPdf(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST(QirAdmin, CriaCarregaERepeteSemEstragar) {
+    PastaProgramaTeste pasta;
+    const QString banco = pasta.Caminho("novo/QIR.FDB");
+    QDir().mkpath(pasta.Caminho("novo"));
+    Saida s = Admin({"init", banco});
+    ASSERT_EQ(s.codigo, 0) << s.texto.toStdString();
+    EXPECT_TRUE(s.texto.contains("Banco criado"));
+    EXPECT_TRUE(s.texto.contains("migrations/002_procedures.sql"));
+    s = Admin({"init", banco}); // again: nothing to do
+    EXPECT_EQ(s.codigo, 0);
+    EXPECT_TRUE(s.texto.contains(QString::fromUtf8("Nenhuma migração pendente")));
+    for (int vez = 0; vez < 2; ++vez) {
+        s = Admin({"demo", banco});
+        ASSERT_EQ(s.codigo, 0) << s.texto.toStdString();
+    }
+    s = Admin({"preview-ticket", PastaFontes() + "/templates/SENHA.FR3", pasta.Caminho("senha.pdf"), banco});
+    ASSERT_EQ(s.codigo, 0) << s.texto.toStdString();
+    const QString texto = TextoDoPdf(pasta.Caminho("senha.pdf"));
+    for (const char* parte : {"KORVA Atendimento", "11.444.777/0001-61", "(41) 3333-4444", "80210-000", "SENHA TESTE"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(parte))) << parte << "\n" << texto.toStdString();
+}
+
+TEST(QirAdmin, ErrosClaros) {
+    PastaProgramaTeste pasta;
+    const struct {
+        QStringList argumentos;
+        int codigo;
+        const char* trecho;
+    } casos[] = {
+        {{"init", "/pasta/que/nao/existe/QIR.FDB"}, 1, "No such file or directory"},
+        {{"init", "localhost/3059:/tmp/qir-nada.fdb"}, 1, "Unable to complete network request"},
+        {{"demo", pasta.Caminho("nao-existe.fdb")}, 1, "qir-admin:"},
+        {{"preview-ticket", pasta.Caminho("nao.fr3"), pasta.Caminho("x.png")}, 1, "qir-admin:"},
+        {{"init"}, 2, "Uso:"},
+        {{"apaga", "x"}, 2, "Uso:"},
+    };
+    for (const auto& c : casos) {
+        const Saida s = Admin(c.argumentos);
+        EXPECT_EQ(s.codigo, c.codigo) << c.argumentos.join(' ').toStdString();
+        EXPECT_TRUE(s.texto.contains(c.trecho)) << s.texto.toStdString();
+    }
+}
+
+} // namespace
