@@ -6,7 +6,9 @@ const QString kDatabase = QStringLiteral("Database");
 
 TSQLConnection::TSQLConnection(QObject* dono) : QObject(dono) {}
 
-TSQLConnection::~TSQLConnection() { Close(); }
+TSQLConnection::~TSQLConnection() {
+    Close();
+}
 
 QString TSQLConnection::ParamValue(const QString& nome) const {
     for (const QString& linha : Params) {
@@ -55,7 +57,9 @@ void TSQLConnection::Close() {
         m_anexo.Devolve();
 }
 
-bool TSQLConnection::Connected() const { return m_anexo && m_anexo->Conectado(); }
+bool TSQLConnection::Connected() const {
+    return m_anexo && m_anexo->Conectado();
+}
 
 TAnexo& TSQLConnection::AnexoAberto() {
     if (m_anexo && !m_anexo->Conectado()) {
@@ -87,7 +91,9 @@ void TSQLConnection::Rollback() {
     m_transacao.reset();
 }
 
-bool TSQLConnection::InTransaction() const { return m_transacao && m_transacao->Ativa(); }
+bool TSQLConnection::InTransaction() const {
+    return m_transacao && m_transacao->Ativa();
+}
 
 qint64 TSQLConnection::ExecuteDirect(const QString& sql, const QVariantList& parametros) {
     if (InTransaction())

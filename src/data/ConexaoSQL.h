@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
-
 #include <memory>
 
 // The database connection component: driver settings and a "Name=Value" parameter list that

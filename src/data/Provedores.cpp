@@ -12,7 +12,9 @@ void TSQLDataSet::Open() {
     static_cast<TDataSet&>(*this) = SQLConnection->Consulta(CommandText);
 }
 
-qint64 TSQLDataSet::ExecSQL() { return SQLConnection->ExecuteDirect(CommandText); }
+qint64 TSQLDataSet::ExecSQL() {
+    return SQLConnection->ExecuteDirect(CommandText);
+}
 
 TDataSetProvider::TDataSetProvider(const QString& nome, TSQLDataSet* dataSet, QObject* dono)
     : QObject(dono), m_dataSet(dataSet) {
@@ -30,7 +32,9 @@ TDataSet TDataSetProvider::Executa(const QString& commandText) {
 
 TLocalConnection::TLocalConnection(QObject* dono) : QObject(dono) {}
 
-void TLocalConnection::Registra(TDataSetProvider* provedor) { m_provedores[provedor->objectName()] = provedor; }
+void TLocalConnection::Registra(TDataSetProvider* provedor) {
+    m_provedores[provedor->objectName()] = provedor;
+}
 
 TDataSetProvider* TLocalConnection::Provedor(const QString& nome) const {
     const auto it = m_provedores.find(nome);

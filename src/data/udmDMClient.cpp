@@ -25,7 +25,9 @@ constexpr int kHorasAjusteRelogio = 0;
 
 // An embedded database runs in this process: its clock is this machine's clock and there is
 // nothing to synchronise (setting it would only drop the milliseconds).
-bool BancoNestaMaquina() { return CaminhoBanco.startsWith(u':') || TParametrosConexao::LocalEmbutido(CaminhoBanco); }
+bool BancoNestaMaquina() {
+    return CaminhoBanco.startsWith(u':') || TParametrosConexao::LocalEmbutido(CaminhoBanco);
+}
 } // namespace
 
 TDMClient::TDMClient(QObject* dono) : QObject(dono) {
@@ -35,8 +37,9 @@ TDMClient::TDMClient(QObject* dono) : QObject(dono) {
     DTSNPConexao->setObjectName(QStringLiteral("DTSNPConexao"));
     DTSNPConexao->ChamadaRemota = true;
     DTSNPConexao->DriverName = QStringLiteral("DataSnap");
-    DTSNPConexao->Params = {QStringLiteral("CommunicationProtocol=tcp/ip"), QStringLiteral("HostName=localhost"),
-                            QStringLiteral("Port=211"), QStringLiteral("DatasnapContext=datasnap/"),
+    DTSNPConexao->Params = {QStringLiteral("CommunicationProtocol=tcp/ip"),
+                            QStringLiteral("HostName=localhost"), QStringLiteral("Port=211"),
+                            QStringLiteral("DatasnapContext=datasnap/"),
                             QStringLiteral("Filters={\"ZLibCompression\":{\"CompressMoreThan\":\"1024\"}}")};
     DataModuleCreate();
 }
@@ -55,7 +58,9 @@ void TDMClient::DataModuleCreate() {
     DTSNPConexao->Close();
 }
 
-void TDMClient::DataModuleDestroy() { DTSNPConexao->Close(); }
+void TDMClient::DataModuleDestroy() {
+    DTSNPConexao->Close();
+}
 
 void TDMClient::LiberaDMServerClient() {
     FClonConnection.reset();
@@ -96,10 +101,11 @@ QString TDMClient::RetornaConteudoConfiguracao(const QString& p_Maquina, const Q
         [&](TDMServer& s) { return s.RetornaConteudoConfiguracao(p_Maquina, p_Identificador, p_Parametro); });
 }
 
-bool TDMClient::GravaConfiguracao(const QString& p_Maquina, const QString& p_Identificador, const QString& p_Parametro,
-                                  const QString& p_Conteudo) {
-    return NoServidor(
-        [&](TDMServer& s) { return s.GravaConfiguracao(p_Maquina, p_Identificador, p_Parametro, p_Conteudo); });
+bool TDMClient::GravaConfiguracao(const QString& p_Maquina, const QString& p_Identificador,
+                                  const QString& p_Parametro, const QString& p_Conteudo) {
+    return NoServidor([&](TDMServer& s) {
+        return s.GravaConfiguracao(p_Maquina, p_Identificador, p_Parametro, p_Conteudo);
+    });
 }
 
 QString TDMClient::RetornaUltimaVersaoModulo(const QString& p_NomeExecutavel) {
@@ -118,10 +124,11 @@ void TDMClient::AtualizaDataHoraLogin(const QString& p_UCIDLogin) {
     NoServidor([&](TDMServer& s) { return s.AtualizaMarcacaoLogin(p_UCIDLogin); });
 }
 
-bool TDMClient::ExcluiPermissoesEX(const QString& p_UCIDUser, const QString& p_Modulo, const QString& p_UCFormulario,
-                                   const QString& p_UCComponente) {
-    return NoServidor(
-        [&](TDMServer& s) { return s.ExcluiPermissoesEX(p_UCIDUser, p_Modulo, p_UCFormulario, p_UCComponente); });
+bool TDMClient::ExcluiPermissoesEX(const QString& p_UCIDUser, const QString& p_Modulo,
+                                   const QString& p_UCFormulario, const QString& p_UCComponente) {
+    return NoServidor([&](TDMServer& s) {
+        return s.ExcluiPermissoesEX(p_UCIDUser, p_Modulo, p_UCFormulario, p_UCComponente);
+    });
 }
 
 bool TDMClient::EmpresaJaCadastrada() {
@@ -131,15 +138,15 @@ bool TDMClient::EmpresaJaCadastrada() {
 TDateTime TDMClient::RetornaData_HoraServidor(TDateTime /*p_Data*/) {
     const TDateTime servidor = NoServidor([](TDMServer& s) { return s.RetornaData_HoraServidor(); });
     const QDateTime ajustado = ParaQDateTime(servidor).addSecs(kHorasAjusteRelogio * 60 * 60);
-    const QDateTime semMilissegundos(ajustado.date(), QTime(ajustado.time().hour(), ajustado.time().minute(),
-                                                              ajustado.time().second()));
+    const QDateTime semMilissegundos(
+        ajustado.date(), QTime(ajustado.time().hour(), ajustado.time().minute(), ajustado.time().second()));
     if (!BancoNestaMaquina())
         DefineRelogioLocal(semMilissegundos); // a refused change (no privilege) is ignored
     return DateOf(ParaTDateTime(ajustado));
 }
 
-bool TDMClient::SinalizaSemaforo(const QString& p_Operacao, const QString& p_Computador, const QString& p_Tipo,
-                                 const QString& /*p_GeraLog*/) {
+bool TDMClient::SinalizaSemaforo(const QString& p_Operacao, const QString& p_Computador,
+                                 const QString& p_Tipo, const QString& /*p_GeraLog*/) {
     const bool tomar = p_Operacao == QLatin1String("F");
     const QString codigo = tomar ? QStringLiteral("1") : QStringLiteral("0");
     for (int tentativas = 1;; ++tentativas) {
@@ -155,9 +162,11 @@ bool TDMClient::SinalizaSemaforo(const QString& p_Operacao, const QString& p_Com
     }
 }
 
-std::unique_ptr<TClientDataSet> TDMClient::GetClientDataSet(TSQLConnection* /*p_SQLConnection*/, const QString& p_SQL,
+std::unique_ptr<TClientDataSet> TDMClient::GetClientDataSet(TSQLConnection* /*p_SQLConnection*/,
+                                                            const QString& p_SQL,
                                                             const QString& p_ServerClassName,
-                                                            const QString& p_ProviderName, bool /*p_ClonarSQLConn*/) {
+                                                            const QString& p_ProviderName,
+                                                            bool /*p_ClonarSQLConn*/) {
     QString provedor;
     if (p_ServerClassName.isEmpty())
         provedor = QStringLiteral("DSPConsultaPadrao");
@@ -166,7 +175,8 @@ std::unique_ptr<TClientDataSet> TDMClient::GetClientDataSet(TSQLConnection* /*p_
     else
         provedor = QStringLiteral("DSP_") + RetornaTabelaDoSQL(p_SQL);
     if (DMServer == nullptr)
-        throw Exception(QStringLiteral("Módulo de dados do servidor não criado: consulta sem conexão com o banco"));
+        throw Exception(
+            QStringLiteral("Módulo de dados do servidor não criado: consulta sem conexão com o banco"));
     auto dados = std::make_unique<TClientDataSet>();
     dados->RemoteServer = DMServer->LocalConnectionCS;
     dados->ProviderName = provedor;
@@ -187,8 +197,8 @@ QString TDMClient::RetornaTabelaDoSQL(const QString& p_SQL) {
     return texto;
 }
 
-bool TDMClient::CarregaTabelaComboBox(QComboBox* p_ObjComboBox, const QString& p_Select, const QString& p_DisplayInicial,
-                                      bool p_CarregarSePreenchido) {
+bool TDMClient::CarregaTabelaComboBox(QComboBox* p_ObjComboBox, const QString& p_Select,
+                                      const QString& p_DisplayInicial, bool p_CarregarSePreenchido) {
     if (!p_CarregarSePreenchido && p_ObjComboBox->count() > 0) {
         p_ObjComboBox->setCurrentIndex(0);
         return true;
@@ -220,10 +230,14 @@ bool TDMClient::CarregaListaCheckComboBox(TCheckComboBox* p_ObjCheckComboBox, co
     dados.CommandText = p_Select;
     dados.Open();
     if (!dados.IsEmpty() && p_CriarBotao_Select_Todos) {
-        QToolButton* todos = p_ObjCheckComboBox->AddTextButton(QStringLiteral("[x]"), QStringLiteral("Marcar todos"));
-        QToolButton* nenhum = p_ObjCheckComboBox->AddTextButton(QStringLiteral("[ ]"), QStringLiteral("Desmarcar todos"));
-        connect(todos, &QToolButton::clicked, p_ObjCheckComboBox, [p_ObjCheckComboBox] { p_ObjCheckComboBox->SetAllChecked(true); });
-        connect(nenhum, &QToolButton::clicked, p_ObjCheckComboBox, [p_ObjCheckComboBox] { p_ObjCheckComboBox->SetAllChecked(false); });
+        QToolButton* todos =
+            p_ObjCheckComboBox->AddTextButton(QStringLiteral("[x]"), QStringLiteral("Marcar todos"));
+        QToolButton* nenhum =
+            p_ObjCheckComboBox->AddTextButton(QStringLiteral("[ ]"), QStringLiteral("Desmarcar todos"));
+        connect(todos, &QToolButton::clicked, p_ObjCheckComboBox,
+                [p_ObjCheckComboBox] { p_ObjCheckComboBox->SetAllChecked(true); });
+        connect(nenhum, &QToolButton::clicked, p_ObjCheckComboBox,
+                [p_ObjCheckComboBox] { p_ObjCheckComboBox->SetAllChecked(false); });
     }
     for (dados.First(); !dados.Eof(); dados.Next())
         p_ObjCheckComboBox->AddItem(dados.Fields(0).AsString(), dados.Fields(1).AsInteger(), false);
@@ -237,15 +251,16 @@ bool GravaArquivoDoBanco(int id, const QString& caminho) {
     TClientDataSet dados;
     dados.RemoteServer = DMServer->LocalConnectionCS;
     dados.ProviderName = QStringLiteral("DSPConsulta");
-    dados.CommandText =
-        QStringLiteral("SELECT CAMPO_BLOB_ARQ FROM PARAMETRO_SISTEMA WHERE ID_PARAMETRO = ") + QString::number(id);
+    dados.CommandText = QStringLiteral("SELECT CAMPO_BLOB_ARQ FROM PARAMETRO_SISTEMA WHERE ID_PARAMETRO = ") +
+                        QString::number(id);
     dados.Open();
     if (dados.IsEmpty() || dados.FieldByName(QStringLiteral("CAMPO_BLOB_ARQ")).IsNull())
         return false;
     QFile arquivo(caminho);
     const QByteArray bytes = dados.FieldByName(QStringLiteral("CAMPO_BLOB_ARQ")).AsBytes();
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size())
-        throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, arquivo.errorString()));
+        throw EInOutError(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, arquivo.errorString()));
     return true;
 }
 } // namespace

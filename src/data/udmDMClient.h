@@ -3,7 +3,6 @@
 #include "platform/DataHora.h"
 
 #include <QObject>
-
 #include <functional>
 #include <memory>
 
@@ -36,8 +35,8 @@ public:
     int RetornaGenerator(const QString& p_NomeGenerator, int p_Incremento);
     QString RetornaConteudoConfiguracao(const QString& p_Maquina, const QString& p_Identificador,
                                         const QString& p_Parametro);
-    bool GravaConfiguracao(const QString& p_Maquina, const QString& p_Identificador, const QString& p_Parametro,
-                           const QString& p_Conteudo);
+    bool GravaConfiguracao(const QString& p_Maquina, const QString& p_Identificador,
+                           const QString& p_Parametro, const QString& p_Conteudo);
     QString RetornaUltimaVersaoModulo(const QString& p_NomeExecutavel);
     QString RetornaUserKORVA(int p_UserID);
     int RetornaCodigoCidade(const QString& p_NomeCidade, const QString& p_Estado);
@@ -55,12 +54,12 @@ public:
     std::function<void(int milissegundos)> Espera;
 
     std::unique_ptr<TClientDataSet> GetClientDataSet(TSQLConnection* p_SQLConnection, const QString& p_SQL,
-                                                     const QString& p_ServerClassName, const QString& p_ProviderName,
-                                                     bool p_ClonarSQLConn);
+                                                     const QString& p_ServerClassName,
+                                                     const QString& p_ProviderName, bool p_ClonarSQLConn);
     static QString RetornaTabelaDoSQL(const QString& p_SQL);
 
-    bool CarregaTabelaComboBox(QComboBox* p_ObjComboBox, const QString& p_Select, const QString& p_DisplayInicial,
-                               bool p_CarregarSePreenchido);
+    bool CarregaTabelaComboBox(QComboBox* p_ObjComboBox, const QString& p_Select,
+                               const QString& p_DisplayInicial, bool p_CarregarSePreenchido);
     bool CarregaListaCheckComboBox(TCheckComboBox* p_ObjCheckComboBox, const QString& p_Select,
                                    const QString& p_DisplayInicial, bool p_CarregarSePreenchido,
                                    bool p_CriarBotao_Select_Todos);

@@ -10,7 +10,6 @@
 #include "services/untLib_Funcoes.h"
 
 #include <QRegularExpression>
-
 #include <optional>
 
 TDMServer* DMServer = nullptr;
@@ -30,13 +29,19 @@ TDMServer::TDMServer(QObject* dono) : QObject(dono) {
     SQLConnectionServer->VendorLib = QStringLiteral("fbclient.dll");
     // Design-time placeholder; the connection factory replaces it before the first open.
     SQLConnectionServer->Params = {
-        QStringLiteral("DriverName=Firebird"),         QStringLiteral("Database=database.fdb"),
-        QStringLiteral("RoleName=RoleName"),           QStringLiteral("User_Name=sysdba"),
+        QStringLiteral("DriverName=Firebird"),
+        QStringLiteral("Database=database.fdb"),
+        QStringLiteral("RoleName=RoleName"),
+        QStringLiteral("User_Name=sysdba"),
         QStringLiteral("Password=") + Configuracao::SenhaSYSDBA(),
-        QStringLiteral("ServerCharSet="),              QStringLiteral("SQLDialect=3"),
-        QStringLiteral("ErrorResourceFile="),          QStringLiteral("LocaleCode=0000"),
-        QStringLiteral("BlobSize=-1"),                 QStringLiteral("CommitRetain=False"),
-        QStringLiteral("WaitOnLocks=True"),            QStringLiteral("IsolationLevel=ReadCommitted"),
+        QStringLiteral("ServerCharSet="),
+        QStringLiteral("SQLDialect=3"),
+        QStringLiteral("ErrorResourceFile="),
+        QStringLiteral("LocaleCode=0000"),
+        QStringLiteral("BlobSize=-1"),
+        QStringLiteral("CommitRetain=False"),
+        QStringLiteral("WaitOnLocks=True"),
+        QStringLiteral("IsolationLevel=ReadCommitted"),
         QStringLiteral("Trim Char=False"),
     };
     LocalConnectionCS = new TLocalConnection(this);
@@ -54,10 +59,12 @@ TDMServer::TDMServer(QObject* dono) : QObject(dono) {
     SQLDS_CarregaObjeto = CriaConsulta("SQLDS_CarregaObjeto", "DSPCarregaObjeto");
     SQLDS_UC_USUARIOS = CriaConsulta("SQLDS_UC_USUARIOS", "DSP_UC_USUARIOS");
     SQLDSSinalizaSemaforo = CriaConsulta("SQLDSSinalizaSemaforo", "DSPSinalizaSemaforo");
-    SQLDSSinalizaSemaforo->CommandText = QStringLiteral("SELECT RETORNO FROM SP_SEMAFORO(:OPERACAO, :Computador, :Tipo)");
+    SQLDSSinalizaSemaforo->CommandText =
+        QStringLiteral("SELECT RETORNO FROM SP_SEMAFORO(:OPERACAO, :Computador, :Tipo)");
     SQLDSNotificacao = CriaConsulta("SQLDSNotificacao", "DSPNotificacao");
     SQLDSConsulta_Data_Hora = CriaConsulta("SQLDSConsulta_Data_Hora", "DSPConsulta_Data_Hora");
-    SQLDSConsulta_Data_Hora->CommandText = QStringLiteral("SELECT CURRENT_TIMESTAMP AS DATA_HORA FROM RDB$DATABASE");
+    SQLDSConsulta_Data_Hora->CommandText =
+        QStringLiteral("SELECT CURRENT_TIMESTAMP AS DATA_HORA FROM RDB$DATABASE");
     SQLDSConsulta_Agenda = CriaConsulta("SQLDSConsulta_Agenda", "DSPConsulta_Agenda");
     SQLDS_UC_NIVELSEGURANCA = CriaConsulta("SQLDS_UC_NIVELSEGURANCA", "DSP_UC_NIVELSEGURANCA");
     SQLDSGravaImagem = CriaConsulta("SQLDSGravaImagem", "DSPGravaImagem");
@@ -90,10 +97,10 @@ TSQLDataSet* TDMServer::Abre(TSQLDataSet* consulta, const QString& sql) {
     return consulta;
 }
 
-#define QIR_SLOT(metodo, consulta)                                                                                    \
-    void TDMServer::metodo(const QString& p_Sql) {                                                                     \
-        consulta->Close();                                                                                             \
-        consulta->CommandText = p_Sql;                                                                                 \
+#define QIR_SLOT(metodo, consulta)                                                                           \
+    void TDMServer::metodo(const QString& p_Sql) {                                                           \
+        consulta->Close();                                                                                   \
+        consulta->CommandText = p_Sql;                                                                       \
     }
 QIR_SLOT(ConsultaSQL, SQLDSConsulta)
 QIR_SLOT(ConsultaSQL1, SQLDSConsulta1)
@@ -121,15 +128,17 @@ QString TDMServer::RetornaConteudoConfiguracao(const QString& p_Maquina, const Q
         condicoes << QStringLiteral("PARAMETRO = ") + QuotedStr(p_Parametro);
     auto* consulta = Abre(SQLDSConsulta2, QStringLiteral("SELECT FIRST 1 CONTEUDO FROM CONFIGURACAO WHERE ") +
                                               condicoes.join(QStringLiteral(" AND ")));
-    const QString conteudo = consulta->IsEmpty() ? QString() : consulta->FieldByName(QStringLiteral("CONTEUDO")).AsString();
+    const QString conteudo =
+        consulta->IsEmpty() ? QString() : consulta->FieldByName(QStringLiteral("CONTEUDO")).AsString();
     consulta->Close();
     return conteudo;
 }
 
-bool TDMServer::GravaConfiguracao(const QString& p_Maquina, const QString& p_Identificador, const QString& p_Parametro,
-                                  const QString& p_Conteudo) {
+bool TDMServer::GravaConfiguracao(const QString& p_Maquina, const QString& p_Identificador,
+                                  const QString& p_Parametro, const QString& p_Conteudo) {
     const QString sql =
-        QStringLiteral("UPDATE OR INSERT INTO CONFIGURACAO ( MAQUINA, IDENTIFICADOR, PARAMETRO, CONTEUDO) VALUES (") +
+        QStringLiteral(
+            "UPDATE OR INSERT INTO CONFIGURACAO ( MAQUINA, IDENTIFICADOR, PARAMETRO, CONTEUDO) VALUES (") +
         QuotedStr(p_Maquina) + QStringLiteral(", ") + QuotedStr(p_Identificador) + QStringLiteral(", ") +
         QuotedStr(p_Parametro) + QStringLiteral(", ") + QuotedStr(p_Conteudo) +
         QStringLiteral(") MATCHING (MAQUINA, IDENTIFICADOR, PARAMETRO)");
@@ -143,19 +152,22 @@ int TDMServer::RetornaValorGenerator(const QString& p_NomeGenerator, int p_Incre
                                  QStringLiteral(", ") + QString::number(p_Incremento) + u')');
         valor = SQLDSGenerator->FieldByName(QStringLiteral("NOVO")).AsInteger();
     } catch (const std::exception&) {
-        MostraCaixaMensagem(QStringLiteral("Generator não existe no banco de dados: ") + p_NomeGenerator, QString(),
-                            IconeCaixa::Nenhum);
+        MostraCaixaMensagem(QStringLiteral("Generator não existe no banco de dados: ") + p_NomeGenerator,
+                            QString(), IconeCaixa::Nenhum);
         valor = 0;
     }
     SQLDSGenerator->Close();
     return valor;
 }
 
-QString TDMServer::SinalizaSemaforo(const QString& p_Operacao, const QString& p_Computador, const QString& p_Tipo) {
-    auto* consulta = Abre(SQLDSSinalizaSemaforo, QStringLiteral("SELECT RETORNO FROM SP_SEMAFORO(") + QuotedStr(p_Operacao) +
-                                                     QStringLiteral(", ") + QuotedStr(p_Computador) +
-                                                     QStringLiteral(", ") + QuotedStr(p_Tipo) + u')');
-    const QString retorno = consulta->IsEmpty() ? QString() : consulta->FieldByName(QStringLiteral("RETORNO")).AsString();
+QString TDMServer::SinalizaSemaforo(const QString& p_Operacao, const QString& p_Computador,
+                                    const QString& p_Tipo) {
+    auto* consulta = Abre(SQLDSSinalizaSemaforo, QStringLiteral("SELECT RETORNO FROM SP_SEMAFORO(") +
+                                                     QuotedStr(p_Operacao) + QStringLiteral(", ") +
+                                                     QuotedStr(p_Computador) + QStringLiteral(", ") +
+                                                     QuotedStr(p_Tipo) + u')');
+    const QString retorno =
+        consulta->IsEmpty() ? QString() : consulta->FieldByName(QStringLiteral("RETORNO")).AsString();
     consulta->Close();
     return retorno;
 }
@@ -167,16 +179,19 @@ TDateTime TDMServer::RetornaData_HoraServidor() {
 }
 
 QString TDMServer::RetornaUltimaVersaoModulo(const QString& p_NomeExecutavel) {
-    auto* consulta = Abre(SQLDSConsulta2, QStringLiteral("SELECT V.VERSAO FROM UC_VERSAO V JOIN UC_MODULOS M ON "
-                                                         "(V.UC_IDMODULO = M.UC_IDMODULO) WHERE M.NOMEEXECUTAVEL = ") +
-                                              QuotedStr(p_NomeExecutavel.toUpper()));
-    const QString versao = consulta->IsEmpty() ? QString() : consulta->FieldByName(QStringLiteral("VERSAO")).AsString();
+    auto* consulta =
+        Abre(SQLDSConsulta2, QStringLiteral("SELECT V.VERSAO FROM UC_VERSAO V JOIN UC_MODULOS M ON "
+                                            "(V.UC_IDMODULO = M.UC_IDMODULO) WHERE M.NOMEEXECUTAVEL = ") +
+                                 QuotedStr(p_NomeExecutavel.toUpper()));
+    const QString versao =
+        consulta->IsEmpty() ? QString() : consulta->FieldByName(QStringLiteral("VERSAO")).AsString();
     consulta->Close();
     return versao;
 }
 
 bool TDMServer::NomeLoginDuplicado(const QString& p_Operacao, const QString& p_Login, int p_UCIDUSER) {
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM UC_USUARIOS ") + QStringLiteral(" WHERE UCLOGIN = ") + QuotedStr(p_Login);
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM UC_USUARIOS ") + QStringLiteral(" WHERE UCLOGIN = ") +
+                  QuotedStr(p_Login);
     if (p_Operacao != QLatin1String("I"))
         sql += QStringLiteral(" AND UCIDUSER <> ") + QString::number(p_UCIDUSER);
     auto* consulta = Abre(SQLDSConsulta3, sql);
@@ -186,8 +201,8 @@ bool TDMServer::NomeLoginDuplicado(const QString& p_Operacao, const QString& p_L
 }
 
 bool TDMServer::CodLoginDuplicado(const QString& p_Operacao, const QString& p_UCIDKorva, int p_UCIDUSER) {
-    QString sql =
-        QStringLiteral("SELECT COUNT(*) FROM UC_USUARIOS ") + QStringLiteral(" WHERE UCIDKORVA = ") + QuotedStr(p_UCIDKorva);
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM UC_USUARIOS ") +
+                  QStringLiteral(" WHERE UCIDKORVA = ") + QuotedStr(p_UCIDKorva);
     if (p_Operacao != QLatin1String("I"))
         sql += QStringLiteral(" AND UCIDUSER <> ") + QString::number(p_UCIDUSER);
     auto* consulta = Abre(SQLDSConsulta3, sql);
@@ -198,28 +213,32 @@ bool TDMServer::CodLoginDuplicado(const QString& p_Operacao, const QString& p_UC
 
 QString TDMServer::RetornaUserKORVA(int p_UserID) {
     auto* consulta =
-        Abre(SQLDSConsulta2, QStringLiteral("SELECT UCIDKORVA FROM UC_USUARIOS WHERE UCIDUSER = ") + QString::number(p_UserID));
-    const QString usuario = consulta->IsEmpty() ? QString() : consulta->FieldByName(QStringLiteral("UCIDKORVA")).AsString();
+        Abre(SQLDSConsulta2, QStringLiteral("SELECT UCIDKORVA FROM UC_USUARIOS WHERE UCIDUSER = ") +
+                                 QString::number(p_UserID));
+    const QString usuario =
+        consulta->IsEmpty() ? QString() : consulta->FieldByName(QStringLiteral("UCIDKORVA")).AsString();
     consulta->Close();
     return usuario;
 }
 
 bool TDMServer::AtualizaMarcacaoLogin(const QString& p_UCIDLogin) {
     const QString agora = DataHoraSQL(RetornaData_HoraServidor());
-    return DMS_ExecutaScriptNoBanco(QStringLiteral("UPDATE UC_USERSLOGGED SET UCDATAMARCACAO = ") + QuotedStr(agora) +
-                                        QStringLiteral(" WHERE UCIDLOGON = ") + QuotedStr(p_UCIDLogin),
+    return DMS_ExecutaScriptNoBanco(QStringLiteral("UPDATE UC_USERSLOGGED SET UCDATAMARCACAO = ") +
+                                        QuotedStr(agora) + QStringLiteral(" WHERE UCIDLOGON = ") +
+                                        QuotedStr(p_UCIDLogin),
                                     false) == kOk;
 }
 
-bool TDMServer::ExcluiPermissoesEX(const QString& p_UCIDUser, const QString& p_Modulo, const QString& p_UCFormulario,
-                                   const QString& p_UCComponente) {
+bool TDMServer::ExcluiPermissoesEX(const QString& p_UCIDUser, const QString& p_Modulo,
+                                   const QString& p_UCFormulario, const QString& p_UCComponente) {
     // The user id goes into the statement unquoted: only a decimal integer may get there.
     static const QRegularExpression inteiro(QStringLiteral("^-?[0-9]{1,10}$"));
     if (!inteiro.match(p_UCIDUser).hasMatch())
         throw Exception(QStringLiteral("Código de usuário inválido: '%1'").arg(p_UCIDUser));
-    const QString sql = QStringLiteral("DELETE FROM UC_PERMISSOESEX WHERE (UCIDUSER = %1) AND (UCMODULO = %2) AND "
-                                       "(UCFORMULARIO = %3) AND (UCCOMPONENTE = %4);")
-                            .arg(p_UCIDUser, QuotedStr(p_Modulo), QuotedStr(p_UCFormulario), QuotedStr(p_UCComponente));
+    const QString sql =
+        QStringLiteral("DELETE FROM UC_PERMISSOESEX WHERE (UCIDUSER = %1) AND (UCMODULO = %2) AND "
+                       "(UCFORMULARIO = %3) AND (UCCOMPONENTE = %4);")
+            .arg(p_UCIDUser, QuotedStr(p_Modulo), QuotedStr(p_UCFormulario), QuotedStr(p_UCComponente));
     return DMS_ExecutaScriptNoBanco(sql, false) == kOk;
 }
 
@@ -242,8 +261,8 @@ bool TDMServer::IP_AcessoLiberado(const QString& p_IP) {
 
 int TDMServer::RetornaCodigoCidade(const QString& p_NomeCidade, const QString& p_Estado) {
     auto* consulta = Abre(SQLDSConsulta2, QStringLiteral("SELECT CODCIDADE FROM CIDADE WHERE CIDADE = ") +
-                                              QuotedStr(p_NomeCidade.trimmed()) + QStringLiteral(" AND ESTADO = ") +
-                                              QuotedStr(p_Estado));
+                                              QuotedStr(p_NomeCidade.trimmed()) +
+                                              QStringLiteral(" AND ESTADO = ") + QuotedStr(p_Estado));
     return consulta->IsEmpty() ? 0 : consulta->FieldByName(QStringLiteral("CODCIDADE")).AsInteger();
 }
 
@@ -268,8 +287,9 @@ QString TDMServer::DMS_ExecutaScriptNoBanco(const QString& p_AScript, bool p_Tim
     return TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(p_AScript, SQLConnectionServer, p_TimmerThread);
 }
 
-QString TDMServer::DMS_ExecutaScriptNoBanco(const QString& p_AScript, const QList<TSQLDataSet*>& p_ObjListSQLDataSet,
+QString TDMServer::DMS_ExecutaScriptNoBanco(const QString& p_AScript,
+                                            const QList<TSQLDataSet*>& p_ObjListSQLDataSet,
                                             bool p_TimmerThread) {
-    return TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(p_AScript, SQLConnectionServer, p_ObjListSQLDataSet,
-                                                           p_TimmerThread);
+    return TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(p_AScript, SQLConnectionServer,
+                                                           p_ObjListSQLDataSet, p_TimmerThread);
 }

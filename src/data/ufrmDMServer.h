@@ -59,8 +59,8 @@ public:
 
     QString RetornaConteudoConfiguracao(const QString& p_Maquina, const QString& p_Identificador,
                                         const QString& p_Parametro);
-    bool GravaConfiguracao(const QString& p_Maquina, const QString& p_Identificador, const QString& p_Parametro,
-                           const QString& p_Conteudo);
+    bool GravaConfiguracao(const QString& p_Maquina, const QString& p_Identificador,
+                           const QString& p_Parametro, const QString& p_Conteudo);
     int RetornaValorGenerator(const QString& p_NomeGenerator, int p_Incremento);
     QString SinalizaSemaforo(const QString& p_Operacao, const QString& p_Computador, const QString& p_Tipo);
     TDateTime RetornaData_HoraServidor();

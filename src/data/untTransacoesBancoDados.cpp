@@ -13,7 +13,8 @@ namespace {
 
 const QString kOk = QStringLiteral("OK");
 
-QString ExecutaUmaVez(const QString& script, TSQLConnection* conexao, const QList<TSQLDataSet*>& componentes) {
+QString ExecutaUmaVez(const QString& script, TSQLConnection* conexao,
+                      const QList<TSQLDataSet*>& componentes) {
     QString resultado = QStringLiteral("Erro ao executar Script no banco de dados.");
     conexao->StartTransaction();
     try {
@@ -53,12 +54,14 @@ void PausaAntesDeRepetir(int tentativa) {
 
 } // namespace
 
-QString TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(const QString& AScript, TSQLConnection* p_SQLConnnection,
+QString TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(const QString& AScript,
+                                                        TSQLConnection* p_SQLConnnection,
                                                         bool p_TimmerThread) {
     return TDB_ExecutaScriptNoBanco(AScript, p_SQLConnnection, {}, p_TimmerThread);
 }
 
-QString TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(const QString& AScript, TSQLConnection* p_SQLConnnection,
+QString TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(const QString& AScript,
+                                                        TSQLConnection* p_SQLConnnection,
                                                         const QList<TSQLDataSet*>& p_ObjListSQLDataSet,
                                                         bool /*p_TimmerThread*/) {
     TInfoConexao::GetInstance(QStringLiteral("SERVIDOR"), QString());

@@ -16,7 +16,8 @@ public:
     // The same, then each query component of the list in the same transaction. A component that
     // fails ends the batch: everything is rolled back and its error text is the result.
     static QString TDB_ExecutaScriptNoBanco(const QString& AScript, TSQLConnection* p_SQLConnnection,
-                                            const QList<TSQLDataSet*>& p_ObjListSQLDataSet, bool p_TimmerThread);
+                                            const QList<TSQLDataSet*>& p_ObjListSQLDataSet,
+                                            bool p_TimmerThread);
 
     static constexpr int kTentativasConflito = 8;
 };

@@ -50,7 +50,8 @@ QString TFirebird::LeLocalBanco() {
     return ini.ReadString(SecaoDbxConnections(PastaAplicacao()), QStringLiteral("Database"), QString());
 }
 
-bool TFirebird::CriaConexao(TSQLConnection* p_SQLConnection, const QString& p_ServerCharSet, bool p_BancoUsuario) {
+bool TFirebird::CriaConexao(TSQLConnection* p_SQLConnection, const QString& p_ServerCharSet,
+                            bool p_BancoUsuario) {
     if (CaminhoBanco.isEmpty() || CaminhoBanco == kCarregar) {
         const QString fonte = QFile::exists(QStringLiteral("KORVA_CLIENTE.INI"))
                                   ? PastaAplicacao() + QStringLiteral("KORVA_CLIENTE.INI")
@@ -100,7 +101,8 @@ bool TFirebird::ConectaBanco(TSQLConnection* p_SQLCon) {
     } catch (const std::exception& e) {
         gUltimoErro = std::current_exception();
         ExibeMensagem(2,
-                      QStringLiteral("Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n") +
+                      QStringLiteral(
+                          "Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n") +
                           p_SQLCon->ParamValue(QStringLiteral("Database")) + QStringLiteral("\r\n") +
                           QStringLiteral("Erro ocorrido:") + QStringLiteral("\r\n") + TextoErro(e),
                       16);
@@ -113,13 +115,16 @@ bool TFirebird::DesconectaBanco(TSQLConnection* p_SQLCon) {
         p_SQLCon->Close();
         return !p_SQLCon->Connected();
     } catch (const std::exception& e) {
-        ExibeMensagem(3,
-                      QStringLiteral("Não foi possível fechar a conexão com o Firebird para o banco de dados em:\r\n") +
-                          p_SQLCon->ParamValue(QStringLiteral("Database")) + QStringLiteral("\r\n") +
-                          QStringLiteral("Erro ocorrido:") + QStringLiteral("\r\n") + TextoErro(e),
-                      16);
+        ExibeMensagem(
+            3,
+            QStringLiteral("Não foi possível fechar a conexão com o Firebird para o banco de dados em:\r\n") +
+                p_SQLCon->ParamValue(QStringLiteral("Database")) + QStringLiteral("\r\n") +
+                QStringLiteral("Erro ocorrido:") + QStringLiteral("\r\n") + TextoErro(e),
+            16);
         return false;
     }
 }
 
-std::exception_ptr TFirebird::UltimoErro() { return gUltimoErro; }
+std::exception_ptr TFirebird::UltimoErro() {
+    return gUltimoErro;
+}

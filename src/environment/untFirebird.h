@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 
 class TSQLConnection;
@@ -13,7 +12,8 @@ extern QString CaminhoBanco;
 // Turns a connection component into a working connection to the family's database.
 class TFirebird final {
 public:
-    static bool CriaConexao(TSQLConnection* p_SQLConnection, const QString& p_ServerCharSet, bool p_BancoUsuario);
+    static bool CriaConexao(TSQLConnection* p_SQLConnection, const QString& p_ServerCharSet,
+                            bool p_BancoUsuario);
     static bool ConectaBanco(TSQLConnection* p_SQLCon);
     static bool DesconectaBanco(TSQLConnection* p_SQLCon);
 

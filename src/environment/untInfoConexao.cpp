@@ -63,11 +63,14 @@ const QString kServidor = QStringLiteral("SERVIDOR");
 const QString kClientServer = QStringLiteral("CLIENTSERVER");
 const QString kSim = QStringLiteral("S");
 
-bool EhTipoServidor(const QString& tipo) { return tipo == kServidor || tipo == kClientServer; }
+bool EhTipoServidor(const QString& tipo) {
+    return tipo == kServidor || tipo == kClientServer;
+}
 
 std::unique_ptr<TClientDataSet> Consulta(const QString& sql) {
     if (DMClient == nullptr)
-        throw Exception(QStringLiteral("Módulo de dados do cliente não criado: consulta sem conexão com o banco"));
+        throw Exception(
+            QStringLiteral("Módulo de dados do cliente não criado: consulta sem conexão com o banco"));
     return DMClient->GetClientDataSet(gv_SQLConnection, sql, QString(), QString(), false);
 }
 
@@ -91,11 +94,13 @@ TUsuarioLogado*& Usuario() {
 
 } // namespace
 
-TUsuarioLogado* TInfoConexao::UsuarioLogado() { return Usuario(); }
+TUsuarioLogado* TInfoConexao::UsuarioLogado() {
+    return Usuario();
+}
 
 QString TInfoConexao::ArquivoConfiguracao(const QString& p_TipoAplicacao) {
-    return PastaAplicacao() +
-           (EhTipoServidor(p_TipoAplicacao) ? QStringLiteral("KORVA_SERVIDOR.INI") : QStringLiteral("KORVA_CLIENTE.INI"));
+    return PastaAplicacao() + (EhTipoServidor(p_TipoAplicacao) ? QStringLiteral("KORVA_SERVIDOR.INI")
+                                                               : QStringLiteral("KORVA_CLIENTE.INI"));
 }
 
 TInfoConexao* TInfoConexao::GetInstance(const QString& p_TipoAplicacao, const QString& p_NomeSistema) {
@@ -136,24 +141,25 @@ TInfoConexao* TInfoConexao::GetInstance(const QString& p_TipoAplicacao, const QS
         if (TAplicacao::NomeSistema.isEmpty())
             TAplicacao::NomeSistema = QStringLiteral("QIR");
         s_instancia->GetInfoConexao(kServidor, TAplicacao::NomeSistema, true, true);
-        GeraLog = TIniFile(ArquivoConfiguracao(kServidor)).ReadString(QStringLiteral("GERAL"), QStringLiteral("LOG_ATIVO"),
-                                                                      QStringLiteral("N"));
+        GeraLog = TIniFile(ArquivoConfiguracao(kServidor))
+                      .ReadString(QStringLiteral("GERAL"), QStringLiteral("LOG_ATIVO"), QStringLiteral("N"));
     } else {
-        GeraLog = TIniFile(ArquivoConfiguracao(QString())).ReadString(QStringLiteral("GERAL"), QStringLiteral("LOG_ATIVO"),
-                                                                      QStringLiteral("N"));
+        GeraLog = TIniFile(ArquivoConfiguracao(QString()))
+                      .ReadString(QStringLiteral("GERAL"), QStringLiteral("LOG_ATIVO"), QStringLiteral("N"));
         if (GeraLog.isEmpty())
             GeraLog = QStringLiteral("N");
     }
     return s_instancia;
 }
 
-void TInfoConexao::GetInfoConexao(const QString& p_TipoAplicacao, const QString& p_NomeModulo, bool p_TestaServidor,
-                                  bool p_GetLinks) {
+void TInfoConexao::GetInfoConexao(const QString& p_TipoAplicacao, const QString& p_NomeModulo,
+                                  bool p_TestaServidor, bool p_GetLinks) {
     const QString arquivo = ArquivoConfiguracao(p_TipoAplicacao);
     if (EhTipoServidor(p_TipoAplicacao))
         GravaPadroesServidor(p_TipoAplicacao, arquivo);
     if (!QFile::exists(arquivo)) {
-        ExibeMensagem(1, QStringLiteral("O arquivo de configuração de conexão não foi localizado:\r\n") + arquivo, 16);
+        ExibeMensagem(
+            1, QStringLiteral("O arquivo de configuração de conexão não foi localizado:\r\n") + arquivo, 16);
         TAplicacaoQt::Terminate();
         Abort();
     }
@@ -169,12 +175,14 @@ void TInfoConexao::GetInfoConexao(const QString& p_TipoAplicacao, const QString&
         PortaSocket = ini.ReadInteger(secao, QStringLiteral("PORTA_SOCKET"), 588);
         if (!BancoCorrespondeAoSistema(TAplicacao::NomeSistema, BancoServidor)) {
             // Only a client read sets the module name; a server names itself by its system.
-            const QString nome = TAplicacao::NomeModulo.isEmpty() ? TAplicacao::NomeSistema : TAplicacao::NomeModulo;
+            const QString nome =
+                TAplicacao::NomeModulo.isEmpty() ? TAplicacao::NomeSistema : TAplicacao::NomeModulo;
             ExibeMensagem(70,
                           QStringLiteral("Banco de dados não corresponde a este Servidor de Aplicação:\r\n"
                                          "Servidor de Aplicacação: ") +
-                              nome + QStringLiteral("\r\n") + QStringLiteral("Banco de dados: ") + BancoServidor +
-                              QStringLiteral("\r\n") + QStringLiteral("Verifique o arquivo KORVA_SERVIDOR.INI"),
+                              nome + QStringLiteral("\r\n") + QStringLiteral("Banco de dados: ") +
+                              BancoServidor + QStringLiteral("\r\n") +
+                              QStringLiteral("Verifique o arquivo KORVA_SERVIDOR.INI"),
                           16);
             TAplicacaoQt::Terminate();
             Abort();
@@ -203,8 +211,8 @@ void TInfoConexao::GravaPadroesServidor(const QString& p_TipoAplicacao, const QS
     const QString secao = QStringLiteral("SERVIDOR");
     BancoServidor = ini.ReadString(secao, QStringLiteral("BANCO"), QString());
     if (BancoServidor.isEmpty()) {
-        BancoServidor = PedeTexto(QStringLiteral("Informe a conexão com o banco de dados"), QStringLiteral("Banco:"),
-                                  QStringLiteral("IP:\\CAMINHO\\BANCO.FDB"));
+        BancoServidor = PedeTexto(QStringLiteral("Informe a conexão com o banco de dados"),
+                                  QStringLiteral("Banco:"), QStringLiteral("IP:\\CAMINHO\\BANCO.FDB"));
         ini.WriteString(secao, QStringLiteral("BANCO"), BancoServidor);
     }
     ServerCharSet = ini.ReadString(secao, QStringLiteral("SERVERCHARSET"), QString());
@@ -247,13 +255,15 @@ void TInfoConexao::GetServidorArquivos_Cliente() {
         return;
     ServidorArquivos = dados->FieldByName(QStringLiteral("CAMPO_VAR")).AsString();
     const QString maquinaSistema = QStringLiteral("#CONFIG_SISTEMA#");
-    const QString acesso =
-        DMClient->RetornaConteudoConfiguracao(MacAddress, QStringLiteral("SERVIDOR"), QStringLiteral("ACESSO"));
+    const QString acesso = DMClient->RetornaConteudoConfiguracao(MacAddress, QStringLiteral("SERVIDOR"),
+                                                                 QStringLiteral("ACESSO"));
     const QString servidor = DMClient->RetornaConteudoConfiguracao(
-        maquinaSistema, QStringLiteral("SERVIDOR"), acesso == QLatin1String("IP") ? QStringLiteral("IP") : QStringLiteral("NOME"));
+        maquinaSistema, QStringLiteral("SERVIDOR"),
+        acesso == QLatin1String("IP") ? QStringLiteral("IP") : QStringLiteral("NOME"));
     const auto pos = ServidorArquivos.indexOf(QStringLiteral("KORVA"));
     if (!servidor.isEmpty() && pos >= 0)
-        ServidorArquivos = QStringLiteral("\\\\") + servidor + ServidorArquivos.mid(qMax<qsizetype>(0, pos - 1), 200).trimmed();
+        ServidorArquivos = QStringLiteral("\\\\") + servidor +
+                           ServidorArquivos.mid(qMax<qsizetype>(0, pos - 1), 200).trimmed();
     ServidorArquivos.replace(u'\\', u'/');
     ServidorArquivos.replace(QStringLiteral("//"), QStringLiteral("\\\\"));
     if (!ServidorArquivos.endsWith(u'/'))
@@ -261,8 +271,8 @@ void TInfoConexao::GetServidorArquivos_Cliente() {
 }
 
 void TInfoConexao::GetLinks() {
-    auto dados =
-        Consulta(QStringLiteral("SELECT ID_PARAMETRO, CAMPO_VAR FROM PARAMETRO_SISTEMA WHERE ID_PARAMETRO IN(7, 9, 10)"));
+    auto dados = Consulta(QStringLiteral(
+        "SELECT ID_PARAMETRO, CAMPO_VAR FROM PARAMETRO_SISTEMA WHERE ID_PARAMETRO IN(7, 9, 10)"));
     for (dados->First(); !dados->Eof(); dados->Next()) {
         const int id = dados->FieldByName(QStringLiteral("ID_PARAMETRO")).AsInteger();
         const QString link = dados->FieldByName(QStringLiteral("CAMPO_VAR")).AsString().toLower();
@@ -276,7 +286,7 @@ void TInfoConexao::GetLinks() {
 }
 
 bool TInfoConexao::PossuiModulo(const QString& p_NomeEXEModulo) {
-    auto dados =
-        Consulta(QStringLiteral("SELECT UC_IDMODULO FROM UC_MODULOS WHERE NOMEEXECUTAVEL = ") + QuotedStr(p_NomeEXEModulo));
+    auto dados = Consulta(QStringLiteral("SELECT UC_IDMODULO FROM UC_MODULOS WHERE NOMEEXECUTAVEL = ") +
+                          QuotedStr(p_NomeEXEModulo));
     return !dados->IsEmpty() && dados->FieldByName(QStringLiteral("UC_IDMODULO")).AsInteger() > 0;
 }

@@ -1,9 +1,8 @@
 #include "untLib_Rede.h"
 
-#include <QFileInfo>
-
 #include "services/untLib_Funcoes.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <arpa/inet.h>

@@ -1,15 +1,14 @@
 #include "ufrmPrincipal.h"
 
 #include "data/Provedores.h"
+#include "platform/Aplicacao.h"
 #include "platform/Componentes.h"
+#include "platform/ControlePaginas.h"
 #include "platform/report/Relatorio.h"
 #include "queue/untAtend_SenhaCTR.h"
 #include "queue/untAtend_parametroCTR.h"
 #include "services/untLib_Funcoes.h"
-#include "services/untLib_Funcoes.h"
 #include "services/untLib_Mensagem.h"
-
-#include "platform/Aplicacao.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,18 +20,17 @@
 #include <QLayout>
 #include <QMenu>
 #include <QPushButton>
-#include "platform/ControlePaginas.h"
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kTagFixo = 9999;
 
-const QString kAvisoTeclas =
-    QStringLiteral("Para emitir uma senha de teste, pressione Alt+F1\r\n"
-                   "Para fechar este programa, pressione Alt+F4\r\n"
-                   "Ou clique primeiro no botão Vermelho no topo da tela e depois no botão Azul para ativar o menu "
-                   "de opções.");
+const QString kAvisoTeclas = QStringLiteral(
+    "Para emitir uma senha de teste, pressione Alt+F1\r\n"
+    "Para fechar este programa, pressione Alt+F4\r\n"
+    "Ou clique primeiro no botão Vermelho no topo da tela e depois no botão Azul para ativar o menu "
+    "de opções.");
 
 QWidget* CriaPainelDaPagina(QWidget* pagina, const QString& nome) {
     auto* painel = new QWidget(pagina);
@@ -43,7 +41,8 @@ QWidget* CriaPainelDaPagina(QWidget* pagina, const QString& nome) {
 
 // Whether a layout of the parent places this widget (its bounds then come from the alignment).
 bool AlinhadoPeloPai(const QWidget* w) {
-    if (w->property("Align").toString() == QLatin1String("Client") || qobject_cast<const TPageControl*>(w->parentWidget()))
+    if (w->property("Align").toString() == QLatin1String("Client") ||
+        qobject_cast<const TPageControl*>(w->parentWidget()))
         return true;
     const QWidget* pai = w->parentWidget();
     return pai != nullptr && pai->layout() != nullptr && pai->layout()->indexOf(const_cast<QWidget*>(w)) >= 0;
@@ -166,10 +165,12 @@ void TFrmPrincipal::CriaMenuOpcoes() {
 
 void TFrmPrincipal::DefineBotoesOpacos(bool opacos) {
     // Transparent buttons still take touches; they show their colours only while the notice is up.
-    BtnTesteImpressao1->setStyleSheet(opacos ? QStringLiteral("QPushButton{background:#ff0000;border:1px solid #ffc0c0;}")
-                                             : QStringLiteral("QPushButton{background:transparent;border:none;}"));
-    BtnTesteImpressao2->setStyleSheet(opacos ? QStringLiteral("QPushButton{background:#0000ff;border:1px solid #000000;}")
-                                             : QStringLiteral("QPushButton{background:transparent;border:none;}"));
+    BtnTesteImpressao1->setStyleSheet(
+        opacos ? QStringLiteral("QPushButton{background:#ff0000;border:1px solid #ffc0c0;}")
+               : QStringLiteral("QPushButton{background:transparent;border:none;}"));
+    BtnTesteImpressao2->setStyleSheet(
+        opacos ? QStringLiteral("QPushButton{background:#0000ff;border:1px solid #000000;}")
+               : QStringLiteral("QPushButton{background:transparent;border:none;}"));
 }
 
 bool TFrmPrincipal::event(QEvent* evento) {
@@ -198,7 +199,9 @@ void TFrmPrincipal::FormActivate() {
     DefineBotoesOpacos(false);
 }
 
-bool TFrmPrincipal::FormCloseQuery() const { return gv_PodeFechar; }
+bool TFrmPrincipal::FormCloseQuery() const {
+    return gv_PodeFechar;
+}
 
 void TFrmPrincipal::closeEvent(QCloseEvent* evento) {
     if (FormCloseQuery())
@@ -222,7 +225,8 @@ bool TFrmPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
 }
 
 void TFrmPrincipal::FormKeyDown(QKeyEvent* evento) {
-    const auto modificadores = evento->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const auto modificadores =
+        evento->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool soAlt = modificadores == Qt::AltModifier;
     if ((evento->key() == Qt::Key_F4 && soAlt) || evento->key() == Qt::Key_Escape) {
         gv_PodeFechar = true;
@@ -232,7 +236,9 @@ void TFrmPrincipal::FormKeyDown(QKeyEvent* evento) {
     }
 }
 
-void TFrmPrincipal::BtnTesteImpressao1Click() { gv_ContadorTesteImpressao = 1; }
+void TFrmPrincipal::BtnTesteImpressao1Click() {
+    gv_ContadorTesteImpressao = 1;
+}
 
 void TFrmPrincipal::BtnTesteImpressao2Click() {
     gv_ContadorTesteImpressao = gv_ContadorTesteImpressao == 1 ? 2 : 0;
@@ -240,7 +246,9 @@ void TFrmPrincipal::BtnTesteImpressao2Click() {
         PopupMenuOpcoes->popup(QCursor::pos());
 }
 
-void TFrmPrincipal::ImprimirSenhadeTeste2Click() { ImprimeSenha(-1); }
+void TFrmPrincipal::ImprimirSenhadeTeste2Click() {
+    ImprimeSenha(-1);
+}
 
 void TFrmPrincipal::Fecharesteprograma1Click() {
     gv_PodeFechar = true;
@@ -276,8 +284,8 @@ void TFrmPrincipal::RedimensionaComponente(QObject* componente, TipoComponente t
     auto* w = qobject_cast<QWidget*>(componente);
     if (w == nullptr || tipo == TipoComponente::Outro)
         return;
-    if (tipo == TipoComponente::BotaoNavegacao &&
-        (w->objectName() == QLatin1String("BtnPreferencial") || w->objectName() == QLatin1String("BtnNaoPreferencial")))
+    if (tipo == TipoComponente::BotaoNavegacao && (w->objectName() == QLatin1String("BtnPreferencial") ||
+                                                   w->objectName() == QLatin1String("BtnNaoPreferencial")))
         return; // anchored left and right: they stretch with the page
     if (tipo == TipoComponente::Rotulo) {
         w->adjustSize();
@@ -295,4 +303,3 @@ void TFrmPrincipal::RedimensionaComponente(QObject* componente, TipoComponente t
     w->setGeometry(ArredondaPar(w->x() * rw), ArredondaPar(w->y() * rh), ArredondaPar(w->width() * rw),
                    ArredondaPar(w->height() * rh));
 }
-

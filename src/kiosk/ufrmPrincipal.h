@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QWidget>
-
 #include <memory>
 #include <vector>
 
@@ -102,8 +101,9 @@ public:
     void CriaBotoesGrupo();
     void CriaBotoesTipo(int p_IDGrupo);
     void RemoveBotoesTipo();
-    void CriaBotao(int i, int N, const QString& p_Caption, const QString& p_Hint, int p_Tag, QWidget* p_Painel,
-                   const QString& p_CorBotao, const QString& p_CorFonte, int p_TamanhoFonte);
+    void CriaBotao(int i, int N, const QString& p_Caption, const QString& p_Hint, int p_Tag,
+                   QWidget* p_Painel, const QString& p_CorBotao, const QString& p_CorFonte,
+                   int p_TamanhoFonte);
     void BtnGrupoClick(TJvNavPanelButton* Sender);
     void BtnTipoClick(TJvNavPanelButton* Sender);
     void BtnPreferencialClick(TJvNavPanelButton* Sender);

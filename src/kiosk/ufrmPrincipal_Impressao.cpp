@@ -1,6 +1,4 @@
 // Issuing and printing tickets from the kiosk window.
-#include "ufrmPrincipal.h"
-
 #include "data/Provedores.h"
 #include "data/udmDMClient.h"
 #include "kiosk/untImpressaoSenha.h"
@@ -8,14 +6,15 @@
 #include "platform/report/Relatorio.h"
 #include "queue/untAtend_SenhaCTR.h"
 #include "services/untLib_Funcoes.h"
+#include "ufrmPrincipal.h"
 
 #include <QCursor>
 
 void TFrmPrincipal::EmiteSenha(TJvNavPanelButton* /*Sender*/) {
     QCursor::setPos(width(), 80);
-    const int idSenha =
-        TAtend_SenhaCTR::GeraSenha(gv_oAtend_Senha->SIGLA_SENHA, gv_DescricaoSenha, gv_oAtend_Senha->PREFERENCIAL,
-                                   gv_oAtend_Senha->ID_ATEND_TIPO, QStringLiteral("S"), 0, 0);
+    const int idSenha = TAtend_SenhaCTR::GeraSenha(gv_oAtend_Senha->SIGLA_SENHA, gv_DescricaoSenha,
+                                                   gv_oAtend_Senha->PREFERENCIAL,
+                                                   gv_oAtend_Senha->ID_ATEND_TIPO, QStringLiteral("S"), 0, 0);
     if (idSenha > 0)
         ImprimeSenha(idSenha);
     QCursor::setPos(width(), 80);
@@ -28,8 +27,9 @@ void TFrmPrincipal::ImprimeSenha(int p_IDSenha) {
     } else {
         const auto dados = DMClient->GetClientDataSet(
             gv_SQLConnection,
-            QStringLiteral("SELECT SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, DATA_SENHA, HORA_SENHA FROM ATEND_SENHA "
-                           "WHERE ID_ATEND_SENHA = ") +
+            QStringLiteral(
+                "SELECT SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, DATA_SENHA, HORA_SENHA FROM ATEND_SENHA "
+                "WHERE ID_ATEND_SENHA = ") +
                 QString::number(p_IDSenha),
             QString(), QString(), false);
         if (!dados->IsEmpty()) {

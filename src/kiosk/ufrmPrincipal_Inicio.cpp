@@ -1,6 +1,4 @@
 // The kiosk window's start-up sequence (creation) and first show.
-#include "ufrmPrincipal.h"
-
 #include "data/ConexaoSQL.h"
 #include "data/Provedores.h"
 #include "data/udmDMClient.h"
@@ -11,22 +9,25 @@
 #include "environment/untLib_Versao.h"
 #include "platform/Aplicacao.h"
 #include "platform/BotaoNavegacao.h"
+#include "platform/ControlePaginas.h"
 #include "platform/report/Relatorio.h"
 #include "queue/untAtend_SenhaCTR.h"
 #include "queue/untAtend_parametroCTR.h"
 #include "services/untLib_Funcoes.h"
 #include "services/untLib_Mensagem.h"
+#include "ufrmPrincipal.h"
 #include "update/untUC_VersaoCTR.h"
 
 #include <QFile>
 #include <QLayout>
 #include <QShowEvent>
-#include "platform/ControlePaginas.h"
 
 namespace {
 const QString kTemplate = QStringLiteral("SENHA.FR3");
 
-void Log(const QString& texto) { GravaLog(texto, TInfoConexao::GeraLog); }
+void Log(const QString& texto) {
+    GravaLog(texto, TInfoConexao::GeraLog);
+}
 } // namespace
 
 void TFrmPrincipal::FormCreate() {
@@ -41,8 +42,9 @@ void TFrmPrincipal::FormCreate() {
         DMServer = DMServerJanela;
         DMClient = DMClientJanela;
         gv_oInfoConexao = TInfoConexao::GetInstance(QStringLiteral("CLIENTE"), QStringLiteral("KORVA QIR"));
-        Log(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormCreate Conectando em: ") + TInfoConexao::HostName +
-            QStringLiteral(" porta: ") + QString::number(TInfoConexao::PortaDataSnap));
+        Log(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormCreate Conectando em: ") +
+            TInfoConexao::HostName + QStringLiteral(" porta: ") +
+            QString::number(TInfoConexao::PortaDataSnap));
         m_excecoes = std::make_unique<TExcecoes>();
         TAplicacaoQt::DefineManipuladorExcecao(
             [this](QObject* sender, const Exception& e) { m_excecoes->ManipulaExcecoes(sender, e); });
@@ -50,7 +52,8 @@ void TFrmPrincipal::FormCreate() {
         setWindowTitle(QStringLiteral("KORVA QIR SENHAS - Versão:   ") + TAplicacao::VersaoAtual);
         gv_LocalConnection = DMServer->LocalConnectionCS;
         ConectaBanco();
-        gv_oInfoConexao->GetInfoConexao(QStringLiteral("CLIENTE"), QStringLiteral("PAINEL QIR"), false, false);
+        gv_oInfoConexao->GetInfoConexao(QStringLiteral("CLIENTE"), QStringLiteral("PAINEL QIR"), false,
+                                        false);
         Log(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormCreate Conectado"));
         Log(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormCreate Obtendo Links"));
         gv_oInfoConexao->GetLinks();

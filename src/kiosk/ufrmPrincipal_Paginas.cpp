@@ -1,17 +1,15 @@
 // The customer pages of the kiosk window: static buttons, the buttons built from the service
 // groups and types, and the page flow.
-#include "ufrmPrincipal.h"
-
 #include "data/Provedores.h"
 #include "data/ufrmDMServer.h"
 #include "platform/BotaoNavegacao.h"
 #include "platform/Componentes.h"
+#include "platform/ControlePaginas.h"
 #include "platform/Cores.h"
 #include "queue/untAtend_SenhaCTR.h"
 #include "queue/untAtend_parametroCTR.h"
 #include "services/untLib_Funcoes.h"
-
-#include "platform/ControlePaginas.h"
+#include "ufrmPrincipal.h"
 
 namespace {
 
@@ -34,9 +32,9 @@ int AlturaBotao(int alturaPainel, int alturaVoltar, int N) {
     return H >= kAlturaMaxima ? kAlturaMaxima : H;
 }
 
-TJvNavPanelButton* TFrmPrincipal::CriaBotaoEstatico(QWidget* painel, const char* nome, int tag, const QRect& geometria,
-                                                    const QString& legenda, const QString& fonte, int corDe,
-                                                    int corAte) {
+TJvNavPanelButton* TFrmPrincipal::CriaBotaoEstatico(QWidget* painel, const char* nome, int tag,
+                                                    const QRect& geometria, const QString& legenda,
+                                                    const QString& fonte, int corDe, int corAte) {
     auto* botao = new TJvNavPanelButton(painel);
     botao->setObjectName(QString::fromLatin1(nome));
     DefineTag(botao, tag);
@@ -62,25 +60,29 @@ TJvNavPanelButton* TFrmPrincipal::CriaBotaoEstatico(QWidget* painel, const char*
 
 void TFrmPrincipal::CriaBotoesEstaticos() {
     const QString verdana = QStringLiteral("Verdana");
-    BtnNaoPreferencial = CriaBotaoEstatico(Panel_Pref_Normal, "BtnNaoPreferencial", 0, QRect(237, 130, 312, 100),
-                                           QStringLiteral("ATENDIMENTO   NORMAL"), verdana, 13201219, 9452297);
-    BtnPreferencial = CriaBotaoEstatico(Panel_Pref_Normal, "BtnPreferencial", 1, QRect(237, 291, 312, 100),
-                                        QStringLiteral("ATENDIMENTO  PREFERENCIAL"), verdana, 13201219, 9452297);
+    BtnNaoPreferencial =
+        CriaBotaoEstatico(Panel_Pref_Normal, "BtnNaoPreferencial", 0, QRect(237, 130, 312, 100),
+                          QStringLiteral("ATENDIMENTO   NORMAL"), verdana, 13201219, 9452297);
+    BtnPreferencial =
+        CriaBotaoEstatico(Panel_Pref_Normal, "BtnPreferencial", 1, QRect(237, 291, 312, 100),
+                          QStringLiteral("ATENDIMENTO  PREFERENCIAL"), verdana, 13201219, 9452297);
     for (TJvNavPanelButton* botao : {BtnNaoPreferencial, BtnPreferencial})
         connect(botao, &TJvNavPanelButton::clicked, this, [this, botao] { BtnPreferencialClick(botao); });
 
     const QRect voltar(13, 0, 150, 50);
     const QString arial = QStringLiteral("Arial");
-    BtnVoltar_Grupo_Tipo =
-        CriaBotaoEstatico(PnlGrupo_Tipo, "BtnVoltar_Grupo_Tipo", kTagFixo, voltar, QStringLiteral("VOLTAR"), arial, 13665116, 9452297);
+    BtnVoltar_Grupo_Tipo = CriaBotaoEstatico(PnlGrupo_Tipo, "BtnVoltar_Grupo_Tipo", kTagFixo, voltar,
+                                             QStringLiteral("VOLTAR"), arial, 13665116, 9452297);
     BtnVoltarPref_Normal = CriaBotaoEstatico(Panel_Pref_Normal, "BtnVoltarPref_Normal", kTagFixo, voltar,
                                              QStringLiteral("VOLTAR"), arial, 13665116, 9452297);
-    BtnVoltarTipo_Atend =
-        CriaBotaoEstatico(PnlTipo_Atend, "BtnVoltarTipo_Atend", kTagFixo, voltar, QStringLiteral("VOLTAR"), arial, 13665116, 9452297);
+    BtnVoltarTipo_Atend = CriaBotaoEstatico(PnlTipo_Atend, "BtnVoltarTipo_Atend", kTagFixo, voltar,
+                                            QStringLiteral("VOLTAR"), arial, 13665116, 9452297);
     for (TJvNavPanelButton* botao : {BtnVoltar_Grupo_Tipo, BtnVoltarPref_Normal, BtnVoltarTipo_Atend})
         botao->hide();
-    connect(BtnVoltar_Grupo_Tipo, &TJvNavPanelButton::clicked, this, &TFrmPrincipal::BtnVoltar_Grupo_TipoClick);
-    connect(BtnVoltarPref_Normal, &TJvNavPanelButton::clicked, this, &TFrmPrincipal::BtnVoltarPref_NormalClick);
+    connect(BtnVoltar_Grupo_Tipo, &TJvNavPanelButton::clicked, this,
+            &TFrmPrincipal::BtnVoltar_Grupo_TipoClick);
+    connect(BtnVoltarPref_Normal, &TJvNavPanelButton::clicked, this,
+            &TFrmPrincipal::BtnVoltarPref_NormalClick);
     connect(BtnVoltarTipo_Atend, &TJvNavPanelButton::clicked, this, &TFrmPrincipal::BtnVoltarTipo_AtendClick);
 }
 
@@ -98,24 +100,26 @@ QString TFrmPrincipal::TelaPrefNormal() const {
     return gv_oAtend_Parametro ? gv_oAtend_Parametro->TELA_PREF_NORMAL : QString();
 }
 
-void TFrmPrincipal::MostraPagina(QWidget* pagina) { PgCntrlSenhas->SetActivePage(pagina); }
+void TFrmPrincipal::MostraPagina(QWidget* pagina) {
+    PgCntrlSenhas->SetActivePage(pagina);
+}
 
 void TFrmPrincipal::CarregaGruposTipos() {
     CDSConsultaGrupo_Tipo = std::make_unique<TClientDataSet>();
     CDSConsultaGrupo_Tipo->RemoteServer = DMServer->LocalConnectionCS;
     CDSConsultaGrupo_Tipo->ProviderName = QStringLiteral("DSPConsulta3");
-    CDSConsultaGrupo_Tipo->CommandText =
-        QStringLiteral("SELECT ID_GRUPO_TIPO, TITULO, ORDEM, COR_BOTAO FROM ATEND_GRUPO_TIPO WHERE SITUACAO = 'A' "
-                       "ORDER BY ORDEM");
+    CDSConsultaGrupo_Tipo->CommandText = QStringLiteral(
+        "SELECT ID_GRUPO_TIPO, TITULO, ORDEM, COR_BOTAO FROM ATEND_GRUPO_TIPO WHERE SITUACAO = 'A' "
+        "ORDER BY ORDEM");
     CDSConsultaGrupo_Tipo->Open();
     gv_QtdeGrupos = CDSConsultaGrupo_Tipo->RecordCount();
 
     CDSConsultaAtend_Tipo = std::make_unique<TClientDataSet>();
     CDSConsultaAtend_Tipo->RemoteServer = DMServer->LocalConnectionCS;
     CDSConsultaAtend_Tipo->ProviderName = QStringLiteral("DSPConsulta4");
-    CDSConsultaAtend_Tipo->CommandText =
-        QStringLiteral("SELECT ID_ATEND_TIPO, TITULO, SIGLA, ORDEM, COR_BOTAO, COR_FONTE, TAMANHO_FONTE, ID_GRUPO_TIPO "
-                       "FROM ATEND_TIPO WHERE SITUACAO = 'A' ORDER BY ORDEM");
+    CDSConsultaAtend_Tipo->CommandText = QStringLiteral(
+        "SELECT ID_ATEND_TIPO, TITULO, SIGLA, ORDEM, COR_BOTAO, COR_FONTE, TAMANHO_FONTE, ID_GRUPO_TIPO "
+        "FROM ATEND_TIPO WHERE SITUACAO = 'A' ORDER BY ORDEM");
     CDSConsultaAtend_Tipo->Open();
 
     if (gv_QtdeGrupos > 1)
@@ -133,7 +137,8 @@ void TFrmPrincipal::CriaBotoesGrupo() {
     for (grupos.First(); !grupos.Eof(); grupos.Next(), ++i)
         CriaBotao(i, N, Trim(grupos.FieldByName(QStringLiteral("TITULO")).AsString()), QString(),
                   grupos.FieldByName(QStringLiteral("ID_GRUPO_TIPO")).AsInteger(), PnlGrupo_Tipo,
-                  Trim(grupos.FieldByName(QStringLiteral("COR_BOTAO")).AsString()), QStringLiteral("clWhite"), 22);
+                  Trim(grupos.FieldByName(QStringLiteral("COR_BOTAO")).AsString()), QStringLiteral("clWhite"),
+                  22);
 }
 
 void TFrmPrincipal::CriaBotoesTipo(int p_IDGrupo) {
@@ -165,8 +170,9 @@ void TFrmPrincipal::RemoveBotoesTipo() {
     }
 }
 
-void TFrmPrincipal::CriaBotao(int i, int N, const QString& p_Caption, const QString& p_Hint, int p_Tag, QWidget* p_Painel,
-                              const QString& p_CorBotao, const QString& p_CorFonte, int p_TamanhoFonte) {
+void TFrmPrincipal::CriaBotao(int i, int N, const QString& p_Caption, const QString& p_Hint, int p_Tag,
+                              QWidget* p_Painel, const QString& p_CorBotao, const QString& p_CorFonte,
+                              int p_TamanhoFonte) {
     const int FW = width();
     const QString T = TelaPrefNormal();
     const bool painelTipo = p_Painel == PnlTipo_Atend;
@@ -196,9 +202,10 @@ void TFrmPrincipal::CriaBotao(int i, int N, const QString& p_Caption, const QStr
         connect(botao, &TJvNavPanelButton::clicked, this, [this, botao] { BtnTipoClick(botao); });
     else
         connect(botao, &TJvNavPanelButton::clicked, this, [this, botao] { BtnGrupoClick(botao); });
-    const int esquerda = escalado ? (T == QLatin1String("N") ? ArredondaPar(FW / 4.0) : ArredondaPar(FW / 2.0)) -
-                                        ArredondaPar(largura / 2.0)
-                                  : (comGemeo ? ArredondaPar(FW / 4.0) : ArredondaPar(FW / 2.0)) - 170;
+    const int esquerda = escalado
+                             ? (T == QLatin1String("N") ? ArredondaPar(FW / 4.0) : ArredondaPar(FW / 2.0)) -
+                                   ArredondaPar(largura / 2.0)
+                             : (comGemeo ? ArredondaPar(FW / 4.0) : ArredondaPar(FW / 2.0)) - 170;
     const int topo = (i - 1) * (H + 30) + pnlTitulo->height() + 25;
     botao->setGeometry(esquerda, topo, largura, H);
     QFont fonte(QStringLiteral("VERDANA"));
@@ -225,7 +232,8 @@ void TFrmPrincipal::CriaBotao(int i, int N, const QString& p_Caption, const QStr
     gemeo->SetFontColor(QColor(255, 255, 255));
     gemeo->SetHotTrackFontColor(botao->HotTrackFontColor());
     gemeo->SetAlignment(Qt::AlignCenter);
-    gemeo->setGeometry(ArredondaPar(FW / 4.0) * 3 - ArredondaPar(larguraGemeo / 2.0), botao->y(), larguraGemeo, H);
+    gemeo->setGeometry(ArredondaPar(FW / 4.0) * 3 - ArredondaPar(larguraGemeo / 2.0), botao->y(),
+                       larguraGemeo, H);
     QFont fonteGemeo = botao->font();
     fonteGemeo.setBold(true);
     gemeo->setFont(fonteGemeo);

@@ -13,24 +13,28 @@ void Preenche(TfrxReport& relatorio, const char* nome, const QString& texto) {
 } // namespace
 
 TEmpresaNaSenha EmpresaCarregada() {
-    return {TInfoEmpresa::Fantasia, TInfoEmpresa::CNPJ,     TInfoEmpresa::CPF,    TInfoEmpresa::Telefone,
+    return {TInfoEmpresa::Fantasia, TInfoEmpresa::CNPJ,         TInfoEmpresa::CPF,    TInfoEmpresa::Telefone,
             TInfoEmpresa::Endereco, TInfoEmpresa::NumeroPredio, TInfoEmpresa::Bairro, TInfoEmpresa::CEP};
 }
 
 TTextosSenha TextosSenhaTeste() {
-    return {QStringLiteral("TS"), QStringLiteral("000"), QStringLiteral("SENHA TESTE"), QStringLiteral("[Date]"),
-            QStringLiteral("[Time]")};
+    return {QStringLiteral("TS"), QStringLiteral("000"), QStringLiteral("SENHA TESTE"),
+            QStringLiteral("[Date]"), QStringLiteral("[Time]")};
 }
 
 void PreencheModeloSenha(TfrxReport& relatorio, const TEmpresaNaSenha& empresa, const TTextosSenha& senha) {
     const QString cnpjCpf =
         !empresa.cnpj.isEmpty()
-            ? QStringLiteral("CNPJ: ") + FormatMaskText(QStringLiteral("99\\.999\\.999\\/9999-99;0; "), empresa.cnpj)
-            : QStringLiteral("CPF: ") + FormatMaskText(QStringLiteral("999\\.999\\.999\\-99;0; "), empresa.cpf);
+            ? QStringLiteral("CNPJ: ") +
+                  FormatMaskText(QStringLiteral("99\\.999\\.999\\/9999-99;0; "), empresa.cnpj)
+            : QStringLiteral("CPF: ") +
+                  FormatMaskText(QStringLiteral("999\\.999\\.999\\-99;0; "), empresa.cpf);
     Preenche(relatorio, "mm_NomeEmpresa", empresa.fantasia);
     Preenche(relatorio, "mm_CNPJ_CPF", cnpjCpf);
-    Preenche(relatorio, "mm_Telefone", FormatMaskText(QStringLiteral("\\(99\\) 9999\\-9999;0; "), empresa.telefone));
-    Preenche(relatorio, "mm_Endereco", Trim(empresa.endereco) + QStringLiteral(", ") + Trim(empresa.numeroPredio));
+    Preenche(relatorio, "mm_Telefone",
+             FormatMaskText(QStringLiteral("\\(99\\) 9999\\-9999;0; "), empresa.telefone));
+    Preenche(relatorio, "mm_Endereco",
+             Trim(empresa.endereco) + QStringLiteral(", ") + Trim(empresa.numeroPredio));
     Preenche(relatorio, "mm_Bairro", Trim(empresa.bairro));
     Preenche(relatorio, "mm_CEP", FormatMaskText(QStringLiteral("99999\\-999;0; "), Trim(empresa.cep)));
     Preenche(relatorio, "mm_Sigla", senha.sigla);

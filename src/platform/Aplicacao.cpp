@@ -1,7 +1,6 @@
 #include "Aplicacao.h"
 
 #include <QTimer>
-
 #include <cstdio>
 #include <unistd.h>
 
@@ -50,7 +49,9 @@ void TAplicacaoQt::Terminate() {
         QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
 }
 
-bool TAplicacaoQt::Terminado() { return gTerminado; }
+bool TAplicacaoQt::Terminado() {
+    return gTerminado;
+}
 
 void EncerraProcesso(int codigo) {
     std::fflush(nullptr);
@@ -63,4 +64,6 @@ QString CaminhoExecutavel() {
     return QCoreApplication::applicationFilePath();
 }
 
-void DefineCaminhoExecutavel(const QString& caminho) { CaminhoDefinido() = caminho; }
+void DefineCaminhoExecutavel(const QString& caminho) {
+    CaminhoDefinido() = caminho;
+}

@@ -3,7 +3,6 @@
 #include "Excecoes.h"
 
 #include <QApplication>
-
 #include <functional>
 
 // The application object. Exceptions that escape an event handler end in notify(): the silent

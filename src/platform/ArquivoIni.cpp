@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringDecoder>
-
 #include <optional>
 
 struct TIniFile::Conteudo {
@@ -60,7 +59,9 @@ std::pair<qsizetype, qsizetype> Secao(const QStringList& linhas, const QString& 
 
 TIniFile::TIniFile(QString caminho) : m_caminho(std::move(caminho)) {}
 
-bool TIniFile::Existe() const { return QFile::exists(m_caminho); }
+bool TIniFile::Existe() const {
+    return QFile::exists(m_caminho);
+}
 
 TIniFile::Conteudo TIniFile::Carrega() const {
     Conteudo c;
@@ -103,7 +104,9 @@ int TIniFile::ReadInteger(const QString& secao, const QString& chave, int padrao
     return ok ? valor : padrao;
 }
 
-bool TIniFile::SectionExists(const QString& secao) const { return Secao(Carrega().linhas, secao).first >= 0; }
+bool TIniFile::SectionExists(const QString& secao) const {
+    return Secao(Carrega().linhas, secao).first >= 0;
+}
 
 bool TIniFile::ValueExists(const QString& secao, const QString& chave) const {
     const Conteudo c = Carrega();
@@ -154,7 +157,8 @@ void TIniFile::WriteString(const QString& secao, const QString& chave, const QSt
     QSaveFile arquivo(m_caminho);
     if (!arquivo.open(QIODevice::WriteOnly) ||
         arquivo.write(c.utf8 ? texto.toUtf8() : texto.toLatin1()) < 0 || !arquivo.commit())
-        throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(m_caminho, arquivo.errorString()));
+        throw EInOutError(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(m_caminho, arquivo.errorString()));
 }
 
 void TIniFile::WriteInteger(const QString& secao, const QString& chave, int valor) {

@@ -48,7 +48,9 @@ QString PedeTexto(const QString& titulo, const QString& rotulo, const QString& p
     return ok ? resposta : padrao;
 }
 
-void DefineInterceptadorCaixa(InterceptadorCaixa interceptador) { Interceptador() = std::move(interceptador); }
+void DefineInterceptadorCaixa(InterceptadorCaixa interceptador) {
+    Interceptador() = std::move(interceptador);
+}
 
 void DefineInterceptadorPedeTexto(InterceptadorPedeTexto interceptador) {
     InterceptadorTexto() = std::move(interceptador);

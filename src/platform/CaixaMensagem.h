@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 // The platform's standard message box and input box, each behind one function so that tests

@@ -4,13 +4,16 @@
 #include <QGuiApplication>
 #include <QObject>
 #include <QVariant>
-
 #include <cfenv>
 #include <cmath>
 
-int Tag(const QObject* componente) { return componente->property("Tag").toInt(); }
+int Tag(const QObject* componente) {
+    return componente->property("Tag").toInt();
+}
 
-void DefineTag(QObject* componente, int tag) { componente->setProperty("Tag", tag); }
+void DefineTag(QObject* componente, int tag) {
+    componente->setProperty("Tag", tag);
+}
 
 namespace {
 CursorTela gCursor = CursorTela::Padrao;
@@ -30,6 +33,10 @@ void DefineCursorTela(CursorTela cursor) {
     gCursor = cursor;
 }
 
-CursorTela CursorTelaAtual() { return gCursor; }
+CursorTela CursorTelaAtual() {
+    return gCursor;
+}
 
-int ArredondaPar(double valor) { return static_cast<int>(std::nearbyint(valor)); }
+int ArredondaPar(double valor) {
+    return static_cast<int>(std::nearbyint(valor));
+}

@@ -41,7 +41,9 @@ void TPageControl::SetTabVisible(int indice, bool visivel) {
     AjustaPaginas();
 }
 
-bool TPageControl::TabVisible(int indice) const { return m_abas->isTabVisible(indice); }
+bool TPageControl::TabVisible(int indice) const {
+    return m_abas->isTabVisible(indice);
+}
 
 QRect TPageControl::AreaDasPaginas() const {
     if (m_abas->isHidden())

@@ -12,7 +12,9 @@ TFormatSettings& FormatSettings() {
     return f;
 }
 
-TDateTime EncodeDate(int ano, int mes, int dia) { return ParaTDateTime(QDate(ano, mes, dia)); }
+TDateTime EncodeDate(int ano, int mes, int dia) {
+    return ParaTDateTime(QDate(ano, mes, dia));
+}
 
 TDateTime EncodeTime(int hora, int minuto, int segundo, int milissegundo) {
     return ((hora * 60.0 + minuto) * 60.0 * 1000.0 + segundo * 1000.0 + milissegundo) / kMsPorDia;
@@ -32,7 +34,9 @@ TDateTime ParaTDateTime(const QDateTime& valor) {
     return ParaTDateTime(valor.date()) + ParaTDateTime(valor.time());
 }
 
-QDate ParaQDate(TDateTime valor) { return kDataBase.addDays(static_cast<qint64>(std::floor(valor))); }
+QDate ParaQDate(TDateTime valor) {
+    return kDataBase.addDays(static_cast<qint64>(std::floor(valor)));
+}
 
 QTime ParaQTime(TDateTime valor) {
     const double fracao = valor - std::floor(valor);
@@ -42,17 +46,29 @@ QTime ParaQTime(TDateTime valor) {
     return QTime::fromMSecsSinceStartOfDay(ms);
 }
 
-QDateTime ParaQDateTime(TDateTime valor) { return QDateTime(ParaQDate(valor), ParaQTime(valor)); }
+QDateTime ParaQDateTime(TDateTime valor) {
+    return QDateTime(ParaQDate(valor), ParaQTime(valor));
+}
 
-TDateTime Agora() { return ParaTDateTime(QDateTime::currentDateTime()); }
+TDateTime Agora() {
+    return ParaTDateTime(QDateTime::currentDateTime());
+}
 
-TDateTime Hoje() { return ParaTDateTime(QDate::currentDate()); }
+TDateTime Hoje() {
+    return ParaTDateTime(QDate::currentDate());
+}
 
-TDateTime DateOf(TDateTime valor) { return std::floor(valor); }
+TDateTime DateOf(TDateTime valor) {
+    return std::floor(valor);
+}
 
-QString DateToStr(TDateTime valor) { return ParaQDate(valor).toString(FormatSettings().ShortDateFormat); }
+QString DateToStr(TDateTime valor) {
+    return ParaQDate(valor).toString(FormatSettings().ShortDateFormat);
+}
 
-QString TimeToStr(TDateTime valor) { return ParaQTime(valor).toString(FormatSettings().LongTimeFormat); }
+QString TimeToStr(TDateTime valor) {
+    return ParaQTime(valor).toString(FormatSettings().LongTimeFormat);
+}
 
 QString DateTimeToStr(TDateTime valor) {
     const QString data = DateToStr(valor);

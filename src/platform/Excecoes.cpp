@@ -2,6 +2,10 @@
 
 Exception::Exception(QString mensagem) : m_mensagem(std::move(mensagem)), m_utf8(m_mensagem.toStdString()) {}
 
-const char* Exception::what() const noexcept { return m_utf8.c_str(); }
+const char* Exception::what() const noexcept {
+    return m_utf8.c_str();
+}
 
-void Abort() { throw EAbort(); }
+void Abort() {
+    throw EAbort();
+}

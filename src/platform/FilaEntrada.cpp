@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
-
 #include <functional>
 #include <memory>
 #include <vector>
@@ -78,6 +77,10 @@ void Descarta(bool (*descarta)(QEvent::Type), bool (*guarda)(QEvent::Type)) {
 
 } // namespace
 
-void DescartaTecladoPendente() { Descarta(EhTeclado, EhMouse); }
+void DescartaTecladoPendente() {
+    Descarta(EhTeclado, EhMouse);
+}
 
-void DescartaMousePendente() { Descarta(EhMouse, EhTeclado); }
+void DescartaMousePendente() {
+    Descarta(EhMouse, EhTeclado);
+}

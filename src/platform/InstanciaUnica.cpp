@@ -15,13 +15,15 @@ QString TInstanciaUnica::NomeDesktop() {
         if (!valor.isEmpty())
             return QString::fromLatin1(variavel) + valor;
     }
-    return QGuiApplication::platformName().isEmpty() ? QStringLiteral("console") : QGuiApplication::platformName();
+    return QGuiApplication::platformName().isEmpty() ? QStringLiteral("console")
+                                                     : QGuiApplication::platformName();
 }
 
 QString TInstanciaUnica::CaminhoTrava() const {
     QString desktop = NomeDesktop();
     desktop.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
-    return QDir::temp().filePath(QStringLiteral("%1-%2-%3.lock").arg(m_programa, qEnvironmentVariable("USER"), desktop));
+    return QDir::temp().filePath(
+        QStringLiteral("%1-%2-%3.lock").arg(m_programa, qEnvironmentVariable("USER"), desktop));
 }
 
 bool TInstanciaUnica::Adquire() {

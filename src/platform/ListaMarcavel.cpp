@@ -6,13 +6,16 @@
 #include <QToolButton>
 
 TCheckComboBox::TCheckComboBox(QWidget* pai)
-    : QWidget(pai), m_combo(new QComboBox(this)), m_modelo(new QStandardItemModel(this)), m_layout(new QHBoxLayout(this)) {
+    : QWidget(pai), m_combo(new QComboBox(this)), m_modelo(new QStandardItemModel(this)),
+      m_layout(new QHBoxLayout(this)) {
     m_combo->setModel(m_modelo);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->addWidget(m_combo, 1);
 }
 
-void TCheckComboBox::Clear() { m_modelo->clear(); }
+void TCheckComboBox::Clear() {
+    m_modelo->clear();
+}
 
 void TCheckComboBox::AddItem(const QString& texto, int dado, bool marcado) {
     auto* item = new QStandardItem(texto);
@@ -22,13 +25,21 @@ void TCheckComboBox::AddItem(const QString& texto, int dado, bool marcado) {
     m_modelo->appendRow(item);
 }
 
-int TCheckComboBox::Count() const { return m_modelo->rowCount(); }
+int TCheckComboBox::Count() const {
+    return m_modelo->rowCount();
+}
 
-QString TCheckComboBox::Text(int indice) const { return m_modelo->item(indice)->text(); }
+QString TCheckComboBox::Text(int indice) const {
+    return m_modelo->item(indice)->text();
+}
 
-int TCheckComboBox::Data(int indice) const { return m_modelo->item(indice)->data(Qt::UserRole).toInt(); }
+int TCheckComboBox::Data(int indice) const {
+    return m_modelo->item(indice)->data(Qt::UserRole).toInt();
+}
 
-bool TCheckComboBox::Checked(int indice) const { return m_modelo->item(indice)->checkState() == Qt::Checked; }
+bool TCheckComboBox::Checked(int indice) const {
+    return m_modelo->item(indice)->checkState() == Qt::Checked;
+}
 
 void TCheckComboBox::SetChecked(int indice, bool marcado) {
     m_modelo->item(indice)->setCheckState(marcado ? Qt::Checked : Qt::Unchecked);
@@ -39,9 +50,13 @@ void TCheckComboBox::SetAllChecked(bool marcado) {
         SetChecked(i, marcado);
 }
 
-int TCheckComboBox::ItemIndex() const { return m_combo->currentIndex(); }
+int TCheckComboBox::ItemIndex() const {
+    return m_combo->currentIndex();
+}
 
-void TCheckComboBox::SetItemIndex(int indice) { m_combo->setCurrentIndex(indice); }
+void TCheckComboBox::SetItemIndex(int indice) {
+    m_combo->setCurrentIndex(indice);
+}
 
 QToolButton* TCheckComboBox::AddTextButton(const QString& legenda, const QString& dica) {
     auto* botao = new QToolButton(this);

@@ -1,6 +1,5 @@
 #include "Localizador.h"
 
-
 #include <QFile>
 #include <QTextStream>
 
@@ -21,4 +20,6 @@ void TLocalizador::SetActive(bool ativo) {
     }
 }
 
-QString TLocalizador::Traduz(const QString& chave) const { return m_traducoes.value(chave, chave); }
+QString TLocalizador::Traduz(const QString& chave) const {
+    return m_traducoes.value(chave, chave);
+}

@@ -15,9 +15,13 @@ void RegistroFormularios::Registra(const QString& nomeClasse, Fabrica fabrica) {
     Tabela()[nomeClasse] = std::move(fabrica);
 }
 
-void RegistroFormularios::Remove(const QString& nomeClasse) { Tabela().erase(nomeClasse); }
+void RegistroFormularios::Remove(const QString& nomeClasse) {
+    Tabela().erase(nomeClasse);
+}
 
-bool RegistroFormularios::Registrado(const QString& nomeClasse) { return Tabela().contains(nomeClasse); }
+bool RegistroFormularios::Registrado(const QString& nomeClasse) {
+    return Tabela().contains(nomeClasse);
+}
 
 QWidget* RegistroFormularios::Cria(const QString& nomeClasse, QWidget* dono) {
     const auto it = Tabela().find(nomeClasse);
@@ -31,4 +35,6 @@ RegistroAutomatico::RegistroAutomatico(const QString& nomeClasse, RegistroFormul
     RegistroFormularios::Registra(nomeClasse, std::move(fabrica));
 }
 
-RegistroAutomatico::~RegistroAutomatico() { RegistroFormularios::Remove(nome); }
+RegistroAutomatico::~RegistroAutomatico() {
+    RegistroFormularios::Remove(nome);
+}

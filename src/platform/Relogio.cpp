@@ -18,4 +18,6 @@ bool DefineRelogioLocal(const QDateTime& local) {
     return clock_settime(CLOCK_REALTIME, &ts) == 0;
 }
 
-void DefineAjustadorRelogio(AjustadorRelogio ajustador) { Ajustador() = std::move(ajustador); }
+void DefineAjustadorRelogio(AjustadorRelogio ajustador) {
+    Ajustador() = std::move(ajustador);
+}

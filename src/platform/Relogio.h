@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDateTime>
-
 #include <functional>
 
 // Setting the machine's clock, behind one function. Tests always install a replacement and never

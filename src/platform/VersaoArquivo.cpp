@@ -3,7 +3,6 @@
 #include "qir_version.h"
 
 #include <QFile>
-
 #include <algorithm>
 #include <functional>
 #include <string_view>
@@ -46,7 +45,8 @@ std::optional<NumerosVersao> LeVersaoDoArquivo(const QString& caminho) {
     QByteArray lido;
     std::string_view dados;
     if (mapa != nullptr) {
-        dados = std::string_view(reinterpret_cast<const char*>(mapa), static_cast<std::size_t>(arquivo.size()));
+        dados =
+            std::string_view(reinterpret_cast<const char*>(mapa), static_cast<std::size_t>(arquivo.size()));
     } else {
         lido = arquivo.readAll();
         dados = std::string_view(lido.constData(), static_cast<std::size_t>(lido.size()));

@@ -17,16 +17,33 @@ QString Valor(const QString& nome, const QString& padrao) {
     const QByteArray variavel = "QIR_" + nome.toLatin1();
     if (qEnvironmentVariableIsSet(variavel.constData()))
         return qEnvironmentVariable(variavel.constData());
-    return TIniFile(PastaAplicacao() + QStringLiteral("qir.ini")).ReadString(QStringLiteral("QIR"), nome, padrao);
+    return TIniFile(PastaAplicacao() + QStringLiteral("qir.ini"))
+        .ReadString(QStringLiteral("QIR"), nome, padrao);
 }
 
-QString SenhaBanco() { return Valor(QStringLiteral("DB_PASSWORD"), QStringLiteral("qirkorva")); }
-QString SenhaSYSDBA() { return Valor(QStringLiteral("SYSDBA_PASSWORD"), QStringLiteral("masterkey")); }
-QString EnderecoAjuda() { return Valor(QStringLiteral("HELP_URL"), QStringLiteral("http://ajuda.korva.com.br/mensagem")); }
-QString ConstanteChaveEmail() { return Valor(QStringLiteral("MAIL_KEY_CONSTANT"), QStringLiteral("31415926535897")); }
-int DeslocamentoChaveEmail() { return Inteiro(QStringLiteral("MAIL_KEY_OFFSET"), 7); }
-int MultiplicadorCifra() { return Inteiro(QStringLiteral("CIPHER_MULTIPLIER"), 52845); }
-int SomaCifra() { return Inteiro(QStringLiteral("CIPHER_ADDEND"), 22719); }
-QString SalPermissao() { return Valor(QStringLiteral("PERMISSION_SALT"), QStringLiteral("2718281828459045235360287")); }
+QString SenhaBanco() {
+    return Valor(QStringLiteral("DB_PASSWORD"), QStringLiteral("qirkorva"));
+}
+QString SenhaSYSDBA() {
+    return Valor(QStringLiteral("SYSDBA_PASSWORD"), QStringLiteral("masterkey"));
+}
+QString EnderecoAjuda() {
+    return Valor(QStringLiteral("HELP_URL"), QStringLiteral("http://ajuda.korva.com.br/mensagem"));
+}
+QString ConstanteChaveEmail() {
+    return Valor(QStringLiteral("MAIL_KEY_CONSTANT"), QStringLiteral("31415926535897"));
+}
+int DeslocamentoChaveEmail() {
+    return Inteiro(QStringLiteral("MAIL_KEY_OFFSET"), 7);
+}
+int MultiplicadorCifra() {
+    return Inteiro(QStringLiteral("CIPHER_MULTIPLIER"), 52845);
+}
+int SomaCifra() {
+    return Inteiro(QStringLiteral("CIPHER_ADDEND"), 22719);
+}
+QString SalPermissao() {
+    return Valor(QStringLiteral("PERMISSION_SALT"), QStringLiteral("2718281828459045235360287"));
+}
 
 } // namespace Configuracao

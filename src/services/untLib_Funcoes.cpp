@@ -15,7 +15,9 @@ bool gv_EncerraNaFalhaConexao = false;
 
 namespace {
 
-bool EhBranco(QChar c) { return c.unicode() <= 0x20; }
+bool EhBranco(QChar c) {
+    return c.unicode() <= 0x20;
+}
 } // namespace
 
 QString Trim(const QString& texto) {
@@ -45,8 +47,8 @@ QString ArquivoLogDoDia(bool servidor) {
     QString data = DateToStr(Hoje());
     data.remove(FormatSettings().DateSeparator);
     data.remove(u'/');
-    return PastaAplicacao() + QStringLiteral("LOG") + (servidor ? QStringLiteral("/Log_Srv") : QStringLiteral("/Log_")) +
-           data + QStringLiteral(".txt");
+    return PastaAplicacao() + QStringLiteral("LOG") +
+           (servidor ? QStringLiteral("/Log_Srv") : QStringLiteral("/Log_")) + data + QStringLiteral(".txt");
 }
 
 void GravaLog(const QString& texto, const QString& ativo, bool servidor) {
@@ -59,7 +61,8 @@ void GravaLog(const QString& texto, const QString& ativo, bool servidor) {
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
         throw EInOutError(QStringLiteral("Não foi possível abrir o arquivo de log %1: %2")
                               .arg(arquivo.fileName(), arquivo.errorString()));
-    QByteArray linha = (TimeToStr(Agora()) + QStringLiteral("  ") + texto + QStringLiteral("\r\n")).toLatin1();
+    QByteArray linha =
+        (TimeToStr(Agora()) + QStringLiteral("  ") + texto + QStringLiteral("\r\n")).toLatin1();
     if (texto.contains(QStringLiteral("SISTEMA FINALIZADO")))
         linha += "   \r\n";
     if (arquivo.write(linha) != linha.size())
@@ -94,13 +97,21 @@ void OcultaAbas(TPageControl* paginas) {
         paginas->SetTabVisible(i, false);
 }
 
-void LimpaFilaTeclado() { DescartaTecladoPendente(); }
+void LimpaFilaTeclado() {
+    DescartaTecladoPendente();
+}
 
-void LimpaFilaMouse() { DescartaMousePendente(); }
+void LimpaFilaMouse() {
+    DescartaMousePendente();
+}
 
-QString DataSQL(TDateTime data) { return ParaQDate(data).toString(QStringLiteral("yyyy/MM/dd")); }
+QString DataSQL(TDateTime data) {
+    return ParaQDate(data).toString(QStringLiteral("yyyy/MM/dd"));
+}
 
-QString DataHoraSQL(TDateTime dataHora) { return DataSQL(dataHora) + u' ' + TimeToStr(dataHora); }
+QString DataHoraSQL(TDateTime dataHora) {
+    return DataSQL(dataHora) + u' ' + TimeToStr(dataHora);
+}
 
 QString LeIni(const QString& arquivo, const QString& secao, const QString& chave, const QString& padrao) {
     return TIniFile(arquivo).ReadString(secao, chave, padrao);
@@ -115,7 +126,9 @@ bool SomenteNumeros(const QString& texto) {
     return true;
 }
 
-QString SeparadorScript() { return QStringLiteral(" |#|@|*|"); }
+QString SeparadorScript() {
+    return QStringLiteral(" |#|@|*|");
+}
 
 QStringList SeparaScript(const QString& script) {
     const QString kSeparador = SeparadorScript();

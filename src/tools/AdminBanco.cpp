@@ -14,7 +14,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRegularExpression>
-
 #include <map>
 #include <memory>
 
@@ -61,8 +60,8 @@ std::unique_ptr<TAnexo> AbreOuCria(const TParametrosConexao& p, bool& criado) {
 }
 
 QList<int> MigracoesAplicadas(TAnexo& anexo) {
-    const TDataSet tabela =
-        anexo.Consulta(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'QIR_MIGRACAO'"));
+    const TDataSet tabela = anexo.Consulta(
+        QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'QIR_MIGRACAO'"));
     QList<int> aplicadas;
     if (tabela.IsEmpty())
         return aplicadas;
@@ -141,7 +140,8 @@ TAdminBanco::TInicializacao TAdminBanco::Inicializa() {
             try {
                 anexo->Executa(comando); // DDL: each statement commits before the next uses it
             } catch (const EFirebird& e) {
-                throw Exception(QStringLiteral("Migração %1 falhou no comando:\n%2\n%3").arg(script->nome, comando.left(300), e.Message()));
+                throw Exception(QStringLiteral("Migração %1 falhou no comando:\n%2\n%3")
+                                    .arg(script->nome, comando.left(300), e.Message()));
             }
         }
         anexo->Executa(QStringLiteral("INSERT INTO QIR_MIGRACAO (NUMERO, DESCRICAO) VALUES (?, ?)"),
@@ -166,8 +166,8 @@ void TAdminBanco::CarregaDemo(const QString& versao) {
 void TAdminBanco::RegistraVersao(const QString& programa, const QString& versao, const QByteArray& arquivo) {
     TAnexo anexo(m_parametros);
     TTransacao transacao(anexo);
-    TDataSet modulo = transacao.Consulta(QStringLiteral("SELECT UC_IDMODULO FROM UC_MODULOS WHERE NOMEEXECUTAVEL = ?"),
-                                         {programa.toUpper()});
+    TDataSet modulo = transacao.Consulta(
+        QStringLiteral("SELECT UC_IDMODULO FROM UC_MODULOS WHERE NOMEEXECUTAVEL = ?"), {programa.toUpper()});
     if (modulo.IsEmpty())
         throw Exception(QStringLiteral("Módulo não cadastrado: %1").arg(programa.toUpper()));
     const int idModulo = modulo.Fields(0).AsInteger();

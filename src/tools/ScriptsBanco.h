@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <vector>
 
 // The SQL files of db/ (migrations and demo data) built into the program.

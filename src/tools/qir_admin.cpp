@@ -1,16 +1,15 @@
 // qir-admin: the office's database tool.
-#include "platform/Aplicacao.h"
-#include "platform/VersaoArquivo.h"
 #include "data/firebird/Anexo.h"
 #include "kiosk/untImpressaoSenha.h"
+#include "platform/Aplicacao.h"
 #include "platform/DataHora.h"
+#include "platform/VersaoArquivo.h"
 #include "platform/report/Relatorio.h"
 #include "tools/AdminBanco.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
-
 #include <cstdio>
 
 namespace {
@@ -55,8 +54,8 @@ int Init(const QString& local) {
 
 int Demo(const QString& local) {
     TAdminBanco(local).CarregaDemo(VersaoDoPrograma());
-    Saida() << "Escritório de demonstração carregado em " << local << " (versão do quiosque " << VersaoDoPrograma()
-            << ").\n";
+    Saida() << "Escritório de demonstração carregado em " << local << " (versão do quiosque "
+            << VersaoDoPrograma() << ").\n";
     return 0;
 }
 
@@ -76,20 +75,24 @@ int RegistraVersao(const QStringList& args) {
 }
 
 // The company and a ticket from the database (the given one, else the latest).
-void DadosDoBanco(const QString& local, const QString& idSenha, TEmpresaNaSenha& empresa, TTextosSenha& senha) {
+void DadosDoBanco(const QString& local, const QString& idSenha, TEmpresaNaSenha& empresa,
+                  TTextosSenha& senha) {
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(local));
-    TDataSet e = anexo.Consulta(QStringLiteral("SELECT FANTASIA, CNPJ, CPF, TELEFONE, ENDERECO, NUMEROPREDIO, BAIRRO, CEP "
-                                               "FROM EMPRESA WHERE ID_EMPRESA = 1"));
+    TDataSet e = anexo.Consulta(
+        QStringLiteral("SELECT FANTASIA, CNPJ, CPF, TELEFONE, ENDERECO, NUMEROPREDIO, BAIRRO, CEP "
+                       "FROM EMPRESA WHERE ID_EMPRESA = 1"));
     if (!e.IsEmpty())
-        empresa = {e.FieldByName("FANTASIA").AsString(), e.FieldByName("CNPJ").AsString(), e.FieldByName("CPF").AsString(),
-                   e.FieldByName("TELEFONE").AsString(), e.FieldByName("ENDERECO").AsString(),
-                   e.FieldByName("NUMEROPREDIO").AsString(), e.FieldByName("BAIRRO").AsString(),
-                   e.FieldByName("CEP").AsString()};
+        empresa = {e.FieldByName("FANTASIA").AsString(), e.FieldByName("CNPJ").AsString(),
+                   e.FieldByName("CPF").AsString(),      e.FieldByName("TELEFONE").AsString(),
+                   e.FieldByName("ENDERECO").AsString(), e.FieldByName("NUMEROPREDIO").AsString(),
+                   e.FieldByName("BAIRRO").AsString(),   e.FieldByName("CEP").AsString()};
     const QString filtro = idSenha.isEmpty() ? QStringLiteral("ORDER BY ID_ATEND_SENHA DESC")
                                              : QStringLiteral("WHERE ID_ATEND_SENHA = ?");
-    TDataSet s = anexo.Consulta(QStringLiteral("SELECT FIRST 1 SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, DATA_SENHA, "
-                                               "HORA_SENHA FROM ATEND_SENHA ") + filtro,
-                                idSenha.isEmpty() ? QVariantList() : QVariantList{idSenha.toInt()});
+    TDataSet s =
+        anexo.Consulta(QStringLiteral("SELECT FIRST 1 SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, DATA_SENHA, "
+                                      "HORA_SENHA FROM ATEND_SENHA ") +
+                           filtro,
+                       idSenha.isEmpty() ? QVariantList() : QVariantList{idSenha.toInt()});
     if (s.IsEmpty()) {
         senha = TextosSenhaTeste();
         return;
@@ -102,11 +105,12 @@ void DadosDoBanco(const QString& local, const QString& idSenha, TEmpresaNaSenha&
 int PreviaSenha(const QStringList& args) {
     TfrxReport relatorio;
     relatorio.CarregaDoArquivo(args[1]);
-    TEmpresaNaSenha empresa{QStringLiteral("KORVA Atendimento"), QStringLiteral("11444777000161"), QString(),
-                            QStringLiteral("4133334444"), QString::fromUtf8("Rua São João"), QStringLiteral("1500"),
-                            QString::fromUtf8("Jardim Botânico"), QStringLiteral("80210000")};
-    TTextosSenha senha{QStringLiteral("AB"), QStringLiteral("17"), QStringLiteral("PREFERENCIAL"), DateToStr(Agora()),
-                       TimeToStr(Agora())};
+    TEmpresaNaSenha empresa{
+        QStringLiteral("KORVA Atendimento"),  QStringLiteral("11444777000161"),  QString(),
+        QStringLiteral("4133334444"),         QString::fromUtf8("Rua São João"), QStringLiteral("1500"),
+        QString::fromUtf8("Jardim Botânico"), QStringLiteral("80210000")};
+    TTextosSenha senha{QStringLiteral("AB"), QStringLiteral("17"), QStringLiteral("PREFERENCIAL"),
+                       DateToStr(Agora()), TimeToStr(Agora())};
     if (args.size() > 3)
         DadosDoBanco(args[3], args.value(4), empresa, senha);
     PreencheModeloSenha(relatorio, empresa, senha);

@@ -1,15 +1,13 @@
 // The hand-over from the version check to the update window.
-#include "untUC_VersaoCTR.h"
-
 #include "environment/untInfoConexao.h"
 #include "platform/RegistroFormularios.h"
 #include "services/untLib_Funcoes.h"
 #include "services/untLib_Mensagem.h"
+#include "untUC_VersaoCTR.h"
 
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
-
 #include <memory>
 
 namespace {
@@ -21,13 +19,15 @@ void DefineLegenda(QWidget* janela, const char* nome, const QString& texto) {
 
 void TUC_VersaoCTR::AtualizaVersao(const QString& p_NomeExecutavel, const QString& p_VersaoAtual,
                                    const QString& p_NovaVersao) {
-    ExibeMensagem(0, QStringLiteral("Existe uma atualização disponível para este módulo."), 64, QString(), QString(), 5000);
+    ExibeMensagem(0, QStringLiteral("Existe uma atualização disponível para este módulo."), 64, QString(),
+                  QString(), 5000);
     const QString classe = QStringLiteral("TFrmAtualizaModulo");
     if (!RegistroFormularios::Registrado(classe)) {
         // This build carries no update window: the run still ends, and the log says why.
-        GravaLog(QStringLiteral("Atualização para a versão %1 não instalada: janela de atualização indisponível.")
-                     .arg(p_NovaVersao),
-                 QStringLiteral("S"));
+        GravaLog(
+            QStringLiteral("Atualização para a versão %1 não instalada: janela de atualização indisponível.")
+                .arg(p_NovaVersao),
+            QStringLiteral("S"));
         return;
     }
     std::unique_ptr<QWidget> janela(RegistroFormularios::Cria(classe, nullptr));

@@ -9,10 +9,9 @@
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"
 
-#include <gtest/gtest.h>
-
 #include <QComboBox>
 #include <QToolButton>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -41,7 +40,9 @@ TEST_F(DMClientTeste, CadaChamadaTemSeuModuloELiberaTudo) {
     EXPECT_EQ(DMClient->FDMServerClientAtual(), nullptr);
     EXPECT_EQ(DMClient->FClonConnectionAtual(), nullptr);
     // Every per-call module leaves its line in the log.
-    EXPECT_GE(banco.pasta.LeArquivo("LOG/" + QFileInfo(ArquivoLogDoDia()).fileName()).count(QString::fromUtf8("  conexão")), 3);
+    EXPECT_GE(banco.pasta.LeArquivo("LOG/" + QFileInfo(ArquivoLogDoDia()).fileName())
+                  .count(QString::fromUtf8("  conexão")),
+              3);
     EXPECT_TRUE(DMClient->GravaConfiguracao("M", "I", "P", "v"));
     EXPECT_EQ(DMClient->RetornaConteudoConfiguracao("M", "I", "P"), "v");
     EXPECT_EQ(DMClient->RetornaUltimaVersaoModulo("SENHAS"), "1.0.0.1");
@@ -114,11 +115,13 @@ TEST_F(DMClientTeste, ConsultasEmDataSetsEFormatosDoProcesso) {
     auto padrao = DMClient->GetClientDataSet(gv_SQLConnection, "SELECT FANTASIA FROM EMPRESA", "", "", false);
     EXPECT_EQ(padrao->ProviderName, "DSPConsultaPadrao");
     EXPECT_EQ(padrao->FieldByName("FANTASIA").AsString(), "KORVA Atendimento");
-    EXPECT_THROW(DMClient->GetClientDataSet(gv_SQLConnection, "select x from CIDADE", "TDMServer", "", false), Exception);
-    auto usuarios =
-        DMClient->GetClientDataSet(gv_SQLConnection, "select ucidkorva from uc_usuarios where 1 = 0", "TDMServer", "", false);
+    EXPECT_THROW(DMClient->GetClientDataSet(gv_SQLConnection, "select x from CIDADE", "TDMServer", "", false),
+                 Exception);
+    auto usuarios = DMClient->GetClientDataSet(
+        gv_SQLConnection, "select ucidkorva from uc_usuarios where 1 = 0", "TDMServer", "", false);
     EXPECT_EQ(usuarios->ProviderName, "DSP_UC_USUARIOS");
-    auto dado = DMClient->GetClientDataSet(gv_SQLConnection, "SELECT 1 FROM RDB$DATABASE", "TDMServer", "DSPConsulta4", false);
+    auto dado = DMClient->GetClientDataSet(gv_SQLConnection, "SELECT 1 FROM RDB$DATABASE", "TDMServer",
+                                           "DSPConsulta4", false);
     EXPECT_EQ(dado->ProviderName, "DSPConsulta4");
 
     EXPECT_EQ(FloatToStr(1234.5), "1234,5");

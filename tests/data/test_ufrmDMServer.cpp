@@ -28,7 +28,8 @@ TEST_F(DMServerTeste, RepositorioDeConfiguracao) {
     EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM CONFIGURACAO WHERE MAQUINA = '00-1A-2B-3C-4D-5E'"), "1");
     // Only the identifier: any machine and parameter match.
     EXPECT_EQ(DMServer->RetornaConteudoConfiguracao("", "X", ""), "valor de X");
-    EXPECT_EQ(DMServer->SQLDSConsulta2->CommandText, "SELECT FIRST 1 CONTEUDO FROM CONFIGURACAO WHERE IDENTIFICADOR = 'X'");
+    EXPECT_EQ(DMServer->SQLDSConsulta2->CommandText,
+              "SELECT FIRST 1 CONTEUDO FROM CONFIGURACAO WHERE IDENTIFICADOR = 'X'");
     EXPECT_TRUE(DMServer->GravaConfiguracao("M", "I", "P", QString::fromUtf8("ação 'x'")));
     EXPECT_EQ(DMServer->RetornaConteudoConfiguracao("M", "I", "P"), QString::fromUtf8("ação 'x'"));
 }
@@ -42,7 +43,8 @@ TEST_F(DMServerTeste, GeradoresEVersoes) {
     EXPECT_EQ(DMServer->RetornaValorGenerator("GEN_NAO_EXISTE'); DELETE FROM EMPRESA; --", 1), 0);
     ASSERT_EQ(caixas.caixas.size(), 1u);
     EXPECT_EQ(caixas.caixas[0].texto,
-              QString::fromUtf8("Generator não existe no banco de dados: GEN_NAO_EXISTE'); DELETE FROM EMPRESA; --"));
+              QString::fromUtf8(
+                  "Generator não existe no banco de dados: GEN_NAO_EXISTE'); DELETE FROM EMPRESA; --"));
     EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM EMPRESA"), "1");
 
     EXPECT_EQ(DMServer->RetornaUltimaVersaoModulo("senhas"), "1.0.0.1"); // matched upper-cased

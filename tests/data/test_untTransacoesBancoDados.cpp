@@ -4,16 +4,15 @@
 #include "data/ufrmDMServer.h"
 #include "data/untFactorySQL.h"
 #include "data/untTransacoesBancoDados.h"
+#include "environment/untInfoConexao.h"
 #include "services/untConfiguracoes.h"
 #include "services/untLib_Funcoes.h"
-#include "environment/untInfoConexao.h"
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"
 
-#include <gtest/gtest.h>
-
 #include <QSemaphore>
 #include <QThread>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -60,12 +59,12 @@ TEST_F(TransacoesTeste, ComponenteQueFalhaDesfazOLote) {
     TSQLDataSet depois("depois", nullptr, nullptr);
     depois.CommandText = "INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO) VALUES (21, 'Z', 'PR')";
     const QString resultado = TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(
-        "INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO) VALUES (19, 'W', 'PR')", DMServer->SQLConnectionServer,
-        {&bom, &ruim, &depois}, false);
+        "INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO) VALUES (19, 'W', 'PR')",
+        DMServer->SQLConnectionServer, {&bom, &ruim, &depois}, false);
     EXPECT_EQ(resultado, "Erro ao processar SQLDataSet: " + ruim.CommandText);
     EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM CIDADE WHERE CODCIDADE BETWEEN 19 AND 21"), "0");
-    EXPECT_EQ(TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(QString(bom.CommandText), DMServer->SQLConnectionServer,
-                                                              {&depois}, false),
+    EXPECT_EQ(TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(
+                  QString(bom.CommandText), DMServer->SQLConnectionServer, {&depois}, false),
               "OK");
     EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM CIDADE WHERE CODCIDADE BETWEEN 19 AND 21"), "2");
 }
@@ -85,9 +84,9 @@ TEST_F(TransacoesTeste, ErrosDoBancoViramAMensagemCerta) {
         const char* script;
         int numero;
     } casos[] = {
-        {"INSERT INTO ATEND_TERM_TIPO (ID_ATEND_TERM, ID_ATEND_TIPO) VALUES (999, 1)", 2}, // foreign key
+        {"INSERT INTO ATEND_TERM_TIPO (ID_ATEND_TERM, ID_ATEND_TIPO) VALUES (999, 1)", 2},   // foreign key
         {"INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO) VALUES (4106902, 'Dup', 'PR')", 2}, // primary key
-        {"UPDATE CIDADE SET ESTADO = 'ESTADO LONGO DEMAIS' WHERE CODCIDADE = 4106902", 10}, // too long
+        {"UPDATE CIDADE SET ESTADO = 'ESTADO LONGO DEMAIS' WHERE CODCIDADE = 4106902", 10},  // too long
     };
     for (const auto& c : casos) {
         mensagens.mensagens.clear();
@@ -112,7 +111,8 @@ TEST_F(TransacoesTeste, ErrosDoBancoViramAMensagemCerta) {
         mensagens.mensagens.clear();
         EDBException::TrataErroBanco(e);
         EXPECT_EQ(mensagens.mensagens.at(0).numero, 3);
-        EXPECT_TRUE(mensagens.mensagens.at(0).texto.startsWith(QString::fromUtf8("Erro de conexão com servidor. Mensagem recebida:\r\n")));
+        EXPECT_TRUE(mensagens.mensagens.at(0).texto.startsWith(
+            QString::fromUtf8("Erro de conexão com servidor. Mensagem recebida:\r\n")));
     }
 }
 
@@ -125,7 +125,8 @@ TEST(TransacoesServidor, ConflitoConcorrenteERepetidoAteDarCerto) {
     PastaProgramaTeste pasta;
     TInfoConexao::GetInstance("CLIENTE", "KORVA QIR");
     TSQLConnection nossa;
-    nossa.Params = {"Database=" + servidor.Local(), "User_Name=KORVA", "Password=" + Configuracao::SenhaBanco(), "ServerCharSet=ISO8859_1"};
+    nossa.Params = {"Database=" + servidor.Local(), "User_Name=KORVA",
+                    "Password=" + Configuracao::SenhaBanco(), "ServerCharSet=ISO8859_1"};
     TSQLConnection outra;
     outra.Params = nossa.Params;
     outra.StartTransaction();

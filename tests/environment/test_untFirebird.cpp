@@ -1,12 +1,11 @@
 #include "data/ConexaoSQL.h"
 #include "environment/untFirebird.h"
-#include "support/CapturaMensagens.h"
 #include "platform/Aplicacao.h"
+#include "support/CapturaMensagens.h"
 #include "support/Suporte.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -23,13 +22,15 @@ TEST_F(FirebirdTeste, LocalDoArquivoDoClienteEParametrosQueChegamAoBanco) {
     EXPECT_EQ(TFirebird::LeLocalBanco(), "SRV01:C:\\DADOS\\KORVA.FDB");
 
     // A local file that does not exist: the open fails quickly and is reported once.
-    pasta.EscreveArquivo("KORVA_CLIENTE.INI", "[CLIENTE]\nBANCO=" + pasta.Caminho("nao-existe.fdb").toUtf8() + "\n");
+    pasta.EscreveArquivo("KORVA_CLIENTE.INI",
+                         "[CLIENTE]\nBANCO=" + pasta.Caminho("nao-existe.fdb").toUtf8() + "\n");
     EXPECT_FALSE(TFirebird::CriaConexao(&conexao, "", false));
     EXPECT_EQ(CaminhoBanco, ":" + pasta.Caminho("nao-existe.fdb"));
     EXPECT_EQ(conexao.ConnectionName, "KORVA");
     EXPECT_FALSE(conexao.LoginPrompt);
-    for (const char* linha : {"Database=:", "User_Name=KORVA", "rolename=RoleName", "sqldialect=3",
-                              "isolationlevel=ReadCommitted", "waitonlocks=True", "commitretain=False", "blobsize=-1"}) {
+    for (const char* linha :
+         {"Database=:", "User_Name=KORVA", "rolename=RoleName", "sqldialect=3",
+          "isolationlevel=ReadCommitted", "waitonlocks=True", "commitretain=False", "blobsize=-1"}) {
         EXPECT_TRUE(conexao.Params.join("\n").contains(linha)) << linha;
     }
     EXPECT_EQ(conexao.Params.last(), "ServerCharSet=");
@@ -38,7 +39,8 @@ TEST_F(FirebirdTeste, LocalDoArquivoDoClienteEParametrosQueChegamAoBanco) {
     EXPECT_EQ(mensagens.mensagens[0].numero, 2);
     EXPECT_EQ(mensagens.mensagens[0].tipo, 16);
     EXPECT_TRUE(mensagens.mensagens[0].texto.startsWith(
-        QString::fromUtf8("Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n:") +
+        QString::fromUtf8(
+            "Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n:") +
         pasta.Caminho("nao-existe.fdb") + "\r\nErro ocorrido:\r\n"));
     EXPECT_FALSE(mensagens.mensagens[0].texto.contains("qirkorva")); // never the password
     EXPECT_TRUE(TFirebird::UltimoErro() != nullptr);
@@ -62,7 +64,8 @@ TEST_F(FirebirdTeste, SemArquivoDoClienteNoDiretorioAtualUsaODbxconnections) {
     QDir(pasta.Pasta()).mkpath("Korva_Qir/bin");
     DefineCaminhoExecutavel(pasta.Caminho("Korva_Qir/bin/senhas"));
     pasta.EscreveArquivo("Korva_Qir/bin/KORVA_CLIENTE.INI", "[CLIENTE]\nSERVIDOR=X\nBANCO=Y\n");
-    pasta.EscreveArquivo("Korva_Qir/bin/dbxconnections.ini", "[OUTRO]\nDatabase=errado\n[QIR]\nDatabase=srv:/dados/qir.fdb\n");
+    pasta.EscreveArquivo("Korva_Qir/bin/dbxconnections.ini",
+                         "[OUTRO]\nDatabase=errado\n[QIR]\nDatabase=srv:/dados/qir.fdb\n");
     EXPECT_EQ(TFirebird::SecaoDbxConnections(pasta.Caminho("Korva_Qir/bin/")), "QIR");
     EXPECT_EQ(TFirebird::SecaoDbxConnections("/opt/outro/"), "");
     TFirebird::CriaConexao(&conexao, "", false);

@@ -6,9 +6,8 @@
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -30,7 +29,8 @@ TEST(InfoConexao, InstanciaUnicaComValoresIniciais) {
     EXPECT_EQ(TInfoConexao::ServidorArquivos, pasta.Pasta());
     const QString log = Log();
     EXPECT_TRUE(log.contains(QString::fromUtf8("  Conexão Não Remota")));
-    EXPECT_TRUE(log.contains("  IP: " + TInfoConexao::EnderecoIP + "   MacAddress: " + TInfoConexao::MacAddress));
+    EXPECT_TRUE(
+        log.contains("  IP: " + TInfoConexao::EnderecoIP + "   MacAddress: " + TInfoConexao::MacAddress));
     // A later call with other arguments is the same object and changes nothing.
     EXPECT_EQ(TInfoConexao::GetInstance("SERVIDOR", "OUTRO"), a);
     EXPECT_EQ(TAplicacao::NomeSistema, "KORVA QIR");
@@ -41,8 +41,9 @@ TEST(InfoConexao, SessaoRemotaUsaOEnderecoDoCliente) {
     PastaProgramaTeste pasta;
     TFontesRede fontes;
     fontes.variavelAmbiente = [](const char* nome) {
-        return QString::fromLatin1(nome) == QLatin1String("SSH_CONNECTION") ? QStringLiteral("10.0.0.7 5555 10.0.0.1 22")
-                                                                           : QString();
+        return QString::fromLatin1(nome) == QLatin1String("SSH_CONNECTION")
+                   ? QStringLiteral("10.0.0.7 5555 10.0.0.1 22")
+                   : QString();
     };
     DefineFontesRede(fontes);
     TInfoConexao::GetInstance("CLIENTE", "KORVA QIR");
@@ -56,8 +57,9 @@ TEST(InfoConexao, SessaoRemotaUsaOEnderecoDoCliente) {
 
 TEST(InfoConexao, ArquivoDoClienteComValoresRuinsEFaltantes) {
     PastaProgramaTeste pasta;
-    pasta.EscreveArquivo("KORVA_CLIENTE.INI", "[GERAL]\nLOG_ATIVO=s\nAJUDA=http://ajuda\n[CLIENTE]\nPORTA_DATASNAP=abc\n"
-                                              "SERVIDOR=SRV01\nBANCO=C:\\DADOS\\KORVA.FDB\nAPELIDO=Loja 1\n");
+    pasta.EscreveArquivo("KORVA_CLIENTE.INI",
+                         "[GERAL]\nLOG_ATIVO=s\nAJUDA=http://ajuda\n[CLIENTE]\nPORTA_DATASNAP=abc\n"
+                         "SERVIDOR=SRV01\nBANCO=C:\\DADOS\\KORVA.FDB\nAPELIDO=Loja 1\n");
     TInfoConexao* info = TInfoConexao::GetInstance("CLIENTE", "KORVA QIR");
     EXPECT_EQ(TInfoConexao::GeraLog, "s");
     info->GetInfoConexao("CLIENTE", "PAINEL QIR", false, false);
@@ -83,13 +85,15 @@ TEST(InfoConexao, SemArquivoDoClienteAvisaETermina) {
     ASSERT_EQ(mensagens.mensagens.size(), 1u);
     EXPECT_EQ(mensagens.mensagens[0].numero, 1);
     EXPECT_EQ(mensagens.mensagens[0].tipo, 16);
-    EXPECT_EQ(mensagens.mensagens[0].texto, QString::fromUtf8("O arquivo de configuração de conexão não foi localizado:\r\n") +
-                                                pasta.Caminho("KORVA_CLIENTE.INI"));
+    EXPECT_EQ(mensagens.mensagens[0].texto,
+              QString::fromUtf8("O arquivo de configuração de conexão não foi localizado:\r\n") +
+                  pasta.Caminho("KORVA_CLIENTE.INI"));
 }
 
 TEST(InfoConexao, ServidorCompletaOArquivoEConfereOBanco) {
     PastaProgramaTeste pasta;
-    pasta.EscreveArquivo("KORVA_SERVIDOR.INI", "[SERVIDOR]\nBANCO=srv:/dados/QIR.FDB\nSERVERCHARSET=WIN1252\nPORTA_HTTP=0\n");
+    pasta.EscreveArquivo("KORVA_SERVIDOR.INI",
+                         "[SERVIDOR]\nBANCO=srv:/dados/QIR.FDB\nSERVERCHARSET=WIN1252\nPORTA_HTTP=0\n");
     CapturaMensagens mensagens;
     // No data modules here: reading the links fails clearly instead of crashing.
     EXPECT_THROW(TInfoConexao::GetInstance("SERVIDOR", ""), Exception);
@@ -98,8 +102,8 @@ TEST(InfoConexao, ServidorCompletaOArquivoEConfereOBanco) {
     EXPECT_EQ(TInfoConexao::PortaHTTP, 8080);
     EXPECT_EQ(TInfoConexao::BancoServidor, "srv:/dados/QIR.FDB");
     const QString ini = pasta.LeArquivo("KORVA_SERVIDOR.INI");
-    for (const char* linha : {"PORTA_HTTP=8080", "PORTA_DATASNAP=211", "PORTA_HTTP_WEB_BROKER=8081", "PORTA_SOCKET=588",
-                              "SERVERCHARSET=WIN1252"})
+    for (const char* linha : {"PORTA_HTTP=8080", "PORTA_DATASNAP=211", "PORTA_HTTP_WEB_BROKER=8081",
+                              "PORTA_SOCKET=588", "SERVERCHARSET=WIN1252"})
         EXPECT_TRUE(ini.contains(linha)) << linha;
     EXPECT_TRUE(mensagens.mensagens.empty());
 }
@@ -118,7 +122,8 @@ TEST(InfoConexao, ServidorSemBancoPerguntaEBancoDeOutroSistemaTermina) {
     EXPECT_TRUE(pasta.LeArquivo("KORVA_SERVIDOR.INI").contains("BANCO=srv:/dados/OUTRO.FDB"));
     ASSERT_EQ(mensagens.mensagens.size(), 1u);
     EXPECT_EQ(mensagens.mensagens[0].numero, 70);
-    EXPECT_TRUE(mensagens.mensagens[0].texto.contains("Banco de dados: srv:/dados/OUTRO.FDB\r\nVerifique o arquivo KORVA_SERVIDOR.INI"));
+    EXPECT_TRUE(mensagens.mensagens[0].texto.contains(
+        "Banco de dados: srv:/dados/OUTRO.FDB\r\nVerifique o arquivo KORVA_SERVIDOR.INI"));
     EXPECT_TRUE(TAplicacaoQt::Terminado());
 }
 
@@ -128,12 +133,14 @@ TEST(InfoConexao, BancoCorrespondeAoSistema) {
         const char* banco;
         bool passa;
     } casos[] = {
-        {"GED", "qualquer.fdb", true},       {"QIR", "C:\\DADOS\\QIR.FDB", true}, {"QIR", "/dados/KORVA_QIR.FDB", true},
-        {"QIR", "/dados/outro.fdb", false}, {"QIR", "/dados/qir.fdb", false},   {"KGED", "/d/KGED.FDB", true},
+        {"GED", "qualquer.fdb", true},         {"QIR", "C:\\DADOS\\QIR.FDB", true},
+        {"QIR", "/dados/KORVA_QIR.FDB", true}, {"QIR", "/dados/outro.fdb", false},
+        {"QIR", "/dados/qir.fdb", false},      {"KGED", "/d/KGED.FDB", true},
         {"QIR", "/d/KGED.FDB", false},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(TInfoConexao::BancoCorrespondeAoSistema(c.sistema, c.banco), c.passa) << c.sistema << " " << c.banco;
+        EXPECT_EQ(TInfoConexao::BancoCorrespondeAoSistema(c.sistema, c.banco), c.passa)
+            << c.sistema << " " << c.banco;
 }
 
 class InfoConexaoBanco : public ::testing::Test {
@@ -154,7 +161,8 @@ TEST_F(InfoConexaoBanco, ServidorDeArquivos) {
     info->GetServidorArquivos_Cliente(); // no row 8: unchanged
     EXPECT_EQ(TInfoConexao::ServidorArquivos, "/programa/");
 
-    banco.Executa("INSERT INTO PARAMETRO_SISTEMA (ID_PARAMETRO, CAMPO_VAR) VALUES (8, 'C:\\KORVA\\ARQUIVOS')");
+    banco.Executa(
+        "INSERT INTO PARAMETRO_SISTEMA (ID_PARAMETRO, CAMPO_VAR) VALUES (8, 'C:\\KORVA\\ARQUIVOS')");
     banco.Executa("INSERT INTO CONFIGURACAO (MAQUINA, IDENTIFICADOR, PARAMETRO, CONTEUDO) "
                   "VALUES ('#CONFIG_SISTEMA#', 'SERVIDOR', 'NOME', 'SRV01')");
     info->GetServidorArquivos_Cliente();

@@ -1,13 +1,11 @@
 #include "platform/BotaoNavegacao.h"
 #include "platform/Componentes.h"
+#include "platform/ControlePaginas.h"
 #include "support/QuiosqueTeste.h"
 
-#include <gtest/gtest.h>
-
-#include "platform/ControlePaginas.h"
 #include <QTest>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -15,12 +13,11 @@ TEST(AlturaBotao, DivideOPainelEntreOsBotoes) {
     const struct {
         int painel, voltar, N, esperado;
     } casos[] = {
-        {520, 50, 3, 123}, // R(370 / 3)
-        {520, 50, 2, 125}, // R(395 / 2) = 198, limited
-        {520, 50, 10, 20}, // R(19.5): ties to the even integer
-        {142, 50, 2, 8},   // R(8.5)
-        {520, 50, 14, 7},
-        {100, 50, 3, -17}, // negative stays
+        {520, 50, 3, 123},                    // R(370 / 3)
+        {520, 50, 2, 125},                    // R(395 / 2) = 198, limited
+        {520, 50, 10, 20},                    // R(19.5): ties to the even integer
+        {142, 50, 2, 8},                      // R(8.5)
+        {520, 50, 14, 7},  {100, 50, 3, -17}, // negative stays
     };
     for (const auto& c : casos)
         EXPECT_EQ(AlturaBotao(c.painel, c.voltar, c.N), c.esperado) << c.N;
@@ -37,7 +34,8 @@ protected:
     QString Pagina() { return q.Janela().PgCntrlSenhas->ActivePage()->objectName(); }
     Senha UltimaSenha() {
         const QString linha = q.banco.Valor(
-            "SELECT FIRST 1 SIGLA_SENHA || '|' || ID_ATEND_TIPO || '|' || PREFERENCIAL || '|' || PRESENCIAL || '|' || "
+            "SELECT FIRST 1 SIGLA_SENHA || '|' || ID_ATEND_TIPO || '|' || PREFERENCIAL || '|' || PRESENCIAL "
+            "|| '|' || "
             "STATUS || '|' || COALESCE(NUMERO_SENHA, -1) || '|' || IIF(HORA_SENHA IS NULL, 'SEM', 'COM') "
             "FROM ATEND_SENHA ORDER BY ID_ATEND_SENHA DESC");
         const QStringList p = linha.split('|');
@@ -122,7 +120,8 @@ TEST_F(PaginasTeste, BotoesPorGrupoEDeVolta) {
     };
     EXPECT_EQ(legendas(), QStringList({"PAGAMENTOS", QString::fromUtf8("NEGOCIAÇÃO DE DÉBITOS")}));
     q.Toca(q.Botao(j.PnlGrupo_Tipo, "ATENDIMENTO GERAL"));
-    EXPECT_EQ(legendas(), QStringList({"CADASTRO", QString::fromUtf8("INFORMAÇÕES"), "ABERTURA DE PROCESSO"}));
+    EXPECT_EQ(legendas(),
+              QStringList({"CADASTRO", QString::fromUtf8("INFORMAÇÕES"), "ABERTURA DE PROCESSO"}));
     EXPECT_EQ(q.Botao(j.PnlTipo_Atend, "CADASTRO")->Hint(), "CA");
     EXPECT_EQ(Tag(q.Botao(j.PnlTipo_Atend, "CADASTRO")), 1);
     // Back buttons: type page -> group page; normal/preferential page -> type page.
@@ -180,10 +179,12 @@ TEST_F(PaginasTeste, ToquesEnfileiradosDuranteUmaSenhaSaoDescartados) {
     const int antes = q.Senhas();
     // A second touch arrives while the first is being handled: it waits in the queue and is dropped.
     const QPoint centro = botao->rect().center();
-    QCoreApplication::postEvent(botao, new QMouseEvent(QEvent::MouseButtonPress, centro, botao->mapToGlobal(centro),
-                                                       Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(botao, new QMouseEvent(QEvent::MouseButtonRelease, centro, botao->mapToGlobal(centro),
-                                                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    QCoreApplication::postEvent(botao,
+                                new QMouseEvent(QEvent::MouseButtonPress, centro, botao->mapToGlobal(centro),
+                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(botao, new QMouseEvent(QEvent::MouseButtonRelease, centro,
+                                                       botao->mapToGlobal(centro), Qt::LeftButton,
+                                                       Qt::NoButton, Qt::NoModifier));
     q.Toca(botao);
     QTest::qWait(50);
     EXPECT_EQ(q.Senhas(), antes + 1);
@@ -198,12 +199,16 @@ TEST_F(PaginasTeste, ToqueImprimeASenhaNaImpressoraPadrao) {
     q.Configura("N", 1);
     TFrmPrincipal& j = q.Inicia();
     q.Toca(q.Botao(j.PnlTipo_Atend, "CADASTRO"));
-    const QString numero = q.banco.Valor("SELECT FIRST 1 NUMERO_SENHA FROM ATEND_SENHA ORDER BY ID_ATEND_SENHA DESC");
-    const QString hora = q.banco.Valor("SELECT FIRST 1 HORA_SENHA FROM ATEND_SENHA ORDER BY ID_ATEND_SENHA DESC");
+    const QString numero =
+        q.banco.Valor("SELECT FIRST 1 NUMERO_SENHA FROM ATEND_SENHA ORDER BY ID_ATEND_SENHA DESC");
+    const QString hora =
+        q.banco.Valor("SELECT FIRST 1 HORA_SENHA FROM ATEND_SENHA ORDER BY ID_ATEND_SENHA DESC");
     const QString texto = q.TextoImpresso(hora);
-    ASSERT_FALSE(texto.isEmpty()) << "no printed ticket showed up in " << QuiosqueTeste::PastaImpressoes().toStdString();
-    for (const QString& parte : {QString("KORVA Atendimento"), QString("CA"), QString("-"), numero,
-                                 QDate::currentDate().toString("dd/MM/yyyy"), hora, QString("11.444.777/0001-61")})
+    ASSERT_FALSE(texto.isEmpty()) << "no printed ticket showed up in "
+                                  << QuiosqueTeste::PastaImpressoes().toStdString();
+    for (const QString& parte :
+         {QString("KORVA Atendimento"), QString("CA"), QString("-"), numero,
+          QDate::currentDate().toString("dd/MM/yyyy"), hora, QString("11.444.777/0001-61")})
         EXPECT_TRUE(texto.contains(parte)) << parte.toStdString() << "\n" << texto.toStdString();
 
     QTest::keyClick(j.PgCntrlSenhas->ActivePage(), Qt::Key_F1, Qt::AltModifier);

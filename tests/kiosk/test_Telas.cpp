@@ -1,21 +1,18 @@
 #include "platform/BotaoNavegacao.h"
-#include "support/QuiosqueTeste.h"
-
-#include <gtest/gtest.h>
-
+#include "platform/ControlePaginas.h"
 #include "platform/RegistroFormularios.h"
 #include "services/ufrmMensagem.h"
+#include "support/QuiosqueTeste.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
 #include <functional>
-#include <QImage>
-#include "platform/ControlePaginas.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -86,7 +83,7 @@ TEST(Telas, AvisoDeInicioSobreAJanela) {
     q.janela = std::make_unique<TFrmPrincipal>();
     q.janela->show();
     q.janela->activateWindow();
-    QTest::qWaitFor([&] { return !composta.isNull(); }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !composta.isNull(); }, 10000));
     TFrmPrincipal& j = q.Janela();
     ASSERT_FALSE(composta.isNull());
     EXPECT_TRUE(botoesVisiveis);

@@ -3,24 +3,24 @@
 #include "platform/Aplicacao.h"
 #include "platform/BotaoNavegacao.h"
 #include "platform/Componentes.h"
+#include "platform/ControlePaginas.h"
 #include "platform/InstanciaUnica.h"
 #include "services/untLib_Funcoes.h"
 #include "support/QuiosqueTeste.h"
-
-#include <gtest/gtest.h>
 
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
-#include "platform/ControlePaginas.h"
 #include <QTest>
+#include <gtest/gtest.h>
 
 namespace {
 
 const QString kAviso = QString::fromUtf8(
     "Para emitir uma senha de teste, pressione Alt+F1\r\nPara fechar este programa, pressione Alt+F4\r\n"
-    "Ou clique primeiro no botão Vermelho no topo da tela e depois no botão Azul para ativar o menu de opções.");
+    "Ou clique primeiro no botão Vermelho no topo da tela e depois no botão Azul para ativar o menu de "
+    "opções.");
 
 class JanelaTeste : public ::testing::Test {
 protected:
@@ -30,7 +30,8 @@ protected:
 TEST_F(JanelaTeste, PrimeiraAtivacaoMaximizaEscalaEMostraOAviso) {
     QStringList estilosDuranteOAviso;
     q.mensagens.aoExibir = [&](const MensagemCapturada&) {
-        estilosDuranteOAviso << q.Janela().BtnTesteImpressao1->styleSheet() << q.Janela().BtnTesteImpressao2->styleSheet();
+        estilosDuranteOAviso << q.Janela().BtnTesteImpressao1->styleSheet()
+                             << q.Janela().BtnTesteImpressao2->styleSheet();
     };
     TFrmPrincipal& j = q.Inicia();
     EXPECT_EQ(j.windowTitle(), QString::fromUtf8("KORVA QIR SENHAS - Versão:   1.0.0.1"));
@@ -54,10 +55,11 @@ TEST_F(JanelaTeste, PrimeiraAtivacaoMaximizaEscalaEMostraOAviso) {
     EXPECT_TRUE(j.BtnTesteImpressao2->styleSheet().contains("transparent"));
 
     const QString log = q.banco.pasta.LeArquivo("LOG/" + QFileInfo(ArquivoLogDoDia()).fileName());
-    for (const char* linha : {"  Acesso ao sistema: FrmPrincipal.FormCreate Conectando em: LOCALHOST porta: 211",
-                              "  Acesso ao sistema: FrmPrincipal.FormCreate Conectado",
-                              "  Acesso ao sistema: FrmPrincipal.FormCreate Obtendo Links",
-                              "  Acesso ao sistema: FrmPrincipal.FormShow (Verificar atualiza"})
+    for (const char* linha :
+         {"  Acesso ao sistema: FrmPrincipal.FormCreate Conectando em: LOCALHOST porta: 211",
+          "  Acesso ao sistema: FrmPrincipal.FormCreate Conectado",
+          "  Acesso ao sistema: FrmPrincipal.FormCreate Obtendo Links",
+          "  Acesso ao sistema: FrmPrincipal.FormShow (Verificar atualiza"})
         EXPECT_TRUE(log.contains(QString::fromUtf8(linha))) << linha;
 }
 
@@ -70,13 +72,13 @@ TEST_F(JanelaTeste, ReescalaProporcionalDe800x600ParaATela) {
     const double rh = tela.height() / 600.0;
     // Type buttons were built at 800 x 600 and scaled by the maximise; back buttons (Tag 9999) not.
     const auto botoes = q.Botoes(j.PnlTipo_Atend);
-    ASSERT_EQ(botoes.size(), 4); // the last group's two types, each with its preferential twin
+    ASSERT_EQ(botoes.size(), 4);    // the last group's two types, each with its preferential twin
     const int painel600 = 600 - 22; // panel height at the design size
     const int H = ArredondaPar(static_cast<double>(painel600 - 50 - 25 * 3) / 2);
     const int largura = ArredondaPar(380 * 800.0 / 800);
     const int esquerda = ArredondaPar(800 / 4.0) - ArredondaPar(largura / 2.0);
     EXPECT_EQ(botoes[0]->geometry(), QRect(ArredondaPar(esquerda * rw), ArredondaPar((22 + 25) * rh),
-                                            ArredondaPar(largura * rw), ArredondaPar(qMin(H, 125) * rh)));
+                                           ArredondaPar(largura * rw), ArredondaPar(qMin(H, 125) * rh)));
     EXPECT_EQ(j.BtnVoltarTipo_Atend->geometry(), QRect(13, 0, 150, 50));
     EXPECT_EQ(j.pnlTitulo->height(), ArredondaPar(22 * rh));
     EXPECT_EQ(j.font().pointSize(), ArredondaPar(8 * rh));
@@ -90,12 +92,9 @@ TEST_F(JanelaTeste, TeclasDeServico) {
         Qt::KeyboardModifiers modificadores;
         bool fecha;
     } casos[] = {
-        {Qt::Key_F4, Qt::AltModifier, true},
-        {Qt::Key_Escape, Qt::NoModifier, true},
-        {Qt::Key_Escape, Qt::ShiftModifier, true},
-        {Qt::Key_F4, Qt::AltModifier | Qt::ControlModifier, false},
-        {Qt::Key_F4, Qt::NoModifier, false},
-        {Qt::Key_F1, Qt::AltModifier | Qt::ShiftModifier, false},
+        {Qt::Key_F4, Qt::AltModifier, true},       {Qt::Key_Escape, Qt::NoModifier, true},
+        {Qt::Key_Escape, Qt::ShiftModifier, true}, {Qt::Key_F4, Qt::AltModifier | Qt::ControlModifier, false},
+        {Qt::Key_F4, Qt::NoModifier, false},       {Qt::Key_F1, Qt::AltModifier | Qt::ShiftModifier, false},
         {Qt::Key_A, Qt::AltModifier, false},
     };
     for (const auto& c : casos) {
@@ -147,10 +146,8 @@ TEST_F(JanelaTeste, PrimeiraPaginaPeloParametro) {
         const char* pagina;
         bool voltarGrupo, voltarPref, voltarTipo;
     } casos[] = {
-        {"S", 2, "TabSheet_Pref_Normal", true, false, true},
-        {"N", 1, "TbShtTipo_Atend", false, true, false},
-        {"F", 1, "TbShtTipo_Atend", false, true, false},
-        {"N", 2, "TbShtGrupo_Tipo", false, true, true},
+        {"S", 2, "TabSheet_Pref_Normal", true, false, true}, {"N", 1, "TbShtTipo_Atend", false, true, false},
+        {"F", 1, "TbShtTipo_Atend", false, true, false},     {"N", 2, "TbShtGrupo_Tipo", false, true, true},
         {"F", 2, "TbShtGrupo_Tipo", false, true, true},
     };
     for (const auto& c : casos) {
@@ -158,8 +155,10 @@ TEST_F(JanelaTeste, PrimeiraPaginaPeloParametro) {
         q.Configura(c.tela, c.grupos);
         TFrmPrincipal& j = q.Inicia();
         EXPECT_EQ(j.PgCntrlSenhas->ActivePage()->objectName(), c.pagina) << c.tela << c.grupos;
-        EXPECT_EQ(j.BtnVoltar_Grupo_Tipo->isVisibleTo(j.TbShtGrupo_Tipo), c.voltarGrupo) << c.tela << c.grupos;
-        EXPECT_EQ(j.BtnVoltarPref_Normal->isVisibleTo(j.TabSheet_Pref_Normal), c.voltarPref) << c.tela << c.grupos;
+        EXPECT_EQ(j.BtnVoltar_Grupo_Tipo->isVisibleTo(j.TbShtGrupo_Tipo), c.voltarGrupo)
+            << c.tela << c.grupos;
+        EXPECT_EQ(j.BtnVoltarPref_Normal->isVisibleTo(j.TabSheet_Pref_Normal), c.voltarPref)
+            << c.tela << c.grupos;
         EXPECT_EQ(j.BtnVoltarTipo_Atend->isVisibleTo(j.TbShtTipo_Atend), c.voltarTipo) << c.tela << c.grupos;
     }
 }
@@ -183,14 +182,17 @@ TEST_F(JanelaTeste, SemModeloDeImpressaoAvisaEEncerra) {
     QFile::remove("SENHA.FR3");
     EXPECT_EXIT(
         {
-            q.mensagens.aoExibir = [](const MensagemCapturada& m) { fprintf(stderr, "[%d] %s\n", m.tipo, qPrintable(m.texto)); };
+            q.mensagens.aoExibir = [](const MensagemCapturada& m) {
+                fprintf(stderr, "[%d] %s\n", m.tipo, qPrintable(m.texto));
+            };
             q.Inicia();
         },
         ::testing::ExitedWithCode(1), "\\[16\\] Arquivo de impress.*o de senhas n.*o localizado");
 }
 
 TEST_F(JanelaTeste, ServidorRecusadoMostraACaixaEEncerra) {
-    q.banco.pasta.EscreveArquivo("KORVA_CLIENTE.INI", "[CLIENTE]\nSERVIDOR=localhost/3059\nBANCO=/tmp/nada.fdb\n");
+    q.banco.pasta.EscreveArquivo("KORVA_CLIENTE.INI",
+                                 "[CLIENTE]\nSERVIDOR=localhost/3059\nBANCO=/tmp/nada.fdb\n");
     EXPECT_EXIT(
         {
             DefineInterceptadorCaixa([](const QString& texto, const QString&, IconeCaixa) {
@@ -210,10 +212,12 @@ TEST_F(JanelaTeste, VersaoMaisNovaRegistradaPassaAAtualizacao) {
     EXPECT_TRUE(TAplicacaoQt::Terminado());
     EXPECT_TRUE(q.Botoes(q.janela->PnlTipo_Atend).isEmpty());
     ASSERT_FALSE(q.mensagens.mensagens.empty());
-    EXPECT_EQ(q.mensagens.mensagens[0].texto, QString::fromUtf8("Existe uma atualização disponível para este módulo."));
+    EXPECT_EQ(q.mensagens.mensagens[0].texto,
+              QString::fromUtf8("Existe uma atualização disponível para este módulo."));
     EXPECT_EQ(q.mensagens.mensagens[0].tempoEsperaMs, 5000);
     const QString log = q.banco.pasta.LeArquivo("LOG/" + QFileInfo(ArquivoLogDoDia()).fileName());
-    EXPECT_TRUE(log.contains(QString::fromUtf8("Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)")));
+    EXPECT_TRUE(log.contains(
+        QString::fromUtf8("Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)")));
 }
 
 TEST(Programa, SegundaInstanciaNoMesmoDesktopERecusada) {

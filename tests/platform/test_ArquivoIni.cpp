@@ -38,7 +38,8 @@ TEST(ArquivoIni, LeComASemanticaDosPerfisDoWindows) {
         {"NAOEXISTE", "BANCO", "padrao"},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(ini.ReadString(c.secao, c.chave, "padrao"), QString::fromUtf8(c.esperado)) << c.secao << "/" << c.chave;
+        EXPECT_EQ(ini.ReadString(c.secao, c.chave, "padrao"), QString::fromUtf8(c.esperado))
+            << c.secao << "/" << c.chave;
     EXPECT_EQ(ini.ReadInteger("CLIENTE", "PORTA_DATASNAP", 211), 211); // not a whole number
     EXPECT_EQ(ini.ReadInteger("CLIENTE", "PORTA_SOCKET", 0), 588);
     EXPECT_EQ(ini.ReadInteger("CLIENTE", "VAZIO", 7), 7);
@@ -63,7 +64,8 @@ TEST(ArquivoIni, GravacaoMantemAsOutrasLinhasECriaOQueFalta) {
     ini.WriteString("SERVIDOR", "PORTA_HTTP", "8080");   // new section at the end
     const QString texto = pasta.LeArquivo("a.ini");
     EXPECT_TRUE(texto.startsWith("; comentario\r\n[Geral]\r\n  Log_Ativo =  S  \r\n"));
-    EXPECT_TRUE(texto.contains("AJUDA=\"http://ajuda.local\"\r\nNOVA=1\r\n\r\n[CLIENTE]\r\nporta_datasnap=211\r\n"));
+    EXPECT_TRUE(
+        texto.contains("AJUDA=\"http://ajuda.local\"\r\nNOVA=1\r\n\r\n[CLIENTE]\r\nporta_datasnap=211\r\n"));
     EXPECT_TRUE(texto.endsWith("[SERVIDOR]\r\nPORTA_HTTP=8080\r\n"));
     EXPECT_EQ(ini.ReadInteger("CLIENTE", "PORTA_DATASNAP", 0), 211);
 
@@ -80,7 +82,8 @@ TEST(ArquivoIni, Arquivo8BitsComAcentos) {
     TIniFile ini(pasta.Caminho("a.ini"));
     EXPECT_EQ(ini.ReadString(QString::fromUtf8("PARÂMETROS"), "AJUDA", ""), QString::fromUtf8("http://x/é"));
     ini.WriteString(QString::fromUtf8("PARÂMETROS"), "B", QString::fromUtf8("ç"));
-    EXPECT_EQ(pasta.LeArquivo("a.ini").toLatin1(), QString::fromUtf8("[PARÂMETROS]\nAJUDA=http://x/é\nB=ç\n").toLatin1());
+    EXPECT_EQ(pasta.LeArquivo("a.ini").toLatin1(),
+              QString::fromUtf8("[PARÂMETROS]\nAJUDA=http://x/é\nB=ç\n").toLatin1());
 }
 
 } // namespace

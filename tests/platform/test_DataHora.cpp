@@ -16,7 +16,8 @@ TEST(DataHora, TextosNosFormatosDoProcesso) {
 
 TEST(DataHora, LeituraDeTextos) {
     EXPECT_DOUBLE_EQ(StrToDateTimeDef("25/03/2016", -1), EncodeDate(2016, 3, 25));
-    EXPECT_NEAR(StrToDateTimeDef("25/03/2016 14:05:09", -1), EncodeDate(2016, 3, 25) + EncodeTime(14, 5, 9), 1e-9);
+    EXPECT_NEAR(StrToDateTimeDef("25/03/2016 14:05:09", -1), EncodeDate(2016, 3, 25) + EncodeTime(14, 5, 9),
+                1e-9);
     EXPECT_NEAR(StrToDateTimeDef("14:05:09", -1), EncodeTime(14, 5, 9), 1e-9);
     EXPECT_DOUBLE_EQ(StrToDateTimeDef("", 0), 0);
     EXPECT_DOUBLE_EQ(StrToDateTimeDef("ontem", 0), 0);

@@ -1,11 +1,10 @@
 #include "platform/FilaEntrada.h"
 
-#include <gtest/gtest.h>
-
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -23,8 +22,8 @@ protected:
 
 void Posta(Registrador& w) {
     QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
-    QCoreApplication::postEvent(&w, new QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
-                                                    Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(&w, new QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1),
+                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
 }
 
 TEST(FilaEntrada, CadaDescarteRetiraSoOSeuTipoSemDespacharOOutro) {

@@ -2,10 +2,9 @@
 #include "services/untLib_Funcoes.h"
 #include "support/Suporte.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -126,7 +125,8 @@ TEST_F(ManipulaExcecoesTeste, ConexaoRecusadaOuPerdidaMostraACaixaEAbandonaAAcao
         {new FalhaDeTeste("Error reading data from the connection.", FalhaConexao::Perdida),
          "A conexão com o Servidor foi perdida.\r\n"},
         // A lost connection whose text says "Connection refused" gets the refused wording.
-        {new FalhaDeTeste("x Connection refused", FalhaConexao::Perdida), "Não foi possível se conectar com o servidor.\r\n"},
+        {new FalhaDeTeste("x Connection refused", FalhaConexao::Perdida),
+         "Não foi possível se conectar com o servidor.\r\n"},
     };
     for (const auto& c : casos) {
         captura.caixas.clear();
@@ -142,7 +142,8 @@ TEST_F(ManipulaExcecoesTeste, ConexaoRecusadaOuPerdidaMostraACaixaEAbandonaAAcao
 
 TEST_F(ManipulaExcecoesTeste, OutrasExcecoesSaoDescartadasSemPalavra) {
     EXPECT_NO_THROW(excecoes.ManipulaExcecoes(nullptr, EConvertError("'abc' is not a valid integer value")));
-    EXPECT_NO_THROW(excecoes.ManipulaExcecoes(nullptr, FalhaDeTeste("violation of FOREIGN KEY", FalhaConexao::Nenhuma)));
+    EXPECT_NO_THROW(
+        excecoes.ManipulaExcecoes(nullptr, FalhaDeTeste("violation of FOREIGN KEY", FalhaConexao::Nenhuma)));
     EXPECT_TRUE(captura.caixas.empty());
     EXPECT_FALSE(QFile::exists(ArquivoLogDoDia()));
 }

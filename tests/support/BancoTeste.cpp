@@ -11,18 +11,20 @@
 
 #include <QFile>
 #include <QUuid>
-
 #include <stdexcept>
 
 namespace {
 QString Modelo() {
     const QString modelo = qEnvironmentVariable("QIR_BANCO_MODELO");
     if (modelo.isEmpty() || !QFile::exists(modelo))
-        throw std::runtime_error("template database missing: run the tests through ctest (fixture PreparaBancoModelo)");
+        throw std::runtime_error(
+            "template database missing: run the tests through ctest (fixture PreparaBancoModelo)");
     return modelo;
 }
 
-TParametrosConexao Parametros(const QString& local) { return TAdminBanco::ParametrosDoLocal(local); }
+TParametrosConexao Parametros(const QString& local) {
+    return TAdminBanco::ParametrosDoLocal(local);
+}
 } // namespace
 
 BancoTeste::BancoTeste() {
@@ -30,7 +32,9 @@ BancoTeste::BancoTeste() {
         throw std::runtime_error("cannot copy the template database");
     QFile(CaminhoBanco()).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     pasta.EscreveArquivo(QStringLiteral("KORVA_CLIENTE.INI"),
-                         QStringLiteral("[GERAL]\nLOG_ATIVO=S\n\n[CLIENTE]\nSERVIDOR=\nBANCO=%1\n").arg(CaminhoBanco()).toUtf8());
+                         QStringLiteral("[GERAL]\nLOG_ATIVO=S\n\n[CLIENTE]\nSERVIDOR=\nBANCO=%1\n")
+                             .arg(CaminhoBanco())
+                             .toUtf8());
 }
 
 BancoTeste::~BancoTeste() {
@@ -43,7 +47,9 @@ BancoTeste::~BancoTeste() {
     TPoolAnexos::Global().Esvazia();
 }
 
-QString BancoTeste::CaminhoBanco() const { return pasta.Caminho(QStringLiteral("QIR.FDB")); }
+QString BancoTeste::CaminhoBanco() const {
+    return pasta.Caminho(QStringLiteral("QIR.FDB"));
+}
 
 void BancoTeste::ConectaComoQuiosque() {
     m_dmServer = std::make_unique<TDMServer>();
@@ -58,7 +64,9 @@ void BancoTeste::ConectaComoQuiosque() {
         throw std::runtime_error("test database did not open");
 }
 
-void BancoTeste::Executa(const QString& sql) const { TAnexo(Parametros(CaminhoBanco())).Executa(sql); }
+void BancoTeste::Executa(const QString& sql) const {
+    TAnexo(Parametros(CaminhoBanco())).Executa(sql);
+}
 
 QString BancoTeste::Valor(const QString& sql) const {
     TDataSet dados = TAnexo(Parametros(CaminhoBanco())).Consulta(sql);
@@ -70,11 +78,12 @@ BancoServidorTeste::BancoServidorTeste() {
     const QString pasta = qEnvironmentVariable("QIR_FB_SERVER_DIR");
     if (servidor.isEmpty() || pasta.isEmpty())
         return;
-    m_arquivo = pasta + QStringLiteral("/teste-") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".fdb");
+    m_arquivo = pasta + QStringLiteral("/teste-") + QUuid::createUuid().toString(QUuid::Id128) +
+                QStringLiteral(".fdb");
     if (!QFile::copy(Modelo(), m_arquivo))
         throw std::runtime_error("cannot copy the template database to the server folder");
-    QFile(m_arquivo).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
-                                    QFile::ReadOther | QFile::WriteOther);
+    QFile(m_arquivo).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                    QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
     m_local = servidor + u':' + m_arquivo;
 }
 

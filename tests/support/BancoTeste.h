@@ -3,7 +3,6 @@
 #include "support/Suporte.h"
 
 #include <QString>
-
 #include <memory>
 
 class TDMClient;

@@ -8,12 +8,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
-
 #include <stdexcept>
 
 QuiosqueTeste::QuiosqueTeste() {
     DefineAjustadorRelogio([](const QDateTime&) { return true; });
-    if (!QFile::copy(PastaFontes() + QStringLiteral("/templates/SENHA.FR3"), banco.pasta.Caminho(QStringLiteral("SENHA.FR3"))))
+    if (!QFile::copy(PastaFontes() + QStringLiteral("/templates/SENHA.FR3"),
+                     banco.pasta.Caminho(QStringLiteral("SENHA.FR3"))))
         throw std::runtime_error("cannot copy the ticket template");
 }
 
@@ -23,8 +23,11 @@ QuiosqueTeste::~QuiosqueTeste() {
 }
 
 void QuiosqueTeste::Configura(const QString& telaPrefNormal, int gruposAtivos) {
-    banco.Executa(QStringLiteral("UPDATE ATEND_PARAMETRO SET TELA_PREF_NORMAL = '%1' WHERE ID_ATEND_PARAM = 1").arg(telaPrefNormal));
-    banco.Executa(QStringLiteral("UPDATE ATEND_GRUPO_TIPO SET SITUACAO = IIF(ID_GRUPO_TIPO <= %1, 'A', 'I')").arg(gruposAtivos));
+    banco.Executa(
+        QStringLiteral("UPDATE ATEND_PARAMETRO SET TELA_PREF_NORMAL = '%1' WHERE ID_ATEND_PARAM = 1")
+            .arg(telaPrefNormal));
+    banco.Executa(QStringLiteral("UPDATE ATEND_GRUPO_TIPO SET SITUACAO = IIF(ID_GRUPO_TIPO <= %1, 'A', 'I')")
+                      .arg(gruposAtivos));
 }
 
 TFrmPrincipal& QuiosqueTeste::Inicia() {
@@ -58,9 +61,13 @@ void QuiosqueTeste::Toca(QWidget* botao) {
     QTest::mouseClick(botao, Qt::LeftButton);
 }
 
-int QuiosqueTeste::Senhas() const { return banco.Valor(QStringLiteral("SELECT COUNT(*) FROM ATEND_SENHA")).toInt(); }
+int QuiosqueTeste::Senhas() const {
+    return banco.Valor(QStringLiteral("SELECT COUNT(*) FROM ATEND_SENHA")).toInt();
+}
 
-QString QuiosqueTeste::PastaImpressoes() { return qEnvironmentVariable("QIR_CUPS_OUT"); }
+QString QuiosqueTeste::PastaImpressoes() {
+    return qEnvironmentVariable("QIR_CUPS_OUT");
+}
 
 void QuiosqueTeste::MarcaImpressoes() {
     m_impressos = QDir(PastaImpressoes()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
@@ -73,7 +80,8 @@ QString QuiosqueTeste::TextoImpresso(const QString& marca) {
             if (m_impressos.contains(pdf))
                 continue;
             QProcess pdftotext;
-            pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pasta.filePath(pdf), QStringLiteral("-")});
+            pdftotext.start(QStringLiteral("pdftotext"),
+                            {QStringLiteral("-layout"), pasta.filePath(pdf), QStringLiteral("-")});
             pdftotext.waitForFinished(10000);
             const QString texto = QString::fromUtf8(pdftotext.readAllStandardOutput());
             if (texto.contains(marca))

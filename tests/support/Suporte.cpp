@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <stdexcept>
 
 PastaProgramaTeste::PastaProgramaTeste(const QString& nomePrograma) : m_dirAnterior(QDir::currentPath()) {
@@ -23,9 +22,13 @@ PastaProgramaTeste::~PastaProgramaTeste() {
     DefineCaminhoExecutavel(QString());
 }
 
-QString PastaProgramaTeste::Pasta() const { return m_dir.path() + u'/'; }
+QString PastaProgramaTeste::Pasta() const {
+    return m_dir.path() + u'/';
+}
 
-QString PastaProgramaTeste::Caminho(const QString& relativo) const { return m_dir.filePath(relativo); }
+QString PastaProgramaTeste::Caminho(const QString& relativo) const {
+    return m_dir.filePath(relativo);
+}
 
 void PastaProgramaTeste::EscreveArquivo(const QString& relativo, const QByteArray& conteudo) const {
     QFile arquivo(Caminho(relativo));
@@ -47,11 +50,15 @@ CapturaCaixas::CapturaCaixas() {
     });
 }
 
-CapturaCaixas::~CapturaCaixas() { DefineInterceptadorCaixa({}); }
+CapturaCaixas::~CapturaCaixas() {
+    DefineInterceptadorCaixa({});
+}
 
 QString PastaBuild() {
     const QString env = qEnvironmentVariable("QIR_BINARY_DIR");
     return env.isEmpty() ? QStringLiteral(QIR_BINARY_DIR) : env;
 }
 
-QString PastaFontes() { return QStringLiteral(QIR_SOURCE_DIR); }
+QString PastaFontes() {
+    return QStringLiteral(QIR_SOURCE_DIR);
+}

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-
 #include <vector>
 
 // A program folder of its own for one test: PastaAplicacao points into it and it is the current

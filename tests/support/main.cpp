@@ -1,9 +1,8 @@
 #include "platform/Aplicacao.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QLocale>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,9 +1,8 @@
 #include "support/BancoTeste.h"
 #include "support/Suporte.h"
 
-#include <gtest/gtest.h>
-
 #include <QProcess>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -45,7 +44,8 @@ TEST(QirAdmin, CriaCarregaERepeteSemEstragar) {
     s = Admin({"preview-ticket", PastaFontes() + "/templates/SENHA.FR3", pasta.Caminho("senha.pdf"), banco});
     ASSERT_EQ(s.codigo, 0) << s.texto.toStdString();
     const QString texto = TextoDoPdf(pasta.Caminho("senha.pdf"));
-    for (const char* parte : {"KORVA Atendimento", "11.444.777/0001-61", "(41) 3333-4444", "80210-000", "SENHA TESTE"})
+    for (const char* parte :
+         {"KORVA Atendimento", "11.444.777/0001-61", "(41) 3333-4444", "80210-000", "SENHA TESTE"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(parte))) << parte << "\n" << texto.toStdString();
 }
 
