@@ -197,6 +197,18 @@ QString TDMClient::RetornaTabelaDoSQL(const QString& p_SQL) {
     return texto;
 }
 
+namespace {
+// The rows of a list box's query, through the list provider of the process-wide module.
+std::unique_ptr<TClientDataSet> AbreLista(const QString& p_Select) {
+    auto dados = std::make_unique<TClientDataSet>();
+    dados->RemoteServer = DMServer->LocalConnectionCS;
+    dados->ProviderName = QStringLiteral("DSPCarregaCombo");
+    dados->CommandText = p_Select;
+    dados->Open();
+    return dados;
+}
+} // namespace
+
 bool TDMClient::CarregaTabelaComboBox(QComboBox* p_ObjComboBox, const QString& p_Select,
                                       const QString& p_DisplayInicial, bool p_CarregarSePreenchido) {
     if (!p_CarregarSePreenchido && p_ObjComboBox->count() > 0) {
@@ -204,14 +216,10 @@ bool TDMClient::CarregaTabelaComboBox(QComboBox* p_ObjComboBox, const QString& p
         return true;
     }
     p_ObjComboBox->clear();
-    TClientDataSet dados;
-    dados.RemoteServer = DMServer->LocalConnectionCS;
-    dados.ProviderName = QStringLiteral("DSPCarregaCombo");
-    dados.CommandText = p_Select;
-    dados.Open();
+    const auto dados = AbreLista(p_Select);
     p_ObjComboBox->addItem(p_DisplayInicial, -1);
-    for (dados.First(); !dados.Eof(); dados.Next())
-        p_ObjComboBox->addItem(dados.Fields(0).AsString(), dados.Fields(1).AsInteger());
+    for (dados->First(); !dados->Eof(); dados->Next())
+        p_ObjComboBox->addItem(dados->Fields(0).AsString(), dados->Fields(1).AsInteger());
     p_ObjComboBox->setCurrentIndex(0);
     return true;
 }
@@ -224,12 +232,8 @@ bool TDMClient::CarregaListaCheckComboBox(TCheckComboBox* p_ObjCheckComboBox, co
         return true;
     }
     p_ObjCheckComboBox->Clear();
-    TClientDataSet dados;
-    dados.RemoteServer = DMServer->LocalConnectionCS;
-    dados.ProviderName = QStringLiteral("DSPCarregaCombo");
-    dados.CommandText = p_Select;
-    dados.Open();
-    if (!dados.IsEmpty() && p_CriarBotao_Select_Todos) {
+    const auto dados = AbreLista(p_Select);
+    if (!dados->IsEmpty() && p_CriarBotao_Select_Todos) {
         QToolButton* todos =
             p_ObjCheckComboBox->AddTextButton(QStringLiteral("[x]"), QStringLiteral("Marcar todos"));
         QToolButton* nenhum =
@@ -239,8 +243,8 @@ bool TDMClient::CarregaListaCheckComboBox(TCheckComboBox* p_ObjCheckComboBox, co
         connect(nenhum, &QToolButton::clicked, p_ObjCheckComboBox,
                 [p_ObjCheckComboBox] { p_ObjCheckComboBox->SetAllChecked(false); });
     }
-    for (dados.First(); !dados.Eof(); dados.Next())
-        p_ObjCheckComboBox->AddItem(dados.Fields(0).AsString(), dados.Fields(1).AsInteger(), false);
+    for (dados->First(); !dados->Eof(); dados->Next())
+        p_ObjCheckComboBox->AddItem(dados->Fields(0).AsString(), dados->Fields(1).AsInteger(), false);
     p_ObjCheckComboBox->SetItemIndex(0);
     return true;
 }

@@ -189,9 +189,10 @@ QString TDMServer::RetornaUltimaVersaoModulo(const QString& p_NomeExecutavel) {
     return versao;
 }
 
-bool TDMServer::NomeLoginDuplicado(const QString& p_Operacao, const QString& p_Login, int p_UCIDUSER) {
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM UC_USUARIOS ") + QStringLiteral(" WHERE UCLOGIN = ") +
-                  QuotedStr(p_Login);
+bool TDMServer::LoginDuplicado(const QString& p_Coluna, const QString& p_Operacao, const QString& p_Valor,
+                               int p_UCIDUSER) {
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM UC_USUARIOS ") + QStringLiteral(" WHERE ") + p_Coluna +
+                  QStringLiteral(" = ") + QuotedStr(p_Valor);
     if (p_Operacao != QLatin1String("I"))
         sql += QStringLiteral(" AND UCIDUSER <> ") + QString::number(p_UCIDUSER);
     auto* consulta = Abre(SQLDSConsulta3, sql);
@@ -200,15 +201,12 @@ bool TDMServer::NomeLoginDuplicado(const QString& p_Operacao, const QString& p_L
     return duplicado;
 }
 
+bool TDMServer::NomeLoginDuplicado(const QString& p_Operacao, const QString& p_Login, int p_UCIDUSER) {
+    return LoginDuplicado(QStringLiteral("UCLOGIN"), p_Operacao, p_Login, p_UCIDUSER);
+}
+
 bool TDMServer::CodLoginDuplicado(const QString& p_Operacao, const QString& p_UCIDKorva, int p_UCIDUSER) {
-    QString sql = QStringLiteral("SELECT COUNT(*) FROM UC_USUARIOS ") +
-                  QStringLiteral(" WHERE UCIDKORVA = ") + QuotedStr(p_UCIDKorva);
-    if (p_Operacao != QLatin1String("I"))
-        sql += QStringLiteral(" AND UCIDUSER <> ") + QString::number(p_UCIDUSER);
-    auto* consulta = Abre(SQLDSConsulta3, sql);
-    const bool duplicado = consulta->IsEmpty() || consulta->Fields(0).AsInteger() > 0;
-    consulta->Close();
-    return duplicado;
+    return LoginDuplicado(QStringLiteral("UCIDKORVA"), p_Operacao, p_UCIDKorva, p_UCIDUSER);
 }
 
 QString TDMServer::RetornaUserKORVA(int p_UserID) {
