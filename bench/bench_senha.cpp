@@ -5,8 +5,10 @@
 // the tests do (scripts/start-test-services.sh).
 //
 // The template database: $QIR_BANCO_MODELO, else the tests' template in the build tree, else one
-// made here with the build's qir-admin.
+// made here with the admin tool's schema and demo office.
 
+#include "qir_version.h"
+#include "tools/AdminBanco.h"
 #include "data/ConexaoSQL.h"
 #include "data/Provedores.h"
 #include "data/firebird/Anexo.h"
@@ -18,22 +20,37 @@
 #include "environment/untFirebird.h"
 #include "environment/untInfoConexao.h"
 #include "platform/Aplicacao.h"
+#include "platform/CaixaMensagem.h"
+#include "platform/RegistroFormularios.h"
 #include "queue/untAtend_SenhaCTR.h"
+#include "services/ufrmMensagem.h"
 #include "services/untConfiguracoes.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 
 namespace {
+
+// A message would wait for a click that never comes: print it and go on (the figure then reports
+// the failure).
+class TFrmMensagemNoTerminal final : public TFrmMensagem {
+public:
+    using TFrmMensagem::TFrmMensagem;
+    int exec() override {
+        std::fprintf(stderr, "mensagem: %s\n", qPrintable(Parametros().texto));
+        Resposta = RespostaMensagem::Ok;
+        return Resposta;
+    }
+};
 
 QTemporaryDir& PastaPrograma() {
     static QTemporaryDir pasta;
@@ -50,10 +67,9 @@ QString BancoModelo() {
         if (QFile::exists(dosTestes))
             return dosTestes;
         const QString novo = PastaPrograma().filePath(QStringLiteral("modelo.fdb"));
-        const QString admin = build + QStringLiteral("/src/qir-admin");
-        for (const char* comando : {"init", "demo"})
-            if (QProcess::execute(admin, {QString::fromLatin1(comando), novo}) != 0)
-                throw std::runtime_error("qir-admin could not build the template database");
+        TAdminBanco admin(novo);
+        admin.Inicializa();
+        admin.CarregaDemo(QStringLiteral(QIR_VERSION_TEXT));
         return novo;
     }();
     return modelo;
@@ -274,8 +290,14 @@ BENCHMARK(BM_Parte_Leitura)->Apply(Alvos);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     TAplicacaoQt app(argc, argv);
+    RegistroFormularios::Registra(QStringLiteral("TFrmMensagem"),
+                                  [](QWidget* dono) { return new TFrmMensagemNoTerminal(dono); });
+    DefineInterceptadorCaixa([](const QString& texto, const QString&, IconeCaixa) {
+        std::fprintf(stderr, "caixa: %s\n", qPrintable(texto));
+    });
     // The kiosk's program folder: its settings file, log folder and temporary files.
     DefineCaminhoExecutavel(PastaPrograma().filePath(QStringLiteral("senhas")));
     QDir::setCurrent(PastaPrograma().path());

@@ -1,23 +1,26 @@
 #include "untAtributos.h"
 
-TCampo::TCampo(QString pNome, QString pTitulo, bool pChave, int pTamanho, bool pPodeSerNulo, bool pMostraNoGride,
-               bool pPermiteConsulta, QString pMascara, bool pCampoCalculado, int pTamanhoColunaGrid,
-               bool pCampoTimeStamp, QString pCampoPesquisa, bool pCampoStatus, QString pAlinhamentoGrid,
-               TFieldTypeCodigo pTipoCampo, bool pCampoFonetico, TFontStylesByte pGridFontStyle,
-               TColor pGridFontColor, bool pGridCheckBox)
+TCampo::TCampo(QString pNome, QString pTitulo, bool pChave, int pTamanho, bool pPodeSerNulo,
+               bool pMostraNoGride, bool pPermiteConsulta, QString pMascara, bool pCampoCalculado,
+               int pTamanhoColunaGrid, bool pCampoTimeStamp, QString pCampoPesquisa, bool pCampoStatus,
+               QString pAlinhamentoGrid, TFieldTypeCodigo pTipoCampo, bool pCampoFonetico,
+               TFontStylesByte pGridFontStyle, TColor pGridFontColor, bool pGridCheckBox)
     : m_nome(std::move(pNome)), m_titulo(std::move(pTitulo)), m_chave(pChave), m_tamanho(pTamanho),
       m_podeSerNulo(pPodeSerNulo), m_mostraNoGride(pMostraNoGride),
       // A column hidden from the grid cannot be offered as a search column.
       m_permiteConsulta(pMostraNoGride && pPermiteConsulta), m_mascara(std::move(pMascara)),
-      m_campoCalculado(pCampoCalculado), m_tamanhoColunaGrid(pTamanhoColunaGrid), m_campoTimeStamp(pCampoTimeStamp),
-      m_campoPesquisa(pCampoPesquisa.isEmpty() ? m_nome : std::move(pCampoPesquisa)), m_campoStatus(pCampoStatus),
-      m_alinhamentoGrid(std::move(pAlinhamentoGrid)), m_tipoCampo(pTipoCampo), m_campoFonetico(pCampoFonetico),
-      m_gridFontStyle(pGridFontStyle), m_gridFontColor(pGridFontColor), m_gridCheckBox(pGridCheckBox) {}
+      m_campoCalculado(pCampoCalculado), m_tamanhoColunaGrid(pTamanhoColunaGrid),
+      m_campoTimeStamp(pCampoTimeStamp),
+      m_campoPesquisa(pCampoPesquisa.isEmpty() ? m_nome : std::move(pCampoPesquisa)),
+      m_campoStatus(pCampoStatus), m_alinhamentoGrid(std::move(pAlinhamentoGrid)), m_tipoCampo(pTipoCampo),
+      m_campoFonetico(pCampoFonetico), m_gridFontStyle(pGridFontStyle), m_gridFontColor(pGridFontColor),
+      m_gridCheckBox(pGridCheckBox) {}
 
 TCampo::TCampo(QString pNome, const TArgsCampo& a)
-    : TCampo(std::move(pNome), a.Titulo, a.Chave, a.Tamanho, a.PodeSerNulo, a.MostraNoGride, a.PermiteConsulta,
-             a.Mascara, a.CampoCalculado, a.TamanhoColunaGrid, a.CampoTimeStamp, a.CampoPesquisa, a.CampoStatus,
-             a.AlinhamentoGrid, a.TipoCampo, a.CampoFonetico, a.GridFontStyle, a.GridFontColor, a.GridCheckBox) {}
+    : TCampo(std::move(pNome), a.Titulo, a.Chave, a.Tamanho, a.PodeSerNulo, a.MostraNoGride,
+             a.PermiteConsulta, a.Mascara, a.CampoCalculado, a.TamanhoColunaGrid, a.CampoTimeStamp,
+             a.CampoPesquisa, a.CampoStatus, a.AlinhamentoGrid, a.TipoCampo, a.CampoFonetico, a.GridFontStyle,
+             a.GridFontColor, a.GridCheckBox) {}
 
 void TCampo::SetCampoRetornouNulo(TObjetoPublicado& p_Objeto, const QString& p_Campo) const {
     if (p_Objeto.Metadados().PropriedadeDoCampo(p_Campo) == nullptr)
@@ -55,9 +58,13 @@ TPropriedade TPropriedade::Com(TNotNullable) && {
     return std::move(*this);
 }
 
-QVariant TPropriedade::Valor(const TObjetoPublicado& objeto) const { return m_leitor(objeto); }
+QVariant TPropriedade::Valor(const TObjetoPublicado& objeto) const {
+    return m_leitor(objeto);
+}
 
-void TPropriedade::DefineValor(TObjetoPublicado& objeto, const QVariant& valor) const { m_escritor(objeto, valor); }
+void TPropriedade::DefineValor(TObjetoPublicado& objeto, const QVariant& valor) const {
+    m_escritor(objeto, valor);
+}
 
 void AtributosInterno::ValorInvalido(const QString& propriedade, const QVariant& valor) {
     throw EInvalidCast(QStringLiteral("Invalid value of type %1 for property %2")

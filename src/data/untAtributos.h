@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -99,8 +98,8 @@ public:
     TCampo(QString pNome, QString pTitulo, bool pChave, int pTamanho, bool pPodeSerNulo, bool pMostraNoGride,
            bool pPermiteConsulta, QString pMascara, bool pCampoCalculado, int pTamanhoColunaGrid,
            bool pCampoTimeStamp, QString pCampoPesquisa, bool pCampoStatus, QString pAlinhamentoGrid,
-           TFieldTypeCodigo pTipoCampo, bool pCampoFonetico, TFontStylesByte pGridFontStyle, TColor pGridFontColor,
-           bool pGridCheckBox);
+           TFieldTypeCodigo pTipoCampo, bool pCampoFonetico, TFontStylesByte pGridFontStyle,
+           TColor pGridFontColor, bool pGridCheckBox);
     TCampo(QString pNome, const TArgsCampo& args);
 
     const QString& Nome() const { return m_nome; }
@@ -227,7 +226,8 @@ public:
     // The metadata of entity class E; E must be default-constructible.
     template <class E>
     static TMetadados De(std::optional<TTabela> tabela, std::vector<TPropriedade> propriedades) {
-        return TMetadados(std::move(tabela), [] { return std::make_unique<E>(); }, std::move(propriedades));
+        return TMetadados(
+            std::move(tabela), [] { return std::make_unique<E>(); }, std::move(propriedades));
     }
 
     const TTabela* Tabela() const { return m_tabela ? &*m_tabela : nullptr; }
@@ -267,7 +267,8 @@ template <class T> constexpr TTipoValor TipoValorDe() {
     else if constexpr (std::is_same_v<T, QStringList>)
         return TTipoValor::ListaTextos;
     else
-        static_assert(!sizeof(T), "property type not supported: int, double, QString, bool, QImage, QStringList");
+        static_assert(!sizeof(T),
+                      "property type not supported: int, double, QString, bool, QImage, QStringList");
 }
 
 [[noreturn]] void ValorInvalido(const QString& propriedade, const QVariant& valor);
@@ -293,7 +294,7 @@ template <class E, class T> TPropriedade PropriedadeDe(T E::*membro, const char*
 // same name and the given TArgsCampo designators, e.g.
 //   QIR_COLUNA(SIGLA_SENHA, .Titulo = "Sigla", .Tamanho = 2, .PodeSerNulo = true, .TipoCampo = ftString)
 // and a property without TCampo (lists, flags): QIR_PROPRIEDADE(LISTA_NULOS).Com(TNullable())
-#define QIR_PROPRIEDADE(membro)                                                                                     \
+#define QIR_PROPRIEDADE(membro)                                                                              \
     AtributosInterno::PropriedadeDe(&std::remove_cvref_t<decltype(*this)>::membro, #membro)
-#define QIR_COLUNA(membro, ...)                                                                                     \
+#define QIR_COLUNA(membro, ...)                                                                              \
     QIR_PROPRIEDADE(membro).Com(TCampo(QStringLiteral(#membro), TArgsCampo{__VA_ARGS__}))

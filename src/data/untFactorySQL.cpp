@@ -24,20 +24,32 @@ QString AteONulo(const QString& texto) {
 }
 } // namespace
 
-bool EDBException::isPK(const Exception& Ae) { return Contem(Ae, "KEY VIOLATION"); }
-bool EDBException::isFK(const Exception& Ae) { return Contem(Ae, "FOREIGN KEY"); }
-bool EDBException::isUK(const Exception& Ae) { return Contem(Ae, "UNIQUE"); }
-bool EDBException::isCK(const Exception& Ae) { return Contem(Ae, "CHECK"); }
-bool EDBException::isNW(const Exception& Ae) { return Contem(Ae, "NETWORK") || Ae.Falha() != FalhaConexao::Nenhuma; }
+bool EDBException::isPK(const Exception& Ae) {
+    return Contem(Ae, "KEY VIOLATION");
+}
+bool EDBException::isFK(const Exception& Ae) {
+    return Contem(Ae, "FOREIGN KEY");
+}
+bool EDBException::isUK(const Exception& Ae) {
+    return Contem(Ae, "UNIQUE");
+}
+bool EDBException::isCK(const Exception& Ae) {
+    return Contem(Ae, "CHECK");
+}
+bool EDBException::isNW(const Exception& Ae) {
+    return Contem(Ae, "NETWORK") || Ae.Falha() != FalhaConexao::Nenhuma;
+}
 
 void EDBException::TrataErroBanco(const Exception& Ae) {
     const QString mensagem = AteONulo(Ae.Message());
     if (isFK(Ae) || isPK(Ae) || isUK(Ae) || isCK(Ae))
         ExibeMensagem(2, QStringLiteral("Erro de Banco de Dados. Mensagem recebida:\r\n") + mensagem, 16);
     else if (isNW(Ae))
-        ExibeMensagem(3, QStringLiteral("Erro de conexão com servidor. Mensagem recebida:\r\n") + mensagem, 16);
+        ExibeMensagem(3, QStringLiteral("Erro de conexão com servidor. Mensagem recebida:\r\n") + mensagem,
+                      16);
     else
-        ExibeMensagem(10, QStringLiteral("Erro ao realizar esta operacao.\r\nMensagem recebida:\r\n") + mensagem, 16);
+        ExibeMensagem(
+            10, QStringLiteral("Erro ao realizar esta operacao.\r\nMensagem recebida:\r\n") + mensagem, 16);
 }
 
 // --- Statement generation ------------------------------------------------------------------------
@@ -158,7 +170,8 @@ QString GeraCamposValores(const TObjetoPublicado& objeto) {
     }
     colunas.chop(1);
     valores.chop(1);
-    return u'(' + colunas + QStringLiteral(") VALUES (") + valores + QStringLiteral("); ") + SeparadorScript();
+    return u'(' + colunas + QStringLiteral(") VALUES (") + valores + QStringLiteral("); ") +
+           SeparadorScript();
 }
 
 // The key condition of a row: each key column compared with its value, joined by " AND ".
@@ -173,20 +186,27 @@ QString CondicaoChave(const TObjetoPublicado& objeto) {
 
 // A statement without any condition would touch every row of the table: refused.
 void RecusaSemCondicao(const QString& comando, const QString& tabela) {
-    ExibeMensagem(0,
-                  QStringLiteral("Comando %1 recusado: a tabela %2 não tem coluna chave e nenhuma condição foi "
-                                 "informada; ele alteraria todas as linhas.")
-                      .arg(comando, tabela),
-                  16);
+    ExibeMensagem(
+        0,
+        QStringLiteral("Comando %1 recusado: a tabela %2 não tem coluna chave e nenhuma condição foi "
+                       "informada; ele alteraria todas as linhas.")
+            .arg(comando, tabela),
+        16);
 }
 
 } // namespace
 
-void TFactorySQL::InicializaScript() { gv_Script.clear(); }
+void TFactorySQL::InicializaScript() {
+    gv_Script.clear();
+}
 
-void TFactorySQL::AdicionaScript(const QString& p_Script) { gv_Script += p_Script + SeparadorScript(); }
+void TFactorySQL::AdicionaScript(const QString& p_Script) {
+    gv_Script += p_Script + SeparadorScript();
+}
 
-QString TFactorySQL::RetornaScript() { return gv_Script; }
+QString TFactorySQL::RetornaScript() {
+    return gv_Script;
+}
 
 bool TFactorySQL::GeraScriptInsert(const TObjetoPublicado& pObjeto, QString& p_ScriptInsert) {
     TCursorOcupado cursor;
@@ -282,7 +302,9 @@ bool ExecutaScriptPendente(const QList<TSQLDataSet*>* lista) {
 
 } // namespace
 
-bool TFactorySQL::GravaScriptNoBanco() { return ExecutaScriptPendente(nullptr); }
+bool TFactorySQL::GravaScriptNoBanco() {
+    return ExecutaScriptPendente(nullptr);
+}
 
 bool TFactorySQL::GravaScriptNoBanco(const QList<TSQLDataSet*>& p_ObjListSQLDataSet) {
     return ExecutaScriptPendente(&p_ObjListSQLDataSet);
@@ -320,7 +342,8 @@ QImage ImagemDosBytes(const QByteArray& bytes) {
     const QString caminho = TFactorySQL::ArquivoImagemTemporaria();
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) || arquivo.write(bytes) != bytes.size())
-        throw EInOutError(QStringLiteral("Não foi possível gravar %1: %2").arg(caminho, arquivo.errorString()));
+        throw EInOutError(
+            QStringLiteral("Não foi possível gravar %1: %2").arg(caminho, arquivo.errorString()));
     arquivo.close();
     QImageReader leitor(caminho);
     leitor.setDecideFormatFromContent(true);
@@ -330,7 +353,8 @@ QImage ImagemDosBytes(const QByteArray& bytes) {
     return imagem;
 }
 
-void CarregaColuna(TObjetoPublicado& objeto, const TPropriedade& p, const TCampo& campo, const TField& campoDados) {
+void CarregaColuna(TObjetoPublicado& objeto, const TPropriedade& p, const TCampo& campo,
+                   const TField& campoDados) {
     if (campo.TipoCampo() == ftTypedBinary) {
         if (campoDados.IsNull())
             return;
@@ -431,7 +455,9 @@ QString TFactorySQL::RetornaNome(const QString& pTabela, const QString& pCampoCo
 
 // --- Metadata queries ----------------------------------------------------------------------------
 
-QString TFactorySQL::RetornaNomeTabelaObjeto(const TObjetoPublicado& pObjeto) { return NomeTabela(pObjeto); }
+QString TFactorySQL::RetornaNomeTabelaObjeto(const TObjetoPublicado& pObjeto) {
+    return NomeTabela(pObjeto);
+}
 
 QString TFactorySQL::RetornaChaveTabelaObjeto(const TObjetoPublicado& pObjeto) {
     QStringList chaves;
@@ -464,4 +490,6 @@ bool TFactorySQL::TemCampoFoneticoAssociado(const TObjetoPublicado& pObjeto, con
     return campo && campo->CampoFonetico();
 }
 
-QString TFactorySQL::ArquivoImagemTemporaria() { return PastaAplicacao() + QStringLiteral("ImgTemp.jpg"); }
+QString TFactorySQL::ArquivoImagemTemporaria() {
+    return PastaAplicacao() + QStringLiteral("ImgTemp.jpg");
+}

@@ -82,7 +82,9 @@ QString ColunaDoItem(const QString& item) {
 }
 } // namespace
 
-void TModel::InicializaScript() { TFactorySQL::InicializaScript(); }
+void TModel::InicializaScript() {
+    TFactorySQL::InicializaScript();
+}
 
 bool TModel::Inserir(TModel& p_Objeto, bool p_UsaJSON) {
     if (!p_Objeto.PodeGravar(kInsercao) || !TFactorySQL::ValidaCamposObrigatorios(p_Objeto))
@@ -115,9 +117,13 @@ bool TModel::Excluir(TModel& p_Objeto, bool p_UsaJSON, TSQLConnection* /*p_SQLCo
     return TFactorySQL::GeraScriptExcluir(p_Objeto, script, p_FiltroDelete);
 }
 
-void TModel::AdicionaScript(const QString& p_Script) { TFactorySQL::AdicionaScript(p_Script); }
+void TModel::AdicionaScript(const QString& p_Script) {
+    TFactorySQL::AdicionaScript(p_Script);
+}
 
-bool TModel::GravaScriptNoBanco() { return TFactorySQL::GravaScriptNoBanco(); }
+bool TModel::GravaScriptNoBanco() {
+    return TFactorySQL::GravaScriptNoBanco();
+}
 
 bool TModel::GravaScriptNoBanco(const QList<TSQLDataSet*>& p_ObjListSQLDataSet) {
     return TFactorySQL::GravaScriptNoBanco(p_ObjListSQLDataSet);
@@ -152,9 +158,12 @@ int TModel::RetornaGenerator(const TModel& pObjeto, int pIncremento) {
             break;
         }
     if (generator.isEmpty()) {
-        MostraCaixaMensagem(QStringLiteral("Generator inexistente: ") + generator, QString(), IconeCaixa::Nenhum);
+        MostraCaixaMensagem(QStringLiteral("Generator inexistente: ") + generator, QString(),
+                            IconeCaixa::Nenhum);
         return 0;
     }
+    if (DMClient == nullptr)
+        throw Exception(QStringLiteral("O módulo de dados do cliente não foi criado."));
     return DMClient->RetornaGenerator(generator, pIncremento);
 }
 
@@ -173,14 +182,17 @@ void TModel::CriaDataSetClasseDoObjeto(const TModel& p_Objeto, const QString& p_
         const QString coluna = ColunaDoItem(item);
         ParaCadaColuna(p_Objeto, [&](const TPropriedade&, const TCampo& campo) {
             if (coluna == campo.Nome())
-                p_ClientDataSet.FieldDefs().push_back(
-                    {campo.Nome(), TipoDoDataSet(campo.TipoCampo(), campo.Nome()), campo.Tamanho(), !campo.PodeSerNulo()});
+                p_ClientDataSet.FieldDefs().push_back({campo.Nome(),
+                                                       TipoDoDataSet(campo.TipoCampo(), campo.Nome()),
+                                                       campo.Tamanho(), !campo.PodeSerNulo()});
         });
     }
     p_ClientDataSet.CreateDataSet();
 }
 
-QString TModel::RetornaScript() { return TFactorySQL::RetornaScript(); }
+QString TModel::RetornaScript() {
+    return TFactorySQL::RetornaScript();
+}
 
 void TModel::CopyObject(const TModel& Source, std::unique_ptr<TModel>& Dest) {
     std::unique_ptr<TObjetoPublicado> novo = Source.Metadados().NovoObjeto();
@@ -199,19 +211,24 @@ void TModel::CopyObject(const TModel& Source, std::unique_ptr<TModel>& Dest) {
 bool TModel::ObjetosIguais(const TModel& p_ObjetoOriginal, const TModel& p_ObjetoCopia) {
     bool iguais = true;
     ParaCadaColuna(p_ObjetoOriginal, [&](const TPropriedade& p, const TCampo&) {
-        if (iguais && !MesmoValor(p, GetPropValue(p_ObjetoOriginal, p.Nome()), GetPropValue(p_ObjetoCopia, p.Nome())))
+        if (iguais &&
+            !MesmoValor(p, GetPropValue(p_ObjetoOriginal, p.Nome()), GetPropValue(p_ObjetoCopia, p.Nome())))
             iguais = false;
     });
     return iguais;
 }
 
-QString TModel::RetornaNomeTabelaObjeto(const TModel& p_Objeto) { return TFactorySQL::RetornaNomeTabelaObjeto(p_Objeto); }
+QString TModel::RetornaNomeTabelaObjeto(const TModel& p_Objeto) {
+    return TFactorySQL::RetornaNomeTabelaObjeto(p_Objeto);
+}
 
 QString TModel::RetornaChaveTabelaObjeto(const TModel& p_Objeto) {
     return TFactorySQL::RetornaChaveTabelaObjeto(p_Objeto);
 }
 
-TSQLConnection* TModel::RetornaSQLConnection() { return gv_SQLConnection; }
+TSQLConnection* TModel::RetornaSQLConnection() {
+    return gv_SQLConnection;
+}
 
 bool TModel::EhCampoNumerico(const TModel& p_Objeto, const QString& p_NomeCampo) {
     return TFactorySQL::EhCampoTipoNumerico(p_Objeto, p_NomeCampo);

@@ -4,18 +4,11 @@
 
 #include <QList>
 #include <QString>
-
 #include <memory>
 
 class TDataSet;
 class TSQLConnection;
 class TSQLDataSet;
-
-// Raised by a hook that an entity deliberately leaves unimplemented.
-class EAbstractError final : public Exception {
-public:
-    EAbstractError() : Exception(QStringLiteral("Abstract Error")) {}
-};
 
 // The base of every entity. Its objects are the records; its operations, static and taking the
 // entity object, save, delete and load them and call the entity's hooks on the way. Saving is

@@ -18,17 +18,25 @@ const TMetadados& TEmpresaCTR::Metadados() const {
             QIR_COLUNA(ID_EMPRESA, .Titulo = "Código", .Chave = true, .TipoCampo = ftInteger)
                 .Com(TChavePrimaria(QStringLiteral("ID_EMPRESA")))
                 .Com(TGenerator(QStringLiteral("GEN_ID_EMPRESA"))),
-            QIR_COLUNA(RAZAOSOCIAL, .Titulo = "Razão Social", .Tamanho = 50, .TamanhoColunaGrid = 70, .TipoCampo = ftString),
-            QIR_COLUNA(FANTASIA, .Titulo = "Nome Fantasia", .Tamanho = 50, .TamanhoColunaGrid = 70, .TipoCampo = ftString),
-            QIR_COLUNA(ENDERECO, .Titulo = "Endereço", .Tamanho = 40, .TamanhoColunaGrid = 50, .TipoCampo = ftString),
-            QIR_COLUNA(NUMEROPREDIO, .Titulo = "Número", .Tamanho = 5, .TamanhoColunaGrid = 10, .TipoCampo = ftString),
-            QIR_COLUNA(COMPLEMENTO, .Titulo = "Complemento", .Tamanho = 5, .PodeSerNulo = true, .TamanhoColunaGrid = 15,
+            QIR_COLUNA(RAZAOSOCIAL, .Titulo = "Razão Social", .Tamanho = 50, .TamanhoColunaGrid = 70,
                        .TipoCampo = ftString),
-            QIR_COLUNA(BAIRRO, .Titulo = "Bairro", .Tamanho = 30, .TamanhoColunaGrid = 45, .TipoCampo = ftString),
+            QIR_COLUNA(FANTASIA, .Titulo = "Nome Fantasia", .Tamanho = 50, .TamanhoColunaGrid = 70,
+                       .TipoCampo = ftString),
+            QIR_COLUNA(ENDERECO, .Titulo = "Endereço", .Tamanho = 40, .TamanhoColunaGrid = 50,
+                       .TipoCampo = ftString),
+            QIR_COLUNA(NUMEROPREDIO, .Titulo = "Número", .Tamanho = 5, .TamanhoColunaGrid = 10,
+                       .TipoCampo = ftString),
+            QIR_COLUNA(COMPLEMENTO, .Titulo = "Complemento", .Tamanho = 5, .PodeSerNulo = true,
+                       .TamanhoColunaGrid = 15, .TipoCampo = ftString),
+            QIR_COLUNA(BAIRRO, .Titulo = "Bairro", .Tamanho = 30, .TamanhoColunaGrid = 45,
+                       .TipoCampo = ftString),
             QIR_COLUNA(CEP, .Titulo = "CEP", .Tamanho = 8, .TamanhoColunaGrid = 15, .TipoCampo = ftString),
-            QIR_COLUNA(CIDADE, .Titulo = "Cidade", .Tamanho = 50, .TamanhoColunaGrid = 50, .TipoCampo = ftString),
-            QIR_COLUNA(ESTADO, .Titulo = "Estado", .Tamanho = 2, .TamanhoColunaGrid = 10, .TipoCampo = ftString),
-            QIR_COLUNA(TELEFONE, .Titulo = "Telefone", .Tamanho = 10, .TamanhoColunaGrid = 15, .TipoCampo = ftString),
+            QIR_COLUNA(CIDADE, .Titulo = "Cidade", .Tamanho = 50, .TamanhoColunaGrid = 50,
+                       .TipoCampo = ftString),
+            QIR_COLUNA(ESTADO, .Titulo = "Estado", .Tamanho = 2, .TamanhoColunaGrid = 10,
+                       .TipoCampo = ftString),
+            QIR_COLUNA(TELEFONE, .Titulo = "Telefone", .Tamanho = 10, .TamanhoColunaGrid = 15,
+                       .TipoCampo = ftString),
             QIR_COLUNA(CNPJ, .Titulo = "CNPJ", .Tamanho = 14, .PodeSerNulo = true, .TamanhoColunaGrid = 20,
                        .TipoCampo = ftString),
             QIR_COLUNA(CPF, .Titulo = "CPF", .Tamanho = 11, .PodeSerNulo = true, .TamanhoColunaGrid = 20,
@@ -46,8 +54,8 @@ const TMetadados& TEmpresaCTR::Metadados() const {
 bool TEmpresaCTR::PodeGravar(const QString& p_Operacao) {
     if (p_Operacao == QLatin1String("E"))
         return true;
-    for (QString* texto : {&RAZAOSOCIAL, &FANTASIA, &ENDERECO, &NUMEROPREDIO, &COMPLEMENTO, &BAIRRO, &CEP, &CIDADE,
-                           &ESTADO, &CPF, &CNPJ})
+    for (QString* texto : {&RAZAOSOCIAL, &FANTASIA, &ENDERECO, &NUMEROPREDIO, &COMPLEMENTO, &BAIRRO, &CEP,
+                           &CIDADE, &ESTADO, &CPF, &CNPJ})
         *texto = Trim(*texto);
     bool valido = CPF.isEmpty() || ValidaCPF(CPF, false);
     if (valido && !CNPJ.isEmpty())
@@ -65,8 +73,10 @@ bool TEmpresaCTR::PodeGravar(const QString& p_Operacao) {
     if (ID_EMPRESA == 0)
         LISTA_NAO_NULOS << QStringLiteral("ID_EMPRESA");
     const std::pair<const char*, const QString*> obrigatorios[] = {
-        {"RAZAOSOCIAL", &RAZAOSOCIAL}, {"FANTASIA", &FANTASIA}, {"ENDERECO", &ENDERECO}, {"NUMEROPREDIO", &NUMEROPREDIO},
-        {"BAIRRO", &BAIRRO},           {"CEP", &CEP},           {"CIDADE", &CIDADE},     {"ESTADO", &ESTADO},
+        {"RAZAOSOCIAL", &RAZAOSOCIAL}, {"FANTASIA", &FANTASIA},
+        {"ENDERECO", &ENDERECO},       {"NUMEROPREDIO", &NUMEROPREDIO},
+        {"BAIRRO", &BAIRRO},           {"CEP", &CEP},
+        {"CIDADE", &CIDADE},           {"ESTADO", &ESTADO},
         {"TELEFONE", &TELEFONE}};
     for (const auto& [coluna, valor] : obrigatorios)
         if (valor->isEmpty())
@@ -81,18 +91,25 @@ void TEmpresaCTR::DefineGeneratorFinal() {
         ID_EMPRESA = chave;
 }
 
-bool TEmpresaCTR::ValidaRegrasNivelSeguranca(const QString& /*p_Operacao*/) { return true; }
+bool TEmpresaCTR::ValidaRegrasNivelSeguranca(const QString& /*p_Operacao*/) {
+    return true;
+}
 
 // Kept as a copy of its own: the object handed in belongs to the caller.
-void TEmpresaCTR::SetOldValue() { Anterior() = *this; }
+void TEmpresaCTR::SetOldValue() {
+    Anterior() = *this;
+}
 
-const std::optional<TEmpresaCTR>& TEmpresaCTR::ValorAnterior() { return Anterior(); }
+const std::optional<TEmpresaCTR>& TEmpresaCTR::ValorAnterior() {
+    return Anterior();
+}
 
 void TEmpresaCTR::CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo,
                                         QString& p_WhereFiltro, QString& p_Order, QString& p_FiltroAtivo,
                                         QString& p_FiltroInativo) const {
-    p_Select = QStringLiteral("SELECT RAZAOSOCIAL, FANTASIA, ID_EMPRESA, ENDERECO, NUMEROPREDIO, COMPLEMENTO, "
-                              "BAIRRO, CEP, CIDADE, ESTADO, TELEFONE, CNPJ, CPF");
+    p_Select =
+        QStringLiteral("SELECT RAZAOSOCIAL, FANTASIA, ID_EMPRESA, ENDERECO, NUMEROPREDIO, COMPLEMENTO, "
+                       "BAIRRO, CEP, CIDADE, ESTADO, TELEFONE, CNPJ, CPF");
     p_From = QStringLiteral("FROM EMPRESA");
     p_WhereFixo.clear();
     p_WhereFiltro = QStringLiteral("WHERE ID_EMPRESA IS NULL");
@@ -115,4 +132,6 @@ std::unique_ptr<TEmpresaCTR> TEmpresaCTR::NovoRegistro() {
     return empresa;
 }
 
-bool TEmpresaCTR::EmpresaJaCadastrada() { return DMClient->EmpresaJaCadastrada(); }
+bool TEmpresaCTR::EmpresaJaCadastrada() {
+    return DMClient->EmpresaJaCadastrada();
+}

@@ -3,7 +3,6 @@
 #include "data/untModel.h"
 
 #include <QImage>
-
 #include <memory>
 #include <optional>
 
@@ -35,8 +34,9 @@ public:
     void DefineGeneratorFinal() override;
     bool ValidaRegrasNivelSeguranca(const QString& p_Operacao) override;
     void SetOldValue() override;
-    void CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo, QString& p_WhereFiltro,
-                               QString& p_Order, QString& p_FiltroAtivo, QString& p_FiltroInativo) const override;
+    void CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo,
+                               QString& p_WhereFiltro, QString& p_Order, QString& p_FiltroAtivo,
+                               QString& p_FiltroInativo) const override;
 
     // Loaded from the row p_Codigo when it is all digits; empty otherwise.
     static std::unique_ptr<TEmpresaCTR> CarregaObjeto(const QString& p_Codigo, const QString& p_Status,

@@ -28,7 +28,8 @@ TInfoEmpresa* TInfoEmpresa::GetInstance(const QString& p_NomeSistema) {
 }
 
 void TInfoEmpresa::GetInfoEmpresa() {
-    const std::unique_ptr<TEmpresaCTR> empresa = TEmpresaCTR::CarregaObjeto(QStringLiteral("1"), QString(), QString());
+    const std::unique_ptr<TEmpresaCTR> empresa =
+        TEmpresaCTR::CarregaObjeto(QStringLiteral("1"), QString(), QString());
     Fantasia = empresa->FANTASIA;
     RazaoSocial = empresa->RAZAOSOCIAL;
     Endereco = empresa->ENDERECO;

@@ -44,5 +44,6 @@ void CopiaImagem(QImage& p_Destino, const QImage* p_Origem) {
     leitor.setDecideFormatFromContent(true);
     p_Destino = leitor.read();
     if (p_Destino.isNull())
-        throw EInOutError(QStringLiteral("Não foi possível ler a imagem de %1: %2").arg(caminho, leitor.errorString()));
+        throw EInOutError(
+            QStringLiteral("Não foi possível ler a imagem de %1: %2").arg(caminho, leitor.errorString()));
 }

@@ -7,7 +7,9 @@
 
 namespace {
 
-QString SemEspacos(const QString& texto) { return Trim(texto).remove(u' '); }
+QString SemEspacos(const QString& texto) {
+    return Trim(texto).remove(u' ');
+}
 
 bool SoDigitos(const QString& texto) {
     for (const QChar c : texto)
@@ -17,9 +19,13 @@ bool SoDigitos(const QString& texto) {
 }
 
 // One digit repeated over the whole text passes the check digits but is no real number.
-bool DigitoRepetido(const QString& texto) { return texto.count(texto.front()) == texto.size(); }
+bool DigitoRepetido(const QString& texto) {
+    return texto.count(texto.front()) == texto.size();
+}
 
-int Digito(const QString& texto, qsizetype i) { return texto[i].unicode() - u'0'; }
+int Digito(const QString& texto, qsizetype i) {
+    return texto[i].unicode() - u'0';
+}
 
 // Check digit over the first weights.size() digits: 0 when the remainder is 0 or 1, else 11 - r.
 int DigitoVerificador(const QString& texto, std::initializer_list<int> pesos) {

@@ -59,5 +59,11 @@ public:
     using Exception::Exception;
 };
 
+// Raised by an operation that a class deliberately leaves unimplemented.
+class EAbstractError final : public Exception {
+public:
+    EAbstractError() : Exception(QStringLiteral("Abstract Error")) {}
+};
+
 // Raises the silent abort.
 [[noreturn]] void Abort();

@@ -11,18 +11,24 @@ const TMetadados& TAtend_SenhaCTR::Metadados() const {
                 .Com(TGenerator(QStringLiteral("GEN_ID_ATEND_SENHA"))),
             QIR_COLUNA(ID_ATEND_TIPO, .Titulo = "ID Tipo", .PodeSerNulo = true, .TipoCampo = ftInteger),
             QIR_COLUNA(ID_ATEND_TERM, .Titulo = "ID Terminal", .PodeSerNulo = true, .TipoCampo = ftInteger),
-            QIR_COLUNA(ID_ATEND_JUST, .Titulo = "ID Justificativa", .PodeSerNulo = true, .TipoCampo = ftInteger),
-            QIR_COLUNA(SIGLA_SENHA, .Titulo = "Sigla", .Tamanho = 2, .PodeSerNulo = true, .TipoCampo = ftString),
+            QIR_COLUNA(ID_ATEND_JUST, .Titulo = "ID Justificativa", .PodeSerNulo = true,
+                       .TipoCampo = ftInteger),
+            QIR_COLUNA(SIGLA_SENHA, .Titulo = "Sigla", .Tamanho = 2, .PodeSerNulo = true,
+                       .TipoCampo = ftString),
             QIR_COLUNA(NUMERO_SENHA, .Titulo = "Senha", .PodeSerNulo = true, .TipoCampo = ftInteger),
-            QIR_COLUNA(DATA_SENHA, .Titulo = "Data", .PodeSerNulo = true, .CampoTimeStamp = true, .TipoCampo = ftDate),
-            QIR_COLUNA(HORA_SENHA, .Titulo = "Hora", .PodeSerNulo = true, .CampoTimeStamp = true, .TipoCampo = ftTime),
+            QIR_COLUNA(DATA_SENHA, .Titulo = "Data", .PodeSerNulo = true, .CampoTimeStamp = true,
+                       .TipoCampo = ftDate),
+            QIR_COLUNA(HORA_SENHA, .Titulo = "Hora", .PodeSerNulo = true, .CampoTimeStamp = true,
+                       .TipoCampo = ftTime),
             QIR_COLUNA(HORA_ATEND, .Titulo = "Hora Atendimento", .PodeSerNulo = true, .CampoTimeStamp = true,
                        .TipoCampo = ftTime),
             QIR_COLUNA(STATUS, .Titulo = "Status", .Tamanho = 1, .PodeSerNulo = true, .CampoStatus = true,
                        .TipoCampo = ftString),
             QIR_COLUNA(PREFERENCIAL, .Titulo = "Preferencial", .PodeSerNulo = true, .TipoCampo = ftInteger),
-            QIR_COLUNA(ID_COLABORADOR, .Titulo = "ID Colaborador", .PodeSerNulo = true, .TipoCampo = ftInteger),
-            QIR_COLUNA(PRESENCIAL, .Titulo = "Presencial", .Tamanho = 1, .PodeSerNulo = true, .TipoCampo = ftString),
+            QIR_COLUNA(ID_COLABORADOR, .Titulo = "ID Colaborador", .PodeSerNulo = true,
+                       .TipoCampo = ftInteger),
+            QIR_COLUNA(PRESENCIAL, .Titulo = "Presencial", .Tamanho = 1, .PodeSerNulo = true,
+                       .TipoCampo = ftString),
             QIR_PROPRIEDADE(LISTA_NULOS).Com(TNullable()),
             QIR_PROPRIEDADE(LISTA_NAO_NULOS).Com(TNotNullable()),
             QIR_PROPRIEDADE(HORA_SENHA_IS_NULL),
@@ -71,15 +77,18 @@ void TAtend_SenhaCTR::DefineGeneratorFinal() {
         ID_ATEND_SENHA = chave;
 }
 
-bool TAtend_SenhaCTR::ValidaRegrasNivelSeguranca(const QString& /*p_Operacao*/) { return true; }
+bool TAtend_SenhaCTR::ValidaRegrasNivelSeguranca(const QString& /*p_Operacao*/) {
+    return true;
+}
 
 void TAtend_SenhaCTR::SetOldValue() {}
 
 void TAtend_SenhaCTR::CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo,
                                             QString& p_WhereFiltro, QString& p_Order, QString& p_FiltroAtivo,
                                             QString& p_FiltroInativo) const {
-    p_Select = QStringLiteral("SELECT ID_ATEND_SENHA, ID_ATEND_TIPO, ID_ATEND_TERM, ID_ATEND_JUST, SIGLA_SENHA, "
-                              "NUMERO_SENHA, DATA_SENHA, HORA_SENHA, HORA_ATEND, STATUS, PREFERENCIAL");
+    p_Select =
+        QStringLiteral("SELECT ID_ATEND_SENHA, ID_ATEND_TIPO, ID_ATEND_TERM, ID_ATEND_JUST, SIGLA_SENHA, "
+                       "NUMERO_SENHA, DATA_SENHA, HORA_SENHA, HORA_ATEND, STATUS, PREFERENCIAL");
     p_From = QStringLiteral("FROM ATEND_SENHA");
     p_WhereFixo.clear();
     p_WhereFiltro = QStringLiteral("WHERE ID_ATEND_SENHA IS NULL");
@@ -97,7 +106,8 @@ std::unique_ptr<TAtend_SenhaCTR> TAtend_SenhaCTR::NovoRegistro() {
     return senha;
 }
 
-std::unique_ptr<TAtend_SenhaCTR> TAtend_SenhaCTR::CarregaObjeto(const QString& p_Codigo, const QString& p_Status,
+std::unique_ptr<TAtend_SenhaCTR> TAtend_SenhaCTR::CarregaObjeto(const QString& p_Codigo,
+                                                                const QString& p_Status,
                                                                 const QString& p_ListaDeCampos) {
     auto senha = std::make_unique<TAtend_SenhaCTR>();
     if (SomenteNumeros(p_Codigo))

@@ -33,8 +33,9 @@ public:
     void DefineGeneratorFinal() override;
     bool ValidaRegrasNivelSeguranca(const QString& p_Operacao) override;
     void SetOldValue() override;
-    void CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo, QString& p_WhereFiltro,
-                               QString& p_Order, QString& p_FiltroAtivo, QString& p_FiltroInativo) const override;
+    void CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo,
+                               QString& p_WhereFiltro, QString& p_Order, QString& p_FiltroAtivo,
+                               QString& p_FiltroInativo) const override;
 
     // A new ticket with the defaults of the kiosk: today, status "A", issued in person.
     static std::unique_ptr<TAtend_SenhaCTR> NovoRegistro();
@@ -42,6 +43,7 @@ public:
     static std::unique_ptr<TAtend_SenhaCTR> CarregaObjeto(const QString& p_Codigo, const QString& p_Status,
                                                           const QString& p_ListaDeCampos);
     // Records a new ticket in its own transaction; its key, or 0 when the save failed.
-    static int GeraSenha(const QString& p_Sigla, const QString& p_Descricao, int p_Preferencial, int p_Codatend,
-                         const QString& p_Presencial, int p_IDColaborador, int p_IDAtend_Term);
+    static int GeraSenha(const QString& p_Sigla, const QString& p_Descricao, int p_Preferencial,
+                         int p_Codatend, const QString& p_Presencial, int p_IDColaborador,
+                         int p_IDAtend_Term);
 };

@@ -44,13 +44,15 @@ void TAtend_parametroCTR::DefineGeneratorFinal() {
         ID_ATEND_PARAM = 1;
 }
 
-bool TAtend_parametroCTR::ValidaRegrasNivelSeguranca(const QString& /*p_Operacao*/) { return true; }
+bool TAtend_parametroCTR::ValidaRegrasNivelSeguranca(const QString& /*p_Operacao*/) {
+    return true;
+}
 
 void TAtend_parametroCTR::SetOldValue() {}
 
 void TAtend_parametroCTR::CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo,
-                                                QString& p_WhereFiltro, QString& p_Order, QString& p_FiltroAtivo,
-                                                QString& p_FiltroInativo) const {
+                                                QString& p_WhereFiltro, QString& p_Order,
+                                                QString& p_FiltroAtivo, QString& p_FiltroInativo) const {
     p_Select = QStringLiteral("SELECT TEMPO_PAINEL, RELACAO_PREF_NORMAL, ID_ATEND_PARAM, JUSTIFICAR_SENHA, "
                               "TAB_PAINEL, TAB_SENHA, SENHA_SEQUENCIAL, TELA_PREF_NORMAL");
     p_From = QStringLiteral("FROM ATEND_PARAMETRO");

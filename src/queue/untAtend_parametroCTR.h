@@ -25,12 +25,13 @@ public:
     void DefineGeneratorFinal() override;
     bool ValidaRegrasNivelSeguranca(const QString& p_Operacao) override;
     void SetOldValue() override;
-    void CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo, QString& p_WhereFiltro,
-                               QString& p_Order, QString& p_FiltroAtivo, QString& p_FiltroInativo) const override;
+    void CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo,
+                               QString& p_WhereFiltro, QString& p_Order, QString& p_FiltroAtivo,
+                               QString& p_FiltroInativo) const override;
 
     static std::unique_ptr<TAtend_parametroCTR> NovoRegistro();
     // Loaded from the row p_Codigo when it is all digits; a fresh object (zeros, empty texts)
     // otherwise or when there is no such row.
-    static std::unique_ptr<TAtend_parametroCTR> CarregaObjeto(const QString& p_Codigo, const QString& p_Status,
-                                                              const QString& p_ListaDeCampos);
+    static std::unique_ptr<TAtend_parametroCTR>
+    CarregaObjeto(const QString& p_Codigo, const QString& p_Status, const QString& p_ListaDeCampos);
 };

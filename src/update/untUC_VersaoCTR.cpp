@@ -43,13 +43,21 @@ bool TUC_VersaoCTR::PodeGravar(const QString& p_Operacao) {
     return true;
 }
 
-void TUC_VersaoCTR::DefineGeneratorFinal() { throw EAbstractError(); }
+void TUC_VersaoCTR::DefineGeneratorFinal() {
+    throw EAbstractError();
+}
 
-bool TUC_VersaoCTR::ValidaRegrasNivelSeguranca(const QString& /*p_Operacao*/) { return true; }
+bool TUC_VersaoCTR::ValidaRegrasNivelSeguranca(const QString& /*p_Operacao*/) {
+    return true;
+}
 
-void TUC_VersaoCTR::SetOldValue() { Anterior() = *this; }
+void TUC_VersaoCTR::SetOldValue() {
+    Anterior() = *this;
+}
 
-const std::optional<TUC_VersaoCTR>& TUC_VersaoCTR::ValorAnterior() { return Anterior(); }
+const std::optional<TUC_VersaoCTR>& TUC_VersaoCTR::ValorAnterior() {
+    return Anterior();
+}
 
 void TUC_VersaoCTR::CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo,
                                           QString& p_WhereFiltro, QString& p_Order, QString& p_FiltroAtivo,
@@ -71,4 +79,6 @@ std::unique_ptr<TUC_VersaoCTR> TUC_VersaoCTR::CarregaObjeto(const QString& p_Cod
     return versao;
 }
 
-std::unique_ptr<TUC_VersaoCTR> TUC_VersaoCTR::NovoRegistro() { return std::make_unique<TUC_VersaoCTR>(); }
+std::unique_ptr<TUC_VersaoCTR> TUC_VersaoCTR::NovoRegistro() {
+    return std::make_unique<TUC_VersaoCTR>();
+}

@@ -24,8 +24,9 @@ public:
     void DefineGeneratorFinal() override;
     bool ValidaRegrasNivelSeguranca(const QString& p_Operacao) override;
     void SetOldValue() override;
-    void CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo, QString& p_WhereFiltro,
-                               QString& p_Order, QString& p_FiltroAtivo, QString& p_FiltroInativo) const override;
+    void CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo,
+                               QString& p_WhereFiltro, QString& p_Order, QString& p_FiltroAtivo,
+                               QString& p_FiltroInativo) const override;
 
     // Loaded from the row p_Codigo when it is all digits; empty otherwise.
     static std::unique_ptr<TUC_VersaoCTR> CarregaObjeto(const QString& p_Codigo, const QString& p_Status,
@@ -37,5 +38,6 @@ public:
 
     // Announces the update and hands over to the update window, created by its registered name;
     // returns when that window has closed.
-    void AtualizaVersao(const QString& p_NomeExecutavel, const QString& p_VersaoAtual, const QString& p_NovaVersao);
+    void AtualizaVersao(const QString& p_NomeExecutavel, const QString& p_VersaoAtual,
+                        const QString& p_NovaVersao);
 };

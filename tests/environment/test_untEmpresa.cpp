@@ -6,11 +6,10 @@
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"
 
-#include <gtest/gtest.h>
-
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -19,11 +18,11 @@ TEST(ValidaDocumento, CNPJ) {
         const char* numero;
         bool valido;
     } casos[] = {
-        {"11.444.777/0001-61", true},  {"11444777000161", true},      {"114 447 770 00161", true},
-        {" 11444777000161\t", true},   {"11.444.777/0001-62", false}, {"11444777000162", false},
-        {"11444777000151", false},     {"11-444-777/0001-61", false}, {"11.444.777/000161", false},
-        {"00000000000000", false},     {"99999999999999", false},     {"1144477700016", false},
-        {"114447770001610", false},    {"1144477700016A", false},     {"", false},
+        {"11.444.777/0001-61", true}, {"11444777000161", true},      {"114 447 770 00161", true},
+        {" 11444777000161\t", true},  {"11.444.777/0001-62", false}, {"11444777000162", false},
+        {"11444777000151", false},    {"11-444-777/0001-61", false}, {"11.444.777/000161", false},
+        {"00000000000000", false},    {"99999999999999", false},     {"1144477700016", false},
+        {"114447770001610", false},   {"1144477700016A", false},     {"", false},
     };
     for (const auto& c : casos)
         EXPECT_EQ(ValidaCNPJ(c.numero, false), c.valido) << c.numero;
@@ -34,9 +33,18 @@ TEST(ValidaDocumento, CPF) {
         const char* numero;
         bool valido;
     } casos[] = {
-        {"111.444.777-35", true},  {"11144477735", true},     {"111 444 777 35", true},  {"111.444.777-36", false},
-        {"11144477745", false},    {"111.444.777.35", false}, {"111-444-777.35", false}, {"11111111111", false},
-        {"00000000000", false},    {"1114447773", false},     {"111444777-35", false},   {"1114447773A", false},
+        {"111.444.777-35", true},
+        {"11144477735", true},
+        {"111 444 777 35", true},
+        {"111.444.777-36", false},
+        {"11144477745", false},
+        {"111.444.777.35", false},
+        {"111-444-777.35", false},
+        {"11111111111", false},
+        {"00000000000", false},
+        {"1114447773", false},
+        {"111444777-35", false},
+        {"1114447773A", false},
         {"", false},
     };
     for (const auto& c : casos)
@@ -93,7 +101,8 @@ TEST(EmpresaPodeGravar, DocumentosEListas) {
     EXPECT_EQ(empresa.CPF, "11144477735");
     EXPECT_EQ(empresa.TELEFONE, " 4133334444 "); // not trimmed
     EXPECT_EQ(empresa.LISTA_NULOS.join(','), "COMPLEMENTO,CNPJ");
-    EXPECT_EQ(empresa.LISTA_NAO_NULOS.join(','), "ID_EMPRESA,FANTASIA,ENDERECO,NUMEROPREDIO,BAIRRO,CEP,ESTADO");
+    EXPECT_EQ(empresa.LISTA_NAO_NULOS.join(','),
+              "ID_EMPRESA,FANTASIA,ENDERECO,NUMEROPREDIO,BAIRRO,CEP,ESTADO");
 
     TEmpresaCTR exclusao;
     exclusao.CPF = "123";
@@ -142,7 +151,9 @@ class EmpresaBanco : public ::testing::Test {
 protected:
     void SetUp() override { banco.ConectaComoQuiosque(); }
     QImage LogoDoBanco(const char* coluna) const {
-        return QImage::fromData(banco.Valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE ID_EMPRESA = 1").arg(coluna)).toLatin1());
+        return QImage::fromData(
+            banco.Valor(QStringLiteral("SELECT %1 FROM EMPRESA WHERE ID_EMPRESA = 1").arg(coluna))
+                .toLatin1());
     }
     BancoTeste banco;
 };

@@ -163,7 +163,22 @@ qint64 TAnexo::Executa(const QString& sql, const QVariantList& parametros) {
     return linhas;
 }
 
+namespace {
+constexpr long kAtualizacaoEmLeitura = 335544361; // attempted update during read-only transaction
+}
+
 TDataSet TAnexo::Consulta(const QString& sql, const QVariantList& parametros) {
+    // Most queries only read: a read-only transaction spares the commit its disk flush. A
+    // selectable procedure that writes rows is refused there, and runs again read-write.
+    try {
+        TTransacao leitura(*this, TAcessoTransacao::SomenteLeitura);
+        TDataSet dados = leitura.Consulta(sql, parametros);
+        leitura.Commit();
+        return dados;
+    } catch (const EFirebird& e) {
+        if (!e.TemCodigo(kAtualizacaoEmLeitura))
+            throw;
+    }
     TTransacao transacao(*this);
     TDataSet dados = transacao.Consulta(sql, parametros);
     transacao.Commit();

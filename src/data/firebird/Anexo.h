@@ -46,8 +46,9 @@ public:
     // One statement in a transaction of its own, committed on success, rolled back on error.
     // Returns the rows affected.
     qint64 Executa(const QString& sql, const QVariantList& parametros = {});
-    // One query in a transaction of its own, committed after the rows were fetched (so selectable
-    // procedures that write keep their work).
+    // One query in a transaction of its own, committed after the rows were fetched: read-only
+    // when it only reads, read-write when it writes (selectable procedures that write keep their
+    // work).
     TDataSet Consulta(const QString& sql, const QVariantList& parametros = {});
 
     bool TemTransacaoAtiva() const;

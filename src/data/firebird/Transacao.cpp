@@ -10,13 +10,15 @@ using namespace FbInterno;
 
 namespace {
 
-// Read committed, record version, wait on locks, read-write.
+// Read committed, record version, wait on locks; read-write or read-only.
 const unsigned char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
                               isc_tpb_wait};
+const unsigned char kTpbLeitura[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                     isc_tpb_wait};
 
 } // namespace
 
-TTransacao::TTransacao(TAnexo& anexo) : m_anexo(&anexo) {
+TTransacao::TTransacao(TAnexo& anexo, TAcessoTransacao acesso) : m_anexo(&anexo), m_acesso(acesso) {
     m_anexo->m_transacoes.push_back(this);
     try {
         Inicia();
@@ -55,7 +57,10 @@ void TTransacao::Inicia() {
         throw EFirebird(QStringLiteral("A transação já está ativa."));
     TAnexo& anexo = AnexoAtivo();
     TStatus status;
-    m_tra = anexo.Interface()->startTransaction(&status, sizeof kTpb, kTpb);
+    if (m_acesso == TAcessoTransacao::SomenteLeitura)
+        m_tra = anexo.Interface()->startTransaction(&status, sizeof kTpbLeitura, kTpbLeitura);
+    else
+        m_tra = anexo.Interface()->startTransaction(&status, sizeof kTpb, kTpb);
     anexo.Verifica(status);
 }
 

@@ -13,9 +13,13 @@ class TAnexo;
 // construction; an active one is rolled back by the destructor.
 // Under these rules a writer that waited on a row another transaction then committed gets an
 // update conflict (EFirebird class Conflito): work that must succeed under concurrency retries.
+// Read-only transactions read and take generator values but write no rows; their commit costs no
+// disk flush.
+enum class TAcessoTransacao { LeituraEscrita, SomenteLeitura };
+
 class TTransacao final {
 public:
-    explicit TTransacao(TAnexo& anexo);
+    explicit TTransacao(TAnexo& anexo, TAcessoTransacao acesso = TAcessoTransacao::LeituraEscrita);
     ~TTransacao();
     TTransacao(const TTransacao&) = delete;
     TTransacao& operator=(const TTransacao&) = delete;
@@ -48,5 +52,6 @@ private:
     void Desregistra();
 
     TAnexo* m_anexo;
+    TAcessoTransacao m_acesso;
     Firebird::ITransaction* m_tra = nullptr;
 };

@@ -1,0 +1,185 @@
+#include "data/ufrmDMServer.h"
+#include "data/untFactorySQL.h"
+#include "queue/untAtend_SenhaCTR.h"
+#include "support/BancoTeste.h"
+#include "support/CapturaMensagens.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SenhaBanco : public ::testing::Test {
+protected:
+    void SetUp() override { banco.ConectaComoQuiosque(); }
+    QString Coluna(int id, const char* coluna) const {
+        return banco.Valor(
+            QStringLiteral("SELECT %1 FROM ATEND_SENHA WHERE ID_ATEND_SENHA = %2").arg(coluna).arg(id));
+    }
+    // The columns of the row that hold NULL, in table order.
+    QStringList Nulos(int id) const {
+        QStringList nulos;
+        for (const char* coluna :
+             {"ID_ATEND_TIPO", "ID_ATEND_TERM", "ID_ATEND_JUST", "SIGLA_SENHA", "NUMERO_SENHA", "DATA_SENHA",
+              "HORA_SENHA", "HORA_ATEND", "STATUS", "PREFERENCIAL", "ID_COLABORADOR", "PRESENCIAL"})
+            if (Coluna(id, (QStringLiteral("IIF(%1 IS NULL, 1, 0)").arg(coluna)).toLatin1().constData()) ==
+                "1")
+                nulos << coluna;
+        return nulos;
+    }
+    BancoTeste banco;
+};
+
+TEST_F(SenhaBanco, GeraSenhaDeQuiosque) {
+    CapturaMensagens capturadas;
+    const int gerador = banco.Valor("SELECT GEN_ID(GEN_ID_ATEND_SENHA, 0) FROM RDB$DATABASE").toInt();
+    const int primeira = TAtend_SenhaCTR::GeraSenha("CA", "CADASTRO", 0, 1, "S", 0, 0);
+    const int segunda = TAtend_SenhaCTR::GeraSenha("CA", "CADASTRO", 1, 1, "S", 0, 0);
+    EXPECT_TRUE(capturadas.mensagens.empty());
+    EXPECT_GT(primeira, gerador); // taken from the generator by the insert
+    EXPECT_GT(segunda, primeira);
+    EXPECT_EQ(banco.Valor("SELECT GEN_ID(GEN_ID_ATEND_SENHA, 0) FROM RDB$DATABASE").toInt(), segunda);
+    EXPECT_EQ(TFactorySQL::RetornaScript(), "");
+
+    // Number and issue time come from the database; the rest from the kiosk.
+    EXPECT_EQ(Coluna(primeira, "NUMERO_SENHA"), "1");
+    EXPECT_EQ(Coluna(segunda, "NUMERO_SENHA"), "2");
+    EXPECT_EQ(Coluna(primeira, "DATA_SENHA"), DateToStr(Hoje()));
+    const QTime hora = QTime::fromString(Coluna(primeira, "HORA_SENHA"), "hh:mm:ss");
+    ASSERT_TRUE(hora.isValid());
+    EXPECT_LT(std::abs(hora.secsTo(QTime::currentTime())), 120);
+    EXPECT_EQ(Coluna(primeira, "SIGLA_SENHA || STATUS || PREFERENCIAL || PRESENCIAL || ID_ATEND_TIPO"),
+              "CAA0S1");
+    EXPECT_EQ(Coluna(segunda, "PREFERENCIAL"), "1");
+    EXPECT_EQ(Nulos(primeira).join(','), "ID_ATEND_TERM,ID_ATEND_JUST,HORA_ATEND,ID_COLABORADOR");
+
+    // The kiosk reads it back as a waiting ticket.
+    const auto lida = TAtend_SenhaCTR::CarregaObjeto(QString::number(primeira), "", "");
+    EXPECT_EQ(lida->ID_ATEND_SENHA, primeira);
+    EXPECT_EQ(lida->NUMERO_SENHA, 1);
+    EXPECT_GT(lida->HORA_SENHA, 0);
+    EXPECT_FALSE(lida->HORA_SENHA_IS_NULL);
+    EXPECT_TRUE(lida->HORA_ATEND_IS_NULL);
+    EXPECT_EQ(lida->ID_ATEND_TERM, 0);
+    EXPECT_TRUE(capturadas.mensagens.empty());
+}
+
+TEST_F(SenhaBanco, ValoresGravadosPelaGeracao) {
+    const struct {
+        const char* sigla;
+        int preferencial, tipo, colaborador, terminal;
+        const char* gravado; // SIGLA|PREFERENCIAL|TERMINAL|COLABORADOR|TIPO, NULL as "-"
+    } casos[] = {
+        {"ABC", 0, 2, 0, 0, "AB|0|-|-|2"}, // cut to the column's size
+        {" A ", 1, 2, 0, 0, "A|1|-|-|2"},  // trimmed
+        {"PG", 2, 4, 0, 0, "PG|-|-|-|4"},  // a flag other than 0 and 1 is NULL
+        {"PG", 0, 4, 7, 2, "PG|0|2|7|4"},  // an attendant at a terminal
+        {"PG", 0, 4, 0, -3, "PG|0|-|-|4"}, // no terminal
+        {"", 0, 0, 0, 0, "-|0|-|-|-"},     // no letters, no type
+    };
+    for (const auto& c : casos) {
+        const int id =
+            TAtend_SenhaCTR::GeraSenha(c.sigla, "x", c.preferencial, c.tipo, "S", c.colaborador, c.terminal);
+        ASSERT_GT(id, 0) << c.sigla;
+        EXPECT_EQ(
+            Coluna(id,
+                   "COALESCE(SIGLA_SENHA, '-') || '|' || COALESCE(CAST(PREFERENCIAL AS VARCHAR(11)), '-') "
+                   "|| '|' || COALESCE(CAST(ID_ATEND_TERM AS VARCHAR(11)), '-') || '|' || "
+                   "COALESCE(CAST(ID_COLABORADOR AS VARCHAR(11)), '-') || '|' || "
+                   "COALESCE(CAST(ID_ATEND_TIPO AS VARCHAR(11)), '-')"),
+            c.gravado)
+            << c.sigla << " " << c.preferencial;
+    }
+}
+
+TEST(SenhaGeracaoRecusada, DevolveZeroEMostraOErro) {
+    BancoTeste banco;
+    banco.Executa("ALTER TABLE ATEND_SENHA ADD CONSTRAINT CHK_TESTE_TIPO CHECK (ID_ATEND_TIPO <> 99)");
+    banco.ConectaComoQuiosque();
+    CapturaMensagens capturadas;
+    EXPECT_EQ(TAtend_SenhaCTR::GeraSenha("XX", "x", 0, 99, "S", 0, 0), 0);
+    ASSERT_EQ(capturadas.mensagens.size(), 1u);
+    EXPECT_EQ(capturadas.mensagens[0].numero, 2);
+    EXPECT_TRUE(capturadas.mensagens[0].texto.contains("CHK_TESTE_TIPO"));
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_SENHA"), "0");
+    EXPECT_EQ(TFactorySQL::RetornaScript(), "");
+}
+
+TEST_F(SenhaBanco, NovoRegistro) {
+    const int atual = banco.Valor("SELECT GEN_ID(GEN_ID_ATEND_SENHA, 0) FROM RDB$DATABASE").toInt();
+    const auto senha = TAtend_SenhaCTR::NovoRegistro();
+    EXPECT_EQ(senha->ID_ATEND_SENHA, atual + 1); // a guess for display: nothing taken
+    EXPECT_EQ(banco.Valor("SELECT GEN_ID(GEN_ID_ATEND_SENHA, 0) FROM RDB$DATABASE").toInt(), atual);
+    EXPECT_EQ(senha->DATA_SENHA, Hoje());
+    EXPECT_EQ(senha->STATUS, "A");
+    EXPECT_EQ(senha->PRESENCIAL, "S");
+    EXPECT_EQ(senha->HORA_SENHA, 0);
+    EXPECT_EQ(senha->SIGLA_SENHA, "");
+}
+
+TEST(SenhaCarga, CodigoQueNaoEhNumeroNaoConsultaOBanco) {
+    // No data module exists: any query would fail and be reported.
+    PastaProgramaTeste pasta;
+    CapturaMensagens capturadas;
+    for (const char* codigo : {"12a", "", " 12", "-1"}) {
+        const auto senha = TAtend_SenhaCTR::CarregaObjeto(codigo, "", "");
+        EXPECT_EQ(senha->ID_ATEND_SENHA, 0) << codigo;
+        EXPECT_EQ(senha->STATUS, "") << codigo;
+        EXPECT_EQ(senha->DATA_SENHA, 0) << codigo;
+    }
+    EXPECT_TRUE(capturadas.mensagens.empty());
+}
+
+TEST(SenhaPodeGravar, ListasDeColunasVazias) {
+    const struct {
+        const char* caso;
+        std::function<void(TAtend_SenhaCTR&)> prepara;
+        const char* nulos;
+        const char* naoNulos;
+    } casos[] = {
+        {"fresh object", [](TAtend_SenhaCTR&) {},
+         "ID_ATEND_TIPO,ID_ATEND_TERM,ID_ATEND_JUST,SIGLA_SENHA,NUMERO_SENHA,DATA_SENHA,HORA_SENHA,HORA_"
+         "ATEND,STATUS,"
+         "ID_COLABORADOR",
+         "ID_ATEND_SENHA,PRESENCIAL"},
+        {"all filled",
+         [](TAtend_SenhaCTR& s) {
+             s.ID_ATEND_SENHA = -1;
+             s.ID_ATEND_TIPO = s.ID_ATEND_TERM = s.ID_ATEND_JUST = s.NUMERO_SENHA = s.ID_COLABORADOR = 1;
+             s.SIGLA_SENHA = s.STATUS = s.PRESENCIAL = "X";
+             s.DATA_SENHA = 1;
+             s.HORA_SENHA = s.HORA_ATEND = 0.5;
+             s.PREFERENCIAL = 1;
+         },
+         "", ""},
+        {"blank texts and a bad flag",
+         [](TAtend_SenhaCTR& s) {
+             s.ID_ATEND_SENHA = 4;
+             s.ID_ATEND_TIPO = s.ID_ATEND_TERM = s.ID_ATEND_JUST = s.NUMERO_SENHA = s.ID_COLABORADOR = 1;
+             s.DATA_SENHA = 1;
+             s.HORA_SENHA = s.HORA_ATEND = 0.5;
+             s.SIGLA_SENHA = " \t";
+             s.STATUS = "  ";
+             s.PRESENCIAL = "\r\n";
+             s.PREFERENCIAL = -1;
+         },
+         "SIGLA_SENHA,STATUS,PREFERENCIAL", "PRESENCIAL"},
+    };
+    for (const auto& c : casos) {
+        TAtend_SenhaCTR senha;
+        senha.LISTA_NULOS << "VELHO";
+        c.prepara(senha);
+        EXPECT_TRUE(senha.PodeGravar("I")) << c.caso;
+        EXPECT_EQ(senha.LISTA_NULOS.join(','), c.nulos) << c.caso;
+        EXPECT_EQ(senha.LISTA_NAO_NULOS.join(','), c.naoNulos) << c.caso;
+    }
+    TAtend_SenhaCTR senha;
+    senha.SIGLA_SENHA = " A ";
+    senha.LISTA_NULOS << "VELHO";
+    EXPECT_TRUE(senha.PodeGravar("E")); // deletes prepare nothing
+    EXPECT_EQ(senha.SIGLA_SENHA, " A ");
+    EXPECT_EQ(senha.LISTA_NULOS, QStringList{"VELHO"});
+    EXPECT_TRUE(senha.PodeGravar("A"));
+    EXPECT_EQ(senha.SIGLA_SENHA, "A");
+}
+
+} // namespace
