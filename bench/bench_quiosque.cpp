@@ -267,8 +267,8 @@ Quiosque* Ambiente(benchmark::State& state, bool servidor) {
 // A ticket like the touch's, with the company the window loaded.
 TTextosSenha TextosDaSenha(int numero) {
     const QDateTime agora = QDateTime::currentDateTime();
-    return {QStringLiteral("CA"), QString::number(numero), QString(), agora.toString(QStringLiteral("dd/MM/yyyy")),
-            agora.toString(QStringLiteral("HH:mm:ss"))};
+    return {QStringLiteral("CA"), QString::number(numero), QString(),
+            agora.toString(QStringLiteral("dd/MM/yyyy")), agora.toString(QStringLiteral("HH:mm:ss"))};
 }
 
 void Quiosque::Toca() {
@@ -285,7 +285,9 @@ bool Quiosque::EmiteELe() {
     return id > 0 && !linha->IsEmpty();
 }
 
-void Quiosque::PreencheModelo() { PreencheModeloSenha(m_relatorio, EmpresaCarregada(), TextosDaSenha(++m_numero)); }
+void Quiosque::PreencheModelo() {
+    PreencheModeloSenha(m_relatorio, EmpresaCarregada(), TextosDaSenha(++m_numero));
+}
 
 bool Quiosque::ImprimeSemBanco() {
     PreencheModelo();

@@ -7,8 +7,6 @@
 // The template database: $QIR_BANCO_MODELO, else the tests' template in the build tree, else one
 // made here with the admin tool's schema and demo office.
 
-#include "qir_version.h"
-#include "tools/AdminBanco.h"
 #include "data/ConexaoSQL.h"
 #include "data/Provedores.h"
 #include "data/firebird/Anexo.h"
@@ -22,9 +20,11 @@
 #include "platform/Aplicacao.h"
 #include "platform/CaixaMensagem.h"
 #include "platform/RegistroFormularios.h"
+#include "qir_version.h"
 #include "queue/untAtend_SenhaCTR.h"
 #include "services/ufrmMensagem.h"
 #include "services/untConfiguracoes.h"
+#include "tools/AdminBanco.h"
 
 #include <QApplication>
 #include <QDir>

@@ -87,7 +87,8 @@ private:
     // Closes the slot, runs the statement on it and leaves the rows there (the slot stays open).
     TSQLDataSet* Abre(TSQLDataSet* consulta, const QString& sql);
     // Whether another user already has this login or code (a new one for the operation "I").
-    bool LoginDuplicado(const QString& p_Coluna, const QString& p_Operacao, const QString& p_Valor, int p_UCIDUSER);
+    bool LoginDuplicado(const QString& p_Coluna, const QString& p_Operacao, const QString& p_Valor,
+                        int p_UCIDUSER);
 };
 
 // The process-wide instance and its provider connection.
