@@ -292,6 +292,7 @@ BENCHMARK(BM_Parte_Leitura)->Apply(Alvos);
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    GarantePastaRuntime();
     TAplicacaoQt app(argc, argv);
     RegistroFormularios::Registra(QStringLiteral("TFrmMensagem"),
                                   [](QWidget* dono) { return new TFrmMensagemNoTerminal(dono); });

@@ -20,6 +20,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -192,6 +193,9 @@ void TFrmPrincipal::FormActivate() {
         DefineCursorTela(CursorTela::Padrao);
         gv_Redimensionar = true;
         showMaximized();
+        // Without a window manager (a kiosk on a bare X server) nobody maximises: take the screen.
+        if (screen() != nullptr && size() != screen()->availableGeometry().size())
+            setGeometry(screen()->availableGeometry());
     }
     QCursor::setPos(width(), 80);
     DefineBotoesOpacos(true);

@@ -5,6 +5,8 @@
 #include "platform/CaixaMensagem.h"
 #include "platform/InstanciaUnica.h"
 
+#include <QTimer>
+
 int ExecutaQuiosque(TAplicacaoQt& app) {
     TInstanciaUnica instancia(QStringLiteral("korva-qir-senhas"));
     if (!instancia.Adquire()) {
@@ -18,5 +20,13 @@ int ExecutaQuiosque(TAplicacaoQt& app) {
     if (TAplicacaoQt::Terminado())
         return 0;
     janela.show();
+    // A kiosk often runs on a bare X server: without a window manager nobody activates the window,
+    // so ask for it, and run the first activation anyway if it does not come.
+    janela.raise();
+    janela.activateWindow();
+    QTimer::singleShot(1500, &janela, [&janela] {
+        if (janela.gv_AtivaForm)
+            janela.FormActivate();
+    });
     return TAplicacaoQt::Terminado() ? 0 : app.exec();
 }

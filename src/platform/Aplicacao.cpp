@@ -1,5 +1,7 @@
 #include "Aplicacao.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
 #include <unistd.h>
@@ -66,4 +68,13 @@ QString CaminhoExecutavel() {
 
 void DefineCaminhoExecutavel(const QString& caminho) {
     CaminhoDefinido() = caminho;
+}
+
+void GarantePastaRuntime() {
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const QString pasta = QDir::tempPath() + QStringLiteral("/qir-runtime-") + QString::number(getuid());
+    QDir().mkpath(pasta);
+    QFile::setPermissions(pasta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", pasta.toUtf8());
 }

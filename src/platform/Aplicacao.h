@@ -34,3 +34,6 @@ public:
 // Full path of the running program file. Tests may point it elsewhere.
 QString CaminhoExecutavel();
 void DefineCaminhoExecutavel(const QString& caminho);
+
+// Qt wants a private runtime folder; programs started without a desktop session get one of their own.
+void GarantePastaRuntime();

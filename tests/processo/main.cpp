@@ -241,6 +241,7 @@ int Executa(const QStringList& args) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    GarantePastaRuntime();
     TAplicacaoQt app(argc, argv);
     DesviaCaixasParaStderr();
     try {

@@ -15,8 +15,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", QIR_TEST_PLATFORM);
     if (qEnvironmentVariableIsEmpty("QIR_BANCO_MODELO"))
         qputenv("QIR_BANCO_MODELO", QIR_BANCO_MODELO_PADRAO);
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        qputenv("XDG_RUNTIME_DIR", QDir::tempPath().toUtf8());
+    GarantePastaRuntime();
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     TAplicacaoQt app(argc, argv);
     return RUN_ALL_TESTS();
