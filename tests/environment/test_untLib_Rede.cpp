@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
@@ -181,7 +182,9 @@ TEST(FontesReais, FormasDosTextos) {
     const QString mac = RetornaMacAddress();
     EXPECT_TRUE(mac.isEmpty() || formaMac.match(mac).hasMatch()) << mac.toStdString();
     EXPECT_FALSE(RetornaNomeComputador("SERVIDOR").isEmpty());
-    EXPECT_GT(RetornaIdSessao(), 0u);
+    // A container may start us in a session from outside its pid namespace, where getsid says 0.
+    const pid_t sessao = getsid(0);
+    EXPECT_EQ(RetornaIdSessao(), sessao < 0 ? 0u : static_cast<quint32>(sessao));
 }
 
 } // namespace
