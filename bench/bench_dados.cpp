@@ -13,10 +13,8 @@
 #include "environment/untFirebird.h"
 #include "environment/untInfoConexao.h"
 #include "platform/Aplicacao.h"
-#include "platform/CaixaMensagem.h"
 #include "platform/DataHora.h"
-#include "platform/RegistroFormularios.h"
-#include "services/ufrmMensagem.h"
+#include "services/MensagensNoTerminal.h"
 #include "services/untLib_Funcoes.h"
 #include "tools/AdminBanco.h"
 
@@ -31,17 +29,6 @@
 namespace {
 
 const QString kGenerator = QStringLiteral("GEN_ID_ATEND_SENHA");
-
-// A message box would wait for a click that never comes: say it and go on.
-class TFrmMensagemNoTerminal final : public TFrmMensagem {
-public:
-    using TFrmMensagem::TFrmMensagem;
-    int exec() override {
-        std::fprintf(stderr, "mensagem: %s\n", qPrintable(Parametros().texto));
-        Resposta = RespostaMensagem::Ok;
-        return Resposta;
-    }
-};
 
 // One database with the whole schema and the demo office, kept open by a holder attachment (as
 // the kiosk's own connection keeps it open) so that no figure includes opening the file itself.
@@ -245,18 +232,12 @@ void ApagaBancos() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    GarantePastaRuntime();
+    PreparaProgramaSemTela();
     TAplicacaoQt app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    RegistroFormularios::Registra(QStringLiteral("TFrmMensagem"),
-                                  [](QWidget* dono) { return new TFrmMensagemNoTerminal(dono); });
-    DefineInterceptadorCaixa([](const QString& texto, const QString&, IconeCaixa) {
-        std::fprintf(stderr, "caixa: %s\n", qPrintable(texto));
-    });
+    DesviaMensagensParaTerminal();
 
     // The program folder (settings, the log every server module writes to) is a folder of its own.
     QTemporaryDir pasta;

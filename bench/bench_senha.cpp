@@ -18,11 +18,9 @@
 #include "environment/untFirebird.h"
 #include "environment/untInfoConexao.h"
 #include "platform/Aplicacao.h"
-#include "platform/CaixaMensagem.h"
-#include "platform/RegistroFormularios.h"
 #include "qir_version.h"
 #include "queue/untAtend_SenhaCTR.h"
-#include "services/ufrmMensagem.h"
+#include "services/MensagensNoTerminal.h"
 #include "services/untConfiguracoes.h"
 #include "tools/AdminBanco.h"
 
@@ -39,18 +37,6 @@
 #include <stdexcept>
 
 namespace {
-
-// A message would wait for a click that never comes: print it and go on (the figure then reports
-// the failure).
-class TFrmMensagemNoTerminal final : public TFrmMensagem {
-public:
-    using TFrmMensagem::TFrmMensagem;
-    int exec() override {
-        std::fprintf(stderr, "mensagem: %s\n", qPrintable(Parametros().texto));
-        Resposta = RespostaMensagem::Ok;
-        return Resposta;
-    }
-};
 
 QTemporaryDir& PastaPrograma() {
     static QTemporaryDir pasta;
@@ -150,7 +136,9 @@ const char* Sigla(qint64 i) {
     return siglas[i % 5];
 }
 
-void BM_GeraSenha(benchmark::State& state) {
+// Tickets issued as touches issue them; with the read-back, what the kiosk does per touch (the
+// row is read again for printing).
+void EmiteSenhas(benchmark::State& state, bool comLeitura) {
     if (!Ambiente(state))
         return;
     qint64 i = 0;
@@ -161,25 +149,20 @@ void BM_GeraSenha(benchmark::State& state) {
             state.SkipWithError("GeraSenha failed");
             return;
         }
-    }
-}
-
-// What the kiosk does per touch: issue, then read the row back for printing.
-void BM_GeraSenhaELeitura(benchmark::State& state) {
-    if (!Ambiente(state))
-        return;
-    qint64 i = 0;
-    for (auto _ : state) {
-        const int id = TAtend_SenhaCTR::GeraSenha(QString::fromLatin1(Sigla(++i)), QStringLiteral("CADASTRO"),
-                                                  0, 1, QStringLiteral("S"), 0, 0);
-        if (id <= 0) {
-            state.SkipWithError("GeraSenha failed");
-            return;
-        }
+        if (!comLeitura)
+            continue;
         auto linha = DMClient->GetClientDataSet(gv_SQLConnection, kLeitura + QString::number(id), QString(),
                                                 QString(), false);
         benchmark::DoNotOptimize(linha->FieldByName(QStringLiteral("NUMERO_SENHA")).AsInteger());
     }
+}
+
+void BM_GeraSenha(benchmark::State& state) {
+    EmiteSenhas(state, false);
+}
+
+void BM_GeraSenhaELeitura(benchmark::State& state) {
+    EmiteSenhas(state, true);
 }
 
 // The floor: the same ticket row as one statement on an attachment that is already open.
@@ -290,15 +273,9 @@ BENCHMARK(BM_Parte_Leitura)->Apply(Alvos);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    GarantePastaRuntime();
+    PreparaProgramaSemTela();
     TAplicacaoQt app(argc, argv);
-    RegistroFormularios::Registra(QStringLiteral("TFrmMensagem"),
-                                  [](QWidget* dono) { return new TFrmMensagemNoTerminal(dono); });
-    DefineInterceptadorCaixa([](const QString& texto, const QString&, IconeCaixa) {
-        std::fprintf(stderr, "caixa: %s\n", qPrintable(texto));
-    });
+    DesviaMensagensParaTerminal();
     // The kiosk's program folder: its settings file, log folder and temporary files.
     DefineCaminhoExecutavel(PastaPrograma().filePath(QStringLiteral("senhas")));
     QDir::setCurrent(PastaPrograma().path());

@@ -78,3 +78,9 @@ void GarantePastaRuntime() {
     QFile::setPermissions(pasta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", pasta.toUtf8());
 }
+
+void PreparaProgramaSemTela() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    GarantePastaRuntime();
+}

@@ -37,3 +37,7 @@ void DefineCaminhoExecutavel(const QString& caminho);
 
 // Qt wants a private runtime folder; programs started without a desktop session get one of their own.
 void GarantePastaRuntime();
+
+// Before the application object of a program that never shows a window to anyone (benchmarks,
+// helper processes): the offscreen platform unless another was chosen, and a runtime folder.
+void PreparaProgramaSemTela();

@@ -18,9 +18,7 @@
 #include "environment/untFirebird.h"
 #include "environment/untInfoConexao.h"
 #include "platform/Aplicacao.h"
-#include "platform/CaixaMensagem.h"
-#include "platform/RegistroFormularios.h"
-#include "services/ufrmMensagem.h"
+#include "services/MensagensNoTerminal.h"
 #include "services/untLib_Funcoes.h"
 
 #include <QDir>
@@ -35,28 +33,6 @@
 #include <string>
 
 namespace {
-
-// Nobody is there to click a message: it goes to stderr and is answered at once.
-class TFrmMensagemNoTerminal final : public TFrmMensagem {
-public:
-    using TFrmMensagem::TFrmMensagem;
-    int exec() override {
-        std::cerr << "mensagem " << Parametros().numero << ": " << Parametros().texto.toStdString()
-                  << std::endl;
-        Resposta = RespostaMensagem::Ok;
-        return Resposta;
-    }
-};
-
-void DesviaCaixasParaStderr() {
-    RegistroFormularios::Registra(QStringLiteral("TFrmMensagem"),
-                                  [](QWidget* dono) { return new TFrmMensagemNoTerminal(dono); });
-    DefineInterceptadorCaixa([](const QString& texto, const QString&, IconeCaixa) {
-        std::cerr << "caixa: " << texto.toStdString() << std::endl;
-    });
-    DefineInterceptadorPedeTexto(
-        [](const QString&, const QString&, const QString& padrao) { return padrao; });
-}
 
 long long Agora() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -239,11 +215,9 @@ int Executa(const QStringList& args) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    GarantePastaRuntime();
+    PreparaProgramaSemTela();
     TAplicacaoQt app(argc, argv);
-    DesviaCaixasParaStderr();
+    DesviaMensagensParaTerminal();
     try {
         return Executa(QCoreApplication::arguments());
     } catch (const Exception& e) {

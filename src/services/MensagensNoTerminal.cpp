@@ -1,0 +1,32 @@
+#include "MensagensNoTerminal.h"
+
+#include "platform/CaixaMensagem.h"
+#include "platform/RegistroFormularios.h"
+#include "ufrmMensagem.h"
+
+#include <iostream>
+
+namespace {
+
+class TFrmMensagemNoTerminal final : public TFrmMensagem {
+public:
+    using TFrmMensagem::TFrmMensagem;
+    int exec() override {
+        std::cerr << "mensagem " << Parametros().numero << ": " << Parametros().texto.toStdString()
+                  << std::endl;
+        Resposta = RespostaMensagem::Ok;
+        return Resposta;
+    }
+};
+
+} // namespace
+
+void DesviaMensagensParaTerminal() {
+    RegistroFormularios::Registra(QStringLiteral("TFrmMensagem"),
+                                  [](QWidget* dono) { return new TFrmMensagemNoTerminal(dono); });
+    DefineInterceptadorCaixa([](const QString& texto, const QString&, IconeCaixa) {
+        std::cerr << "caixa: " << texto.toStdString() << std::endl;
+    });
+    DefineInterceptadorPedeTexto(
+        [](const QString&, const QString&, const QString& padrao) { return padrao; });
+}
