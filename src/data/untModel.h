@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/untAtributos.h"
+#include "services/untLib_Funcoes.h"
 
 #include <QList>
 #include <QString>
@@ -66,6 +67,17 @@ public:
     static bool EhCampoFonetico(const TModel& p_Objeto, const QString& p_NomeCampo);
 
 protected:
+    // What every entity's CarregaObjeto does: a new object, filled from its row when the code is a
+    // number (an empty object otherwise).
+    template <class TEntidade>
+    static std::unique_ptr<TEntidade> CarregaPorCodigo(const QString& p_Codigo, const QString& p_Status,
+                                                       const QString& p_ListaDeCampos) {
+        auto objeto = std::make_unique<TEntidade>();
+        if (SomenteNumeros(p_Codigo))
+            Consultar(*objeto, p_Codigo, p_Status, p_ListaDeCampos, QString());
+        return objeto;
+    }
+
     TModel() = default;
     TModel(const TModel&) = default;
     TModel& operator=(const TModel&) = default;

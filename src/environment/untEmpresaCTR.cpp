@@ -120,10 +120,7 @@ void TEmpresaCTR::CarregaSelectConsulta(QString& p_Select, QString& p_From, QStr
 
 std::unique_ptr<TEmpresaCTR> TEmpresaCTR::CarregaObjeto(const QString& p_Codigo, const QString& p_Status,
                                                         const QString& p_ListaDeCampos) {
-    auto empresa = std::make_unique<TEmpresaCTR>();
-    if (SomenteNumeros(p_Codigo))
-        Consultar(*empresa, p_Codigo, p_Status, p_ListaDeCampos, QString());
-    return empresa;
+    return CarregaPorCodigo<TEmpresaCTR>(p_Codigo, p_Status, p_ListaDeCampos);
 }
 
 std::unique_ptr<TEmpresaCTR> TEmpresaCTR::NovoRegistro() {

@@ -109,10 +109,7 @@ std::unique_ptr<TAtend_SenhaCTR> TAtend_SenhaCTR::NovoRegistro() {
 std::unique_ptr<TAtend_SenhaCTR> TAtend_SenhaCTR::CarregaObjeto(const QString& p_Codigo,
                                                                 const QString& p_Status,
                                                                 const QString& p_ListaDeCampos) {
-    auto senha = std::make_unique<TAtend_SenhaCTR>();
-    if (SomenteNumeros(p_Codigo))
-        Consultar(*senha, p_Codigo, p_Status, p_ListaDeCampos, QString());
-    return senha;
+    return CarregaPorCodigo<TAtend_SenhaCTR>(p_Codigo, p_Status, p_ListaDeCampos);
 }
 
 int TAtend_SenhaCTR::GeraSenha(const QString& p_Sigla, const QString& /*p_Descricao*/, int p_Preferencial,

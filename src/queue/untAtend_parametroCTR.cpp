@@ -78,8 +78,5 @@ std::unique_ptr<TAtend_parametroCTR> TAtend_parametroCTR::NovoRegistro() {
 std::unique_ptr<TAtend_parametroCTR> TAtend_parametroCTR::CarregaObjeto(const QString& p_Codigo,
                                                                         const QString& p_Status,
                                                                         const QString& p_ListaDeCampos) {
-    auto parametro = std::make_unique<TAtend_parametroCTR>();
-    if (SomenteNumeros(p_Codigo))
-        Consultar(*parametro, p_Codigo, p_Status, p_ListaDeCampos, QString());
-    return parametro;
+    return CarregaPorCodigo<TAtend_parametroCTR>(p_Codigo, p_Status, p_ListaDeCampos);
 }

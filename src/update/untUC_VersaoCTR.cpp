@@ -73,10 +73,7 @@ void TUC_VersaoCTR::CarregaSelectConsulta(QString& p_Select, QString& p_From, QS
 
 std::unique_ptr<TUC_VersaoCTR> TUC_VersaoCTR::CarregaObjeto(const QString& p_Codigo, const QString& p_Status,
                                                             const QString& p_ListaDeCampos) {
-    auto versao = std::make_unique<TUC_VersaoCTR>();
-    if (SomenteNumeros(p_Codigo))
-        Consultar(*versao, p_Codigo, p_Status, p_ListaDeCampos, QString());
-    return versao;
+    return CarregaPorCodigo<TUC_VersaoCTR>(p_Codigo, p_Status, p_ListaDeCampos);
 }
 
 std::unique_ptr<TUC_VersaoCTR> TUC_VersaoCTR::NovoRegistro() {
