@@ -23,6 +23,13 @@ using Firebird::ITransaction;
 
 namespace {
 
+// A value of the engine's message buffer, which gives no alignment guarantee.
+template <class T> T LeDoBuffer(const unsigned char* p) {
+    T valor;
+    std::memcpy(&valor, p, sizeof valor);
+    return valor;
+}
+
 constexpr unsigned kCsOctets = 1;
 constexpr unsigned kSegmento = 32768;
 
@@ -410,9 +417,7 @@ QVariantList TExecucao::LeLinha() {
 }
 
 QVariant TExecucao::LeValor(const TColuna& c) {
-    ISC_SHORT nulo = 0;
-    std::memcpy(&nulo, m_saida.data() + c.offsetNulo, sizeof nulo);
-    if (nulo || c.tipo == SQL_NULL)
+    if (LeDoBuffer<ISC_SHORT>(m_saida.data() + c.offsetNulo) || c.tipo == SQL_NULL)
         return {};
     const unsigned char* p = m_saida.data() + c.offset;
     const auto escalado = [&](qint64 n) -> QVariant {
@@ -422,44 +427,26 @@ QVariant TExecucao::LeValor(const TColuna& c) {
     };
     switch (c.tipo) {
     case SQL_SHORT: {
-        ISC_SHORT n;
-        std::memcpy(&n, p, sizeof n);
+        const ISC_SHORT n = LeDoBuffer<ISC_SHORT>(p);
         return c.escala == 0 ? QVariant(static_cast<int>(n)) : escalado(n);
     }
     case SQL_LONG: {
-        ISC_LONG n;
-        std::memcpy(&n, p, sizeof n);
+        const ISC_LONG n = LeDoBuffer<ISC_LONG>(p);
         return c.escala == 0 ? QVariant(static_cast<int>(n)) : escalado(n);
     }
-    case SQL_INT64: {
-        ISC_INT64 n;
-        std::memcpy(&n, p, sizeof n);
-        return escalado(n);
-    }
-    case SQL_FLOAT: {
-        float f;
-        std::memcpy(&f, p, sizeof f);
-        return static_cast<double>(f);
-    }
+    case SQL_INT64:
+        return escalado(LeDoBuffer<ISC_INT64>(p));
+    case SQL_FLOAT:
+        return static_cast<double>(LeDoBuffer<float>(p));
     case SQL_DOUBLE:
-    case SQL_D_FLOAT: {
-        double d;
-        std::memcpy(&d, p, sizeof d);
-        return d;
-    }
-    case SQL_TYPE_DATE: {
-        ISC_DATE d;
-        std::memcpy(&d, p, sizeof d);
-        return DecodificaData(d);
-    }
-    case SQL_TYPE_TIME: {
-        ISC_TIME t;
-        std::memcpy(&t, p, sizeof t);
-        return DecodificaHora(t);
-    }
+    case SQL_D_FLOAT:
+        return LeDoBuffer<double>(p);
+    case SQL_TYPE_DATE:
+        return DecodificaData(LeDoBuffer<ISC_DATE>(p));
+    case SQL_TYPE_TIME:
+        return DecodificaHora(LeDoBuffer<ISC_TIME>(p));
     case SQL_TIMESTAMP: {
-        ISC_TIMESTAMP ts;
-        std::memcpy(&ts, p, sizeof ts);
+        const auto ts = LeDoBuffer<ISC_TIMESTAMP>(p);
         return QDateTime(DecodificaData(ts.timestamp_date), DecodificaHora(ts.timestamp_time));
     }
     case SQL_BOOLEAN:
@@ -469,10 +456,8 @@ QVariant TExecucao::LeValor(const TColuna& c) {
         const char* dados = reinterpret_cast<const char*>(p);
         qsizetype n = c.tamanho;
         if (c.tipo == SQL_VARYING) {
-            ISC_USHORT v;
-            std::memcpy(&v, p, sizeof v);
-            n = v;
-            dados += sizeof v;
+            n = LeDoBuffer<ISC_USHORT>(p);
+            dados += sizeof(ISC_USHORT);
         }
         if (c.charset == kCsOctets)
             return QByteArray(dados, n);
@@ -484,9 +469,7 @@ QVariant TExecucao::LeValor(const TColuna& c) {
         return texto;
     }
     case SQL_BLOB: {
-        ISC_QUAD id;
-        std::memcpy(&id, p, sizeof id);
-        const QByteArray bytes = LeBlob(id);
+        const QByteArray bytes = LeBlob(LeDoBuffer<ISC_QUAD>(p));
         if (c.subTipo == 1)
             return Decodifica(bytes.constData(), bytes.size(), c.charset);
         return bytes;
