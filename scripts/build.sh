@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds KORVA QIR into ./build (Release with debug info).
+# Configures and builds KORVA QIR into ./build (Release with debug info). Uses ccache when it is
+# installed. Extra arguments go to CMake's configure step (for example -DQIR_SANITIZE=...).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+BUILD_DIR="${QIR_BUILD_DIR:-build}"
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" "$@" >/dev/null
+cmake --build "$BUILD_DIR" -j"$(nproc)"

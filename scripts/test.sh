@@ -5,5 +5,5 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh
 eval "$(./scripts/start-test-services.sh)"
-cd build
+cd "${QIR_BUILD_DIR:-build}"
 ctest --output-on-failure -j"$(nproc)" "$@"
