@@ -12,8 +12,8 @@
 #include "data/ufrmDMServer.h"
 #include "environment/untFirebird.h"
 #include "environment/untInfoConexao.h"
-#include "platform/Aplicacao.h"
 #include "platform/DataHora.h"
+#include "platform/gui/Aplicacao.h"
 #include "services/MensagensNoTerminal.h"
 #include "services/untLib_Funcoes.h"
 #include "tools/AdminBanco.h"
@@ -115,7 +115,7 @@ void BM_AnexaDesanexa(benchmark::State& state, TBanco* banco) {
 // clone), less the module itself.
 void BM_AnexoNovoGeraCodigo(benchmark::State& state, TBanco* banco) {
     Liga(*banco);
-    const TParametrosConexao parametros = DMServer->SQLConnectionServer->ParametrosConexao();
+    const TParametrosConexao parametros = DMServer->SQLConnectionServer->Parametros;
     const QString sql = QStringLiteral("SELECT NOVO FROM GERACODIGO('%1', 0)").arg(kGenerator);
     for (auto _ : state) {
         TAnexo anexo(parametros);

@@ -17,11 +17,11 @@
 #include "data/untFactorySQL.h"
 #include "environment/untFirebird.h"
 #include "environment/untInfoConexao.h"
-#include "platform/Aplicacao.h"
+#include "platform/Configuracoes.h"
+#include "platform/gui/Aplicacao.h"
 #include "qir_version.h"
 #include "queue/untAtend_SenhaCTR.h"
 #include "services/MensagensNoTerminal.h"
-#include "services/untConfiguracoes.h"
 #include "tools/AdminBanco.h"
 
 #include <QApplication>

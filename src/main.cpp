@@ -1,5 +1,5 @@
-#include "kiosk/untPrograma.h"
-#include "platform/Aplicacao.h"
+#include "kiosk/Programa.h"
+#include "platform/gui/Aplicacao.h"
 
 int main(int argc, char** argv) {
     GarantePastaRuntime();

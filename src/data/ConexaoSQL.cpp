@@ -1,9 +1,5 @@
 #include "ConexaoSQL.h"
 
-namespace {
-const QString kDatabase = QStringLiteral("Database");
-}
-
 TSQLConnection::TSQLConnection(QObject* dono) : QObject(dono) {}
 
 TSQLConnection::~TSQLConnection() {
@@ -19,36 +15,12 @@ QString TSQLConnection::ParamValue(const QString& nome) const {
     return QString();
 }
 
-void TSQLConnection::SetParamValue(const QString& nome, const QString& valor) {
-    for (QString& linha : Params) {
-        const auto igual = linha.indexOf(u'=');
-        if (igual >= 0 && linha.left(igual).compare(nome, Qt::CaseInsensitive) == 0) {
-            linha = nome + u'=' + valor;
-            return;
-        }
-    }
-    Params << nome + u'=' + valor;
-}
-
-TParametrosConexao TSQLConnection::ParametrosConexao() const {
-    TParametrosConexao p;
-    p.local = ParamValue(kDatabase);
-    // A location with an empty host part (":path") names a local file: the embedded engine opens it.
-    if (p.local.startsWith(u':'))
-        p.local.remove(0, 1);
-    p.usuario = ParamValue(QStringLiteral("User_Name"));
-    p.senha = ParamValue(QStringLiteral("Password"));
-    p.papel = ParamValue(QStringLiteral("RoleName"));
-    p.charset = ParamValue(QStringLiteral("ServerCharSet"));
-    return p;
-}
-
 void TSQLConnection::Open() {
     if (Connected())
         return;
     if (ChamadaRemota)
         throw Exception(QStringLiteral("Conexão de chamada remota não disponível: %1").arg(ConnectionName));
-    m_anexo = TPoolAnexos::Global().Obtem(ParametrosConexao());
+    m_anexo = TPoolAnexos::Global().Obtem(Parametros);
 }
 
 void TSQLConnection::Close() {
@@ -117,5 +89,6 @@ std::unique_ptr<TSQLConnection> TSQLConnection::CloneConnection(QObject* dono) c
     clone->LoginPrompt = LoginPrompt;
     clone->ChamadaRemota = ChamadaRemota;
     clone->Params = Params;
+    clone->Parametros = Parametros;
     return clone;
 }

@@ -9,9 +9,10 @@
 #include <QVariantList>
 #include <memory>
 
-// The database connection component: driver settings and a "Name=Value" parameter list that
-// the connection factory fills, opened on a warm attachment from the process-wide pool. Statements
-// run in the connection's open transaction when there is one, else each in a transaction of its own.
+// The database connection component, opened on a warm attachment from the process-wide pool.
+// What reaches the engine is the typed `Parametros`; the driver settings and the "Name=Value" list
+// are the family's description of the connection (messages name its "Database"). Statements run in
+// the connection's open transaction when there is one, else each in a transaction of its own.
 class TSQLConnection final : public QObject {
     Q_OBJECT
 public:
@@ -28,11 +29,10 @@ public:
     // A remote-call connection: configured but never opened (no such transport here).
     bool ChamadaRemota = false;
     QStringList Params;
+    // Where and as whom the connection attaches.
+    TParametrosConexao Parametros;
 
     QString ParamValue(const QString& nome) const;
-    void SetParamValue(const QString& nome, const QString& valor);
-    // What reaches the database, read from the parameters.
-    TParametrosConexao ParametrosConexao() const;
 
     void Open();
     void Close();

@@ -4,9 +4,9 @@
 #include "data/Provedores.h"
 #include "data/ufrmDMServer.h"
 #include "environment/untFirebird.h"
-#include "platform/ListaMarcavel.h"
 #include "platform/Localizador.h"
 #include "platform/Relogio.h"
+#include "platform/gui/ListaMarcavel.h"
 #include "services/untLib_Funcoes.h"
 
 #include <QComboBox>

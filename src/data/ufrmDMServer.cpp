@@ -5,8 +5,8 @@
 #include "data/firebird/Servicos.h"
 #include "data/untTransacoesBancoDados.h"
 #include "environment/untFirebird.h"
-#include "platform/CaixaMensagem.h"
-#include "services/untConfiguracoes.h"
+#include "platform/Configuracoes.h"
+#include "platform/gui/CaixaMensagem.h"
 #include "services/untLib_Funcoes.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Cores.h"
 #include "platform/Excecoes.h"
+#include "platform/gui/Cores.h"
 
 #include <QImage>
 #include <QString>

@@ -4,7 +4,7 @@
 #include "data/Provedores.h"
 #include "data/ufrmDMServer.h"
 #include "data/untAtributos.h"
-#include "platform/Componentes.h"
+#include "platform/gui/Componentes.h"
 #include "services/untLib_Funcoes.h"
 #include "services/untLib_Mensagem.h"
 

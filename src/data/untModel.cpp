@@ -3,7 +3,7 @@
 #include "data/DataSet.h"
 #include "data/udmDMClient.h"
 #include "data/untFactorySQL.h"
-#include "platform/CaixaMensagem.h"
+#include "platform/gui/CaixaMensagem.h"
 
 #include <QImage>
 

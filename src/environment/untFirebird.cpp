@@ -1,10 +1,10 @@
 #include "untFirebird.h"
 
 #include "data/ConexaoSQL.h"
-#include "platform/Aplicacao.h"
 #include "platform/ArquivoIni.h"
-#include "platform/CaixaMensagem.h"
-#include "services/untConfiguracoes.h"
+#include "platform/Configuracoes.h"
+#include "platform/gui/Aplicacao.h"
+#include "platform/gui/CaixaMensagem.h"
 #include "services/untLib_Funcoes.h"
 #include "services/untLib_Mensagem.h"
 
@@ -19,6 +19,11 @@ std::exception_ptr gUltimoErro;
 
 // Product words of the family's editions, in the order they are tried; the queue product's last.
 constexpr const char* kPalavrasProduto[] = {"KGESTAO", "KPROTOCOLO", "KGED", "QIR"};
+
+// A location with an empty host part (":path") names a local file: the embedded engine opens it.
+QString LocalDoEngine(const QString& caminho) {
+    return caminho.startsWith(u':') ? caminho.mid(1) : caminho;
+}
 
 QString TextoErro(const std::exception& e) {
     if (const auto* nosso = dynamic_cast<const Exception*>(&e))
@@ -89,6 +94,8 @@ bool TFirebird::CriaConexao(TSQLConnection* p_SQLConnection, const QString& p_Se
         QStringLiteral("trim char=False"),
         QStringLiteral("ServerCharSet=") + p_ServerCharSet,
     };
+    p_SQLConnection->Parametros = {LocalDoEngine(CaminhoBanco), QStringLiteral("KORVA"),
+                                   Configuracao::SenhaBanco(), Configuracao::PapelBanco(), p_ServerCharSet};
     return ConectaBanco(p_SQLConnection);
 }
 

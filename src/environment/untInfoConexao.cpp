@@ -2,11 +2,11 @@
 
 #include "data/Provedores.h"
 #include "data/udmDMClient.h"
+#include "environment/VersaoECifra.h"
 #include "environment/untLib_Rede.h"
-#include "environment/untLib_Versao.h"
-#include "platform/Aplicacao.h"
 #include "platform/ArquivoIni.h"
-#include "platform/CaixaMensagem.h"
+#include "platform/gui/Aplicacao.h"
+#include "platform/gui/CaixaMensagem.h"
 #include "services/untLib_Funcoes.h"
 #include "services/untLib_Mensagem.h"
 

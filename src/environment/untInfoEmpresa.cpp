@@ -42,3 +42,8 @@ void TInfoEmpresa::GetInfoEmpresa() {
     CopiaImagem(*Logotipo, &empresa->LOGOTIPO);
     CopiaImagem(*LogoRel, &empresa->LOGOREL);
 }
+
+TEmpresaNaSenha EmpresaCarregada() {
+    return {TInfoEmpresa::Fantasia, TInfoEmpresa::CNPJ,         TInfoEmpresa::CPF,    TInfoEmpresa::Telefone,
+            TInfoEmpresa::Endereco, TInfoEmpresa::NumeroPredio, TInfoEmpresa::Bairro, TInfoEmpresa::CEP};
+}

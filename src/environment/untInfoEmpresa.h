@@ -1,5 +1,7 @@
 #pragma once
 
+#include "printing/SenhaImpressa.h"
+
 #include <QImage>
 #include <QString>
 
@@ -30,3 +32,6 @@ private:
     TInfoEmpresa() = default;
     static TInfoEmpresa* s_instancia;
 };
+
+// The loaded company's texts as a ticket prints them.
+TEmpresaNaSenha EmpresaCarregada();

@@ -1,9 +1,9 @@
 #include "ufrmPrincipal.h"
 
 #include "data/Provedores.h"
-#include "platform/Aplicacao.h"
-#include "platform/Componentes.h"
-#include "platform/ControlePaginas.h"
+#include "platform/gui/Aplicacao.h"
+#include "platform/gui/Componentes.h"
+#include "platform/gui/ControlePaginas.h"
 #include "platform/report/Relatorio.h"
 #include "queue/untAtend_SenhaCTR.h"
 #include "queue/untAtend_parametroCTR.h"

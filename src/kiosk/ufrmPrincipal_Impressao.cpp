@@ -1,9 +1,10 @@
 // Issuing and printing tickets from the kiosk window.
 #include "data/Provedores.h"
 #include "data/udmDMClient.h"
-#include "kiosk/untImpressaoSenha.h"
-#include "platform/BotaoNavegacao.h"
+#include "environment/untInfoEmpresa.h"
+#include "platform/gui/BotaoNavegacao.h"
 #include "platform/report/Relatorio.h"
+#include "printing/SenhaImpressa.h"
 #include "queue/untAtend_SenhaCTR.h"
 #include "services/untLib_Funcoes.h"
 #include "ufrmPrincipal.h"
@@ -27,19 +28,11 @@ void TFrmPrincipal::ImprimeSenha(int p_IDSenha) {
     } else {
         const auto dados = DMClient->GetClientDataSet(
             gv_SQLConnection,
-            QStringLiteral(
-                "SELECT SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, DATA_SENHA, HORA_SENHA FROM ATEND_SENHA "
-                "WHERE ID_ATEND_SENHA = ") +
-                QString::number(p_IDSenha),
+            QStringLiteral("SELECT ") + QLatin1String(kColunasSenhaImpressa) +
+                QStringLiteral(" FROM ATEND_SENHA WHERE ID_ATEND_SENHA = ") + QString::number(p_IDSenha),
             QString(), QString(), false);
-        if (!dados->IsEmpty()) {
-            senha.sigla = Trim(dados->FieldByName(QStringLiteral("SIGLA_SENHA")).AsString());
-            senha.numero = Trim(dados->FieldByName(QStringLiteral("NUMERO_SENHA")).AsString());
-            if (dados->FieldByName(QStringLiteral("PREFERENCIAL")).AsInteger() == 1)
-                senha.preferencial = QStringLiteral("PREFERENCIAL");
-            senha.data = dados->FieldByName(QStringLiteral("DATA_SENHA")).AsString();
-            senha.hora = dados->FieldByName(QStringLiteral("HORA_SENHA")).AsString();
-        }
+        if (!dados->IsEmpty())
+            senha = TextosSenhaDaLinha(*dados);
     }
     PreencheModeloSenha(*frxReportSenha, EmpresaCarregada(), senha);
     frxReportSenha->PrepareReport(true);

@@ -1,7 +1,7 @@
 #include "MensagensNoTerminal.h"
 
-#include "platform/CaixaMensagem.h"
-#include "platform/RegistroFormularios.h"
+#include "platform/gui/CaixaMensagem.h"
+#include "platform/gui/RegistroFormularios.h"
 #include "ufrmMensagem.h"
 
 #include <iostream>

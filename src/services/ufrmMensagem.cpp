@@ -1,11 +1,11 @@
 #include "ufrmMensagem.h"
 
 #include "platform/ArquivoIni.h"
-#include "platform/CaixaMensagem.h"
-#include "platform/Componentes.h"
-#include "platform/RegistroFormularios.h"
-#include "platform/Shell.h"
-#include "untConfiguracoes.h"
+#include "platform/Configuracoes.h"
+#include "platform/gui/CaixaMensagem.h"
+#include "platform/gui/Componentes.h"
+#include "platform/gui/RegistroFormularios.h"
+#include "platform/gui/Shell.h"
 #include "untLib_Funcoes.h"
 #include "untLib_Mensagem.h"
 

@@ -1,10 +1,10 @@
 #include "untLib_Funcoes.h"
 
-#include "platform/Aplicacao.h"
 #include "platform/ArquivoIni.h"
-#include "platform/CaixaMensagem.h"
-#include "platform/ControlePaginas.h"
-#include "platform/FilaEntrada.h"
+#include "platform/gui/Aplicacao.h"
+#include "platform/gui/CaixaMensagem.h"
+#include "platform/gui/ControlePaginas.h"
+#include "platform/gui/FilaEntrada.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,34 +13,8 @@
 
 bool gv_EncerraNaFalhaConexao = false;
 
-namespace {
-
-bool EhBranco(QChar c) {
-    return c.unicode() <= 0x20;
-}
-} // namespace
-
-QString Trim(const QString& texto) {
-    qsizetype inicio = 0;
-    qsizetype fim = texto.size();
-    while (inicio < fim && EhBranco(texto[inicio]))
-        ++inicio;
-    while (fim > inicio && EhBranco(texto[fim - 1]))
-        --fim;
-    return texto.mid(inicio, fim - inicio);
-}
-
-QString QuotedStr(const QString& texto) {
-    QString t = texto;
-    t.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + t + u'\'';
-}
-
 QString PastaAplicacao() {
-    QString pasta = QFileInfo(CaminhoExecutavel()).absolutePath();
-    if (!pasta.endsWith(u'/'))
-        pasta += u'/';
-    return pasta;
+    return PastaExecutavel();
 }
 
 QString ArquivoLogDoDia(bool servidor) {

@@ -2,6 +2,7 @@
 
 #include "platform/DataHora.h"
 #include "platform/Excecoes.h"
+#include "platform/Texto.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,8 +39,3 @@ QStringList SeparaScript(const QString& script);
 // Raises EPrinter when no printer is installed.
 QString ImpressoraPadrao();
 QStringList SeparaTexto(const QString& texto, QChar delimitador);
-
-// Trim as the platform does it: spaces and control characters at both ends.
-QString Trim(const QString& texto);
-// Standard SQL text literal: single quotes, inner single quotes doubled.
-QString QuotedStr(const QString& texto);

@@ -1,8 +1,8 @@
 #include "untLib_Mensagem.h"
 
-#include "platform/Componentes.h"
 #include "platform/Excecoes.h"
-#include "platform/RegistroFormularios.h"
+#include "platform/gui/Componentes.h"
+#include "platform/gui/RegistroFormularios.h"
 #include "ufrmMensagem.h"
 
 #include <memory>

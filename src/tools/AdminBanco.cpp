@@ -3,16 +3,11 @@
 #include "data/firebird/Anexo.h"
 #include "data/firebird/ErroFirebird.h"
 #include "data/firebird/Transacao.h"
-#include "services/untConfiguracoes.h"
+#include "platform/Configuracoes.h"
 #include "tools/ScriptsBanco.h"
 
-#include <QBuffer>
-#include <QColor>
+#include <QFile>
 #include <QFileInfo>
-#include <QFont>
-#include <QImage>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QRegularExpression>
 #include <map>
 #include <memory>
@@ -156,9 +151,9 @@ void TAdminBanco::CarregaDemo(const QString& versao) {
     TTransacao transacao(anexo);
     for (const QString& comando : SeparaComandos(ScriptDemo().texto))
         transacao.Executa(comando);
-    transacao.Executa(QStringLiteral("UPDATE EMPRESA SET LOGOTIPO = ?, LOGOREL = ? WHERE ID_EMPRESA = 1"),
-                      {LogotipoDemo(QStringLiteral("KORVA"), QColor(0, 75, 139)),
-                       LogotipoDemo(QStringLiteral("QIR"), QColor(144, 59, 9))});
+    transacao.Executa(
+        QStringLiteral("UPDATE EMPRESA SET LOGOTIPO = ?, LOGOREL = ? WHERE ID_EMPRESA = 1"),
+        {ArquivoDemo(QStringLiteral("logotipo.png")), ArquivoDemo(QStringLiteral("logorel.png"))});
     transacao.Commit();
     RegistraVersao(QStringLiteral("SENHAS"), versao, QByteArray());
 }
@@ -179,25 +174,9 @@ void TAdminBanco::RegistraVersao(const QString& programa, const QString& versao,
     transacao.Commit();
 }
 
-QByteArray TAdminBanco::LogotipoDemo(const QString& texto, const QColor& fundo) {
-    QImage imagem(240, 80, QImage::Format_ARGB32);
-    imagem.fill(Qt::transparent);
-    QPainter pintor(&imagem);
-    pintor.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gradiente(0, 0, 0, 80);
-    gradiente.setColorAt(0, fundo.lighter(130));
-    gradiente.setColorAt(1, fundo);
-    pintor.setBrush(gradiente);
-    pintor.setPen(Qt::NoPen);
-    pintor.drawRoundedRect(QRectF(2, 2, 236, 76), 14, 14);
-    QFont fonte(QStringLiteral("Liberation Sans"), 30, QFont::Bold);
-    pintor.setFont(fonte);
-    pintor.setPen(Qt::white);
-    pintor.drawText(imagem.rect(), Qt::AlignCenter, texto);
-    pintor.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    imagem.save(&buffer, "PNG");
-    return png;
+QByteArray TAdminBanco::ArquivoDemo(const QString& nome) {
+    QFile arquivo(QStringLiteral(":/demo/") + nome);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Arquivo de demonstração ausente: ") + nome);
+    return arquivo.readAll();
 }

@@ -3,7 +3,6 @@
 #include "data/firebird/ParametrosConexao.h"
 
 #include <QByteArray>
-#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -33,7 +32,8 @@ public:
     // How the programs of the family attach to a location: user KORVA, ISO8859_1.
     static TParametrosConexao ParametrosDoLocal(const QString& local);
 
-    static QByteArray LogotipoDemo(const QString& texto, const QColor& fundo);
+    // A file of the demo office (its logos), built into the tool.
+    static QByteArray ArquivoDemo(const QString& nome);
 
 private:
     TParametrosConexao m_parametros;

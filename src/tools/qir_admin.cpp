@@ -1,16 +1,19 @@
 // qir-admin: the office's database tool.
 #include "data/firebird/Anexo.h"
-#include "kiosk/untImpressaoSenha.h"
-#include "platform/Aplicacao.h"
 #include "platform/DataHora.h"
+#include "platform/Processo.h"
 #include "platform/VersaoArquivo.h"
 #include "platform/report/Relatorio.h"
+#include "printing/SenhaImpressa.h"
 #include "tools/AdminBanco.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -88,18 +91,10 @@ void DadosDoBanco(const QString& local, const QString& idSenha, TEmpresaNaSenha&
                    e.FieldByName("BAIRRO").AsString(),   e.FieldByName("CEP").AsString()};
     const QString filtro = idSenha.isEmpty() ? QStringLiteral("ORDER BY ID_ATEND_SENHA DESC")
                                              : QStringLiteral("WHERE ID_ATEND_SENHA = ?");
-    TDataSet s =
-        anexo.Consulta(QStringLiteral("SELECT FIRST 1 SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, DATA_SENHA, "
-                                      "HORA_SENHA FROM ATEND_SENHA ") +
-                           filtro,
-                       idSenha.isEmpty() ? QVariantList() : QVariantList{idSenha.toInt()});
-    if (s.IsEmpty()) {
-        senha = TextosSenhaTeste();
-        return;
-    }
-    senha = {s.FieldByName("SIGLA_SENHA").AsString().trimmed(), s.FieldByName("NUMERO_SENHA").AsString(),
-             s.FieldByName("PREFERENCIAL").AsInteger() == 1 ? QStringLiteral("PREFERENCIAL") : QString(),
-             s.FieldByName("DATA_SENHA").AsString(), s.FieldByName("HORA_SENHA").AsString()};
+    TDataSet s = anexo.Consulta(QStringLiteral("SELECT FIRST 1 ") + QLatin1String(kColunasSenhaImpressa) +
+                                    QStringLiteral(" FROM ATEND_SENHA ") + filtro,
+                                idSenha.isEmpty() ? QVariantList() : QVariantList{idSenha.toInt()});
+    senha = s.IsEmpty() ? TextosSenhaTeste() : TextosSenhaDaLinha(s);
 }
 
 int PreviaSenha(const QStringList& args) {
@@ -124,13 +119,21 @@ int PreviaSenha(const QStringList& args) {
     return 0;
 }
 
+// The database commands run without any window system; only the ticket preview draws.
+std::unique_ptr<QCoreApplication> CriaAplicacao(int& argc, char** argv) {
+    GarantePastaRuntime();
+    const bool desenha = argc > 1 && std::strcmp(argv[1], "preview-ticket") == 0;
+    if (!desenha)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return std::make_unique<QApplication>(argc, argv);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    GarantePastaRuntime();
-    TAplicacaoQt app(argc, argv);
+    const auto app = CriaAplicacao(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() < 2)
         return Uso();

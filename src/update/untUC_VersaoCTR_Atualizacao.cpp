@@ -1,6 +1,6 @@
 // The hand-over from the version check to the update window.
 #include "environment/untInfoConexao.h"
-#include "platform/RegistroFormularios.h"
+#include "platform/gui/RegistroFormularios.h"
 #include "services/untLib_Funcoes.h"
 #include "services/untLib_Mensagem.h"
 #include "untUC_VersaoCTR.h"

@@ -47,7 +47,7 @@ long long Nanos(const QString& texto) {
 
 // Kiosks issuing tickets at the same moment: the database numbers each letters group 1..N with no
 // repeat and no gap, stamps every time, and the conflicts between them never reach a kiosk.
-TEST_F(Concorrencia, TicketsFromSeveralKiosksAreNumberedWithoutRepeatOrGap) {
+TEST_F(Concorrencia, SenhasDeVariosQuiosquesNumeradasSemRepeticaoNemBuraco) {
     struct Grupo {
         QString letras;
         int processos;
@@ -112,7 +112,7 @@ class SemaforoConcorrente : public Concorrencia, public ::testing::WithParamInte
 
 // Terminals taking the "SNH" semaphore over and over: one holder at a time, every take ends in a
 // hold or a clean refusal, and nothing stays held at the end.
-TEST_P(SemaforoConcorrente, HasOneHolderAtATime) {
+TEST_P(SemaforoConcorrente, TemUmDonoDeCadaVez) {
     constexpr int kProcessos = 4;
     constexpr int kTomadas = 4;
     if (GetParam().donoAbandonado)
@@ -165,12 +165,12 @@ TEST_P(SemaforoConcorrente, HasOneHolderAtATime) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, SemaforoConcorrente,
-                         ::testing::Values(CasoSemaforo{"Free", false}, CasoSemaforo{"StaleHolder", true}),
-                         [](const ::testing::TestParamInfo<CasoSemaforo>& info) { return info.param.nome; });
+                         ::testing::Values(CasoSemaforo{"Livre", false}, CasoSemaforo{"DonoVencido", true}),
+                         [](const ::testing::TestParamInfo<CasoSemaforo>& caso) { return caso.param.nome; });
 
 // Terminals calling the same waiting tickets at once: the procedure gives each ticket to exactly
 // one terminal, the one it confirmed it to, and the attendance counters miss no call.
-TEST_F(Concorrencia, EachCalledTicketGoesToExactlyOneTerminal) {
+TEST_F(Concorrencia, CadaSenhaChamadaVaiAExatamenteUmTerminal) {
     constexpr int kSenhas = 200;
     constexpr int kTerminais = 4;
     TAnexo anexo = Anexo();

@@ -2,7 +2,7 @@
 #include "data/ufrmDMServer.h"
 #include "data/untFactorySQL.h"
 #include "environment/untEmpresaCTR.h"
-#include "platform/Componentes.h"
+#include "platform/gui/Componentes.h"
 #include "queue/untAtend_SenhaCTR.h"
 #include "queue/untAtend_parametroCTR.h"
 #include "services/untLib_Funcoes.h"

@@ -5,7 +5,7 @@
 #include "data/untFactorySQL.h"
 #include "data/untTransacoesBancoDados.h"
 #include "environment/untInfoConexao.h"
-#include "services/untConfiguracoes.h"
+#include "platform/Configuracoes.h"
 #include "services/untLib_Funcoes.h"
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"
@@ -102,7 +102,7 @@ TEST_F(TransacoesTeste, ErrosDoBancoViramAMensagemCerta) {
     EXPECT_FALSE(EDBException::isFK(Exception("value too long")));
     // A refused connection is a network error whatever its wording.
     TSQLConnection morta;
-    morta.Params = {"Database=localhost/3059:/tmp/nada.fdb", "User_Name=KORVA", "Password=x"};
+    morta.Parametros = {"localhost/3059:/tmp/nada.fdb", "KORVA", "x", "", ""};
     try {
         morta.Open();
         FAIL() << "connected to a closed port";
@@ -125,10 +125,9 @@ TEST(TransacoesServidor, ConflitoConcorrenteERepetidoAteDarCerto) {
     PastaProgramaTeste pasta;
     TInfoConexao::GetInstance("CLIENTE", "KORVA QIR");
     TSQLConnection nossa;
-    nossa.Params = {"Database=" + servidor.Local(), "User_Name=KORVA",
-                    "Password=" + Configuracao::SenhaBanco(), "ServerCharSet=ISO8859_1"};
+    nossa.Parametros = {servidor.Local(), "KORVA", Configuracao::SenhaBanco(), "", "ISO8859_1"};
     TSQLConnection outra;
-    outra.Params = nossa.Params;
+    outra.Parametros = nossa.Parametros;
     outra.StartTransaction();
     outra.ExecuteDirect("UPDATE CIDADE SET CIDADE = 'Outra' WHERE CODCIDADE = 4106902");
     QSemaphore comecou;

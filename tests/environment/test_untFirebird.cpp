@@ -1,6 +1,6 @@
 #include "data/ConexaoSQL.h"
 #include "environment/untFirebird.h"
-#include "platform/Aplicacao.h"
+#include "platform/gui/Aplicacao.h"
 #include "support/CapturaMensagens.h"
 #include "support/Suporte.h"
 
@@ -35,6 +35,11 @@ TEST_F(FirebirdTeste, LocalDoArquivoDoClienteEParametrosQueChegamAoBanco) {
     }
     EXPECT_EQ(conexao.Params.last(), "ServerCharSet=");
     EXPECT_EQ(conexao.ParamValue("Password"), "qirkorva");
+    // What reaches the engine: the file without the empty host part, no placeholder role.
+    EXPECT_EQ(conexao.Parametros.local, pasta.Caminho("nao-existe.fdb"));
+    EXPECT_EQ(conexao.Parametros.usuario, "KORVA");
+    EXPECT_EQ(conexao.Parametros.senha, "qirkorva");
+    EXPECT_EQ(conexao.Parametros.papel, "");
     ASSERT_EQ(mensagens.mensagens.size(), 1u);
     EXPECT_EQ(mensagens.mensagens[0].numero, 2);
     EXPECT_EQ(mensagens.mensagens[0].tipo, 16);

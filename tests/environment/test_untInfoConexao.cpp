@@ -1,7 +1,7 @@
 #include "data/udmDMClient.h"
 #include "environment/untInfoConexao.h"
 #include "environment/untLib_Rede.h"
-#include "platform/Aplicacao.h"
+#include "platform/gui/Aplicacao.h"
 #include "services/untLib_Funcoes.h"
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"

@@ -1,6 +1,6 @@
-#include "platform/BotaoNavegacao.h"
-#include "platform/Componentes.h"
-#include "platform/ControlePaginas.h"
+#include "platform/gui/BotaoNavegacao.h"
+#include "platform/gui/Componentes.h"
+#include "platform/gui/ControlePaginas.h"
 #include "support/QuiosqueTeste.h"
 
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "platform/BotaoNavegacao.h"
-#include "platform/ControlePaginas.h"
-#include "platform/RegistroFormularios.h"
+#include "platform/gui/BotaoNavegacao.h"
+#include "platform/gui/ControlePaginas.h"
+#include "platform/gui/RegistroFormularios.h"
 #include "services/ufrmMensagem.h"
 #include "support/QuiosqueTeste.h"
 

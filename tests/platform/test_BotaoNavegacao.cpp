@@ -1,7 +1,7 @@
-#include "platform/BotaoNavegacao.h"
-#include "platform/Componentes.h"
-#include "platform/Cores.h"
 #include "platform/Excecoes.h"
+#include "platform/gui/BotaoNavegacao.h"
+#include "platform/gui/Componentes.h"
+#include "platform/gui/Cores.h"
 
 #include <QApplication>
 #include <QEnterEvent>

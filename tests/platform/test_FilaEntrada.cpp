@@ -1,4 +1,4 @@
-#include "platform/FilaEntrada.h"
+#include "platform/gui/FilaEntrada.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoMascara{"telefone_oito_digitos", kTelefone, "33334444", "(33) 3344-44  "},
                       CasoMascara{"cpf_vazio", kCpf, "", "   .   .   -  "},
                       CasoMascara{"cep_curto", kCep, "8", "8    -   "}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 INSTANTIATE_TEST_SUITE_P(
     RegrasDaMascara, Mascara,
@@ -55,6 +55,6 @@ INSTANTIATE_TEST_SUITE_P(
         CasoMascara{"maiusculas_e_minusculas", ">LL<>ll<cc;0; ", "abCDEF", "ABCDef"},
         CasoMascara{"sublinhado_e_espaco", "99_99 99;0;#", "123456", "12 34 56"},
         CasoMascara{"mascara_vazia", "", "abc", "abc"}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 } // namespace

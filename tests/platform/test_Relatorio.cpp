@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  Qt::black,
                  AlinhamentoH::Centro}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(Relatorio, BandasEmpilhadasNaOrdemDoProjetoEObjetosDaPagina) {
     // The design Top of a band does not matter; a band that does not fit goes to a new page; the
@@ -366,7 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoInvalido{"alinhamento_invalido", Fr3("<TfrxMemoView Name=\"a\" HAlign=\"haMeio\"/>"), 4,
                      "haMeio"},
         CasoInvalido{"vazio", "", 1, "Premature end of document"}),
-    [](const auto& info) { return std::string(info.param.nome); });
+    [](const auto& caso) { return std::string(caso.param.nome); });
 
 TEST_F(Relatorio, ArquivoAusenteDaErroDeEntradaESaida) {
     const QString arquivo = pasta.Caminho(QStringLiteral("SENHA.FR3"));

@@ -17,7 +17,7 @@
 #include "data/ufrmDMServer.h"
 #include "environment/untFirebird.h"
 #include "environment/untInfoConexao.h"
-#include "platform/Aplicacao.h"
+#include "platform/gui/Aplicacao.h"
 #include "services/MensagensNoTerminal.h"
 #include "services/untLib_Funcoes.h"
 

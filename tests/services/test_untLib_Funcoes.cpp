@@ -1,4 +1,4 @@
-#include "platform/Aplicacao.h"
+#include "platform/gui/Aplicacao.h"
 #include "services/untLib_Funcoes.h"
 #include "support/Suporte.h"
 

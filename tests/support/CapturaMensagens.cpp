@@ -1,6 +1,6 @@
 #include "support/CapturaMensagens.h"
 
-#include "platform/RegistroFormularios.h"
+#include "platform/gui/RegistroFormularios.h"
 
 #include <QTextEdit>
 

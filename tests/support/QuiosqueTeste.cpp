@@ -1,8 +1,8 @@
 #include "support/QuiosqueTeste.h"
 
-#include "platform/BotaoNavegacao.h"
-#include "platform/Componentes.h"
 #include "platform/Relogio.h"
+#include "platform/gui/BotaoNavegacao.h"
+#include "platform/gui/Componentes.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "support/Suporte.h"
 
-#include "platform/Aplicacao.h"
+#include "platform/gui/Aplicacao.h"
 
 #include <QCoreApplication>
 #include <QDir>

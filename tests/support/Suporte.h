@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/CaixaMensagem.h"
+#include "platform/gui/CaixaMensagem.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "platform/Aplicacao.h"
+#include "platform/gui/Aplicacao.h"
 
 #include <QDir>
 #include <QLocale>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Excecoes.h"
+#include "platform/Excecoes.h"
+#include "platform/Processo.h"
 
 #include <QApplication>
 #include <functional>
@@ -27,16 +28,6 @@ public:
     static void Terminate();
     static bool Terminado();
 };
-
-// Ends the process at once, without clean-up.
-[[noreturn]] void EncerraProcesso(int codigo);
-
-// Full path of the running program file. Tests may point it elsewhere.
-QString CaminhoExecutavel();
-void DefineCaminhoExecutavel(const QString& caminho);
-
-// Qt wants a private runtime folder; programs started without a desktop session get one of their own.
-void GarantePastaRuntime();
 
 // Before the application object of a program that never shows a window to anyone (benchmarks,
 // helper processes): the offscreen platform unless another was chosen, and a runtime folder.

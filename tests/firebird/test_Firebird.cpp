@@ -2,7 +2,6 @@
 #include "data/firebird/PoolAnexos.h"
 #include "data/firebird/Servicos.h"
 #include "data/firebird/Transacao.h"
-#include "support/Suporte.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -10,6 +9,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUuid>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -53,16 +53,16 @@ protected:
         m_anexo = TAnexo::Cria(m_params);
     }
     TParametrosConexao Parametros(const QString& charset) const {
-        return {m_pasta.Caminho(QStringLiteral("teste.fdb")), QStringLiteral("SYSDBA"), QString(), QString(),
+        return {m_pasta.filePath(QStringLiteral("teste.fdb")), QStringLiteral("SYSDBA"), QString(), QString(),
                 charset};
     }
 
-    PastaProgramaTeste m_pasta;
+    QTemporaryDir m_pasta;
     TParametrosConexao m_params;
     std::unique_ptr<TAnexo> m_anexo;
 };
 
-TEST(FirebirdLocal, EmbeddedOnlyWithoutAHostPart) {
+TEST(FirebirdLocal, EmbutidoSoSemParteDeServidor) {
     const struct {
         const char* local;
         bool embutido;
@@ -83,7 +83,7 @@ TEST(FirebirdLocal, EmbeddedOnlyWithoutAHostPart) {
         EXPECT_EQ(TParametrosConexao::LocalEmbutido(QString::fromLatin1(c.local)), c.embutido) << c.local;
 }
 
-TEST_F(FirebirdEmbutido, EveryTypeRoundTripsThroughParametersAndNullsStayNull) {
+TEST_F(FirebirdEmbutido, CadaTipoIdaEVoltaPorParametrosENulosContinuamNulos) {
     m_anexo->Executa(QString::fromLatin1(kTabelaTipos));
     const QDate data(2016, 12, 11);
     const QTime hora(14, 5, 9, 123);
@@ -133,7 +133,7 @@ TEST_F(FirebirdEmbutido, EveryTypeRoundTripsThroughParametersAndNullsStayNull) {
         EXPECT_TRUE(ds.Fields(i).IsNull()) << ds.Fields(i).FieldName().toStdString();
 }
 
-TEST_F(FirebirdEmbutido, NullParametersAndLargeBlobsRoundTrip) {
+TEST_F(FirebirdEmbutido, ParametrosNulosEBlobsGrandesIdaEVolta) {
     m_anexo->Executa(QString::fromLatin1(kTabelaTipos));
     const QByteArray megabyte = BytesAleatorios(1024 * 1024);
     QString textoLongo;
@@ -152,7 +152,7 @@ TEST_F(FirebirdEmbutido, NullParametersAndLargeBlobsRoundTrip) {
     EXPECT_EQ(ds.FieldByName(QStringLiteral("C_MEMO")).AsString(), textoLongo);
 }
 
-TEST_F(FirebirdEmbutido, AccentedTextIsStoredAsLatin1AndReadBackUnchangedUnderEitherCharset) {
+TEST_F(FirebirdEmbutido, TextoAcentuadoGravadoEmLatin1ELidoIgualEmQualquerCharset) {
     m_anexo->Executa(
         QStringLiteral("CREATE TABLE T (ID INTEGER, V VARCHAR(40), C CHAR(20), M BLOB SUB_TYPE 1)"));
     const QString texto = QStringLiteral("ação São João Ç");
@@ -187,7 +187,7 @@ TEST_F(FirebirdEmbutido, AccentedTextIsStoredAsLatin1AndReadBackUnchangedUnderEi
     EXPECT_EQ(ds.Fields(2).AsString(), texto);
 }
 
-TEST_F(FirebirdEmbutido, UnrepresentableCharacterIsRefusedBeforeAnythingIsSent) {
+TEST_F(FirebirdEmbutido, CaractereSemRepresentacaoRecusadoAntesDeEnviarNada) {
     m_anexo->Executa(QStringLiteral("CREATE TABLE T (V VARCHAR(10))"));
     const struct {
         QString sql;
@@ -207,7 +207,7 @@ TEST_F(FirebirdEmbutido, UnrepresentableCharacterIsRefusedBeforeAnythingIsSent) 
     EXPECT_EQ(m_anexo->Consulta(QStringLiteral("SELECT COUNT(*) FROM T")).Fields(0).AsInteger(), 0);
 }
 
-TEST_F(FirebirdEmbutido, CommittedWorkIsSeenRolledBackWorkIsNot) {
+TEST_F(FirebirdEmbutido, TrabalhoConfirmadoApareceDesfeitoNao) {
     m_anexo->Executa(QStringLiteral("CREATE TABLE T (ID INTEGER)"));
     TAnexo outro(m_params);
     const auto conta = [&] {
@@ -236,7 +236,7 @@ TEST_F(FirebirdEmbutido, CommittedWorkIsSeenRolledBackWorkIsNot) {
     EXPECT_EQ(m_anexo->Executa(QStringLiteral("UPDATE T SET ID = ID + 1")), 1);
 }
 
-TEST_F(FirebirdEmbutido, ProceduresThatReturnRowsRunAndTheirWritesAreCommittedByTheCaller) {
+TEST_F(FirebirdEmbutido, ProcedimentosQueDevolvemLinhasTemAsEscritasConfirmadasPeloChamador) {
     m_anexo->Executa(QStringLiteral("CREATE TABLE LOG_P (N INTEGER)"));
     m_anexo->Executa(QStringLiteral(
         "CREATE PROCEDURE GERA (QTD INTEGER) RETURNS (N INTEGER) AS BEGIN N = 0; "
@@ -262,7 +262,7 @@ TEST_F(FirebirdEmbutido, ProceduresThatReturnRowsRunAndTheirWritesAreCommittedBy
     EXPECT_EQ(outro.Consulta(QStringLiteral("SELECT COUNT(*) FROM LOG_P")).Fields(0).AsInteger(), 3 + 1 + 2);
 }
 
-TEST_F(FirebirdEmbutido, EngineErrorsAreClassifiedByTheirCodesAndKeepTheWholeText) {
+TEST_F(FirebirdEmbutido, ErrosDoMotorClassificadosPeloCodigoComOTextoInteiro) {
     m_anexo->Executa(QStringLiteral(
         "CREATE TABLE PAI (ID INTEGER NOT NULL PRIMARY KEY, Q INTEGER NOT NULL CHECK (Q > 0))"));
     m_anexo->Executa(QStringLiteral(
@@ -296,7 +296,7 @@ TEST_F(FirebirdEmbutido, EngineErrorsAreClassifiedByTheirCodesAndKeepTheWholeTex
     EXPECT_EQ(m_anexo->Consulta(QStringLiteral("SELECT COUNT(*) FROM PAI")).Fields(0).AsInteger(), 1);
 }
 
-TEST_F(FirebirdEmbutido, WrongParameterCountAndExistingDatabaseAreClearErrors) {
+TEST_F(FirebirdEmbutido, ContagemErradaDeParametrosEBancoExistenteSaoErrosClaros) {
     m_anexo->Executa(QStringLiteral("CREATE TABLE T (A INTEGER, B INTEGER)"));
     const EFirebird poucos =
         ErroDe([&] { m_anexo->Executa(QStringLiteral("INSERT INTO T VALUES (?, ?)"), {1}); });
@@ -306,7 +306,7 @@ TEST_F(FirebirdEmbutido, WrongParameterCountAndExistingDatabaseAreClearErrors) {
     EXPECT_THAT(existe.Message().toStdString(), HasSubstr(m_params.local.toStdString()));
 }
 
-TEST_F(FirebirdEmbutido, AnotherProcessCannotOpenTheEmbeddedFile) {
+TEST_F(FirebirdEmbutido, OutroProcessoNaoAbreOArquivoEmbutido) {
     const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
     if (isql.isEmpty())
         GTEST_SKIP() << "isql-fb (firebird3.0-utils) is not installed";
@@ -321,7 +321,7 @@ TEST_F(FirebirdEmbutido, AnotherProcessCannotOpenTheEmbeddedFile) {
     EXPECT_EQ(m_anexo->Consulta(QStringLiteral("SELECT 1 FROM RDB$DATABASE")).Fields(0).AsInteger(), 1);
 }
 
-TEST_F(FirebirdEmbutido, PoolReusesAHealthyAttachmentAndRollsBackWhatWasLeftOpen) {
+TEST_F(FirebirdEmbutido, PoolReusaAnexoSaudavelEDesfazOQueFicouAberto) {
     m_anexo->Executa(QStringLiteral("CREATE TABLE T (ID INTEGER)"));
     TPoolAnexos pool(1);
     TAnexo* primeiro = nullptr;
@@ -390,7 +390,7 @@ protected:
     std::unique_ptr<TAnexo> m_banco; // SYSDBA's own attachment
 };
 
-TEST_F(FirebirdServidor, RefusedAndRejectedAttachesAreToldApart) {
+TEST_F(FirebirdServidor, ConexaoRecusadaERejeitadaSaoDistinguidas) {
     TParametrosConexao fechado = m_sysdba;
     fechado.local = QStringLiteral("%1/3059:/tmp/qir-fbserver/nada.fdb").arg(m_servidor);
     const EFirebird recusada = ErroDe([&] { TAnexo anexo(fechado); });
@@ -408,7 +408,7 @@ TEST_F(FirebirdServidor, RefusedAndRejectedAttachesAreToldApart) {
     EXPECT_FALSE(rejeitada.Message().isEmpty());
 }
 
-TEST_F(FirebirdServidor, WriterThatWaitedOnACommittedRowGetsAConflict) {
+TEST_F(FirebirdServidor, EscritorQueEsperouPorLinhaConfirmadaRecebeConflito) {
     TAnexo primeiro(m_sysdba);
     TAnexo segundo(m_sysdba);
     const qint64 idSegundo = IdDe(segundo);
@@ -444,7 +444,7 @@ TEST_F(FirebirdServidor, WriterThatWaitedOnACommittedRowGetsAConflict) {
     EXPECT_EQ(m_banco->Consulta(QStringLiteral("SELECT V FROM T")).Fields(0).AsInteger(), 1);
 }
 
-TEST_F(FirebirdServidor, KilledAttachmentIsLostAndNoLongerConnected) {
+TEST_F(FirebirdServidor, AnexoDerrubadoFicaPerdidoEDesconectado) {
     TAnexo anexo(m_sysdba);
     const qint64 id = IdDe(anexo);
     TTransacao transacao(anexo);
@@ -463,7 +463,7 @@ TEST_F(FirebirdServidor, KilledAttachmentIsLostAndNoLongerConnected) {
     EXPECT_EQ(depois.Classe(), ClasseErroFirebird::Perdida);
 }
 
-TEST_F(FirebirdServidor, PoolReplacesAnAttachmentKilledWhileIdle) {
+TEST_F(FirebirdServidor, PoolTrocaAnexoDerrubadoEnquantoOcioso) {
     TPoolAnexos pool;
     qint64 idAntigo = 0;
     {
@@ -482,14 +482,14 @@ TEST_F(FirebirdServidor, PoolReplacesAnAttachmentKilledWhileIdle) {
     EXPECT_EQ(pool.Ociosos(), 0);
 }
 
-TEST_F(FirebirdServidor, CreatingAnExistingDatabaseNamesItWithTheEngineReason) {
+TEST_F(FirebirdServidor, CriarBancoExistenteNomeiaOBancoComOMotivoDoMotor) {
     const EFirebird erro = ErroDe([&] { CriaBanco(m_sysdba); });
     EXPECT_THAT(erro.Message().toStdString(), HasSubstr(m_local.toStdString()));
     EXPECT_FALSE(erro.Codigos().empty());
     EXPECT_EQ(m_banco->Consulta(QStringLiteral("SELECT COUNT(*) FROM T")).Fields(0).AsInteger(), 1);
 }
 
-TEST_F(FirebirdServidor, ServicesReportTheServerVersion) {
+TEST_F(FirebirdServidor, ServicosInformamAVersaoDoServidor) {
     const TVersaoServidor versao = ObtemVersaoServidor(m_servidor, QStringLiteral("SYSDBA"),
                                                        qEnvironmentVariable("QIR_SYSDBA_PASSWORD"));
     const TDataSet motor = m_banco->Consulta(

@@ -1,7 +1,7 @@
-#include "untConfiguracoes.h"
+#include "Configuracoes.h"
 
 #include "platform/ArquivoIni.h"
-#include "untLib_Funcoes.h"
+#include "platform/Processo.h"
 
 namespace Configuracao {
 
@@ -17,7 +17,7 @@ QString Valor(const QString& nome, const QString& padrao) {
     const QByteArray variavel = "QIR_" + nome.toLatin1();
     if (qEnvironmentVariableIsSet(variavel.constData()))
         return qEnvironmentVariable(variavel.constData());
-    return TIniFile(PastaAplicacao() + QStringLiteral("qir.ini"))
+    return TIniFile(PastaExecutavel() + QStringLiteral("qir.ini"))
         .ReadString(QStringLiteral("QIR"), nome, padrao);
 }
 
@@ -26,6 +26,9 @@ QString SenhaBanco() {
 }
 QString SenhaSYSDBA() {
     return Valor(QStringLiteral("SYSDBA_PASSWORD"), QStringLiteral("masterkey"));
+}
+QString PapelBanco() {
+    return Valor(QStringLiteral("DB_ROLE"), QString());
 }
 QString EnderecoAjuda() {
     return Valor(QStringLiteral("HELP_URL"), QStringLiteral("http://ajuda.korva.com.br/mensagem"));

@@ -11,6 +11,7 @@ QString Valor(const QString& nome, const QString& padrao);
 
 QString SenhaBanco();          // DB_PASSWORD: the database user's password
 QString SenhaSYSDBA();         // SYSDBA_PASSWORD: the server administrator's password
+QString PapelBanco();          // DB_ROLE: the SQL role the programs attach with; none by default
 QString EnderecoAjuda();       // HELP_URL: base address of the help pages
 QString ConstanteChaveEmail(); // MAIL_KEY_CONSTANT: 14 decimal digits
 int DeslocamentoChaveEmail();  // MAIL_KEY_OFFSET

@@ -1,9 +1,9 @@
-#include "untImpressaoSenha.h"
+#include "SenhaImpressa.h"
 
-#include "environment/untInfoEmpresa.h"
+#include "data/DataSet.h"
 #include "platform/Mascara.h"
+#include "platform/Texto.h"
 #include "platform/report/Relatorio.h"
-#include "services/untLib_Funcoes.h"
 
 namespace {
 void Preenche(TfrxReport& relatorio, const char* nome, const QString& texto) {
@@ -12,9 +12,15 @@ void Preenche(TfrxReport& relatorio, const char* nome, const QString& texto) {
 }
 } // namespace
 
-TEmpresaNaSenha EmpresaCarregada() {
-    return {TInfoEmpresa::Fantasia, TInfoEmpresa::CNPJ,         TInfoEmpresa::CPF,    TInfoEmpresa::Telefone,
-            TInfoEmpresa::Endereco, TInfoEmpresa::NumeroPredio, TInfoEmpresa::Bairro, TInfoEmpresa::CEP};
+TTextosSenha TextosSenhaDaLinha(const TDataSet& linha) {
+    TTextosSenha senha;
+    senha.sigla = Trim(linha.FieldByName(QStringLiteral("SIGLA_SENHA")).AsString());
+    senha.numero = Trim(linha.FieldByName(QStringLiteral("NUMERO_SENHA")).AsString());
+    if (linha.FieldByName(QStringLiteral("PREFERENCIAL")).AsInteger() == 1)
+        senha.preferencial = QStringLiteral("PREFERENCIAL");
+    senha.data = linha.FieldByName(QStringLiteral("DATA_SENHA")).AsString();
+    senha.hora = linha.FieldByName(QStringLiteral("HORA_SENHA")).AsString();
+    return senha;
 }
 
 TTextosSenha TextosSenhaTeste() {

@@ -31,7 +31,7 @@ QStringList Siglas(TDataSet& ds) {
     return siglas;
 }
 
-TEST(DataSet, NavigationFollowsFirstNextPriorLastWithEofAndBof) {
+TEST(DataSet, NavegacaoPorFirstNextPriorLastComEofEBof) {
     TDataSet ds = TiposDeAtendimento();
     EXPECT_EQ(ds.RecordCount(), 4);
     EXPECT_TRUE(ds.Bof());
@@ -58,7 +58,7 @@ TEST(DataSet, NavigationFollowsFirstNextPriorLastWithEofAndBof) {
     EXPECT_EQ(Siglas(ds), QStringList({"AA", "BB", "O'", "DD"}));
 }
 
-TEST(DataSet, EmptyDataSetIsAtBothEndsAndReadsNulls) {
+TEST(DataSet, DataSetVazioEstaNasDuasPontasELeNulos) {
     TDataSet ds;
     ds.FieldDefs() = {{QStringLiteral("N"), TFieldType::Integer}};
     ds.CreateDataSet();
@@ -75,7 +75,7 @@ TEST(DataSet, EmptyDataSetIsAtBothEndsAndReadsNulls) {
     EXPECT_THROW(ds.AppendRecord({1}), Exception);
 }
 
-TEST(DataSet, FieldByNameIgnoresCaseAndUnknownNamesRaise) {
+TEST(DataSet, FieldByNameIgnoraCaixaENomeDesconhecidoLevantaErro) {
     TDataSet ds = TiposDeAtendimento();
     EXPECT_EQ(ds.FieldByName(QStringLiteral("sigla")).AsString(), QStringLiteral("AA"));
     EXPECT_EQ(ds.FieldByName(QStringLiteral("Id_Grupo_Tipo")).FieldName(), QStringLiteral("ID_GRUPO_TIPO"));
@@ -92,7 +92,7 @@ TEST(DataSet, FieldByNameIgnoresCaseAndUnknownNamesRaise) {
     }
 }
 
-TEST(DataSet, AsStringWritesEachTypeInTheProcessFormats) {
+TEST(DataSet, AsStringEscreveCadaTipoNosFormatosDoProcesso) {
     const QDate data(2016, 12, 11);
     const struct {
         TFieldType tipo;
@@ -123,7 +123,7 @@ TEST(DataSet, AsStringWritesEachTypeInTheProcessFormats) {
     }
 }
 
-TEST(DataSet, NumericAndDateAccessorsConvertOrRaise) {
+TEST(DataSet, AcessoresNumericosEDeDataConvertemOuLevantamErro) {
     TDataSet ds;
     ds.FieldDefs() = {{QStringLiteral("T"), TFieldType::String, 20},
                       {QStringLiteral("F"), TFieldType::Float},
@@ -148,7 +148,7 @@ TEST(DataSet, NumericAndDateAccessorsConvertOrRaise) {
     EXPECT_THROW(ds.FieldByName(QStringLiteral("T")).AsDateTime(), EConvertError);
 }
 
-TEST(DataSet, FilterKeepsOnlyMatchingRowsForNavigationAndCount) {
+TEST(DataSet, FiltroMantemSoAsLinhasQueAtendemNaNavegacaoENaContagem) {
     TDataSet ds = TiposDeAtendimento();
     const struct {
         const char* filtro;
@@ -178,7 +178,7 @@ TEST(DataSet, FilterKeepsOnlyMatchingRowsForNavigationAndCount) {
     EXPECT_EQ(Siglas(ds), QStringList({"AA", "O'", "EE"}));
 }
 
-TEST(DataSet, MalformedFilterOrUnknownColumnRaises) {
+TEST(DataSet, FiltroMalFormadoOuColunaDesconhecidaLevantaErro) {
     TDataSet ds = TiposDeAtendimento();
     ds.SetFilter(QStringLiteral("ID_GRUPO_TIPO > 3"));
     EXPECT_THROW(ds.SetFiltered(true), Exception);

@@ -1,6 +1,6 @@
 #include "Cores.h"
 
-#include "Excecoes.h"
+#include "platform/Excecoes.h"
 
 #include <QRegularExpression>
 #include <array>

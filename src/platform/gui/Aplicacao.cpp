@@ -1,10 +1,8 @@
 #include "Aplicacao.h"
 
-#include <QDir>
-#include <QFile>
+#include "platform/Processo.h"
+
 #include <QTimer>
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 TAplicacaoQt::ManipuladorExcecao& Manipulador() {
@@ -12,10 +10,6 @@ TAplicacaoQt::ManipuladorExcecao& Manipulador() {
     return m;
 }
 bool gTerminado = false;
-QString& CaminhoDefinido() {
-    static QString c;
-    return c;
-}
 } // namespace
 
 TAplicacaoQt::TAplicacaoQt(int& argc, char** argv) : QApplication(argc, argv) {}
@@ -53,30 +47,6 @@ void TAplicacaoQt::Terminate() {
 
 bool TAplicacaoQt::Terminado() {
     return gTerminado;
-}
-
-void EncerraProcesso(int codigo) {
-    std::fflush(nullptr);
-    _exit(codigo);
-}
-
-QString CaminhoExecutavel() {
-    if (!CaminhoDefinido().isEmpty())
-        return CaminhoDefinido();
-    return QCoreApplication::applicationFilePath();
-}
-
-void DefineCaminhoExecutavel(const QString& caminho) {
-    CaminhoDefinido() = caminho;
-}
-
-void GarantePastaRuntime() {
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        return;
-    const QString pasta = QDir::tempPath() + QStringLiteral("/qir-runtime-") + QString::number(getuid());
-    QDir().mkpath(pasta);
-    QFile::setPermissions(pasta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("XDG_RUNTIME_DIR", pasta.toUtf8());
 }
 
 void PreparaProgramaSemTela() {

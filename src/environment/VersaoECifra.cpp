@@ -1,8 +1,8 @@
-#include "untLib_Versao.h"
+#include "VersaoECifra.h"
 
+#include "platform/Configuracoes.h"
 #include "platform/Excecoes.h"
 #include "platform/VersaoArquivo.h"
-#include "services/untConfiguracoes.h"
 
 #include <QWidget>
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class TDataSet;
 class TfrxReport;
 
 // What a printed ticket shows: the company's texts and the ticket's own.
@@ -24,8 +25,12 @@ struct TTextosSenha {
     QString hora;
 };
 
-// The company as TInfoEmpresa loaded it.
-TEmpresaNaSenha EmpresaCarregada();
+// The columns a ticket's texts come from, for the statements that read a ticket to print it.
+inline constexpr const char* kColunasSenhaImpressa =
+    "SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, DATA_SENHA, HORA_SENHA";
+
+// The current row of a query over kColunasSenhaImpressa as the ticket prints it.
+TTextosSenha TextosSenhaDaLinha(const TDataSet& linha);
 // The test ticket: fixed texts; the engine prints the moment it is prepared as date and time.
 TTextosSenha TextosSenhaTeste();
 // Fills the template's eleven text objects, in order; an object the template lacks is skipped, one

@@ -1,7 +1,7 @@
-#include "environment/untLib_Versao.h"
+#include "environment/VersaoECifra.h"
+#include "platform/Configuracoes.h"
 #include "platform/Excecoes.h"
 #include "platform/VersaoArquivo.h"
-#include "services/untConfiguracoes.h"
 #include "support/Suporte.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "RegistroFormularios.h"
 
-#include "Excecoes.h"
+#include "platform/Excecoes.h"
 
 #include <map>
 

@@ -1,9 +1,9 @@
-#include "untPrograma.h"
+#include "Programa.h"
 
 #include "kiosk/ufrmPrincipal.h"
-#include "platform/Aplicacao.h"
-#include "platform/CaixaMensagem.h"
-#include "platform/InstanciaUnica.h"
+#include "platform/gui/Aplicacao.h"
+#include "platform/gui/CaixaMensagem.h"
+#include "platform/gui/InstanciaUnica.h"
 
 #include <QTimer>
 

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+// Text functions of the platform's run-time library.
+
+// Trim as the platform does it: spaces and control characters at both ends.
+QString Trim(const QString& texto);
+// Standard SQL text literal: single quotes, inner single quotes doubled.
+QString QuotedStr(const QString& texto);
