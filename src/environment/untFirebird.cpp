@@ -4,6 +4,7 @@
 #include "platform/Aplicacao.h"
 #include "platform/ArquivoIni.h"
 #include "platform/CaixaMensagem.h"
+#include "platform/Excecoes.h"
 #include "services/untConfiguracoes.h"
 #include "services/untLib_Funcoes.h"
 #include "services/untLib_Mensagem.h"
@@ -19,12 +20,6 @@ std::exception_ptr gUltimoErro;
 
 // Product words of the family's editions, in the order they are tried; the queue product's last.
 constexpr const char* kPalavrasProduto[] = {"KGESTAO", "KPROTOCOLO", "KGED", "QIR"};
-
-QString TextoErro(const std::exception& e) {
-    if (const auto* nosso = dynamic_cast<const Exception*>(&e))
-        return nosso->Message();
-    return QString::fromLocal8Bit(e.what());
-}
 
 } // namespace
 
@@ -104,7 +99,7 @@ bool TFirebird::ConectaBanco(TSQLConnection* p_SQLCon) {
                       QStringLiteral(
                           "Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n") +
                           p_SQLCon->ParamValue(QStringLiteral("Database")) + QStringLiteral("\r\n") +
-                          QStringLiteral("Erro ocorrido:") + QStringLiteral("\r\n") + TextoErro(e),
+                          QStringLiteral("Erro ocorrido:") + QStringLiteral("\r\n") + MensagemDe(e),
                       16);
         return false;
     }
@@ -119,7 +114,7 @@ bool TFirebird::DesconectaBanco(TSQLConnection* p_SQLCon) {
             3,
             QStringLiteral("Não foi possível fechar a conexão com o Firebird para o banco de dados em:\r\n") +
                 p_SQLCon->ParamValue(QStringLiteral("Database")) + QStringLiteral("\r\n") +
-                QStringLiteral("Erro ocorrido:") + QStringLiteral("\r\n") + TextoErro(e),
+                QStringLiteral("Erro ocorrido:") + QStringLiteral("\r\n") + MensagemDe(e),
             16);
         return false;
     }
