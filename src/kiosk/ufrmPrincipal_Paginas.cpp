@@ -11,19 +11,14 @@
 #include "services/untLib_Funcoes.h"
 #include "ufrmPrincipal.h"
 
+#include <QScopeGuard>
+
 namespace {
 
 constexpr int kTagFixo = 9999;
 constexpr int kAlturaMaxima = 125;
 constexpr int kCorSelecionado = 4227327; // orange: red 255, green 128, blue 64
 const char* const kSufixoPreferencial = "  -  PREFERENCIAL";
-
-// Runs at the end of a scope, also when it is left by an exception.
-template <class F> struct AoSair {
-    F f;
-    ~AoSair() { f(); }
-};
-template <class F> AoSair(F) -> AoSair<F>;
 
 } // namespace
 
@@ -254,20 +249,20 @@ void TFrmPrincipal::BtnGrupoClick(TJvNavPanelButton* Sender) {
 void TFrmPrincipal::BtnTipoClick(TJvNavPanelButton* Sender) {
     LimpaFilaTeclado();
     LimpaFilaMouse();
-    AoSair focoNoFim{[this] { DesviaFoco(); }};
+    const auto focoNoFim = qScopeGuard([this] { DesviaFoco(); });
     gv_DescricaoSenha = Trim(Sender->Caption().left(50));
     gv_oAtend_Senha->SIGLA_SENHA = Sender->Hint();
     gv_oAtend_Senha->ID_ATEND_TIPO = Tag(Sender);
     const QString T = TelaPrefNormal();
     if (T == QLatin1String("N")) {
         gv_oAtend_Senha->PREFERENCIAL = Sender->HelpContext();
-        AoSair depois{[this] {
+        const auto depois = qScopeGuard([this] {
             if (gv_QtdeGrupos > 1)
                 MostraPagina(TbShtGrupo_Tipo);
-        }};
+        });
         EmiteSenha(Sender);
     } else if (T == QLatin1String("S")) {
-        AoSair depois{[this] { MostraPagina(TabSheet_Pref_Normal); }};
+        const auto depois = qScopeGuard([this] { MostraPagina(TabSheet_Pref_Normal); });
         EmiteSenha(Sender);
     } else if (T == QLatin1String("F")) {
         MostraPagina(TabSheet_Pref_Normal);
@@ -279,7 +274,7 @@ void TFrmPrincipal::BtnTipoClick(TJvNavPanelButton* Sender) {
 void TFrmPrincipal::BtnPreferencialClick(TJvNavPanelButton* Sender) {
     LimpaFilaTeclado();
     LimpaFilaMouse();
-    AoSair focoNoFim{[this] { DesviaFoco(); }};
+    const auto focoNoFim = qScopeGuard([this] { DesviaFoco(); });
     gv_oAtend_Senha->PREFERENCIAL = Tag(Sender);
     auto paginaSeguinte = [this] { MostraPagina(gv_QtdeGrupos > 1 ? TbShtGrupo_Tipo : TbShtTipo_Atend); };
     const QString T = TelaPrefNormal();
@@ -288,7 +283,7 @@ void TFrmPrincipal::BtnPreferencialClick(TJvNavPanelButton* Sender) {
         LimpaFilaTeclado();
         LimpaFilaMouse();
     } else if (T == QLatin1String("F")) {
-        AoSair depois{paginaSeguinte};
+        const auto depois = qScopeGuard(paginaSeguinte);
         EmiteSenha(Sender);
     }
 }
