@@ -143,6 +143,13 @@ TModel* TModel::Consultar(TModel& pObjeto, const QString& p_CodigoChave, const Q
                : nullptr;
 }
 
+void TModel::DefineChaveFinal(int& p_Chave) const {
+    if (p_Chave > 0)
+        return;
+    if (const int chave = RetornaGenerator(*this, 1); chave > 0)
+        p_Chave = chave;
+}
+
 int TModel::RetornaGenerator(const TModel& pObjeto, int pIncremento) {
     QString generator;
     for (const TPropriedade& p : pObjeto.Metadados().Propriedades())
