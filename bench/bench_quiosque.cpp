@@ -220,7 +220,7 @@ Quiosque::Quiosque(bool servidor) : m_servidor(servidor) {
     }
     // The office default: tracing off.
     m_q.banco.pasta.EscreveArquivo(QStringLiteral("KORVA_CLIENTE.INI"), IniCliente(host, banco).toUtf8());
-    TFrmPrincipal& janela = m_q.Inicia();
+    const TFrmPrincipal::TDesenho& janela = m_q.Inicia().Desenho();
     if (janela.PgCntrlSenhas->ActivePage() != janela.TbShtTipo_Atend)
         throw std::runtime_error("the kiosk did not open on the type page");
     m_botao = m_q.Botao(janela.PnlTipo_Atend, kTipo);

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFontDatabase>
+#include <QScopeGuard>
 #include <QThread>
 #include <QToolButton>
 
@@ -76,10 +77,7 @@ TDMServer* TDMClient::DMServerClient() {
 }
 
 template <class Operacao> auto TDMClient::NoServidor(Operacao&& operacao) {
-    struct Liberacao {
-        TDMClient* cliente;
-        ~Liberacao() { cliente->LiberaDMServerClient(); }
-    } liberacao{this};
+    const auto liberacao = qScopeGuard([this] { LiberaDMServerClient(); });
     return operacao(*DMServerClient());
 }
 

@@ -251,6 +251,14 @@ private:
 QVariant GetPropValue(const TObjetoPublicado& objeto, const QString& nome);
 void SetPropValue(TObjetoPublicado& objeto, const QString& nome, const QVariant& valor);
 
+// The columns of an object, in declaration order: its properties carrying a TCampo that is not
+// calculated. acao(const TPropriedade&, const TCampo&).
+template <class Acao> void ParaCadaColuna(const TObjetoPublicado& objeto, Acao&& acao) {
+    for (const TPropriedade& p : objeto.Metadados().Propriedades())
+        if (p.Campo() != nullptr && !p.Campo()->CampoCalculado())
+            acao(p, *p.Campo());
+}
+
 namespace AtributosInterno {
 
 template <class T> constexpr TTipoValor TipoValorDe() {

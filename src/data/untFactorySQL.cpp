@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QScopeGuard>
 
 QString gv_Script;
 
@@ -57,13 +58,6 @@ void EDBException::TrataErroBanco(const Exception& Ae) {
 namespace {
 
 const QString kCamposObrigatorios = QStringLiteral("Campo(s) de preenchimento obrigatório:\r\n");
-
-// The columns of an object: properties carrying a TCampo that is not calculated, in order.
-template <class Acao> void ParaCadaColuna(const TObjetoPublicado& objeto, Acao&& acao) {
-    for (const TPropriedade& p : objeto.Metadados().Propriedades())
-        if (p.Campo() != nullptr && !p.Campo()->CampoCalculado())
-            acao(p, *p.Campo());
-}
 
 // The string list marked TNullable (or TNotNullable); empty when the class has none.
 QStringList Lista(const TObjetoPublicado& objeto, bool nulos) {
@@ -277,9 +271,7 @@ bool TFactorySQL::GeraScriptExcluir(const TObjetoPublicado& pObjeto, QString& p_
 namespace {
 
 bool ExecutaScriptPendente(const QList<TSQLDataSet*>* lista) {
-    struct Esvazia {
-        ~Esvazia() { gv_Script.clear(); }
-    } esvazia;
+    const auto esvazia = qScopeGuard([] { gv_Script.clear(); });
     TCursorOcupado cursor(CursorTela::EsperaBanco);
     QString resultado;
     try {
@@ -329,12 +321,6 @@ namespace {
 
 void MostraErroCarga(const QString& mensagem) {
     ExibeMensagem(3, QStringLiteral("Erro de conexão com servidor. Mensagem recebida:\r\n") + mensagem, 16);
-}
-
-QString MensagemDe(const std::exception& e) {
-    if (const auto* nosso = dynamic_cast<const Exception*>(&e))
-        return nosso->Message();
-    return QString::fromLocal8Bit(e.what());
 }
 
 // The stored bytes through the temporary file, read as whatever picture format they hold.

@@ -12,13 +12,6 @@ const QString kInsercao = QStringLiteral("I");
 const QString kAlteracao = QStringLiteral("A");
 const QString kExclusao = QStringLiteral("E");
 
-// The columns compared and copied between objects: those carrying a TCampo, not calculated.
-template <class Acao> void ParaCadaColuna(const TModel& objeto, Acao&& acao) {
-    for (const TPropriedade& p : objeto.Metadados().Propriedades())
-        if (p.Campo() != nullptr && !p.Campo()->CampoCalculado())
-            acao(p, *p.Campo());
-}
-
 // Pictures are objects: two of them are the same when they share one image (or both are empty).
 bool MesmoValor(const TPropriedade& p, const QVariant& a, const QVariant& b) {
     if (p.Tipo() != TTipoValor::Objeto)
@@ -148,6 +141,13 @@ TModel* TModel::Consultar(TModel& pObjeto, const QString& p_CodigoChave, const Q
     return TFactorySQL::ConsultarObjeto(pObjeto, p_CodigoChave, p_Status, p_ListaDeCampos, p_CondicaoWhere)
                ? &pObjeto
                : nullptr;
+}
+
+void TModel::DefineChaveFinal(int& p_Chave) const {
+    if (p_Chave > 0)
+        return;
+    if (const int chave = RetornaGenerator(*this, 1); chave > 0)
+        p_Chave = chave;
 }
 
 int TModel::RetornaGenerator(const TModel& pObjeto, int pIncremento) {

@@ -6,10 +6,22 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class TDataSet;
 class TSQLConnection;
 class TSQLDataSet;
+
+// The pieces of an entity's list query, for list screens.
+struct TSelectConsulta {
+    QString Select{};
+    QString From{};
+    QString WhereFixo{};
+    QString WhereFiltro{};
+    QString Order{};
+    QString FiltroAtivo{};
+    QString FiltroInativo{};
+};
 
 // The base of every entity. Its objects are the records; its operations, static and taking the
 // entity object, save, delete and load them and call the entity's hooks on the way. Saving is
@@ -29,9 +41,7 @@ public:
     // Remembers this object (a copy made by CopyObject) as the class's previous state.
     virtual void SetOldValue() = 0;
     // The pieces of the class's list query.
-    virtual void CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo,
-                                       QString& p_WhereFiltro, QString& p_Order, QString& p_FiltroAtivo,
-                                       QString& p_FiltroInativo) const = 0;
+    virtual TSelectConsulta CarregaSelectConsulta() const = 0;
 
     static void InicializaScript();
     static bool Inserir(TModel& p_Objeto, bool p_UsaJSON);
@@ -76,6 +86,16 @@ protected:
         if (SomenteNumeros(p_Codigo))
             Consultar(*objeto, p_Codigo, p_Status, p_ListaDeCampos, QString());
         return objeto;
+    }
+
+    // DefineGeneratorFinal's usual body: a key of 0 or less becomes the generator's next value. Without
+    // a generator value the provisional key stays (and the database refuses it).
+    void DefineChaveFinal(int& p_Chave) const;
+
+    // Where SetOldValue keeps the previous state of entity class TEntidade: one per class.
+    template <class TEntidade> static std::optional<TEntidade>& ValorAnteriorDe() {
+        static std::optional<TEntidade> anterior;
+        return anterior;
     }
 
     TModel() = default;

@@ -4,13 +4,6 @@
 #include "environment/untLib_ValidaDocumento.h"
 #include "services/untLib_Funcoes.h"
 
-namespace {
-std::optional<TEmpresaCTR>& Anterior() {
-    static std::optional<TEmpresaCTR> anterior;
-    return anterior;
-}
-} // namespace
-
 const TMetadados& TEmpresaCTR::Metadados() const {
     static const TMetadados metadados = TMetadados::De<TEmpresaCTR>(
         TTabela(QStringLiteral("EMPRESA")),
@@ -85,10 +78,7 @@ bool TEmpresaCTR::PodeGravar(const QString& p_Operacao) {
 }
 
 void TEmpresaCTR::DefineGeneratorFinal() {
-    if (ID_EMPRESA > 0)
-        return;
-    if (const int chave = RetornaGenerator(*this, 1); chave > 0)
-        ID_EMPRESA = chave;
+    DefineChaveFinal(ID_EMPRESA);
 }
 
 bool TEmpresaCTR::ValidaRegrasNivelSeguranca(const QString& /*p_Operacao*/) {
@@ -97,25 +87,15 @@ bool TEmpresaCTR::ValidaRegrasNivelSeguranca(const QString& /*p_Operacao*/) {
 
 // Kept as a copy of its own: the object handed in belongs to the caller.
 void TEmpresaCTR::SetOldValue() {
-    Anterior() = *this;
+    ValorAnteriorDe<TEmpresaCTR>() = *this;
 }
 
-const std::optional<TEmpresaCTR>& TEmpresaCTR::ValorAnterior() {
-    return Anterior();
-}
-
-void TEmpresaCTR::CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo,
-                                        QString& p_WhereFiltro, QString& p_Order, QString& p_FiltroAtivo,
-                                        QString& p_FiltroInativo) const {
-    p_Select =
-        QStringLiteral("SELECT RAZAOSOCIAL, FANTASIA, ID_EMPRESA, ENDERECO, NUMEROPREDIO, COMPLEMENTO, "
-                       "BAIRRO, CEP, CIDADE, ESTADO, TELEFONE, CNPJ, CPF");
-    p_From = QStringLiteral("FROM EMPRESA");
-    p_WhereFixo.clear();
-    p_WhereFiltro = QStringLiteral("WHERE ID_EMPRESA IS NULL");
-    p_Order = QStringLiteral("ORDER BY RAZAOSOCIAL");
-    p_FiltroAtivo.clear();
-    p_FiltroInativo.clear();
+TSelectConsulta TEmpresaCTR::CarregaSelectConsulta() const {
+    return {.Select = QStringLiteral("SELECT RAZAOSOCIAL, FANTASIA, ID_EMPRESA, ENDERECO, NUMEROPREDIO, "
+                                     "COMPLEMENTO, BAIRRO, CEP, CIDADE, ESTADO, TELEFONE, CNPJ, CPF"),
+            .From = QStringLiteral("FROM EMPRESA"),
+            .WhereFiltro = QStringLiteral("WHERE ID_EMPRESA IS NULL"),
+            .Order = QStringLiteral("ORDER BY RAZAOSOCIAL")};
 }
 
 std::unique_ptr<TEmpresaCTR> TEmpresaCTR::CarregaObjeto(const QString& p_Codigo, const QString& p_Status,

@@ -34,9 +34,7 @@ public:
     void DefineGeneratorFinal() override;
     bool ValidaRegrasNivelSeguranca(const QString& p_Operacao) override;
     void SetOldValue() override;
-    void CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo,
-                               QString& p_WhereFiltro, QString& p_Order, QString& p_FiltroAtivo,
-                               QString& p_FiltroInativo) const override;
+    TSelectConsulta CarregaSelectConsulta() const override;
 
     // Loaded from the row p_Codigo when it is all digits; empty otherwise.
     static std::unique_ptr<TEmpresaCTR> CarregaObjeto(const QString& p_Codigo, const QString& p_Status,
@@ -46,5 +44,5 @@ public:
     static bool EmpresaJaCadastrada();
 
     // The previous state handed to SetOldValue (a copy of it), if any.
-    static const std::optional<TEmpresaCTR>& ValorAnterior();
+    static const std::optional<TEmpresaCTR>& ValorAnterior() { return ValorAnteriorDe<TEmpresaCTR>(); }
 };

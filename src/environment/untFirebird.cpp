@@ -3,6 +3,7 @@
 #include "data/ConexaoSQL.h"
 #include "platform/ArquivoIni.h"
 #include "platform/Configuracoes.h"
+#include "platform/Excecoes.h"
 #include "platform/gui/Aplicacao.h"
 #include "platform/gui/CaixaMensagem.h"
 #include "services/untLib_Funcoes.h"
@@ -23,12 +24,6 @@ constexpr const char* kPalavrasProduto[] = {"KGESTAO", "KPROTOCOLO", "KGED", "QI
 // A location with an empty host part (":path") names a local file: the embedded engine opens it.
 QString LocalDoEngine(const QString& caminho) {
     return caminho.startsWith(u':') ? caminho.mid(1) : caminho;
-}
-
-QString TextoErro(const std::exception& e) {
-    if (const auto* nosso = dynamic_cast<const Exception*>(&e))
-        return nosso->Message();
-    return QString::fromLocal8Bit(e.what());
 }
 
 } // namespace
@@ -111,7 +106,7 @@ bool TFirebird::ConectaBanco(TSQLConnection* p_SQLCon) {
                       QStringLiteral(
                           "Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n") +
                           p_SQLCon->ParamValue(QStringLiteral("Database")) + QStringLiteral("\r\n") +
-                          QStringLiteral("Erro ocorrido:") + QStringLiteral("\r\n") + TextoErro(e),
+                          QStringLiteral("Erro ocorrido:") + QStringLiteral("\r\n") + MensagemDe(e),
                       16);
         return false;
     }
@@ -126,7 +121,7 @@ bool TFirebird::DesconectaBanco(TSQLConnection* p_SQLCon) {
             3,
             QStringLiteral("Não foi possível fechar a conexão com o Firebird para o banco de dados em:\r\n") +
                 p_SQLCon->ParamValue(QStringLiteral("Database")) + QStringLiteral("\r\n") +
-                QStringLiteral("Erro ocorrido:") + QStringLiteral("\r\n") + TextoErro(e),
+                QStringLiteral("Erro ocorrido:") + QStringLiteral("\r\n") + MensagemDe(e),
             16);
         return false;
     }

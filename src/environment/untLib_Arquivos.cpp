@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 QString RetornaArquivoTemporario(const QString& p_Extensao) {
@@ -32,10 +33,7 @@ void CopiaImagem(QImage& p_Destino, const QImage* p_Origem) {
         p_Destino = QImage();
         return;
     }
-    struct Remove {
-        const QString& caminho;
-        ~Remove() { QFile::remove(caminho); }
-    } remove{caminho};
+    const auto remove = qScopeGuard([&caminho] { QFile::remove(caminho); });
     // Written losslessly (transparency kept) whatever the name says; read by content.
     if (!p_Origem->save(caminho, "PNG"))
         throw EInOutError(QStringLiteral("Não foi possível gravar a imagem em %1").arg(caminho));

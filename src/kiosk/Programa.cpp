@@ -24,9 +24,6 @@ int ExecutaQuiosque(TAplicacaoQt& app) {
     // so ask for it, and run the first activation anyway if it does not come.
     janela.raise();
     janela.activateWindow();
-    QTimer::singleShot(1500, &janela, [&janela] {
-        if (janela.gv_AtivaForm)
-            janela.FormActivate();
-    });
+    QTimer::singleShot(1500, &janela, [&janela] { janela.ConcluiPrimeiraAtivacao(); });
     return TAplicacaoQt::Terminado() ? 0 : app.exec();
 }

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int kTagFixo = 9999;
-
 const QString kAvisoTeclas = QStringLiteral(
     "Para emitir uma senha de teste, pressione Alt+F1\r\n"
     "Para fechar este programa, pressione Alt+F4\r\n"
@@ -82,52 +80,54 @@ void TFrmPrincipal::CriaDesenho() {
     layout->setSpacing(0);
     CriaTitulo();
     CriaPaginas();
-    layout->addWidget(pnlTitulo);
-    layout->addWidget(PgCntrlSenhas, 1);
+    layout->addWidget(m_desenho.pnlTitulo);
+    layout->addWidget(m_desenho.PgCntrlSenhas, 1);
     CriaBotoesEstaticos();
     CriaMenuOpcoes();
     frxReportSenha = std::make_unique<TfrxReport>();
 }
 
 void TFrmPrincipal::CriaTitulo() {
-    pnlTitulo = new QWidget(this);
-    pnlTitulo->setObjectName(QStringLiteral("pnlTitulo"));
-    pnlTitulo->setAutoFillBackground(true);
-    QPalette paleta = pnlTitulo->palette();
+    m_desenho.pnlTitulo = new QWidget(this);
+    m_desenho.pnlTitulo->setObjectName(QStringLiteral("pnlTitulo"));
+    m_desenho.pnlTitulo->setAutoFillBackground(true);
+    QPalette paleta = m_desenho.pnlTitulo->palette();
     paleta.setColor(QPalette::Window, Qt::white);
-    pnlTitulo->setPalette(paleta);
-    pnlTitulo->setFixedHeight(22);
-    pnlTitulo->setFocusPolicy(Qt::StrongFocus);
-    RegistraComponente(pnlTitulo, TipoComponente::Janelado);
+    m_desenho.pnlTitulo->setPalette(paleta);
+    m_desenho.pnlTitulo->setFixedHeight(22);
+    m_desenho.pnlTitulo->setFocusPolicy(Qt::StrongFocus);
+    RegistraComponente(m_desenho.pnlTitulo, TipoComponente::Janelado);
 
-    BtnTesteImpressao1 = new QPushButton(pnlTitulo);
-    BtnTesteImpressao1->setObjectName(QStringLiteral("BtnTesteImpressao1"));
-    BtnTesteImpressao2 = new QPushButton(pnlTitulo);
-    BtnTesteImpressao2->setObjectName(QStringLiteral("BtnTesteImpressao2"));
-    for (QPushButton* botao : {BtnTesteImpressao1, BtnTesteImpressao2}) {
+    m_desenho.BtnTesteImpressao1 = new QPushButton(m_desenho.pnlTitulo);
+    m_desenho.BtnTesteImpressao1->setObjectName(QStringLiteral("BtnTesteImpressao1"));
+    m_desenho.BtnTesteImpressao2 = new QPushButton(m_desenho.pnlTitulo);
+    m_desenho.BtnTesteImpressao2->setObjectName(QStringLiteral("BtnTesteImpressao2"));
+    for (QPushButton* botao : {m_desenho.BtnTesteImpressao1, m_desenho.BtnTesteImpressao2}) {
         botao->setFixedSize(40, 20);
         botao->setFocusPolicy(Qt::NoFocus);
         botao->setFlat(true);
         RegistraComponente(botao, TipoComponente::Outro);
     }
     DefineBotoesOpacos(false);
-    connect(BtnTesteImpressao1, &QPushButton::clicked, this, &TFrmPrincipal::BtnTesteImpressao1Click);
-    connect(BtnTesteImpressao2, &QPushButton::clicked, this, &TFrmPrincipal::BtnTesteImpressao2Click);
+    connect(m_desenho.BtnTesteImpressao1, &QPushButton::clicked, this,
+            &TFrmPrincipal::BtnTesteImpressao1Click);
+    connect(m_desenho.BtnTesteImpressao2, &QPushButton::clicked, this,
+            &TFrmPrincipal::BtnTesteImpressao2Click);
 
-    LblTitulo = new QLabel(QStringLiteral("SENHAS PARA ATENDIMENTO"), pnlTitulo);
-    LblTitulo->setAlignment(Qt::AlignCenter);
-    auto* layout = new QHBoxLayout(pnlTitulo);
+    m_desenho.LblTitulo = new QLabel(QStringLiteral("SENHAS PARA ATENDIMENTO"), m_desenho.pnlTitulo);
+    m_desenho.LblTitulo->setAlignment(Qt::AlignCenter);
+    auto* layout = new QHBoxLayout(m_desenho.pnlTitulo);
     layout->setContentsMargins(1, 1, 1, 1);
-    layout->addWidget(BtnTesteImpressao1);
-    layout->addWidget(LblTitulo, 1);
-    layout->addWidget(BtnTesteImpressao2);
+    layout->addWidget(m_desenho.BtnTesteImpressao1);
+    layout->addWidget(m_desenho.LblTitulo, 1);
+    layout->addWidget(m_desenho.BtnTesteImpressao2);
 }
 
 void TFrmPrincipal::CriaPaginas() {
-    PgCntrlSenhas = new TPageControl(this);
-    PgCntrlSenhas->setObjectName(QStringLiteral("PgCntrlSenhas"));
-    DefineTag(PgCntrlSenhas, kTagFixo);
-    RegistraComponente(PgCntrlSenhas, TipoComponente::Janelado);
+    m_desenho.PgCntrlSenhas = new TPageControl(this);
+    m_desenho.PgCntrlSenhas->setObjectName(QStringLiteral("PgCntrlSenhas"));
+    DefineTag(m_desenho.PgCntrlSenhas, kTagFixo);
+    RegistraComponente(m_desenho.PgCntrlSenhas, TipoComponente::Janelado);
 
     struct Pagina {
         QWidget** pagina;
@@ -135,14 +135,15 @@ void TFrmPrincipal::CriaPaginas() {
         QWidget** painel;
         const char* nomePainel;
     } paginas[] = {
-        {&TbShtGrupo_Tipo, "TbShtGrupo_Tipo", &PnlGrupo_Tipo, "PnlGrupo_Tipo"},
-        {&TabSheet_Pref_Normal, "TabSheet_Pref_Normal", &Panel_Pref_Normal, "Panel_Pref_Normal"},
-        {&TbShtTipo_Atend, "TbShtTipo_Atend", &PnlTipo_Atend, "PnlTipo_Atend"},
+        {&m_desenho.TbShtGrupo_Tipo, "TbShtGrupo_Tipo", &m_desenho.PnlGrupo_Tipo, "PnlGrupo_Tipo"},
+        {&m_desenho.TabSheet_Pref_Normal, "TabSheet_Pref_Normal", &m_desenho.Panel_Pref_Normal,
+         "Panel_Pref_Normal"},
+        {&m_desenho.TbShtTipo_Atend, "TbShtTipo_Atend", &m_desenho.PnlTipo_Atend, "PnlTipo_Atend"},
     };
     for (const auto& p : paginas) {
         *p.pagina = new QWidget;
         (*p.pagina)->setObjectName(QString::fromLatin1(p.nome));
-        PgCntrlSenhas->AddPage(*p.pagina, QString::fromLatin1(p.nome));
+        m_desenho.PgCntrlSenhas->AddPage(*p.pagina, QString::fromLatin1(p.nome));
         *p.painel = CriaPainelDaPagina(*p.pagina, QString::fromLatin1(p.nomePainel));
         RegistraComponente(*p.pagina, TipoComponente::Janelado);
         RegistraComponente(*p.painel, TipoComponente::Janelado);
@@ -150,26 +151,30 @@ void TFrmPrincipal::CriaPaginas() {
 }
 
 void TFrmPrincipal::CriaMenuOpcoes() {
-    PopupMenuOpcoes = new QMenu(this);
-    PopupMenuOpcoes->setObjectName(QStringLiteral("PopupMenuOpcoes"));
-    ImprimirSenhadeTeste1 = PopupMenuOpcoes->addAction(QString());
-    ImprimirSenhadeTeste1->setObjectName(QStringLiteral("ImprimirSenhadeTeste1"));
-    ImprimirSenhadeTeste2 = PopupMenuOpcoes->addAction(QStringLiteral("Imprimir Senha de Teste"));
-    ImprimirSenhadeTeste2->setObjectName(QStringLiteral("ImprimirSenhadeTeste2"));
-    PopupMenuOpcoes->addAction(QString());
-    Fecharesteprograma1 = PopupMenuOpcoes->addAction(QStringLiteral("Fechar este programa"));
-    Fecharesteprograma1->setObjectName(QStringLiteral("Fecharesteprograma1"));
-    connect(ImprimirSenhadeTeste2, &QAction::triggered, this, &TFrmPrincipal::ImprimirSenhadeTeste2Click);
-    connect(Fecharesteprograma1, &QAction::triggered, this, &TFrmPrincipal::Fecharesteprograma1Click);
-    RegistraComponente(PopupMenuOpcoes, TipoComponente::Outro);
+    m_desenho.PopupMenuOpcoes = new QMenu(this);
+    m_desenho.PopupMenuOpcoes->setObjectName(QStringLiteral("PopupMenuOpcoes"));
+    m_desenho.ImprimirSenhadeTeste1 = m_desenho.PopupMenuOpcoes->addAction(QString());
+    m_desenho.ImprimirSenhadeTeste1->setObjectName(QStringLiteral("ImprimirSenhadeTeste1"));
+    m_desenho.ImprimirSenhadeTeste2 =
+        m_desenho.PopupMenuOpcoes->addAction(QStringLiteral("Imprimir Senha de Teste"));
+    m_desenho.ImprimirSenhadeTeste2->setObjectName(QStringLiteral("ImprimirSenhadeTeste2"));
+    m_desenho.PopupMenuOpcoes->addAction(QString());
+    m_desenho.Fecharesteprograma1 =
+        m_desenho.PopupMenuOpcoes->addAction(QStringLiteral("Fechar este programa"));
+    m_desenho.Fecharesteprograma1->setObjectName(QStringLiteral("Fecharesteprograma1"));
+    connect(m_desenho.ImprimirSenhadeTeste2, &QAction::triggered, this,
+            &TFrmPrincipal::ImprimirSenhadeTeste2Click);
+    connect(m_desenho.Fecharesteprograma1, &QAction::triggered, this,
+            &TFrmPrincipal::Fecharesteprograma1Click);
+    RegistraComponente(m_desenho.PopupMenuOpcoes, TipoComponente::Outro);
 }
 
 void TFrmPrincipal::DefineBotoesOpacos(bool opacos) {
     // Transparent buttons still take touches; they show their colours only while the notice is up.
-    BtnTesteImpressao1->setStyleSheet(
+    m_desenho.BtnTesteImpressao1->setStyleSheet(
         opacos ? QStringLiteral("QPushButton{background:#ff0000;border:1px solid #ffc0c0;}")
                : QStringLiteral("QPushButton{background:transparent;border:none;}"));
-    BtnTesteImpressao2->setStyleSheet(
+    m_desenho.BtnTesteImpressao2->setStyleSheet(
         opacos ? QStringLiteral("QPushButton{background:#0000ff;border:1px solid #000000;}")
                : QStringLiteral("QPushButton{background:transparent;border:none;}"));
 }
@@ -201,6 +206,10 @@ void TFrmPrincipal::FormActivate() {
     DefineBotoesOpacos(true);
     ExibeMensagem(0, kAvisoTeclas, 64, QString(), QString(), 5000);
     DefineBotoesOpacos(false);
+}
+
+void TFrmPrincipal::ConcluiPrimeiraAtivacao() {
+    FormActivate(); // does nothing once the first activation has run
 }
 
 bool TFrmPrincipal::FormCloseQuery() const {
@@ -247,7 +256,7 @@ void TFrmPrincipal::BtnTesteImpressao1Click() {
 void TFrmPrincipal::BtnTesteImpressao2Click() {
     gv_ContadorTesteImpressao = gv_ContadorTesteImpressao == 1 ? 2 : 0;
     if (gv_ContadorTesteImpressao == 2)
-        PopupMenuOpcoes->popup(QCursor::pos());
+        m_desenho.PopupMenuOpcoes->popup(QCursor::pos());
 }
 
 void TFrmPrincipal::ImprimirSenhadeTeste2Click() {

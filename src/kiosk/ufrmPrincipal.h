@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -27,14 +28,126 @@ class TPageControl;
 int AlturaBotao(int alturaPainel, int alturaVoltar, int N);
 
 // The kiosk window: full screen, no decorations, three customer pages chosen by code.
-class TFrmPrincipal : public QWidget {
+class TFrmPrincipal final : public QWidget {
     Q_OBJECT
 public:
+    // Tag of the controls that the re-layout and the removal of generated buttons leave alone.
+    static constexpr int kTagFixo = 9999;
+
+    // The window's design: its widgets and menu under their design names, owned by the window.
+    struct TDesenho {
+        QWidget* pnlTitulo = nullptr;
+        QLabel* LblTitulo = nullptr;
+        QPushButton* BtnTesteImpressao1 = nullptr;
+        QPushButton* BtnTesteImpressao2 = nullptr;
+        TPageControl* PgCntrlSenhas = nullptr;
+        QWidget* TbShtGrupo_Tipo = nullptr;
+        QWidget* TabSheet_Pref_Normal = nullptr;
+        QWidget* TbShtTipo_Atend = nullptr;
+        QWidget* PnlGrupo_Tipo = nullptr;
+        QWidget* Panel_Pref_Normal = nullptr;
+        QWidget* PnlTipo_Atend = nullptr;
+        TJvNavPanelButton* BtnNaoPreferencial = nullptr;
+        TJvNavPanelButton* BtnPreferencial = nullptr;
+        TJvNavPanelButton* BtnVoltar_Grupo_Tipo = nullptr;
+        TJvNavPanelButton* BtnVoltarPref_Normal = nullptr;
+        TJvNavPanelButton* BtnVoltarTipo_Atend = nullptr;
+        QMenu* PopupMenuOpcoes = nullptr;
+        QAction* ImprimirSenhadeTeste1 = nullptr;
+        QAction* ImprimirSenhadeTeste2 = nullptr;
+        QAction* Fecharesteprograma1 = nullptr;
+    };
+
     explicit TFrmPrincipal(QWidget* parent = nullptr);
     ~TFrmPrincipal() override;
 
+    // Runs the first activation unless the window system has delivered it already: a kiosk on a
+    // bare X server has no window manager to activate the window.
+    void ConcluiPrimeiraAtivacao();
+    // Rebuilds the type buttons of one group (every type for 0 or less) at the window's current size.
+    void CriaBotoesTipo(int p_IDGrupo);
+
+    // Read-only views for the program and the tests: the design and the state the touches move.
+    const TDesenho& Desenho() const { return m_desenho; }
+    bool AtivaForm() const { return gv_AtivaForm; }
+    bool FinalizarSistema() const { return gv_FinalizarSistema; }
+    bool PodeFechar() const { return gv_PodeFechar; }
+    int QtdeGrupos() const { return gv_QtdeGrupos; }
+
+protected:
+    void showEvent(QShowEvent* evento) override;
+    bool event(QEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
+
+private:
     // How the proportional re-layout treats a component.
     enum class TipoComponente { Janelado, Rotulo, BotaoNavegacao, Outro };
+
+    // One row of the group or type list, as its generated button shows it.
+    struct TLinhaBotao {
+        QString Caption{};
+        QString Hint{};
+        int Tag = 0;
+        QColor CorBotao{};
+        QColor CorFonte{};
+        int TamanhoFonte = 0;
+    };
+
+    // Start-up sequence and first show.
+    void FormCreate();
+    void FormShow();
+    void ConectaBanco();
+    void VerificaVersao();
+    void EscolhePrimeiraPagina();
+
+    // Handlers.
+    void FormActivate();
+    bool FormCloseQuery() const;
+    void FormKeyDown(QKeyEvent* evento);
+    void FormResize();
+    void RedimensionaControles();
+    void BtnTesteImpressao1Click();
+    void BtnTesteImpressao2Click();
+    void ImprimirSenhadeTeste2Click();
+    void Fecharesteprograma1Click();
+
+    // Customer pages.
+    void CarregaGruposTipos();
+    void CriaBotoesGrupo();
+    void RemoveBotoesTipo();
+    void CriaBotao(int i, int N, const TLinhaBotao& p_Linha, QWidget* p_Painel);
+    TJvNavPanelButton* CriaBotaoDaLinha(QWidget* p_Painel, const TLinhaBotao& p_Linha, bool p_Preferencial,
+                                        const QRect& p_Geometria, const QFont& p_Fonte);
+    void BtnGrupoClick(TJvNavPanelButton* Sender);
+    void BtnTipoClick(TJvNavPanelButton* Sender);
+    void BtnPreferencialClick(TJvNavPanelButton* Sender);
+    void BtnVoltar_Grupo_TipoClick();
+    void BtnVoltarPref_NormalClick();
+    void BtnVoltarTipo_AtendClick();
+    void DesviaFoco();
+    QString TelaPrefNormal() const;
+    void MostraPagina(QWidget* pagina);
+
+    // Tickets: issue the customer's ticket; print a ticket by key (-1: the test ticket).
+    void EmiteSenha(TJvNavPanelButton* Sender);
+    void ImprimeSenha(int p_IDSenha);
+
+    // The design.
+    void CriaDesenho();
+    void CriaTitulo();
+    void CriaPaginas();
+    void CriaMenuOpcoes();
+    void CriaBotoesEstaticos();
+    TJvNavPanelButton* CriaBotaoEstatico(QWidget* painel, const char* nome, int tag, const QRect& geometria,
+                                         const QString& legenda, const QString& fonte, int corDe, int corAte);
+    void AncoraBotoesPreferencia();
+    void DefineBotoesOpacos(bool opacos);
+
+    // Components owned by the window, in creation order, for the re-layout.
+    void RegistraComponente(QObject* componente, TipoComponente tipo);
+    void RedimensionaComponente(QObject* componente, TipoComponente tipo, double rw, double rh);
 
     // Window state (see the start-up sequence and the first activation).
     bool gv_IniciandoSistema = true;
@@ -56,92 +169,10 @@ public:
     TDMServer* DMServerJanela = nullptr;
     TDMClient* DMClientJanela = nullptr;
 
-    // Design.
-    QWidget* pnlTitulo = nullptr;
-    QLabel* LblTitulo = nullptr;
-    QPushButton* BtnTesteImpressao1 = nullptr;
-    QPushButton* BtnTesteImpressao2 = nullptr;
-    TPageControl* PgCntrlSenhas = nullptr;
-    QWidget* TbShtGrupo_Tipo = nullptr;
-    QWidget* TabSheet_Pref_Normal = nullptr;
-    QWidget* TbShtTipo_Atend = nullptr;
-    QWidget* PnlGrupo_Tipo = nullptr;
-    QWidget* Panel_Pref_Normal = nullptr;
-    QWidget* PnlTipo_Atend = nullptr;
-    TJvNavPanelButton* BtnNaoPreferencial = nullptr;
-    TJvNavPanelButton* BtnPreferencial = nullptr;
-    TJvNavPanelButton* BtnVoltar_Grupo_Tipo = nullptr;
-    TJvNavPanelButton* BtnVoltarPref_Normal = nullptr;
-    TJvNavPanelButton* BtnVoltarTipo_Atend = nullptr;
-    QMenu* PopupMenuOpcoes = nullptr;
-    QAction* ImprimirSenhadeTeste1 = nullptr;
-    QAction* ImprimirSenhadeTeste2 = nullptr;
-    QAction* Fecharesteprograma1 = nullptr;
+    TDesenho m_desenho;
     std::unique_ptr<TfrxReport> frxReportSenha;
     std::unique_ptr<TClientDataSet> CDSConsultaGrupo_Tipo;
     std::unique_ptr<TClientDataSet> CDSConsultaAtend_Tipo;
-
-    // Start-up sequence and first show.
-    void FormCreate();
-    void FormShow();
-
-    // Handlers.
-    void FormActivate();
-    bool FormCloseQuery() const;
-    void FormKeyDown(QKeyEvent* evento);
-    void FormResize();
-    void RedimensionaControles();
-    void BtnTesteImpressao1Click();
-    void BtnTesteImpressao2Click();
-    void ImprimirSenhadeTeste2Click();
-    void Fecharesteprograma1Click();
-
-    // Customer pages.
-    void CarregaGruposTipos();
-    void CriaBotoesGrupo();
-    void CriaBotoesTipo(int p_IDGrupo);
-    void RemoveBotoesTipo();
-    void CriaBotao(int i, int N, const QString& p_Caption, const QString& p_Hint, int p_Tag,
-                   QWidget* p_Painel, const QString& p_CorBotao, const QString& p_CorFonte,
-                   int p_TamanhoFonte);
-    void BtnGrupoClick(TJvNavPanelButton* Sender);
-    void BtnTipoClick(TJvNavPanelButton* Sender);
-    void BtnPreferencialClick(TJvNavPanelButton* Sender);
-    void BtnVoltar_Grupo_TipoClick();
-    void BtnVoltarPref_NormalClick();
-    void BtnVoltarTipo_AtendClick();
-    void DesviaFoco();
-    QString TelaPrefNormal() const;
-
-    // Tickets: issue the customer's ticket; print a ticket by key (-1: the test ticket).
-    void EmiteSenha(TJvNavPanelButton* Sender);
-    void ImprimeSenha(int p_IDSenha);
-
-    // Components owned by the window, in creation order, for the re-layout.
-    void RegistraComponente(QObject* componente, TipoComponente tipo);
-
-protected:
-    void showEvent(QShowEvent* evento) override;
-    bool event(QEvent* evento) override;
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
-    void closeEvent(QCloseEvent* evento) override;
-    void resizeEvent(QResizeEvent* evento) override;
-
-private:
-    void CriaDesenho();
-    void CriaBotoesEstaticos();
-    TJvNavPanelButton* CriaBotaoEstatico(QWidget* painel, const char* nome, int tag, const QRect& geometria,
-                                         const QString& legenda, const QString& fonte, int corDe, int corAte);
-    void AncoraBotoesPreferencia();
-    void MostraPagina(QWidget* pagina);
-    void ConectaBanco();
-    void VerificaVersao();
-    void EscolhePrimeiraPagina();
-    void CriaTitulo();
-    void CriaPaginas();
-    void CriaMenuOpcoes();
-    void DefineBotoesOpacos(bool opacos);
-    void RedimensionaComponente(QObject* componente, TipoComponente tipo, double rw, double rh);
 
     struct Componente {
         QPointer<QObject> objeto;

@@ -35,7 +35,7 @@ void TFrmPrincipal::FormCreate() {
     gv_FinalizarSistema = false;
     gv_AtivaForm = true;
     gv_ContadorTesteImpressao = 0;
-    OcultaAbas(PgCntrlSenhas);
+    OcultaAbas(m_desenho.PgCntrlSenhas);
     try {
         DMServerJanela = new TDMServer(this);
         DMClientJanela = new TDMClient(this);
@@ -113,7 +113,7 @@ void TFrmPrincipal::FormShow() {
     gv_oAtend_Parametro = TAtend_parametroCTR::CarregaObjeto(QStringLiteral("1"), QString(), QString());
     // The buttons are placed from the panels' sizes: settle the layout before building them.
     layout()->activate();
-    PgCntrlSenhas->AjustaPaginas();
+    m_desenho.PgCntrlSenhas->AjustaPaginas();
     AncoraBotoesPreferencia();
     CarregaGruposTipos();
     EscolhePrimeiraPagina();
@@ -134,12 +134,12 @@ void TFrmPrincipal::VerificaVersao() {
 
 void TFrmPrincipal::EscolhePrimeiraPagina() {
     if (TelaPrefNormal() == QLatin1String("S")) {
-        MostraPagina(TabSheet_Pref_Normal);
-        BtnVoltar_Grupo_Tipo->show();
-        BtnVoltarTipo_Atend->show();
+        MostraPagina(m_desenho.TabSheet_Pref_Normal);
+        m_desenho.BtnVoltar_Grupo_Tipo->show();
+        m_desenho.BtnVoltarTipo_Atend->show();
         return;
     }
-    BtnVoltarPref_Normal->show();
-    BtnVoltarTipo_Atend->setVisible(gv_QtdeGrupos > 1);
-    MostraPagina(gv_QtdeGrupos > 1 ? TbShtGrupo_Tipo : TbShtTipo_Atend);
+    m_desenho.BtnVoltarPref_Normal->show();
+    m_desenho.BtnVoltarTipo_Atend->setVisible(gv_QtdeGrupos > 1);
+    MostraPagina(gv_QtdeGrupos > 1 ? m_desenho.TbShtGrupo_Tipo : m_desenho.TbShtTipo_Atend);
 }

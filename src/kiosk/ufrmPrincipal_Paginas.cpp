@@ -11,19 +11,21 @@
 #include "services/untLib_Funcoes.h"
 #include "ufrmPrincipal.h"
 
+#include <QScopeGuard>
+
 namespace {
 
-constexpr int kTagFixo = 9999;
 constexpr int kAlturaMaxima = 125;
 constexpr int kCorSelecionado = 4227327; // orange: red 255, green 128, blue 64
 const char* const kSufixoPreferencial = "  -  PREFERENCIAL";
 
-// Runs at the end of a scope, also when it is left by an exception.
-template <class F> struct AoSair {
-    F f;
-    ~AoSair() { f(); }
-};
-template <class F> AoSair(F) -> AoSair<F>;
+QString Texto(TClientDataSet& dados, const char* campo) {
+    return dados.FieldByName(QString::fromLatin1(campo)).AsString();
+}
+
+int Inteiro(TClientDataSet& dados, const char* campo) {
+    return dados.FieldByName(QString::fromLatin1(campo)).AsInteger();
+}
 
 } // namespace
 
@@ -60,30 +62,35 @@ TJvNavPanelButton* TFrmPrincipal::CriaBotaoEstatico(QWidget* painel, const char*
 
 void TFrmPrincipal::CriaBotoesEstaticos() {
     const QString verdana = QStringLiteral("Verdana");
-    BtnNaoPreferencial =
-        CriaBotaoEstatico(Panel_Pref_Normal, "BtnNaoPreferencial", 0, QRect(237, 130, 312, 100),
+    m_desenho.BtnNaoPreferencial =
+        CriaBotaoEstatico(m_desenho.Panel_Pref_Normal, "BtnNaoPreferencial", 0, QRect(237, 130, 312, 100),
                           QStringLiteral("ATENDIMENTO   NORMAL"), verdana, 13201219, 9452297);
-    BtnPreferencial =
-        CriaBotaoEstatico(Panel_Pref_Normal, "BtnPreferencial", 1, QRect(237, 291, 312, 100),
+    m_desenho.BtnPreferencial =
+        CriaBotaoEstatico(m_desenho.Panel_Pref_Normal, "BtnPreferencial", 1, QRect(237, 291, 312, 100),
                           QStringLiteral("ATENDIMENTO  PREFERENCIAL"), verdana, 13201219, 9452297);
-    for (TJvNavPanelButton* botao : {BtnNaoPreferencial, BtnPreferencial})
+    for (TJvNavPanelButton* botao : {m_desenho.BtnNaoPreferencial, m_desenho.BtnPreferencial})
         connect(botao, &TJvNavPanelButton::clicked, this, [this, botao] { BtnPreferencialClick(botao); });
 
     const QRect voltar(13, 0, 150, 50);
     const QString arial = QStringLiteral("Arial");
-    BtnVoltar_Grupo_Tipo = CriaBotaoEstatico(PnlGrupo_Tipo, "BtnVoltar_Grupo_Tipo", kTagFixo, voltar,
-                                             QStringLiteral("VOLTAR"), arial, 13665116, 9452297);
-    BtnVoltarPref_Normal = CriaBotaoEstatico(Panel_Pref_Normal, "BtnVoltarPref_Normal", kTagFixo, voltar,
-                                             QStringLiteral("VOLTAR"), arial, 13665116, 9452297);
-    BtnVoltarTipo_Atend = CriaBotaoEstatico(PnlTipo_Atend, "BtnVoltarTipo_Atend", kTagFixo, voltar,
-                                            QStringLiteral("VOLTAR"), arial, 13665116, 9452297);
-    for (TJvNavPanelButton* botao : {BtnVoltar_Grupo_Tipo, BtnVoltarPref_Normal, BtnVoltarTipo_Atend})
+    m_desenho.BtnVoltar_Grupo_Tipo =
+        CriaBotaoEstatico(m_desenho.PnlGrupo_Tipo, "BtnVoltar_Grupo_Tipo", kTagFixo, voltar,
+                          QStringLiteral("VOLTAR"), arial, 13665116, 9452297);
+    m_desenho.BtnVoltarPref_Normal =
+        CriaBotaoEstatico(m_desenho.Panel_Pref_Normal, "BtnVoltarPref_Normal", kTagFixo, voltar,
+                          QStringLiteral("VOLTAR"), arial, 13665116, 9452297);
+    m_desenho.BtnVoltarTipo_Atend =
+        CriaBotaoEstatico(m_desenho.PnlTipo_Atend, "BtnVoltarTipo_Atend", kTagFixo, voltar,
+                          QStringLiteral("VOLTAR"), arial, 13665116, 9452297);
+    for (TJvNavPanelButton* botao :
+         {m_desenho.BtnVoltar_Grupo_Tipo, m_desenho.BtnVoltarPref_Normal, m_desenho.BtnVoltarTipo_Atend})
         botao->hide();
-    connect(BtnVoltar_Grupo_Tipo, &TJvNavPanelButton::clicked, this,
+    connect(m_desenho.BtnVoltar_Grupo_Tipo, &TJvNavPanelButton::clicked, this,
             &TFrmPrincipal::BtnVoltar_Grupo_TipoClick);
-    connect(BtnVoltarPref_Normal, &TJvNavPanelButton::clicked, this,
+    connect(m_desenho.BtnVoltarPref_Normal, &TJvNavPanelButton::clicked, this,
             &TFrmPrincipal::BtnVoltarPref_NormalClick);
-    connect(BtnVoltarTipo_Atend, &TJvNavPanelButton::clicked, this, &TFrmPrincipal::BtnVoltarTipo_AtendClick);
+    connect(m_desenho.BtnVoltarTipo_Atend, &TJvNavPanelButton::clicked, this,
+            &TFrmPrincipal::BtnVoltarTipo_AtendClick);
 }
 
 // The normal and preferential buttons keep their left edge and their distance from the right
@@ -91,8 +98,9 @@ void TFrmPrincipal::CriaBotoesEstaticos() {
 void TFrmPrincipal::AncoraBotoesPreferencia() {
     constexpr int kEsquerda = 237;
     constexpr int kDireita = 237;
-    for (TJvNavPanelButton* botao : {BtnNaoPreferencial, BtnPreferencial})
-        botao->setGeometry(kEsquerda, botao->y(), qMax(0, Panel_Pref_Normal->width() - kEsquerda - kDireita),
+    for (TJvNavPanelButton* botao : {m_desenho.BtnNaoPreferencial, m_desenho.BtnPreferencial})
+        botao->setGeometry(kEsquerda, botao->y(),
+                           qMax(0, m_desenho.Panel_Pref_Normal->width() - kEsquerda - kDireita),
                            botao->height());
 }
 
@@ -101,7 +109,7 @@ QString TFrmPrincipal::TelaPrefNormal() const {
 }
 
 void TFrmPrincipal::MostraPagina(QWidget* pagina) {
-    PgCntrlSenhas->SetActivePage(pagina);
+    m_desenho.PgCntrlSenhas->SetActivePage(pagina);
 }
 
 void TFrmPrincipal::CarregaGruposTipos() {
@@ -125,9 +133,7 @@ void TFrmPrincipal::CarregaGruposTipos() {
     if (gv_QtdeGrupos > 1)
         CriaBotoesGrupo();
     // The current group row after building: none (0: every type), the only one, or the last.
-    CriaBotoesTipo(CDSConsultaGrupo_Tipo->IsEmpty()
-                       ? 0
-                       : CDSConsultaGrupo_Tipo->FieldByName(QStringLiteral("ID_GRUPO_TIPO")).AsInteger());
+    CriaBotoesTipo(CDSConsultaGrupo_Tipo->IsEmpty() ? 0 : Inteiro(*CDSConsultaGrupo_Tipo, "ID_GRUPO_TIPO"));
 }
 
 void TFrmPrincipal::CriaBotoesGrupo() {
@@ -135,10 +141,12 @@ void TFrmPrincipal::CriaBotoesGrupo() {
     const int N = grupos.RecordCount();
     int i = 1;
     for (grupos.First(); !grupos.Eof(); grupos.Next(), ++i)
-        CriaBotao(i, N, Trim(grupos.FieldByName(QStringLiteral("TITULO")).AsString()), QString(),
-                  grupos.FieldByName(QStringLiteral("ID_GRUPO_TIPO")).AsInteger(), PnlGrupo_Tipo,
-                  Trim(grupos.FieldByName(QStringLiteral("COR_BOTAO")).AsString()), QStringLiteral("clWhite"),
-                  22);
+        CriaBotao(i, N,
+                  {.Caption = Trim(Texto(grupos, "TITULO")),
+                   .Tag = Inteiro(grupos, "ID_GRUPO_TIPO"),
+                   .CorBotao = StringToColor(Trim(Texto(grupos, "COR_BOTAO"))),
+                   .CorFonte = StringToColor(QStringLiteral("clWhite"))},
+                  m_desenho.PnlGrupo_Tipo);
 }
 
 void TFrmPrincipal::CriaBotoesTipo(int p_IDGrupo) {
@@ -153,16 +161,18 @@ void TFrmPrincipal::CriaBotoesTipo(int p_IDGrupo) {
     RemoveBotoesTipo();
     int i = 1;
     for (tipos.First(); !tipos.Eof(); tipos.Next(), ++i)
-        CriaBotao(i, N, Trim(tipos.FieldByName(QStringLiteral("TITULO")).AsString()),
-                  tipos.FieldByName(QStringLiteral("SIGLA")).AsString(),
-                  tipos.FieldByName(QStringLiteral("ID_ATEND_TIPO")).AsInteger(), PnlTipo_Atend,
-                  Trim(tipos.FieldByName(QStringLiteral("COR_BOTAO")).AsString()),
-                  Trim(tipos.FieldByName(QStringLiteral("COR_FONTE")).AsString()),
-                  tipos.FieldByName(QStringLiteral("TAMANHO_FONTE")).AsInteger());
+        CriaBotao(i, N,
+                  {.Caption = Trim(Texto(tipos, "TITULO")),
+                   .Hint = Texto(tipos, "SIGLA"),
+                   .Tag = Inteiro(tipos, "ID_ATEND_TIPO"),
+                   .CorBotao = StringToColor(Trim(Texto(tipos, "COR_BOTAO"))),
+                   .CorFonte = StringToColor(Trim(Texto(tipos, "COR_FONTE"))),
+                   .TamanhoFonte = Inteiro(tipos, "TAMANHO_FONTE")},
+                  m_desenho.PnlTipo_Atend);
 }
 
 void TFrmPrincipal::RemoveBotoesTipo() {
-    const QObjectList filhos = PnlTipo_Atend->children();
+    const QObjectList filhos = m_desenho.PnlTipo_Atend->children();
     for (auto it = filhos.rbegin(); it != filhos.rend(); ++it) {
         auto* botao = qobject_cast<TJvNavPanelButton*>(*it);
         if (botao != nullptr && Tag(botao) != kTagFixo)
@@ -170,75 +180,70 @@ void TFrmPrincipal::RemoveBotoesTipo() {
     }
 }
 
-void TFrmPrincipal::CriaBotao(int i, int N, const QString& p_Caption, const QString& p_Hint, int p_Tag,
-                              QWidget* p_Painel, const QString& p_CorBotao, const QString& p_CorFonte,
-                              int p_TamanhoFonte) {
+// Places one row's button on its panel; with twin buttons ("N") a type also gets its preferential
+// twin at the right quarter, level with it.
+void TFrmPrincipal::CriaBotao(int i, int N, const TLinhaBotao& p_Linha, QWidget* p_Painel) {
     const int FW = width();
     const QString T = TelaPrefNormal();
-    const bool painelTipo = p_Painel == PnlTipo_Atend;
+    const bool painelTipo = p_Painel == m_desenho.PnlTipo_Atend;
     const bool escalado = gv_QtdeGrupos > 1 && painelTipo;
     const bool comGemeo = T == QLatin1String("N") && painelTipo;
 
-    const int H = AlturaBotao(p_Painel->height(), BtnVoltarTipo_Atend->height(), N);
-    const QColor corBotao = StringToColor(p_CorBotao);
-    const QColor corFonte = StringToColor(p_CorFonte);
-
-    auto* botao = new TJvNavPanelButton(p_Painel);
-    botao->SetCaption(p_Caption);
-    botao->SetHint(p_Hint);
-    DefineTag(botao, p_Tag);
-    botao->SetHelpContext(0);
+    const int H = AlturaBotao(p_Painel->height(), m_desenho.BtnVoltarTipo_Atend->height(), N);
     const int largura = escalado ? ArredondaPar(380.0 * FW / 800) : 380;
-    botao->SetButtonColorFrom(corBotao);
-    botao->SetButtonColorTo(corBotao);
-    botao->SetHotColorFrom(corBotao);
-    botao->SetHotColorTo(corBotao);
-    botao->SetSelectedColorFrom(ColorToQColor(TColor(kCorSelecionado)));
-    botao->SetSelectedColorTo(ColorToQColor(TColor(kCorSelecionado)));
-    botao->SetFontColor(corFonte);
-    botao->SetHotTrackFontColor(corFonte);
-    botao->SetAlignment(Qt::AlignCenter);
-    if (painelTipo)
-        connect(botao, &TJvNavPanelButton::clicked, this, [this, botao] { BtnTipoClick(botao); });
-    else
-        connect(botao, &TJvNavPanelButton::clicked, this, [this, botao] { BtnGrupoClick(botao); });
+    // The 170 is not half the width of 380.
     const int esquerda = escalado
                              ? (T == QLatin1String("N") ? ArredondaPar(FW / 4.0) : ArredondaPar(FW / 2.0)) -
                                    ArredondaPar(largura / 2.0)
                              : (comGemeo ? ArredondaPar(FW / 4.0) : ArredondaPar(FW / 2.0)) - 170;
-    const int topo = (i - 1) * (H + 30) + pnlTitulo->height() + 25;
-    botao->setGeometry(esquerda, topo, largura, H);
+    const int topo = (i - 1) * (H + 30) + m_desenho.pnlTitulo->height() + 25;
     QFont fonte(QStringLiteral("VERDANA"));
-    if (const int tamanho = painelTipo ? p_TamanhoFonte : 22; tamanho > 0)
+    if (const int tamanho = painelTipo ? p_Linha.TamanhoFonte : 22; tamanho > 0)
         fonte.setPointSize(tamanho);
+    TJvNavPanelButton* botao =
+        CriaBotaoDaLinha(p_Painel, p_Linha, false, QRect(esquerda, topo, largura, H), fonte);
+    if (!comGemeo)
+        return;
+    const int larguraGemeo = escalado ? ArredondaPar(340.0 * FW / 800) : 340;
+    CriaBotaoDaLinha(
+        p_Painel, p_Linha, true,
+        QRect(ArredondaPar(FW / 4.0) * 3 - ArredondaPar(larguraGemeo / 2.0), botao->y(), larguraGemeo, H),
+        botao->font());
+}
+
+// A generated button, or its preferential twin: the twin's caption carries the suffix, its text is
+// white, it issues preferential tickets and keeps the component's selected colours.
+TJvNavPanelButton* TFrmPrincipal::CriaBotaoDaLinha(QWidget* p_Painel, const TLinhaBotao& p_Linha,
+                                                   bool p_Preferencial, const QRect& p_Geometria,
+                                                   const QFont& p_Fonte) {
+    auto* botao = new TJvNavPanelButton(p_Painel);
+    botao->SetCaption(p_Preferencial ? p_Linha.Caption + QLatin1String(kSufixoPreferencial)
+                                     : p_Linha.Caption);
+    botao->SetHint(p_Linha.Hint);
+    DefineTag(botao, p_Linha.Tag);
+    botao->SetHelpContext(p_Preferencial ? 1 : 0);
+    botao->SetButtonColorFrom(p_Linha.CorBotao);
+    botao->SetButtonColorTo(p_Linha.CorBotao);
+    botao->SetHotColorFrom(p_Linha.CorBotao);
+    botao->SetHotColorTo(p_Linha.CorBotao);
+    if (!p_Preferencial) {
+        botao->SetSelectedColorFrom(ColorToQColor(TColor(kCorSelecionado)));
+        botao->SetSelectedColorTo(ColorToQColor(TColor(kCorSelecionado)));
+    }
+    botao->SetFontColor(p_Preferencial ? QColor(255, 255, 255) : p_Linha.CorFonte);
+    botao->SetHotTrackFontColor(p_Linha.CorFonte);
+    botao->SetAlignment(Qt::AlignCenter);
+    if (p_Painel == m_desenho.PnlTipo_Atend)
+        connect(botao, &TJvNavPanelButton::clicked, this, [this, botao] { BtnTipoClick(botao); });
+    else
+        connect(botao, &TJvNavPanelButton::clicked, this, [this, botao] { BtnGrupoClick(botao); });
+    botao->setGeometry(p_Geometria);
+    QFont fonte = p_Fonte;
     fonte.setBold(true);
     botao->setFont(fonte);
     botao->show();
     RegistraComponente(botao, TipoComponente::BotaoNavegacao);
-
-    if (!comGemeo)
-        return;
-    auto* gemeo = new TJvNavPanelButton(p_Painel);
-    gemeo->SetCaption(p_Caption + QLatin1String(kSufixoPreferencial));
-    gemeo->SetHint(p_Hint);
-    DefineTag(gemeo, p_Tag);
-    gemeo->SetHelpContext(1);
-    connect(gemeo, &TJvNavPanelButton::clicked, this, [this, gemeo] { BtnTipoClick(gemeo); });
-    const int larguraGemeo = escalado ? ArredondaPar(340.0 * FW / 800) : 340;
-    gemeo->SetButtonColorFrom(corBotao);
-    gemeo->SetButtonColorTo(corBotao);
-    gemeo->SetHotColorFrom(botao->HotColorFrom());
-    gemeo->SetHotColorTo(botao->HotColorTo());
-    gemeo->SetFontColor(QColor(255, 255, 255));
-    gemeo->SetHotTrackFontColor(botao->HotTrackFontColor());
-    gemeo->SetAlignment(Qt::AlignCenter);
-    gemeo->setGeometry(ArredondaPar(FW / 4.0) * 3 - ArredondaPar(larguraGemeo / 2.0), botao->y(),
-                       larguraGemeo, H);
-    QFont fonteGemeo = botao->font();
-    fonteGemeo.setBold(true);
-    gemeo->setFont(fonteGemeo);
-    gemeo->show();
-    RegistraComponente(gemeo, TipoComponente::BotaoNavegacao);
+    return botao;
 }
 
 void TFrmPrincipal::BtnGrupoClick(TJvNavPanelButton* Sender) {
@@ -247,30 +252,30 @@ void TFrmPrincipal::BtnGrupoClick(TJvNavPanelButton* Sender) {
     CriaBotoesTipo(Tag(Sender));
     LimpaFilaTeclado();
     LimpaFilaMouse();
-    MostraPagina(TbShtTipo_Atend);
+    MostraPagina(m_desenho.TbShtTipo_Atend);
     DesviaFoco();
 }
 
 void TFrmPrincipal::BtnTipoClick(TJvNavPanelButton* Sender) {
     LimpaFilaTeclado();
     LimpaFilaMouse();
-    AoSair focoNoFim{[this] { DesviaFoco(); }};
+    const auto focoNoFim = qScopeGuard([this] { DesviaFoco(); });
     gv_DescricaoSenha = Trim(Sender->Caption().left(50));
     gv_oAtend_Senha->SIGLA_SENHA = Sender->Hint();
     gv_oAtend_Senha->ID_ATEND_TIPO = Tag(Sender);
     const QString T = TelaPrefNormal();
     if (T == QLatin1String("N")) {
         gv_oAtend_Senha->PREFERENCIAL = Sender->HelpContext();
-        AoSair depois{[this] {
+        const auto depois = qScopeGuard([this] {
             if (gv_QtdeGrupos > 1)
-                MostraPagina(TbShtGrupo_Tipo);
-        }};
+                MostraPagina(m_desenho.TbShtGrupo_Tipo);
+        });
         EmiteSenha(Sender);
     } else if (T == QLatin1String("S")) {
-        AoSair depois{[this] { MostraPagina(TabSheet_Pref_Normal); }};
+        const auto depois = qScopeGuard([this] { MostraPagina(m_desenho.TabSheet_Pref_Normal); });
         EmiteSenha(Sender);
     } else if (T == QLatin1String("F")) {
-        MostraPagina(TabSheet_Pref_Normal);
+        MostraPagina(m_desenho.TabSheet_Pref_Normal);
         LimpaFilaTeclado();
         LimpaFilaMouse();
     }
@@ -279,36 +284,39 @@ void TFrmPrincipal::BtnTipoClick(TJvNavPanelButton* Sender) {
 void TFrmPrincipal::BtnPreferencialClick(TJvNavPanelButton* Sender) {
     LimpaFilaTeclado();
     LimpaFilaMouse();
-    AoSair focoNoFim{[this] { DesviaFoco(); }};
+    const auto focoNoFim = qScopeGuard([this] { DesviaFoco(); });
     gv_oAtend_Senha->PREFERENCIAL = Tag(Sender);
-    auto paginaSeguinte = [this] { MostraPagina(gv_QtdeGrupos > 1 ? TbShtGrupo_Tipo : TbShtTipo_Atend); };
+    auto paginaSeguinte = [this] {
+        MostraPagina(gv_QtdeGrupos > 1 ? m_desenho.TbShtGrupo_Tipo : m_desenho.TbShtTipo_Atend);
+    };
     const QString T = TelaPrefNormal();
     if (T == QLatin1String("S")) {
         paginaSeguinte();
         LimpaFilaTeclado();
         LimpaFilaMouse();
     } else if (T == QLatin1String("F")) {
-        AoSair depois{paginaSeguinte};
+        const auto depois = qScopeGuard(paginaSeguinte);
         EmiteSenha(Sender);
     }
 }
 
 void TFrmPrincipal::BtnVoltar_Grupo_TipoClick() {
-    MostraPagina(TabSheet_Pref_Normal);
+    MostraPagina(m_desenho.TabSheet_Pref_Normal);
     DesviaFoco();
 }
 
 void TFrmPrincipal::BtnVoltarPref_NormalClick() {
-    MostraPagina(TbShtTipo_Atend);
+    MostraPagina(m_desenho.TbShtTipo_Atend);
     DesviaFoco();
 }
 
 void TFrmPrincipal::BtnVoltarTipo_AtendClick() {
-    MostraPagina(gv_QtdeGrupos > 1 ? TbShtGrupo_Tipo : TabSheet_Pref_Normal);
+    MostraPagina(gv_QtdeGrupos > 1 ? m_desenho.TbShtGrupo_Tipo : m_desenho.TabSheet_Pref_Normal);
     DesviaFoco();
 }
 
 void TFrmPrincipal::DesviaFoco() {
-    if (pnlTitulo->isVisible() && pnlTitulo->isEnabled() && pnlTitulo->focusPolicy() != Qt::NoFocus)
-        pnlTitulo->setFocus();
+    if (m_desenho.pnlTitulo->isVisible() && m_desenho.pnlTitulo->isEnabled() &&
+        m_desenho.pnlTitulo->focusPolicy() != Qt::NoFocus)
+        m_desenho.pnlTitulo->setFocus();
 }

@@ -9,3 +9,9 @@ const char* Exception::what() const noexcept {
 void Abort() {
     throw EAbort();
 }
+
+QString MensagemDe(const std::exception& e) {
+    if (const auto* nosso = dynamic_cast<const Exception*>(&e))
+        return nosso->Message();
+    return QString::fromLocal8Bit(e.what());
+}

@@ -67,3 +67,6 @@ public:
 
 // Raises the silent abort.
 [[noreturn]] void Abort();
+
+// The message of any exception: ours carry a user-readable one, others their what() text.
+QString MensagemDe(const std::exception& e);

@@ -70,11 +70,7 @@ bool TAtend_SenhaCTR::PodeGravar(const QString& p_Operacao) {
 }
 
 void TAtend_SenhaCTR::DefineGeneratorFinal() {
-    if (ID_ATEND_SENHA > 0)
-        return;
-    // Without a generator value the provisional key stays (and the database refuses it).
-    if (const int chave = RetornaGenerator(*this, 1); chave > 0)
-        ID_ATEND_SENHA = chave;
+    DefineChaveFinal(ID_ATEND_SENHA);
 }
 
 bool TAtend_SenhaCTR::ValidaRegrasNivelSeguranca(const QString& /*p_Operacao*/) {
@@ -83,18 +79,15 @@ bool TAtend_SenhaCTR::ValidaRegrasNivelSeguranca(const QString& /*p_Operacao*/) 
 
 void TAtend_SenhaCTR::SetOldValue() {}
 
-void TAtend_SenhaCTR::CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo,
-                                            QString& p_WhereFiltro, QString& p_Order, QString& p_FiltroAtivo,
-                                            QString& p_FiltroInativo) const {
-    p_Select =
-        QStringLiteral("SELECT ID_ATEND_SENHA, ID_ATEND_TIPO, ID_ATEND_TERM, ID_ATEND_JUST, SIGLA_SENHA, "
-                       "NUMERO_SENHA, DATA_SENHA, HORA_SENHA, HORA_ATEND, STATUS, PREFERENCIAL");
-    p_From = QStringLiteral("FROM ATEND_SENHA");
-    p_WhereFixo.clear();
-    p_WhereFiltro = QStringLiteral("WHERE ID_ATEND_SENHA IS NULL");
-    p_Order = QStringLiteral("ORDER BY SIGLA_SENHA, NUMERO_SENHA");
-    p_FiltroAtivo = QStringLiteral("WHERE STATUS = 'A'");
-    p_FiltroInativo = QStringLiteral("WHERE STATUS = 'F'");
+TSelectConsulta TAtend_SenhaCTR::CarregaSelectConsulta() const {
+    return {.Select = QStringLiteral("SELECT ID_ATEND_SENHA, ID_ATEND_TIPO, ID_ATEND_TERM, ID_ATEND_JUST, "
+                                     "SIGLA_SENHA, NUMERO_SENHA, DATA_SENHA, HORA_SENHA, HORA_ATEND, STATUS, "
+                                     "PREFERENCIAL"),
+            .From = QStringLiteral("FROM ATEND_SENHA"),
+            .WhereFiltro = QStringLiteral("WHERE ID_ATEND_SENHA IS NULL"),
+            .Order = QStringLiteral("ORDER BY SIGLA_SENHA, NUMERO_SENHA"),
+            .FiltroAtivo = QStringLiteral("WHERE STATUS = 'A'"),
+            .FiltroInativo = QStringLiteral("WHERE STATUS = 'F'")};
 }
 
 std::unique_ptr<TAtend_SenhaCTR> TAtend_SenhaCTR::NovoRegistro() {

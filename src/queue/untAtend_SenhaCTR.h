@@ -33,9 +33,7 @@ public:
     void DefineGeneratorFinal() override;
     bool ValidaRegrasNivelSeguranca(const QString& p_Operacao) override;
     void SetOldValue() override;
-    void CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo,
-                               QString& p_WhereFiltro, QString& p_Order, QString& p_FiltroAtivo,
-                               QString& p_FiltroInativo) const override;
+    TSelectConsulta CarregaSelectConsulta() const override;
 
     // A new ticket with the defaults of the kiosk: today, status "A", issued in person.
     static std::unique_ptr<TAtend_SenhaCTR> NovoRegistro();

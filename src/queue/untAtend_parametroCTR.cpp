@@ -50,17 +50,13 @@ bool TAtend_parametroCTR::ValidaRegrasNivelSeguranca(const QString& /*p_Operacao
 
 void TAtend_parametroCTR::SetOldValue() {}
 
-void TAtend_parametroCTR::CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo,
-                                                QString& p_WhereFiltro, QString& p_Order,
-                                                QString& p_FiltroAtivo, QString& p_FiltroInativo) const {
-    p_Select = QStringLiteral("SELECT TEMPO_PAINEL, RELACAO_PREF_NORMAL, ID_ATEND_PARAM, JUSTIFICAR_SENHA, "
-                              "TAB_PAINEL, TAB_SENHA, SENHA_SEQUENCIAL, TELA_PREF_NORMAL");
-    p_From = QStringLiteral("FROM ATEND_PARAMETRO");
-    p_WhereFixo.clear();
-    p_WhereFiltro = QStringLiteral("WHERE ID_ATEND_PARAM IS NULL");
-    p_Order = QStringLiteral("ORDER BY ID_ATEND_PARAM");
-    p_FiltroAtivo.clear();
-    p_FiltroInativo.clear();
+TSelectConsulta TAtend_parametroCTR::CarregaSelectConsulta() const {
+    return {.Select = QStringLiteral("SELECT TEMPO_PAINEL, RELACAO_PREF_NORMAL, ID_ATEND_PARAM, "
+                                     "JUSTIFICAR_SENHA, TAB_PAINEL, TAB_SENHA, SENHA_SEQUENCIAL, "
+                                     "TELA_PREF_NORMAL"),
+            .From = QStringLiteral("FROM ATEND_PARAMETRO"),
+            .WhereFiltro = QStringLiteral("WHERE ID_ATEND_PARAM IS NULL"),
+            .Order = QStringLiteral("ORDER BY ID_ATEND_PARAM")};
 }
 
 std::unique_ptr<TAtend_parametroCTR> TAtend_parametroCTR::NovoRegistro() {

@@ -25,9 +25,7 @@ public:
     void DefineGeneratorFinal() override;
     bool ValidaRegrasNivelSeguranca(const QString& p_Operacao) override;
     void SetOldValue() override;
-    void CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo,
-                               QString& p_WhereFiltro, QString& p_Order, QString& p_FiltroAtivo,
-                               QString& p_FiltroInativo) const override;
+    TSelectConsulta CarregaSelectConsulta() const override;
 
     static std::unique_ptr<TAtend_parametroCTR> NovoRegistro();
     // Loaded from the row p_Codigo when it is all digits; a fresh object (zeros, empty texts)

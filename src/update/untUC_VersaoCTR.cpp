@@ -2,13 +2,6 @@
 
 #include "services/untLib_Funcoes.h"
 
-namespace {
-std::optional<TUC_VersaoCTR>& Anterior() {
-    static std::optional<TUC_VersaoCTR> anterior;
-    return anterior;
-}
-} // namespace
-
 const TMetadados& TUC_VersaoCTR::Metadados() const {
     static const TMetadados metadados = TMetadados::De<TUC_VersaoCTR>(
         TTabela(QStringLiteral("UC_VERSAO")),
@@ -52,23 +45,14 @@ bool TUC_VersaoCTR::ValidaRegrasNivelSeguranca(const QString& /*p_Operacao*/) {
 }
 
 void TUC_VersaoCTR::SetOldValue() {
-    Anterior() = *this;
+    ValorAnteriorDe<TUC_VersaoCTR>() = *this;
 }
 
-const std::optional<TUC_VersaoCTR>& TUC_VersaoCTR::ValorAnterior() {
-    return Anterior();
-}
-
-void TUC_VersaoCTR::CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo,
-                                          QString& p_WhereFiltro, QString& p_Order, QString& p_FiltroAtivo,
-                                          QString& p_FiltroInativo) const {
-    p_Select = QStringLiteral("SELECT ID_VERSAO, UC_IDMODULO, VERSAO");
-    p_From = QStringLiteral("FROM UC_VERSAO");
-    p_WhereFixo.clear();
-    p_WhereFiltro = QStringLiteral("WHERE ID_VERSAO IS NULL");
-    p_Order = QStringLiteral("ORDER BY ID_VERSAO");
-    p_FiltroAtivo.clear();
-    p_FiltroInativo.clear();
+TSelectConsulta TUC_VersaoCTR::CarregaSelectConsulta() const {
+    return {.Select = QStringLiteral("SELECT ID_VERSAO, UC_IDMODULO, VERSAO"),
+            .From = QStringLiteral("FROM UC_VERSAO"),
+            .WhereFiltro = QStringLiteral("WHERE ID_VERSAO IS NULL"),
+            .Order = QStringLiteral("ORDER BY ID_VERSAO")};
 }
 
 std::unique_ptr<TUC_VersaoCTR> TUC_VersaoCTR::CarregaObjeto(const QString& p_Codigo, const QString& p_Status,

@@ -24,9 +24,7 @@ public:
     void DefineGeneratorFinal() override;
     bool ValidaRegrasNivelSeguranca(const QString& p_Operacao) override;
     void SetOldValue() override;
-    void CarregaSelectConsulta(QString& p_Select, QString& p_From, QString& p_WhereFixo,
-                               QString& p_WhereFiltro, QString& p_Order, QString& p_FiltroAtivo,
-                               QString& p_FiltroInativo) const override;
+    TSelectConsulta CarregaSelectConsulta() const override;
 
     // Loaded from the row p_Codigo when it is all digits; empty otherwise.
     static std::unique_ptr<TUC_VersaoCTR> CarregaObjeto(const QString& p_Codigo, const QString& p_Status,
@@ -34,7 +32,7 @@ public:
     static std::unique_ptr<TUC_VersaoCTR> NovoRegistro();
 
     // The previous state handed to SetOldValue (a copy of it), if any.
-    static const std::optional<TUC_VersaoCTR>& ValorAnterior();
+    static const std::optional<TUC_VersaoCTR>& ValorAnterior() { return ValorAnteriorDe<TUC_VersaoCTR>(); }
 
     // Announces the update and hands over to the update window, created by its registered name;
     // returns when that window has closed.

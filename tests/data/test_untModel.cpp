@@ -59,8 +59,7 @@ public:
         return regrasValidas;
     }
     void SetOldValue() override { ++copiasLembradas; }
-    void CarregaSelectConsulta(QString&, QString&, QString&, QString&, QString&, QString&,
-                               QString&) const override {}
+    TSelectConsulta CarregaSelectConsulta() const override { return {}; }
 };
 
 class ModelTeste : public ::testing::Test {

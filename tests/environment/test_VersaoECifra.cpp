@@ -118,35 +118,13 @@ TEST(NumeroVerificador, NaoDigitoLevantaErro) {
         EXPECT_THROW(NumeroVerificador(texto), EConvertError) << texto.toStdString();
 }
 
-// Sets an environment variable for the life of the object.
-class Variavel {
-public:
-    Variavel(const char* nome, const QByteArray& valor) : m_nome(nome), m_anterior(qgetenv(nome)) {
-        m_existia = qEnvironmentVariableIsSet(nome);
-        qputenv(nome, valor);
-    }
-    ~Variavel() {
-        if (m_existia)
-            qputenv(m_nome, m_anterior);
-        else
-            qunsetenv(m_nome);
-    }
-    Variavel(const Variavel&) = delete;
-    Variavel& operator=(const Variavel&) = delete;
-
-private:
-    const char* m_nome;
-    QByteArray m_anterior;
-    bool m_existia = false;
-};
-
 TEST(ChaveSenhaEmail, VemDosDezPrimeirosDigitosDaConstante) {
     {
-        Variavel constante("QIR_MAIL_KEY_CONSTANT", "12345678901234");
+        VariavelAmbienteTeste constante("QIR_MAIL_KEY_CONSTANT", "12345678901234");
         EXPECT_EQ(ChaveSenhaEmail(), 19);
     }
     {
-        Variavel constante("QIR_MAIL_KEY_CONSTANT", "31415926535897");
+        VariavelAmbienteTeste constante("QIR_MAIL_KEY_CONSTANT", "31415926535897");
         EXPECT_EQ(ChaveSenhaEmail(), 90);
     }
 }
@@ -177,8 +155,8 @@ QByteArray Cifra(const QByteArray& texto, quint16 chave) {
 }
 
 TEST(DecifraSenha, VetorCalculadoAMao) {
-    Variavel multiplicador("QIR_CIPHER_MULTIPLIER", "3");
-    Variavel soma("QIR_CIPHER_ADDEND", "5");
+    VariavelAmbienteTeste multiplicador("QIR_CIPHER_MULTIPLIER", "3");
+    VariavelAmbienteTeste soma("QIR_CIPHER_ADDEND", "5");
     // "QUJD" = 16 + 64*20 + 4096*9 + 262144*3 = 0x0C9510 -> bytes 10 95 0C (hexadecimal below).
     // k = 4142: 10 ^ 41 = 51 "Q"; k = (10+4142)*3+5 = C3FB; 95 ^ C3 = 56 "V";
     // k = ((95+C3FB)*3+5) mod 10000 = 4DB5; 0C ^ 4D = 41 "A".
@@ -213,7 +191,7 @@ TEST(DecifraSenha, IdaEVoltaComAsConstantesDoSistema) {
 }
 
 TEST(ChavePermissao, Md5ComOSal) {
-    Variavel sal("QIR_PERMISSION_SALT", "1234567890123456789012345");
+    VariavelAmbienteTeste sal("QIR_PERMISSION_SALT", "1234567890123456789012345");
     // printf '%s' '12frmA1234567890123456789012345' | md5sum
     EXPECT_EQ(ChavePermissao("12frmA"), "776B7A9DC4BA6D89CB01D13698BB85C3");
     EXPECT_EQ(ChavePermissao(QStringLiteral("12") + "frmA"), ChavePermissao(QStringLiteral("1") + "2frmA"));

@@ -31,7 +31,7 @@ struct Senha {
 
 class PaginasTeste : public ::testing::Test {
 protected:
-    QString Pagina() { return q.Janela().PgCntrlSenhas->ActivePage()->objectName(); }
+    QString Pagina() { return q.Janela().Desenho().PgCntrlSenhas->ActivePage()->objectName(); }
     Senha UltimaSenha() {
         const QString linha = q.banco.Valor(
             "SELECT FIRST 1 SIGLA_SENHA || '|' || ID_ATEND_TIPO || '|' || PREFERENCIAL || '|' || PRESENCIAL "
@@ -56,11 +56,11 @@ TEST_F(PaginasTeste, FluxosPorParametroEQuantidadeDeGrupos) {
             SCOPED_TRACE(std::string(tela) + " grupos=" + std::to_string(grupos));
             q.janela.reset();
             q.Configura(tela, grupos);
-            TFrmPrincipal& j = q.Inicia();
+            const TFrmPrincipal::TDesenho& d = q.Inicia().Desenho();
             const QString paginaGrupoOuTipo = grupos > 1 ? "TbShtGrupo_Tipo" : "TbShtTipo_Atend";
             auto escolheGrupo = [&] {
                 if (grupos > 1) {
-                    q.Toca(q.Botao(j.PnlGrupo_Tipo, QString::fromUtf8("ATENDIMENTO GERAL")));
+                    q.Toca(q.Botao(d.PnlGrupo_Tipo, QString::fromUtf8("ATENDIMENTO GERAL")));
                     EXPECT_EQ(Pagina(), "TbShtTipo_Atend");
                 }
             };
@@ -68,28 +68,28 @@ TEST_F(PaginasTeste, FluxosPorParametroEQuantidadeDeGrupos) {
             const QString t = tela;
             if (t == "S") {
                 EXPECT_EQ(Pagina(), "TabSheet_Pref_Normal");
-                q.Toca(j.BtnPreferencial);
+                q.Toca(d.BtnPreferencial);
                 EXPECT_EQ(Pagina(), paginaGrupoOuTipo);
                 escolheGrupo();
-                q.Toca(q.Botao(j.PnlTipo_Atend, "CADASTRO"));
+                q.Toca(q.Botao(d.PnlTipo_Atend, "CADASTRO"));
                 EXPECT_EQ(Pagina(), "TabSheet_Pref_Normal");
             } else if (t == "F") {
                 EXPECT_EQ(Pagina(), paginaGrupoOuTipo);
                 escolheGrupo();
-                q.Toca(q.Botao(j.PnlTipo_Atend, "CADASTRO"));
+                q.Toca(q.Botao(d.PnlTipo_Atend, "CADASTRO"));
                 EXPECT_EQ(Pagina(), "TabSheet_Pref_Normal");
                 EXPECT_EQ(q.Senhas(), antes);
-                q.Toca(j.BtnNaoPreferencial);
+                q.Toca(d.BtnNaoPreferencial);
                 EXPECT_EQ(Pagina(), paginaGrupoOuTipo);
             } else if (t == "N") {
                 EXPECT_EQ(Pagina(), paginaGrupoOuTipo);
                 escolheGrupo();
-                q.Toca(q.Botao(j.PnlTipo_Atend, "CADASTRO  -  PREFERENCIAL"));
+                q.Toca(q.Botao(d.PnlTipo_Atend, "CADASTRO  -  PREFERENCIAL"));
                 EXPECT_EQ(Pagina(), paginaGrupoOuTipo);
             } else {
                 EXPECT_EQ(Pagina(), paginaGrupoOuTipo);
                 escolheGrupo();
-                q.Toca(q.Botao(j.PnlTipo_Atend, "CADASTRO"));
+                q.Toca(q.Botao(d.PnlTipo_Atend, "CADASTRO"));
                 EXPECT_EQ(Pagina(), "TbShtTipo_Atend");
                 EXPECT_EQ(q.Senhas(), antes); // any other value never issues a ticket
                 continue;
@@ -106,29 +106,30 @@ TEST_F(PaginasTeste, FluxosPorParametroEQuantidadeDeGrupos) {
 TEST_F(PaginasTeste, BotoesPorGrupoEDeVolta) {
     q.Configura("F", 2);
     TFrmPrincipal& j = q.Inicia();
-    EXPECT_EQ(j.gv_QtdeGrupos, 2);
+    const TFrmPrincipal::TDesenho& d = j.Desenho();
+    EXPECT_EQ(j.QtdeGrupos(), 2);
     QStringList grupos;
-    for (auto* b : q.Botoes(j.PnlGrupo_Tipo))
+    for (auto* b : q.Botoes(d.PnlGrupo_Tipo))
         grupos << b->Caption();
     EXPECT_EQ(grupos, QStringList({"ATENDIMENTO GERAL", "FINANCEIRO"}));
     // Before the first group touch the type page holds the last group's types.
     auto legendas = [&] {
         QStringList l;
-        for (auto* b : q.Botoes(j.PnlTipo_Atend))
+        for (auto* b : q.Botoes(d.PnlTipo_Atend))
             l << b->Caption();
         return l;
     };
     EXPECT_EQ(legendas(), QStringList({"PAGAMENTOS", QString::fromUtf8("NEGOCIAÇÃO DE DÉBITOS")}));
-    q.Toca(q.Botao(j.PnlGrupo_Tipo, "ATENDIMENTO GERAL"));
+    q.Toca(q.Botao(d.PnlGrupo_Tipo, "ATENDIMENTO GERAL"));
     EXPECT_EQ(legendas(),
               QStringList({"CADASTRO", QString::fromUtf8("INFORMAÇÕES"), "ABERTURA DE PROCESSO"}));
-    EXPECT_EQ(q.Botao(j.PnlTipo_Atend, "CADASTRO")->Hint(), "CA");
-    EXPECT_EQ(Tag(q.Botao(j.PnlTipo_Atend, "CADASTRO")), 1);
+    EXPECT_EQ(q.Botao(d.PnlTipo_Atend, "CADASTRO")->Hint(), "CA");
+    EXPECT_EQ(Tag(q.Botao(d.PnlTipo_Atend, "CADASTRO")), 1);
     // Back buttons: type page -> group page; normal/preferential page -> type page.
-    q.Toca(q.Botao(j.PnlTipo_Atend, "CADASTRO"));
-    q.Toca(j.BtnVoltarPref_Normal);
+    q.Toca(q.Botao(d.PnlTipo_Atend, "CADASTRO"));
+    q.Toca(d.BtnVoltarPref_Normal);
     EXPECT_EQ(Pagina(), "TbShtTipo_Atend");
-    q.Toca(j.BtnVoltarTipo_Atend);
+    q.Toca(d.BtnVoltarTipo_Atend);
     EXPECT_EQ(Pagina(), "TbShtGrupo_Tipo");
 }
 
@@ -137,14 +138,15 @@ TEST_F(PaginasTeste, BotoesGemeosEGeometria) {
         q.janela.reset();
         q.Configura("N", grupos);
         TFrmPrincipal& j = q.Inicia();
+        const TFrmPrincipal::TDesenho& d = j.Desenho();
         j.CriaBotoesTipo(1); // built at the maximised size
-        const auto botoes = q.Botoes(j.PnlTipo_Atend);
+        const auto botoes = q.Botoes(d.PnlTipo_Atend);
         ASSERT_EQ(botoes.size(), 6);
         const int FW = j.width();
         const bool escalado = grupos > 1;
         const int largura = escalado ? ArredondaPar(380.0 * FW / 800) : 380;
         const int larguraGemeo = escalado ? ArredondaPar(340.0 * FW / 800) : 340;
-        const int H = AlturaBotao(j.PnlTipo_Atend->height(), 50, 3);
+        const int H = AlturaBotao(d.PnlTipo_Atend->height(), 50, 3);
         for (int i = 0; i < 3; ++i) {
             TJvNavPanelButton* normal = botoes[2 * i];
             TJvNavPanelButton* gemeo = botoes[2 * i + 1];
@@ -153,7 +155,7 @@ TEST_F(PaginasTeste, BotoesGemeosEGeometria) {
             EXPECT_EQ(gemeo->HelpContext(), 1);
             EXPECT_EQ(normal->geometry(),
                       QRect(ArredondaPar(FW / 4.0) - (escalado ? ArredondaPar(largura / 2.0) : 170),
-                            i * (H + 30) + j.pnlTitulo->height() + 25, largura, H));
+                            i * (H + 30) + d.pnlTitulo->height() + 25, largura, H));
             EXPECT_EQ(gemeo->geometry(), QRect(ArredondaPar(FW / 4.0) * 3 - ArredondaPar(larguraGemeo / 2.0),
                                                normal->y(), larguraGemeo, H));
             EXPECT_EQ(gemeo->FontColor(), QColor(255, 255, 255));
@@ -165,17 +167,17 @@ TEST_F(PaginasTeste, BotoesGemeosEGeometria) {
 TEST_F(PaginasTeste, CorInvalidaParaOsBotoesSeguintes) {
     q.Configura("S", 0);
     q.banco.Executa("UPDATE ATEND_TIPO SET COR_BOTAO = 'azul-claro' WHERE ID_ATEND_TIPO = 3");
-    TFrmPrincipal& j = q.Inicia();
+    const TFrmPrincipal::TDesenho& d = q.Inicia().Desenho();
     QStringList legendas;
-    for (auto* b : q.Botoes(j.PnlTipo_Atend))
+    for (auto* b : q.Botoes(d.PnlTipo_Atend))
         legendas << b->Caption();
     EXPECT_EQ(legendas, QStringList({"CADASTRO", QString::fromUtf8("INFORMAÇÕES")}));
 }
 
 TEST_F(PaginasTeste, ToquesEnfileiradosDuranteUmaSenhaSaoDescartados) {
     q.Configura("N", 1);
-    TFrmPrincipal& j = q.Inicia();
-    TJvNavPanelButton* botao = q.Botao(j.PnlTipo_Atend, "CADASTRO");
+    const TFrmPrincipal::TDesenho& d = q.Inicia().Desenho();
+    TJvNavPanelButton* botao = q.Botao(d.PnlTipo_Atend, "CADASTRO");
     const int antes = q.Senhas();
     // A second touch arrives while the first is being handled: it waits in the queue and is dropped.
     const QPoint centro = botao->rect().center();
@@ -197,8 +199,8 @@ TEST_F(PaginasTeste, ToqueImprimeASenhaNaImpressoraPadrao) {
         GTEST_SKIP() << "no CUPS queue configured for the tests (QIR_CUPS_OUT)";
     q.MarcaImpressoes();
     q.Configura("N", 1);
-    TFrmPrincipal& j = q.Inicia();
-    q.Toca(q.Botao(j.PnlTipo_Atend, "CADASTRO"));
+    const TFrmPrincipal::TDesenho& d = q.Inicia().Desenho();
+    q.Toca(q.Botao(d.PnlTipo_Atend, "CADASTRO"));
     const QString numero =
         q.banco.Valor("SELECT FIRST 1 NUMERO_SENHA FROM ATEND_SENHA ORDER BY ID_ATEND_SENHA DESC");
     const QString hora =
@@ -211,7 +213,7 @@ TEST_F(PaginasTeste, ToqueImprimeASenhaNaImpressoraPadrao) {
           QDate::currentDate().toString("dd/MM/yyyy"), hora, QString("11.444.777/0001-61")})
         EXPECT_TRUE(texto.contains(parte)) << parte.toStdString() << "\n" << texto.toStdString();
 
-    QTest::keyClick(j.PgCntrlSenhas->ActivePage(), Qt::Key_F1, Qt::AltModifier);
+    QTest::keyClick(d.PgCntrlSenhas->ActivePage(), Qt::Key_F1, Qt::AltModifier);
     const QString teste = q.TextoImpresso("SENHA TESTE");
     ASSERT_FALSE(teste.isEmpty());
     EXPECT_TRUE(teste.contains("TS"));

@@ -24,16 +24,17 @@ TEST(Telas, PaginasDoClienteComOsDadosDeDemonstracao) {
         QuiosqueTeste q;
         q.Configura(tela, 2);
         TFrmPrincipal& j = q.Inicia();
+        const TFrmPrincipal::TDesenho& d = j.Desenho();
         for (const QSize tamanho : {QSize(1920, 1080), QSize(800, 600)}) {
             if (tamanho != j.size()) {
                 j.showNormal();
                 j.resize(tamanho);
             }
             ASSERT_EQ(j.size(), tamanho);
-            for (QWidget* pagina : {j.TbShtGrupo_Tipo, j.TabSheet_Pref_Normal, j.TbShtTipo_Atend}) {
-                if (QString(tela) == "N" && pagina == j.TabSheet_Pref_Normal)
+            for (QWidget* pagina : {d.TbShtGrupo_Tipo, d.TabSheet_Pref_Normal, d.TbShtTipo_Atend}) {
+                if (QString(tela) == "N" && pagina == d.TabSheet_Pref_Normal)
                     continue; // "N" has no normal/preferential page
-                j.PgCntrlSenhas->SetActivePage(pagina);
+                d.PgCntrlSenhas->SetActivePage(pagina);
                 const QImage imagem = j.grab().toImage();
                 // Every visible button lies inside the window.
                 for (auto* botao : pagina->findChildren<TJvNavPanelButton*>()) {
@@ -72,7 +73,7 @@ TEST(Telas, AvisoDeInicioSobreAJanela) {
             return;
         }
         TFrmPrincipal& j = q.Janela();
-        botoesVisiveis = j.BtnTesteImpressao1->styleSheet().contains("#ff0000");
+        botoesVisiveis = j.Desenho().BtnTesteImpressao1->styleSheet().contains("#ff0000");
         composta = j.grab().toImage();
         QPainter pintor(&composta);
         pintor.drawPixmap(dialogo->frameGeometry().topLeft() - j.geometry().topLeft(), dialogo->grab());

@@ -30,16 +30,17 @@ protected:
 TEST_F(JanelaTeste, PrimeiraAtivacaoMaximizaEscalaEMostraOAviso) {
     QStringList estilosDuranteOAviso;
     q.mensagens.aoExibir = [&](const MensagemCapturada&) {
-        estilosDuranteOAviso << q.Janela().BtnTesteImpressao1->styleSheet()
-                             << q.Janela().BtnTesteImpressao2->styleSheet();
+        estilosDuranteOAviso << q.Janela().Desenho().BtnTesteImpressao1->styleSheet()
+                             << q.Janela().Desenho().BtnTesteImpressao2->styleSheet();
     };
     TFrmPrincipal& j = q.Inicia();
+    const TFrmPrincipal::TDesenho& d = j.Desenho();
     EXPECT_EQ(j.windowTitle(), QString::fromUtf8("KORVA QIR SENHAS - Versão:   1.0.0.1"));
     EXPECT_TRUE(j.windowFlags() & Qt::FramelessWindowHint); // no close box
     EXPECT_EQ(j.size(), j.screen()->availableGeometry().size());
-    EXPECT_FALSE(j.gv_AtivaForm);
-    EXPECT_FALSE(j.gv_FinalizarSistema);
-    EXPECT_TRUE(j.PgCntrlSenhas->TabBar()->isHidden());
+    EXPECT_FALSE(j.AtivaForm());
+    EXPECT_FALSE(j.FinalizarSistema());
+    EXPECT_TRUE(d.PgCntrlSenhas->TabBar()->isHidden());
 
     ASSERT_EQ(q.mensagens.mensagens.size(), 1u);
     const auto& aviso = q.mensagens.mensagens[0];
@@ -51,8 +52,8 @@ TEST_F(JanelaTeste, PrimeiraAtivacaoMaximizaEscalaEMostraOAviso) {
     ASSERT_EQ(estilosDuranteOAviso.size(), 2);
     EXPECT_TRUE(estilosDuranteOAviso[0].contains("#ff0000"));
     EXPECT_TRUE(estilosDuranteOAviso[1].contains("#0000ff"));
-    EXPECT_TRUE(j.BtnTesteImpressao1->styleSheet().contains("transparent"));
-    EXPECT_TRUE(j.BtnTesteImpressao2->styleSheet().contains("transparent"));
+    EXPECT_TRUE(d.BtnTesteImpressao1->styleSheet().contains("transparent"));
+    EXPECT_TRUE(d.BtnTesteImpressao2->styleSheet().contains("transparent"));
 
     const QString log = q.banco.pasta.LeArquivo("LOG/" + QFileInfo(ArquivoLogDoDia()).fileName());
     for (const char* linha :
@@ -66,12 +67,13 @@ TEST_F(JanelaTeste, PrimeiraAtivacaoMaximizaEscalaEMostraOAviso) {
 TEST_F(JanelaTeste, ReescalaProporcionalDe800x600ParaATela) {
     q.Configura("N", 2);
     TFrmPrincipal& j = q.Inicia();
+    const TFrmPrincipal::TDesenho& d = j.Desenho();
     const QSize tela = j.size();
     ASSERT_EQ(tela, QSize(1920, 1080));
     const double rw = tela.width() / 800.0;
     const double rh = tela.height() / 600.0;
     // Type buttons were built at 800 x 600 and scaled by the maximise; back buttons (Tag 9999) not.
-    const auto botoes = q.Botoes(j.PnlTipo_Atend);
+    const auto botoes = q.Botoes(d.PnlTipo_Atend);
     ASSERT_EQ(botoes.size(), 4);    // the last group's two types, each with its preferential twin
     const int painel600 = 600 - 22; // panel height at the design size
     const int H = ArredondaPar(static_cast<double>(painel600 - 50 - 25 * 3) / 2);
@@ -79,11 +81,11 @@ TEST_F(JanelaTeste, ReescalaProporcionalDe800x600ParaATela) {
     const int esquerda = ArredondaPar(800 / 4.0) - ArredondaPar(largura / 2.0);
     EXPECT_EQ(botoes[0]->geometry(), QRect(ArredondaPar(esquerda * rw), ArredondaPar((22 + 25) * rh),
                                            ArredondaPar(largura * rw), ArredondaPar(qMin(H, 125) * rh)));
-    EXPECT_EQ(j.BtnVoltarTipo_Atend->geometry(), QRect(13, 0, 150, 50));
-    EXPECT_EQ(j.pnlTitulo->height(), ArredondaPar(22 * rh));
+    EXPECT_EQ(d.BtnVoltarTipo_Atend->geometry(), QRect(13, 0, 150, 50));
+    EXPECT_EQ(d.pnlTitulo->height(), ArredondaPar(22 * rh));
     EXPECT_EQ(j.font().pointSize(), ArredondaPar(8 * rh));
-    EXPECT_EQ(j.BtnPreferencial->x(), 237); // anchored: stretched, not scaled
-    EXPECT_EQ(j.BtnPreferencial->width(), j.Panel_Pref_Normal->width() - 2 * 237);
+    EXPECT_EQ(d.BtnPreferencial->x(), 237); // anchored: stretched, not scaled
+    EXPECT_EQ(d.BtnPreferencial->width(), d.Panel_Pref_Normal->width() - 2 * 237);
 }
 
 TEST_F(JanelaTeste, TeclasDeServico) {
@@ -100,17 +102,19 @@ TEST_F(JanelaTeste, TeclasDeServico) {
     for (const auto& c : casos) {
         q.janela.reset();
         TFrmPrincipal& j = q.Inicia();
-        QTest::keyClick(j.PgCntrlSenhas->ActivePage(), static_cast<Qt::Key>(c.tecla), c.modificadores);
+        const TFrmPrincipal::TDesenho& d = j.Desenho();
+        QTest::keyClick(d.PgCntrlSenhas->ActivePage(), static_cast<Qt::Key>(c.tecla), c.modificadores);
         EXPECT_EQ(j.isVisible(), !c.fecha) << c.tecla << " " << c.modificadores;
-        EXPECT_EQ(j.gv_PodeFechar, c.fecha);
+        EXPECT_EQ(j.PodeFechar(), c.fecha);
     }
 }
 
 TEST_F(JanelaTeste, FechamentoSoComPermissao) {
     TFrmPrincipal& j = q.Inicia();
+    const TFrmPrincipal::TDesenho& d = j.Desenho();
     j.close();
     EXPECT_TRUE(j.isVisible());
-    j.Fecharesteprograma1->trigger();
+    d.Fecharesteprograma1->trigger();
     EXPECT_FALSE(j.isVisible());
 }
 
@@ -119,19 +123,20 @@ TEST_F(JanelaTeste, SequenciaVermelhoAzulAbreOMenu) {
         const char* toques;
         bool abre;
     } casos[] = {{"VA", true}, {"VVA", true}, {"A", false}, {"AA", false}, {"VAA", false}, {"VAVA", true}};
-    TFrmPrincipal& j = q.Inicia();
     for (const auto& c : casos) {
-        j.gv_ContadorTesteImpressao = 0;
+        q.janela.reset(); // each sequence starts on a fresh window
+        const TFrmPrincipal::TDesenho& d = q.Inicia().Desenho();
         bool abriu = false;
         for (const char* t = c.toques; *t != '\0'; ++t) {
-            j.PopupMenuOpcoes->hide();
-            QTest::mouseClick(*t == 'V' ? j.BtnTesteImpressao1 : j.BtnTesteImpressao2, Qt::LeftButton);
-            abriu = j.PopupMenuOpcoes->isVisible();
+            d.PopupMenuOpcoes->hide();
+            QTest::mouseClick(*t == 'V' ? d.BtnTesteImpressao1 : d.BtnTesteImpressao2, Qt::LeftButton);
+            abriu = d.PopupMenuOpcoes->isVisible();
         }
         EXPECT_EQ(abriu, c.abre) << c.toques;
     }
-    j.PopupMenuOpcoes->hide();
-    const QList<QAction*> entradas = j.PopupMenuOpcoes->actions();
+    QMenu* menu = q.Janela().Desenho().PopupMenuOpcoes;
+    menu->hide();
+    const QList<QAction*> entradas = menu->actions();
     ASSERT_EQ(entradas.size(), 4);
     EXPECT_EQ(entradas[0]->text(), "");
     EXPECT_EQ(entradas[1]->text(), "Imprimir Senha de Teste");
@@ -153,13 +158,13 @@ TEST_F(JanelaTeste, PrimeiraPaginaPeloParametro) {
     for (const auto& c : casos) {
         q.janela.reset();
         q.Configura(c.tela, c.grupos);
-        TFrmPrincipal& j = q.Inicia();
-        EXPECT_EQ(j.PgCntrlSenhas->ActivePage()->objectName(), c.pagina) << c.tela << c.grupos;
-        EXPECT_EQ(j.BtnVoltar_Grupo_Tipo->isVisibleTo(j.TbShtGrupo_Tipo), c.voltarGrupo)
+        const TFrmPrincipal::TDesenho& d = q.Inicia().Desenho();
+        EXPECT_EQ(d.PgCntrlSenhas->ActivePage()->objectName(), c.pagina) << c.tela << c.grupos;
+        EXPECT_EQ(d.BtnVoltar_Grupo_Tipo->isVisibleTo(d.TbShtGrupo_Tipo), c.voltarGrupo)
             << c.tela << c.grupos;
-        EXPECT_EQ(j.BtnVoltarPref_Normal->isVisibleTo(j.TabSheet_Pref_Normal), c.voltarPref)
+        EXPECT_EQ(d.BtnVoltarPref_Normal->isVisibleTo(d.TabSheet_Pref_Normal), c.voltarPref)
             << c.tela << c.grupos;
-        EXPECT_EQ(j.BtnVoltarTipo_Atend->isVisibleTo(j.TbShtTipo_Atend), c.voltarTipo) << c.tela << c.grupos;
+        EXPECT_EQ(d.BtnVoltarTipo_Atend->isVisibleTo(d.TbShtTipo_Atend), c.voltarTipo) << c.tela << c.grupos;
     }
 }
 
@@ -167,15 +172,15 @@ TEST_F(JanelaTeste, InicioQueFalhaTerminaNaPrimeiraAtivacao) {
     // The database file is gone: the factory reports it, the start-up goes on and fails later.
     QFile::remove(q.banco.CaminhoBanco());
     q.janela = std::make_unique<TFrmPrincipal>();
-    EXPECT_TRUE(q.janela->gv_FinalizarSistema);
+    EXPECT_TRUE(q.janela->FinalizarSistema());
     ASSERT_FALSE(q.mensagens.mensagens.empty());
     EXPECT_EQ(q.mensagens.mensagens[0].numero, 2);
     q.janela->show();
     q.janela->activateWindow();
     QTest::qWait(200);
     EXPECT_FALSE(q.janela->isVisible());
-    EXPECT_EQ(q.janela->PgCntrlSenhas->PageCount(), 3);
-    EXPECT_TRUE(q.Botoes(q.janela->PnlTipo_Atend).isEmpty()); // no customer pages were offered
+    EXPECT_EQ(q.janela->Desenho().PgCntrlSenhas->PageCount(), 3);
+    EXPECT_TRUE(q.Botoes(q.janela->Desenho().PnlTipo_Atend).isEmpty()); // no customer pages were offered
 }
 
 TEST_F(JanelaTeste, SemModeloDeImpressaoAvisaEEncerra) {
@@ -207,10 +212,10 @@ TEST_F(JanelaTeste, VersaoMaisNovaRegistradaPassaAAtualizacao) {
     q.banco.Executa("UPDATE UC_VERSAO SET VERSAO = '1.0.0.2'");
     q.janela = std::make_unique<TFrmPrincipal>();
     q.janela->show();
-    EXPECT_TRUE(q.janela->gv_FinalizarSistema);
-    EXPECT_FALSE(q.janela->gv_AtivaForm);
+    EXPECT_TRUE(q.janela->FinalizarSistema());
+    EXPECT_FALSE(q.janela->AtivaForm());
     EXPECT_TRUE(TAplicacaoQt::Terminado());
-    EXPECT_TRUE(q.Botoes(q.janela->PnlTipo_Atend).isEmpty());
+    EXPECT_TRUE(q.Botoes(q.janela->Desenho().PnlTipo_Atend).isEmpty());
     ASSERT_FALSE(q.mensagens.mensagens.empty());
     EXPECT_EQ(q.mensagens.mensagens[0].texto,
               QString::fromUtf8("Existe uma atualização disponível para este módulo."));

@@ -557,29 +557,6 @@ TEST_F(Relatorio, ImpressoraRecebePapelDoModeloSemMargensECopias) {
 
 // --- Printing through CUPS -----------------------------------------------------------------
 
-// Sets an environment variable for the life of the object.
-class Ambiente {
-public:
-    Ambiente(const char* nome, const QByteArray& valor)
-        : m_nome(nome), m_tinha(qEnvironmentVariableIsSet(nome)) {
-        m_anterior = qgetenv(nome);
-        qputenv(nome, valor);
-    }
-    ~Ambiente() {
-        if (m_tinha)
-            qputenv(m_nome, m_anterior);
-        else
-            qunsetenv(m_nome);
-    }
-    Ambiente(const Ambiente&) = delete;
-    Ambiente& operator=(const Ambiente&) = delete;
-
-private:
-    const char* m_nome;
-    bool m_tinha;
-    QByteArray m_anterior;
-};
-
 // Runs a print in a child process and reports an EPrinter by its exit code and message.
 void ImprimeEFinaliza(const QString& impressora) {
     TfrxReport relatorio;
@@ -602,7 +579,7 @@ void ImprimeEFinaliza(const QString& impressora) {
 
 TEST(ImpressaoRelatorio, SemImpressoraPadraoDaEPrinter) {
     // A print system that cannot be reached leaves the machine without printers.
-    const Ambiente servidor("CUPS_SERVER", "127.0.0.1:1");
+    const VariavelAmbienteTeste servidor("CUPS_SERVER", "127.0.0.1:1");
     EXPECT_EXIT(ImprimeEFinaliza(QString()), ::testing::ExitedWithCode(3),
                 "EPrinter: Nenhuma impressora padr.o instalada");
     EXPECT_EXIT(ImprimeEFinaliza(QStringLiteral("NAO_EXISTE")), ::testing::ExitedWithCode(3),
@@ -613,7 +590,7 @@ TEST(ImpressaoRelatorio, TrabalhoRecusadoPeloCupsDaEPrinter) {
     const QByteArray fila = qgetenv("QIR_CUPS_RECUSA");
     if (fila.isEmpty())
         GTEST_SKIP() << "QIR_CUPS_RECUSA is not set: scripts/start-cups.sh creates a queue that rejects jobs";
-    const Ambiente padrao("LPDEST", fila); // that queue becomes this process's default printer
+    const VariavelAmbienteTeste padrao("LPDEST", fila); // that queue becomes this process's default printer
     EXPECT_EXIT(ImprimeEFinaliza(QString()), ::testing::ExitedWithCode(3),
                 "EPrinter: A impressora \"" + fila.toStdString() + "\" recusou a impress.o");
 }

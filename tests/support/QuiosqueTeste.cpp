@@ -43,7 +43,7 @@ TFrmPrincipal& QuiosqueTeste::Inicia() {
 QList<TJvNavPanelButton*> QuiosqueTeste::Botoes(QWidget* painel) const {
     QList<TJvNavPanelButton*> botoes;
     for (QObject* filho : painel->children())
-        if (auto* botao = qobject_cast<TJvNavPanelButton*>(filho); botao != nullptr && Tag(botao) != 9999)
+        if (auto* botao = qobject_cast<TJvNavPanelButton*>(filho); botao != nullptr && Tag(botao) != TFrmPrincipal::kTagFixo)
             botoes << botao;
     return botoes;
 }

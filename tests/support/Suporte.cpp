@@ -54,6 +54,18 @@ CapturaCaixas::~CapturaCaixas() {
     DefineInterceptadorCaixa({});
 }
 
+VariavelAmbienteTeste::VariavelAmbienteTeste(const char* nome, const QByteArray& valor)
+    : m_nome(nome), m_existia(qEnvironmentVariableIsSet(nome)), m_anterior(qgetenv(nome)) {
+    qputenv(nome, valor);
+}
+
+VariavelAmbienteTeste::~VariavelAmbienteTeste() {
+    if (m_existia)
+        qputenv(m_nome, m_anterior);
+    else
+        qunsetenv(m_nome);
+}
+
 QString PastaBuild() {
     const QString env = qEnvironmentVariable("QIR_BINARY_DIR");
     return env.isEmpty() ? QStringLiteral(QIR_BINARY_DIR) : env;

@@ -40,6 +40,20 @@ public:
     std::vector<CaixaCapturada> caixas;
 };
 
+// Sets an environment variable for the life of the object; restores or removes it afterwards.
+class VariavelAmbienteTeste {
+public:
+    VariavelAmbienteTeste(const char* nome, const QByteArray& valor);
+    ~VariavelAmbienteTeste();
+    VariavelAmbienteTeste(const VariavelAmbienteTeste&) = delete;
+    VariavelAmbienteTeste& operator=(const VariavelAmbienteTeste&) = delete;
+
+private:
+    const char* m_nome;
+    bool m_existia;
+    QByteArray m_anterior;
+};
+
 // Folder of the build tree (programs, template database).
 QString PastaBuild();
 QString PastaFontes();
