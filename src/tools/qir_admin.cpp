@@ -6,6 +6,7 @@
 #include "platform/VersaoArquivo.h"
 #include "platform/report/Relatorio.h"
 #include "tools/AdminBanco.h"
+#include "tools/AdminEmail.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,6 +39,11 @@ int Uso() {
               "  qir-admin preview-ticket MODELO SAIDA.png|SAIDA.pdf [LOCAL [ID_SENHA]]\n"
               "                                           mostra como o modelo imprime uma senha (dados de\n"
               "                                           demonstração, ou a empresa e uma senha do banco)\n"
+              "  qir-admin mail-account LOCAL USERID ENDERECO SMTP PORTA S|N\n"
+              "                                           grava a conta de e-mail de um usuário (senha lida\n"
+              "                                           da entrada padrão; S = autenticação)\n"
+              "  qir-admin send-test-mail LOCAL USERID PARA\n"
+              "                                           envia um e-mail de teste pela conta do usuário\n"
               "LOCAL: caminho de um arquivo (banco embutido) ou servidor:caminho (servidor Firebird).\n";
     return 2;
 }
@@ -143,6 +149,10 @@ int main(int argc, char** argv) {
             return PreviaSenha(args);
         if (args[0] == QLatin1String("register-version") && (args.size() == 4 || args.size() == 5))
             return RegistraVersao(args);
+        if (args[0] == QLatin1String("mail-account") && args.size() == 7)
+            return GravaContaEmail(args);
+        if (args[0] == QLatin1String("send-test-mail") && args.size() == 4)
+            return EnviaEmailTeste(args);
         return Uso();
     } catch (const Exception& e) {
         Erro() << "qir-admin: " << e.Message() << "\n";
