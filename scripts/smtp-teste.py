@@ -91,7 +91,7 @@ def autenticador(nome, pasta, usuario, senha):
                                "login": login, "sucesso": sucesso})
         if sucesso:
             sessao.qir_auth = {"mecanismo": mecanismo, "login": login}
-        return AuthResult(success=sucesso)
+        return AuthResult(success=sucesso, handled=False)
     return autentica
 
 

@@ -12,7 +12,7 @@ namespace {
 const QString kNomeClasse = QStringLiteral("TFrmStatusEnvioEmail");
 const QColor kCorFaixa(80, 150, 186);
 constexpr int kLargura = 440;
-constexpr int kAltura = 168;
+constexpr int kAltura = 190;
 
 QWidget* CriaFrmStatusEnvioEmail(QWidget* dono) {
     return new TFrmStatusEnvioEmail(dono);
@@ -40,6 +40,33 @@ QLabel* NovoRotulo(QWidget* pai, const QString& texto, const QRect& geometria) {
     auto* rotulo = new QLabel(texto, pai);
     rotulo->setGeometry(geometria);
     return rotulo;
+}
+
+// A one-line static text that ends in "..." when it does not fit.
+class TTextoEstatico final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter pintor(this);
+        pintor.setPen(palette().color(QPalette::WindowText));
+        pintor.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter,
+                        fontMetrics().elidedText(text(), Qt::ElideRight, width()));
+    }
+};
+
+QLabel* NovoTextoEstatico(QWidget* pai, const char* nome, const QRect& geometria) {
+    auto* texto = new TTextoEstatico(pai);
+    texto->setObjectName(QString::fromLatin1(nome));
+    texto->setGeometry(geometria);
+    return texto;
+}
+
+void DefineCor(QWidget* componente, const QColor& cor) {
+    QPalette paleta = componente->palette();
+    paleta.setColor(QPalette::WindowText, cor);
+    componente->setPalette(paleta);
 }
 
 } // namespace
@@ -76,16 +103,14 @@ void TFrmStatusEnvioEmail::CriaDesenho() {
     auto* icone = new QLabel(faixa);
     icone->setPixmap(DesenhoEnvelope());
     icone->setGeometry(10, 8, 32, 24);
-    auto* titulo = NovoRotulo(faixa, QStringLiteral("Enviando e-mail"), QRect(52, 0, kLargura - 60, 40));
-    titulo->setFont(QFont(QStringLiteral("Tahoma"), 11, QFont::Bold));
+    m_titulo = NovoRotulo(faixa, QStringLiteral("Enviando e-mail"), QRect(52, 0, kLargura - 60, 40));
+    m_titulo->setFont(QFont(QStringLiteral("Tahoma"), 11, QFont::Bold));
 
     const QFont negrito(QStringLiteral("Tahoma"), 8, QFont::Bold);
     NovoRotulo(this, QStringLiteral("Para:"), QRect(12, 50, 60, 18))->setFont(negrito);
-    StcTxtDestinatario = NovoRotulo(this, QString(), QRect(76, 50, kLargura - 88, 18));
-    StcTxtDestinatario->setObjectName(QStringLiteral("StcTxtDestinatario"));
+    StcTxtDestinatario = NovoTextoEstatico(this, "StcTxtDestinatario", QRect(76, 50, kLargura - 88, 18));
     NovoRotulo(this, QStringLiteral("Assunto:"), QRect(12, 72, 60, 18))->setFont(negrito);
-    StcTxtAssunto = NovoRotulo(this, QString(), QRect(76, 72, kLargura - 88, 18));
-    StcTxtAssunto->setObjectName(QStringLiteral("StcTxtAssunto"));
+    StcTxtAssunto = NovoTextoEstatico(this, "StcTxtAssunto", QRect(76, 72, kLargura - 88, 18));
 
     auto* linha = new QFrame(this);
     linha->setGeometry(12, 98, kLargura - 24, 1);
@@ -96,7 +121,11 @@ void TFrmStatusEnvioEmail::CriaDesenho() {
     LblStatus->setObjectName(QStringLiteral("LblStatus"));
     LblStatus->setWordWrap(true);
     LblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QPalette corStatus = LblStatus->palette();
-    corStatus.setColor(QPalette::WindowText, QColor(0, 0, 128));
-    LblStatus->setPalette(corStatus);
+    DefineCor(LblStatus, QColor(0, 0, 128));
+}
+
+void TFrmStatusEnvioEmail::MostraErro(const QString& mensagem) {
+    m_titulo->setText(QStringLiteral("Falha no envio do e-mail"));
+    DefineCor(LblStatus, QColor(170, 0, 0));
+    LblStatus->setText(mensagem);
 }

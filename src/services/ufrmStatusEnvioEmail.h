@@ -15,11 +15,16 @@ public:
     Q_DISABLE_COPY_MOVE(TFrmStatusEnvioEmail)
 
     QLabel* LblStatus = nullptr;
-    QLabel* StcTxtDestinatario = nullptr;
+    QLabel* StcTxtDestinatario = nullptr; // long texts are drawn elided; text() stays whole
     QLabel* StcTxtAssunto = nullptr;
+
+    // Shows a failure: the band's caption changes and the status turns red.
+    void MostraErro(const QString& mensagem);
 
 private:
     void CriaDesenho();
+
+    QLabel* m_titulo = nullptr;
 };
 
 // Makes sure the window is registered (static libraries may drop the unit's own registration).

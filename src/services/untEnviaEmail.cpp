@@ -58,12 +58,12 @@ TFrmStatusEnvioEmail* Janela() {
 }
 
 void MostraStatus(const QString& texto) {
-    if (TEnviaEmail::AoInformarStatus)
-        TEnviaEmail::AoInformarStatus(texto);
     if (TFrmStatusEnvioEmail* janela = Janela()) {
         janela->LblStatus->setText(texto);
         janela->repaint();
     }
+    if (TEnviaEmail::AoInformarStatus)
+        TEnviaEmail::AoInformarStatus(texto);
 }
 
 // From the last entry to the first: blank entries leave the list, the others are attached, so
@@ -114,7 +114,7 @@ void AbreJanelaStatus() {
 
 void MostraErro(const QString& mensagem) {
     if (TFrmStatusEnvioEmail* janela = Janela()) {
-        janela->LblStatus->setText(mensagem);
+        janela->MostraErro(mensagem);
         janela->repaint();
     }
     QApplication::beep();
