@@ -33,6 +33,7 @@ if [ ! -s "$DIR/senha" ]; then
 fi
 
 if ! up "$PORT_STARTTLS" || ! up "$PORT_PLAIN" || ! up "$PORT_TLS"; then
+  rm -f "$DIR/mensagens/"*.json
   setsid /usr/bin/python3 "$HERE/smtp-teste.py" --pasta "$DIR/mensagens" --cert "$DIR/cert.pem" \
     --chave "$DIR/key.pem" --porta-plain "$PORT_PLAIN" --porta-starttls "$PORT_STARTTLS" \
     --porta-tls "$PORT_TLS" --usuario "$USER_NAME" --senha-arquivo "$DIR/senha" \

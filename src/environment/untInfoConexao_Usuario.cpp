@@ -25,11 +25,10 @@ QString Texto(const TClientDataSet& dados, const char* coluna) {
     return dados.FieldByName(QString::fromLatin1(coluna)).AsString();
 }
 
-// Created once, on the first request, and kept until the process ends.
+// Created once, on the first request, and never freed: it lives until the process ends, past the
+// destruction of other units' statics.
 TEnviaEmail& Remetente() {
-    static std::unique_ptr<TEnviaEmail> remetente;
-    if (!remetente)
-        remetente = std::make_unique<TEnviaEmail>();
+    static TEnviaEmail* remetente = new TEnviaEmail;
     return *remetente;
 }
 
