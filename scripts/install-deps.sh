@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   cups-daemon cups-client cups-filters poppler-utils
+  python3-aiosmtpd openssl
 )
 
 missing=()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Starts what the tests use: the Firebird server on loopback (with the KORVA user) and, when
-# installed, a CUPS daemon with a PDF queue as default printer. Idempotent; prints the variables the
-# tests read, as shell assignments.
+# Starts what the tests use: the Firebird server on loopback (with the KORVA user), a CUPS daemon
+# with a PDF queue as default printer and the SMTP test server on loopback. Idempotent; prints the
+# variables the tests read, as shell assignments.
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
@@ -26,6 +26,9 @@ printf "CREATE OR ALTER USER KORVA PASSWORD '%s';\nGRANT CREATE DATABASE TO USER
 
 # --- CUPS: a default queue that writes each job to a PDF file ---------------------------------
 "$(dirname "$0")/start-cups.sh"
+
+# --- SMTP: plain, STARTTLS and implicit TLS on 127.0.0.1, one test account -------------------
+"$(dirname "$0")/start-smtp.sh"
 
 echo "export QIR_FB_SERVER=localhost"
 echo "export QIR_FB_SERVER_DIR=$SERVER_DIR"

@@ -81,6 +81,29 @@ QByteArray DecodificaGrupos(const QByteArray& armazenado) {
     return bytes;
 }
 
+constexpr char kAlfabetoBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Groups of three bytes, least significant first; a group of n bytes gives n + 1 characters.
+QByteArray CodificaGrupos(const QByteArray& bytes) {
+    QByteArray texto;
+    for (qsizetype inicio = 0; inicio < bytes.size(); inicio += 3) {
+        const qsizetype tamanho = std::min<qsizetype>(3, bytes.size() - inicio);
+        quint32 numero = 0;
+        for (qsizetype i = tamanho - 1; i >= 0; --i)
+            numero = (numero << 8) | static_cast<unsigned char>(bytes[inicio + i]);
+        for (qsizetype i = 0; i <= tamanho; ++i)
+            texto.append(kAlfabetoBase64[(numero >> (6 * i)) & 63]);
+    }
+    return texto;
+}
+
+quint32 Multiplicador() {
+    return static_cast<quint32>(Configuracao::MultiplicadorCifra() & 0xFFFF);
+}
+quint32 Soma() {
+    return static_cast<quint32>(Configuracao::SomaCifra() & 0xFFFF);
+}
+
 // Characters outside ASCII become "?", as an ASCII encoder writes them.
 QByteArray BytesAscii(const QString& texto) {
     QByteArray bytes;
@@ -157,8 +180,8 @@ quint16 ChaveSenhaEmail() {
 
 QByteArray DecifraSenha(const QByteArray& armazenado, quint16 chave) {
     const QByteArray cifra = DecodificaGrupos(armazenado);
-    const auto multiplicador = static_cast<quint32>(Configuracao::MultiplicadorCifra() & 0xFFFF);
-    const auto soma = static_cast<quint32>(Configuracao::SomaCifra() & 0xFFFF);
+    const quint32 multiplicador = Multiplicador();
+    const quint32 soma = Soma();
     QByteArray texto;
     texto.reserve(cifra.size());
     quint32 k = chave;
@@ -168,6 +191,33 @@ QByteArray DecifraSenha(const QByteArray& armazenado, quint16 chave) {
         k = ((x + k) * multiplicador + soma) & 0xFFFF;
     }
     return texto;
+}
+
+QByteArray CifraSenha(const QByteArray& senha, quint16 chave) {
+    const quint32 multiplicador = Multiplicador();
+    const quint32 soma = Soma();
+    QByteArray cifra;
+    cifra.reserve(senha.size());
+    quint32 k = chave;
+    for (const char c : senha) {
+        const quint32 x = static_cast<unsigned char>(c) ^ (k >> 8);
+        cifra.append(static_cast<char>(x));
+        k = ((x + k) * multiplicador + soma) & 0xFFFF;
+    }
+    return CodificaGrupos(cifra);
+}
+
+quint16 ChaveSenhasEmailArmazenadas(quint16 chaveSenhaEmail) {
+    return static_cast<quint16>((chaveSenhaEmail + Configuracao::DeslocamentoChaveEmail()) & 0xFFFF);
+}
+
+QString DecifraSenhaEmail(const QString& armazenado, quint16 chaveSenhaEmail) {
+    return QString::fromLatin1(
+        DecifraSenha(armazenado.toLatin1(), ChaveSenhasEmailArmazenadas(chaveSenhaEmail)));
+}
+
+QString CifraSenhaEmail(const QString& senha, quint16 chaveSenhaEmail) {
+    return QString::fromLatin1(CifraSenha(senha.toLatin1(), ChaveSenhasEmailArmazenadas(chaveSenhaEmail)));
 }
 
 QString ChavePermissao(const QString& texto) {

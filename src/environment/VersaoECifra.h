@@ -26,6 +26,14 @@ int NumeroVerificador(const QString& texto);
 quint16 ChaveSenhaEmail();
 
 QByteArray DecifraSenha(const QByteArray& armazenado, quint16 chave);
+// The inverse of DecifraSenha: DecifraSenha(CifraSenha(t, k), k) == t.
+QByteArray CifraSenha(const QByteArray& senha, quint16 chave);
+
+// The key of the stored mail passwords: ChaveSenhaEmail plus the site's offset, modulo 65536.
+quint16 ChaveSenhasEmailArmazenadas(quint16 chaveSenhaEmail);
+// A stored mail password and back, as 8-bit text in the database's code page.
+QString DecifraSenhaEmail(const QString& armazenado, quint16 chaveSenhaEmail);
+QString CifraSenhaEmail(const QString& senha, quint16 chaveSenhaEmail);
 
 // MD5 of the text and the site's salt, as 32 upper-case hexadecimal digits.
 QString ChavePermissao(const QString& texto);

@@ -54,6 +54,15 @@ QString TInfoConexao::EnderecoIP;
 QString TInfoConexao::MacAddress;
 quint16 TInfoConexao::ChaveSenhaEmail = 0;
 TDateTime TInfoConexao::DataHoraServidor = 0;
+QString TInfoConexao::EmailAdmin_SMTP;
+QString TInfoConexao::EmailAdmin_Porta;
+QString TInfoConexao::EmailAdmin_Aut_SSL;
+QString TInfoConexao::EmailAdmin_Conta;
+QString TInfoConexao::EmailAdmin_Usuario;
+QString TInfoConexao::EmailAdmin_Senha;
+QString TInfoConexao::EnviaSenhaInclusao;
+QString TInfoConexao::EnviaSenhaAlteracao;
+QString TInfoConexao::EnviaSenhaEsqueceu;
 
 TInfoConexao* TInfoConexao::s_instancia = nullptr;
 
@@ -65,13 +74,6 @@ const QString kSim = QStringLiteral("S");
 
 bool EhTipoServidor(const QString& tipo) {
     return tipo == kServidor || tipo == kClientServer;
-}
-
-std::unique_ptr<TClientDataSet> Consulta(const QString& sql) {
-    if (DMClient == nullptr)
-        throw Exception(
-            QStringLiteral("Módulo de dados do cliente não criado: consulta sem conexão com o banco"));
-    return DMClient->GetClientDataSet(gv_SQLConnection, sql, QString(), QString(), false);
 }
 
 // Database file-name fragments of the family's editions and the system each belongs to; the
@@ -93,6 +95,14 @@ TUsuarioLogado*& Usuario() {
 }
 
 } // namespace
+
+std::unique_ptr<TClientDataSet> TInfoConexao::Consulta(const QString& p_SQL,
+                                                       const QString& p_ServerClassName) {
+    if (DMClient == nullptr)
+        throw Exception(
+            QStringLiteral("Módulo de dados do cliente não criado: consulta sem conexão com o banco"));
+    return DMClient->GetClientDataSet(gv_SQLConnection, p_SQL, p_ServerClassName, QString(), false);
+}
 
 TUsuarioLogado* TInfoConexao::UsuarioLogado() {
     return Usuario();

@@ -3,6 +3,7 @@
 #include "platform/DataHora.h"
 
 #include <QString>
+#include <memory>
 
 class TClientDataSet;
 
@@ -32,6 +33,9 @@ public:
 
 class TServidorGED final {
 public:
+    // Document storage settings of GED_CONFIGURACAO, then the file pattern of GED documents.
+    static void CarregaDadosServidorGED();
+
     static QString ServidorArquivoGED;
     static QString CaminhoPadrao;
     static int DPI;
@@ -41,6 +45,8 @@ public:
 
 class TQIR final {
 public:
+    static void GetParametrosQIR();
+
     static bool JustificarSenha;
 };
 
@@ -77,6 +83,16 @@ public:
     void GetLinks();
     bool PossuiModulo(const QString& p_NomeEXEModulo);
 
+    // The logged-in user, his mail account and rights, his appearance and window preferences.
+    // Any failure is shown in a plain box and gives false.
+    static bool GetInfoUsuarioLogado(int p_IdUCUser);
+    static bool VerificaSeEhSupervisorUsuario(int p_IdUCUser, int p_UCProfile);
+    static void GetParametros_EmailAdmin();
+    static void GetParametros_EnvioEmailSenha();
+    // Sends the message of TEnviaEmail's fields through the logged-in user's account.
+    static bool EnviarEmail();
+    static void GetExtensaoGED();
+
     // Writes the missing server settings (server kinds only); may create the file.
     static void GravaPadroesServidor(const QString& p_TipoAplicacao, const QString& p_Arquivo);
     static bool BancoCorrespondeAoSistema(const QString& p_NomeSistema, const QString& p_Banco);
@@ -101,8 +117,22 @@ public:
     static QString MacAddress;
     static quint16 ChaveSenhaEmail;
     static TDateTime DataHoraServidor;
+    static QString EmailAdmin_SMTP;
+    static QString EmailAdmin_Porta;
+    static QString EmailAdmin_Aut_SSL;
+    static QString EmailAdmin_Conta;
+    static QString EmailAdmin_Usuario;
+    static QString EmailAdmin_Senha;
+    static QString EnviaSenhaInclusao;
+    static QString EnviaSenhaAlteracao;
+    static QString EnviaSenhaEsqueceu;
 
     static TUsuarioLogado* UsuarioLogado();
+
+    // A query through the client facade: the standard provider, or the one the facade picks for
+    // the server class (by the statement's table).
+    static std::unique_ptr<TClientDataSet> Consulta(const QString& p_SQL,
+                                                    const QString& p_ServerClassName = QString());
 
 private:
     TInfoConexao() = default;

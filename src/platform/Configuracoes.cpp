@@ -49,4 +49,17 @@ QString SalPermissao() {
     return Valor(QStringLiteral("PERMISSION_SALT"), QStringLiteral("2718281828459045235360287"));
 }
 
+QString ArquivoCAEmail() {
+    return Valor(QStringLiteral("MAIL_CA_FILE"), QString());
+}
+QString EmailAdminSMTP() {
+    return Valor(QStringLiteral("MAIL_ADMIN_SMTP"), QStringLiteral("smtp.korva.example"));
+}
+QString EmailAdminConta() {
+    return Valor(QStringLiteral("MAIL_ADMIN_ADDRESS"), QStringLiteral("suporte@korva.example"));
+}
+QString SenhaEmailAdmin() {
+    return Valor(QStringLiteral("MAIL_ADMIN_PASSWORD"), QString());
+}
+
 } // namespace Configuracao

@@ -18,5 +18,9 @@ int DeslocamentoChaveEmail();  // MAIL_KEY_OFFSET
 int MultiplicadorCifra();      // CIPHER_MULTIPLIER (16 bits)
 int SomaCifra();               // CIPHER_ADDEND (16 bits)
 QString SalPermissao();        // PERMISSION_SALT: 25 decimal digits
+QString ArquivoCAEmail();      // MAIL_CA_FILE: extra CA certificates (PEM) trusted for mail servers
+QString EmailAdminSMTP();      // MAIL_ADMIN_SMTP: the support account's mail server
+QString EmailAdminConta();     // MAIL_ADMIN_ADDRESS: the support account's address
+QString SenhaEmailAdmin();     // MAIL_ADMIN_PASSWORD: the support account's password
 
 } // namespace Configuracao

@@ -6,6 +6,7 @@
 #include "platform/report/Relatorio.h"
 #include "printing/SenhaImpressa.h"
 #include "tools/AdminBanco.h"
+#include "tools/AdminEmail.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,6 +42,11 @@ int Uso() {
               "  qir-admin preview-ticket MODELO SAIDA.png|SAIDA.pdf [LOCAL [ID_SENHA]]\n"
               "                                           mostra como o modelo imprime uma senha (dados de\n"
               "                                           demonstração, ou a empresa e uma senha do banco)\n"
+              "  qir-admin mail-account LOCAL USERID ENDERECO SMTP PORTA S|N\n"
+              "                                           grava a conta de e-mail de um usuário (senha lida\n"
+              "                                           da entrada padrão; S = autenticação)\n"
+              "  qir-admin send-test-mail LOCAL USERID PARA\n"
+              "                                           envia um e-mail de teste pela conta do usuário\n"
               "LOCAL: caminho de um arquivo (banco embutido) ou servidor:caminho (servidor Firebird).\n";
     return 2;
 }
@@ -119,10 +125,12 @@ int PreviaSenha(const QStringList& args) {
     return 0;
 }
 
-// The database commands run without any window system; only the ticket preview draws.
+// The database commands run without any window system; the ticket preview draws and the test mail
+// fills the sender's message widgets, on an offscreen screen when there is no display.
 std::unique_ptr<QCoreApplication> CriaAplicacao(int& argc, char** argv) {
     GarantePastaRuntime();
-    const bool desenha = argc > 1 && std::strcmp(argv[1], "preview-ticket") == 0;
+    const bool desenha =
+        argc > 1 && (std::strcmp(argv[1], "preview-ticket") == 0 || std::strcmp(argv[1], "send-test-mail") == 0);
     if (!desenha)
         return std::make_unique<QCoreApplication>(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -146,6 +154,10 @@ int main(int argc, char** argv) {
             return PreviaSenha(args);
         if (args[0] == QLatin1String("register-version") && (args.size() == 4 || args.size() == 5))
             return RegistraVersao(args);
+        if (args[0] == QLatin1String("mail-account") && args.size() == 7)
+            return GravaContaEmail(args);
+        if (args[0] == QLatin1String("send-test-mail") && args.size() == 4)
+            return EnviaEmailTeste(args);
         return Uso();
     } catch (const Exception& e) {
         Erro() << "qir-admin: " << e.Message() << "\n";

@@ -129,31 +129,6 @@ TEST(ChaveSenhaEmail, VemDosDezPrimeirosDigitosDaConstante) {
     }
 }
 
-const QByteArray kAlfabeto = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-// The inverse of the decipher: what a program storing the passwords writes.
-QByteArray Cifra(const QByteArray& texto, quint16 chave) {
-    const auto multiplicador = static_cast<quint32>(Configuracao::MultiplicadorCifra() & 0xFFFF);
-    const auto soma = static_cast<quint32>(Configuracao::SomaCifra() & 0xFFFF);
-    QByteArray cifra;
-    quint32 k = chave;
-    for (const char c : texto) {
-        const quint32 x = static_cast<unsigned char>(c) ^ (k >> 8);
-        cifra.append(static_cast<char>(x));
-        k = ((x + k) * multiplicador + soma) & 0xFFFF;
-    }
-    QByteArray armazenado;
-    for (qsizetype i = 0; i < cifra.size(); i += 3) {
-        const qsizetype n = std::min<qsizetype>(3, cifra.size() - i);
-        quint32 numero = 0;
-        for (qsizetype j = 0; j < n; ++j)
-            numero |= static_cast<quint32>(static_cast<unsigned char>(cifra[i + j])) << (8 * j);
-        for (qsizetype j = 0; j <= n; ++j)
-            armazenado.append(kAlfabeto[(numero >> (6 * j)) & 63]);
-    }
-    return armazenado;
-}
-
 TEST(DecifraSenha, VetorCalculadoAMao) {
     VariavelAmbienteTeste multiplicador("QIR_CIPHER_MULTIPLIER", "3");
     VariavelAmbienteTeste soma("QIR_CIPHER_ADDEND", "5");
@@ -171,16 +146,28 @@ TEST(DecifraSenha, VetorCalculadoAMao) {
     EXPECT_EQ(DecifraSenha("Q*JD", chave), DecifraSenha("QAJD", chave));
     EXPECT_EQ(DecifraSenha("QU=\xe9", chave), DecifraSenha("QUAA", chave));
     EXPECT_NE(DecifraSenha("QUJD", 0x4242), "QVA");
+    // The cipher writes exactly the stored text the vector was computed from.
+    EXPECT_EQ(CifraSenha("QVA", chave), "QUJD");
+    EXPECT_EQ(CifraSenha("QV", chave), "QUJ");
 }
 
 TEST(DecifraSenha, IdaEVoltaComAsConstantesDoSistema) {
+    // The mail passwords' key is ChaveSenhaEmail plus the offset, wrapping at 16 bits.
+    {
+        Variavel deslocamento("QIR_MAIL_KEY_OFFSET", "7");
+        EXPECT_EQ(ChaveSenhasEmailArmazenadas(90), 97);
+        EXPECT_EQ(ChaveSenhasEmailArmazenadas(65530), 1);
+        EXPECT_EQ(DecifraSenhaEmail(CifraSenhaEmail(QString::fromUtf8("Ação 1"), 90), 90),
+                  QString::fromUtf8("Ação 1"));
+        EXPECT_NE(DecifraSenhaEmail(CifraSenhaEmail("senha", 90), 91), "senha");
+    }
     QByteArray todos;
     for (int b = 0; b < 256; ++b)
         todos.append(static_cast<char>(b));
     for (const QByteArray& senha : {QByteArray("s"), QByteArray("se"), QByteArray("sen"),
                                     QByteArray("senhas"), QByteArray("Senh@ 2024!"), todos}) {
         for (quint16 chave : {quint16(0), quint16(97), quint16(0xFFFF)}) {
-            const QByteArray armazenado = Cifra(senha, chave);
+            const QByteArray armazenado = CifraSenha(senha, chave);
             EXPECT_EQ(DecifraSenha(armazenado, chave), senha) << armazenado.toStdString() << " " << chave;
             // A final group of one character adds nothing.
             if (armazenado.size() % 4 == 0) {

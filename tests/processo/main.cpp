@@ -15,7 +15,7 @@
 #include "data/firebird/PoolAnexos.h"
 #include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
-#include "environment/untFirebird.h"
+#include "environment/ModulosDados.h"
 #include "environment/untInfoConexao.h"
 #include "platform/gui/Aplicacao.h"
 #include "services/MensagensNoTerminal.h"
@@ -58,26 +58,13 @@ public:
         DefineCaminhoExecutavel(m_pasta.filePath(QStringLiteral("senhas")));
         QDir::setCurrent(m_pasta.path());
         EscreveIni(local);
-        m_dmServer = std::make_unique<TDMServer>();
-        m_dmClient = std::make_unique<TDMClient>();
-        DMServer = m_dmServer.get();
-        DMClient = m_dmClient.get();
-        gv_LocalConnection = DMServer->LocalConnectionCS;
-        gv_SQLConnection = DMClient->DTSNPConexao;
-        TInfoConexao::GetInstance(QStringLiteral("CLIENTE"), QStringLiteral("KORVA QIR"));
-        CaminhoBanco = QStringLiteral("CARREGAR");
-        if (!TFirebird::CriaConexao(DMServer->SQLConnectionServer, QStringLiteral("ISO8859_1"), false))
+        m_modulos = std::make_unique<TModulosDados>();
+        if (!m_modulos->Conecta(QStringLiteral("CARREGAR")))
             throw std::runtime_error("the database did not open");
         m_hoje = DataSQL(DMServer->RetornaData_HoraServidor());
     }
     ~TAmbiente() {
-        m_dmClient.reset();
-        m_dmServer.reset();
-        TPoolAnexos::Global().Esvazia();
-        DMClient = nullptr;
-        DMServer = nullptr;
-        gv_LocalConnection = nullptr;
-        gv_SQLConnection = nullptr;
+        m_modulos.reset();
         QDir::setCurrent(QDir::tempPath());
     }
     TAmbiente(const TAmbiente&) = delete;
@@ -100,8 +87,7 @@ private:
     }
 
     QTemporaryDir m_pasta;
-    std::unique_ptr<TDMServer> m_dmServer;
-    std::unique_ptr<TDMClient> m_dmClient;
+    std::unique_ptr<TModulosDados> m_modulos;
     QString m_hoje;
 };
 

@@ -5,8 +5,7 @@
 #include "data/firebird/PoolAnexos.h"
 #include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
-#include "environment/untFirebird.h"
-#include "environment/untInfoConexao.h"
+#include "environment/ModulosDados.h"
 #include "tools/AdminBanco.h"
 
 #include <QFile>
@@ -38,12 +37,7 @@ BancoTeste::BancoTeste() {
 }
 
 BancoTeste::~BancoTeste() {
-    DMClient = nullptr;
-    DMServer = nullptr;
-    gv_LocalConnection = nullptr;
-    gv_SQLConnection = nullptr;
-    m_dmClient.reset();
-    m_dmServer.reset();
+    m_modulos.reset();
     TPoolAnexos::Global().Esvazia();
 }
 
@@ -52,15 +46,8 @@ QString BancoTeste::CaminhoBanco() const {
 }
 
 void BancoTeste::ConectaComoQuiosque() {
-    m_dmServer = std::make_unique<TDMServer>();
-    m_dmClient = std::make_unique<TDMClient>();
-    DMServer = m_dmServer.get();
-    DMClient = m_dmClient.get();
-    TInfoConexao::GetInstance(QStringLiteral("CLIENTE"), QStringLiteral("KORVA QIR"));
-    gv_SQLConnection = DMClient->DTSNPConexao;
-    gv_LocalConnection = DMServer->LocalConnectionCS;
-    ::CaminhoBanco = QStringLiteral("CARREGAR");
-    if (!TFirebird::CriaConexao(DMServer->SQLConnectionServer, QStringLiteral("ISO8859_1"), false))
+    m_modulos = std::make_unique<TModulosDados>();
+    if (!m_modulos->Conecta(QStringLiteral("CARREGAR")))
         throw std::runtime_error("test database did not open");
 }
 

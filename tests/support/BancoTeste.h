@@ -5,8 +5,7 @@
 #include <QString>
 #include <memory>
 
-class TDMClient;
-class TDMServer;
+class TModulosDados;
 
 // A copy of the demo database of its own for one test, in the test's program folder, with the
 // KORVA_CLIENTE.INI that points at it (log switched on).
@@ -27,8 +26,7 @@ public:
     QString Valor(const QString& sql) const; // first column of the first row, as text
 
 private:
-    std::unique_ptr<TDMServer> m_dmServer;
-    std::unique_ptr<TDMClient> m_dmClient;
+    std::unique_ptr<TModulosDados> m_modulos;
 };
 
 // A copy of the demo database on the Firebird server (empty when no server is configured for the
