@@ -154,7 +154,7 @@ TEST(DecifraSenha, VetorCalculadoAMao) {
 TEST(DecifraSenha, IdaEVoltaComAsConstantesDoSistema) {
     // The mail passwords' key is ChaveSenhaEmail plus the offset, wrapping at 16 bits.
     {
-        Variavel deslocamento("QIR_MAIL_KEY_OFFSET", "7");
+        VariavelAmbienteTeste deslocamento("QIR_MAIL_KEY_OFFSET", "7");
         EXPECT_EQ(ChaveSenhasEmailArmazenadas(90), 97);
         EXPECT_EQ(ChaveSenhasEmailArmazenadas(65530), 1);
         EXPECT_EQ(DecifraSenhaEmail(CifraSenhaEmail(QString::fromUtf8("Ação 1"), 90), 90),
