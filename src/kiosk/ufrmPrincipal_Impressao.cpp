@@ -5,6 +5,7 @@
 #include "platform/BotaoNavegacao.h"
 #include "platform/report/Relatorio.h"
 #include "queue/untAtend_SenhaCTR.h"
+#include "services/untConfiguracoes.h"
 #include "services/untLib_Funcoes.h"
 #include "ufrmPrincipal.h"
 
@@ -41,6 +42,8 @@ void TFrmPrincipal::ImprimeSenha(int p_IDSenha) {
             senha.hora = dados->FieldByName(QStringLiteral("HORA_SENHA")).AsString();
         }
     }
+    // The test ticket has no row: its key is 0.
+    senha.qrCode = TextoQrCodeSenha(Configuracao::EnderecoQrCodeSenha(), p_IDSenha == -1 ? 0 : p_IDSenha);
     PreencheModeloSenha(*frxReportSenha, EmpresaCarregada(), senha);
     frxReportSenha->PrepareReport(true);
     frxReportSenha->PrintOptions().ShowDialog = false;

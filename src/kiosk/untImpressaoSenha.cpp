@@ -2,6 +2,7 @@
 
 #include "environment/untInfoEmpresa.h"
 #include "platform/Mascara.h"
+#include "platform/report/CodigoBarras.h"
 #include "platform/report/Relatorio.h"
 #include "services/untLib_Funcoes.h"
 
@@ -9,6 +10,16 @@ namespace {
 void Preenche(TfrxReport& relatorio, const char* nome, const QString& texto) {
     if (TfrxMemoView* memo = relatorio.FindMemo(QString::fromLatin1(nome)))
         memo->SetText(texto);
+}
+
+void MostraQrCode(TfrxReport& relatorio, const QString& texto) {
+    auto* qrCode = dynamic_cast<TfrxBarCodeView*>(relatorio.FindObject(QStringLiteral("qr_Senha")));
+    if (!qrCode)
+        return;
+    qrCode->SetText(texto);
+    qrCode->Visible = true;
+    if (TfrxComponent* faixa = relatorio.FindObject(QStringLiteral("FaixaQrCode")))
+        faixa->Visible = true;
 }
 } // namespace
 
@@ -20,6 +31,10 @@ TEmpresaNaSenha EmpresaCarregada() {
 TTextosSenha TextosSenhaTeste() {
     return {QStringLiteral("TS"), QStringLiteral("000"), QStringLiteral("SENHA TESTE"),
             QStringLiteral("[Date]"), QStringLiteral("[Time]")};
+}
+
+QString TextoQrCodeSenha(const QString& endereco, int chave) {
+    return endereco.isEmpty() ? QString() : endereco + QString::number(chave);
 }
 
 void PreencheModeloSenha(TfrxReport& relatorio, const TEmpresaNaSenha& empresa, const TTextosSenha& senha) {
@@ -42,4 +57,6 @@ void PreencheModeloSenha(TfrxReport& relatorio, const TEmpresaNaSenha& empresa, 
     Preenche(relatorio, "mm_Preferencial", senha.preferencial);
     Preenche(relatorio, "mm_Data", senha.data);
     Preenche(relatorio, "mm_Hora", senha.hora);
+    if (!senha.qrCode.isEmpty())
+        MostraQrCode(relatorio, senha.qrCode);
 }

@@ -22,12 +22,17 @@ struct TTextosSenha {
     QString preferencial;
     QString data;
     QString hora;
+    QString qrCode{}; // empty: the template's QR code stays hidden
 };
 
 // The company as TInfoEmpresa loaded it.
 TEmpresaNaSenha EmpresaCarregada();
 // The test ticket: fixed texts; the engine prints the moment it is prepared as date and time.
 TTextosSenha TextosSenhaTeste();
+// The text of a ticket's QR code: the configured address followed by the ticket's key; empty (no
+// QR code) when no address is configured.
+QString TextoQrCodeSenha(const QString& endereco, int chave);
 // Fills the template's eleven text objects, in order; an object the template lacks is skipped, one
-// of those names that is not a text object raises EInvalidCast.
+// of those names that is not a text object raises EInvalidCast. With a QR code text, shows the
+// template's QR code "qr_Senha" and its band "FaixaQrCode" with that text.
 void PreencheModeloSenha(TfrxReport& relatorio, const TEmpresaNaSenha& empresa, const TTextosSenha& senha);

@@ -45,5 +45,8 @@ int SomaCifra() {
 QString SalPermissao() {
     return Valor(QStringLiteral("PERMISSION_SALT"), QStringLiteral("2718281828459045235360287"));
 }
+QString EnderecoQrCodeSenha() {
+    return Valor(QStringLiteral("TICKET_QR_URL"), QString()).trimmed();
+}
 
 } // namespace Configuracao

@@ -17,5 +17,7 @@ int DeslocamentoChaveEmail();  // MAIL_KEY_OFFSET
 int MultiplicadorCifra();      // CIPHER_MULTIPLIER (16 bits)
 int SomaCifra();               // CIPHER_ADDEND (16 bits)
 QString SalPermissao();        // PERMISSION_SALT: 25 decimal digits
+// Not a secret: TICKET_QR_URL, printed on tickets with their key as a QR code; empty: no QR code.
+QString EnderecoQrCodeSenha();
 
 } // namespace Configuracao

@@ -5,6 +5,7 @@
 #include "platform/DataHora.h"
 #include "platform/VersaoArquivo.h"
 #include "platform/report/Relatorio.h"
+#include "services/untConfiguracoes.h"
 #include "tools/AdminBanco.h"
 
 #include <QDir>
@@ -113,6 +114,7 @@ int PreviaSenha(const QStringList& args) {
                        DateToStr(Agora()), TimeToStr(Agora())};
     if (args.size() > 3)
         DadosDoBanco(args[3], args.value(4), empresa, senha);
+    senha.qrCode = TextoQrCodeSenha(Configuracao::EnderecoQrCodeSenha(), args.value(4).toInt());
     PreencheModeloSenha(relatorio, empresa, senha);
     relatorio.PrepareReport(true);
     const QString saida = args[2];
