@@ -6,11 +6,11 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libqt6printsupport6 libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
-  libzip-dev libcurl4-openssl-dev libssl-dev libcups2-dev
+  libzip-dev libcurl4-openssl-dev libssl-dev libcups2-dev libzint-dev
   fonts-liberation2 fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
-  cups-daemon cups-client cups-filters poppler-utils
+  cups-daemon cups-client cups-filters poppler-utils zbar-tools
   python3-aiosmtpd openssl
 )
 

@@ -6,6 +6,7 @@
 #include "platform/report/Relatorio.h"
 #include "printing/SenhaImpressa.h"
 #include "queue/untAtend_SenhaCTR.h"
+#include "platform/Configuracoes.h"
 #include "services/untLib_Funcoes.h"
 #include "ufrmPrincipal.h"
 
@@ -34,6 +35,8 @@ void TFrmPrincipal::ImprimeSenha(int p_IDSenha) {
         if (!dados->IsEmpty())
             senha = TextosSenhaDaLinha(*dados);
     }
+    // The test ticket has no row: its key is 0.
+    senha.qrCode = TextoQrCodeSenha(Configuracao::EnderecoQrCodeSenha(), p_IDSenha == -1 ? 0 : p_IDSenha);
     PreencheModeloSenha(*frxReportSenha, EmpresaCarregada(), senha);
     frxReportSenha->PrepareReport(true);
     frxReportSenha->PrintOptions().ShowDialog = false;

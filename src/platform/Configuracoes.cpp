@@ -48,6 +48,9 @@ int SomaCifra() {
 QString SalPermissao() {
     return Valor(QStringLiteral("PERMISSION_SALT"), QStringLiteral("2718281828459045235360287"));
 }
+QString EnderecoQrCodeSenha() {
+    return Valor(QStringLiteral("TICKET_QR_URL"), QString()).trimmed();
+}
 
 QString ArquivoCAEmail() {
     return Valor(QStringLiteral("MAIL_CA_FILE"), QString());

@@ -22,5 +22,7 @@ QString ArquivoCAEmail();      // MAIL_CA_FILE: extra CA certificates (PEM) trus
 QString EmailAdminSMTP();      // MAIL_ADMIN_SMTP: the support account's mail server
 QString EmailAdminConta();     // MAIL_ADMIN_ADDRESS: the support account's address
 QString SenhaEmailAdmin();     // MAIL_ADMIN_PASSWORD: the support account's password
+// Not a secret: TICKET_QR_URL, printed on tickets with their key as a QR code; empty: no QR code.
+QString EnderecoQrCodeSenha();
 
 } // namespace Configuracao

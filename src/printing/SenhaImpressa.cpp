@@ -3,12 +3,23 @@
 #include "data/DataSet.h"
 #include "platform/Mascara.h"
 #include "platform/Texto.h"
+#include "platform/report/CodigoBarras.h"
 #include "platform/report/Relatorio.h"
 
 namespace {
 void Preenche(TfrxReport& relatorio, const char* nome, const QString& texto) {
     if (TfrxMemoView* memo = relatorio.FindMemo(QString::fromLatin1(nome)))
         memo->SetText(texto);
+}
+
+void MostraQrCode(TfrxReport& relatorio, const QString& texto) {
+    auto* qrCode = dynamic_cast<TfrxBarCodeView*>(relatorio.FindObject(QStringLiteral("qr_Senha")));
+    if (!qrCode)
+        return;
+    qrCode->SetText(texto);
+    qrCode->Visible = true;
+    if (TfrxComponent* faixa = relatorio.FindObject(QStringLiteral("FaixaQrCode")))
+        faixa->Visible = true;
 }
 } // namespace
 
@@ -26,6 +37,10 @@ TTextosSenha TextosSenhaDaLinha(const TDataSet& linha) {
 TTextosSenha TextosSenhaTeste() {
     return {QStringLiteral("TS"), QStringLiteral("000"), QStringLiteral("SENHA TESTE"),
             QStringLiteral("[Date]"), QStringLiteral("[Time]")};
+}
+
+QString TextoQrCodeSenha(const QString& endereco, int chave) {
+    return endereco.isEmpty() ? QString() : endereco + QString::number(chave);
 }
 
 void PreencheModeloSenha(TfrxReport& relatorio, const TEmpresaNaSenha& empresa, const TTextosSenha& senha) {
@@ -48,4 +63,6 @@ void PreencheModeloSenha(TfrxReport& relatorio, const TEmpresaNaSenha& empresa, 
     Preenche(relatorio, "mm_Preferencial", senha.preferencial);
     Preenche(relatorio, "mm_Data", senha.data);
     Preenche(relatorio, "mm_Hora", senha.hora);
+    if (!senha.qrCode.isEmpty())
+        MostraQrCode(relatorio, senha.qrCode);
 }

@@ -23,6 +23,7 @@ struct TTextosSenha {
     QString preferencial;
     QString data;
     QString hora;
+    QString qrCode{}; // empty: the template's QR code stays hidden
 };
 
 // The columns a ticket's texts come from, for the statements that read a ticket to print it.
@@ -33,6 +34,10 @@ inline constexpr const char* kColunasSenhaImpressa =
 TTextosSenha TextosSenhaDaLinha(const TDataSet& linha);
 // The test ticket: fixed texts; the engine prints the moment it is prepared as date and time.
 TTextosSenha TextosSenhaTeste();
+// The text of a ticket's QR code: the configured address followed by the ticket's key; empty (no
+// QR code) when no address is configured.
+QString TextoQrCodeSenha(const QString& endereco, int chave);
 // Fills the template's eleven text objects, in order; an object the template lacks is skipped, one
-// of those names that is not a text object raises EInvalidCast.
+// of those names that is not a text object raises EInvalidCast. With a QR code text, shows the
+// template's QR code "qr_Senha" and its band "FaixaQrCode" with that text.
 void PreencheModeloSenha(TfrxReport& relatorio, const TEmpresaNaSenha& empresa, const TTextosSenha& senha);

@@ -4,6 +4,7 @@
 #include "platform/Processo.h"
 #include "platform/VersaoArquivo.h"
 #include "platform/report/Relatorio.h"
+#include "platform/Configuracoes.h"
 #include "printing/SenhaImpressa.h"
 #include "tools/AdminBanco.h"
 #include "tools/AdminEmail.h"
@@ -114,6 +115,7 @@ int PreviaSenha(const QStringList& args) {
                        DateToStr(Agora()), TimeToStr(Agora())};
     if (args.size() > 3)
         DadosDoBanco(args[3], args.value(4), empresa, senha);
+    senha.qrCode = TextoQrCodeSenha(Configuracao::EnderecoQrCodeSenha(), args.value(4).toInt());
     PreencheModeloSenha(relatorio, empresa, senha);
     relatorio.PrepareReport(true);
     const QString saida = args[2];

@@ -2,7 +2,9 @@
 #include "platform/gui/Componentes.h"
 #include "platform/gui/ControlePaginas.h"
 #include "support/QuiosqueTeste.h"
+#include "support/Suporte.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -197,12 +199,17 @@ TEST_F(PaginasTeste, ToquesEnfileiradosDuranteUmaSenhaSaoDescartados) {
 TEST_F(PaginasTeste, ToqueImprimeASenhaNaImpressoraPadrao) {
     if (QuiosqueTeste::PastaImpressoes().isEmpty())
         GTEST_SKIP() << "no CUPS queue configured for the tests (QIR_CUPS_OUT)";
+    // With an address configured, the default ticket carries it and the ticket's key as a QR code.
+    qputenv("QIR_TICKET_QR_URL", "https://korva.example/senha/");
+    const auto semEndereco = qScopeGuard([] { qunsetenv("QIR_TICKET_QR_URL"); });
     q.MarcaImpressoes();
     q.Configura("N", 1);
     const TFrmPrincipal::TDesenho& d = q.Inicia().Desenho();
     q.Toca(q.Botao(d.PnlTipo_Atend, "CADASTRO"));
     const QString numero =
         q.banco.Valor("SELECT FIRST 1 NUMERO_SENHA FROM ATEND_SENHA ORDER BY ID_ATEND_SENHA DESC");
+    const QString chave =
+        q.banco.Valor("SELECT FIRST 1 ID_ATEND_SENHA FROM ATEND_SENHA ORDER BY ID_ATEND_SENHA DESC");
     const QString hora =
         q.banco.Valor("SELECT FIRST 1 HORA_SENHA FROM ATEND_SENHA ORDER BY ID_ATEND_SENHA DESC");
     const QString texto = q.TextoImpresso(hora);
@@ -212,6 +219,8 @@ TEST_F(PaginasTeste, ToqueImprimeASenhaNaImpressoraPadrao) {
          {QString("KORVA Atendimento"), QString("CA"), QString("-"), numero,
           QDate::currentDate().toString("dd/MM/yyyy"), hora, QString("11.444.777/0001-61")})
         EXPECT_TRUE(texto.contains(parte)) << parte.toStdString() << "\n" << texto.toStdString();
+    EXPECT_EQ(CodigosLidos(q.ArquivoImpresso(hora)),
+              QStringList("QR-Code:https://korva.example/senha/" + chave));
 
     QTest::keyClick(d.PgCntrlSenhas->ActivePage(), Qt::Key_F1, Qt::AltModifier);
     const QString teste = q.TextoImpresso("SENHA TESTE");

@@ -1,7 +1,7 @@
 #include "platform/DataHora.h"
 #include "platform/Mascara.h"
 #include "platform/report/Relatorio.h"
-#include "support/Suporte.h"
+#include "support/RelatorioTeste.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -15,27 +15,12 @@
 #include <QThread>
 #include <QtEndian>
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <unistd.h>
 
 namespace {
-
-const QString kPapelDoTicket = QStringLiteral(
-    R"(PaperWidth="80" PaperHeight="65" LeftMargin="3" RightMargin="5" TopMargin="5" BottomMargin="3")");
-
-// A template whose report page holds `conteudo` from line 4 on.
-QByteArray Fr3(const QString& conteudo, const QString& atributosRelatorio = QString(),
-               const QString& atributosPagina = kPapelDoTicket) {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                          "<TfrxReport Version=\"1.0\" %1>\n"
-                          "  <TfrxReportPage Name=\"Page1\" %2>\n"
-                          "%3\n"
-                          "  </TfrxReportPage>\n"
-                          "</TfrxReport>\n")
-        .arg(atributosRelatorio, atributosPagina, conteudo)
-        .toUtf8();
-}
 
 QString ModeloPadrao() {
     return PastaFontes() + QStringLiteral("/templates/SENHA.FR3");
@@ -69,18 +54,6 @@ void Preenche(TfrxReport& relatorio, const std::map<QString, QString>& textos) {
     }
 }
 
-QString Executa(const QString& programa, const QStringList& argumentos) {
-    QProcess processo;
-    processo.start(programa, argumentos);
-    if (!processo.waitForFinished(20000) || processo.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(processo.readAllStandardOutput());
-}
-
-QString TextoDoPdf(const QString& arquivo) {
-    return Executa(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
-}
-
 void EsperaTextos(const QString& texto, const std::map<QString, QString>& textos) {
     for (const auto& [nome, esperado] : textos) {
         if (!esperado.trimmed().isEmpty()) {
@@ -90,143 +63,7 @@ void EsperaTextos(const QString& texto, const std::map<QString, QString>& textos
     }
 }
 
-void EsperaCaixa(const QRectF& real, const QRectF& esperada, const char* nome) {
-    SCOPED_TRACE(nome);
-    ASSERT_FALSE(real.isNull());
-    EXPECT_NEAR(real.x(), esperada.x(), 1e-6);
-    EXPECT_NEAR(real.y(), esperada.y(), 1e-6);
-    EXPECT_NEAR(real.width(), esperada.width(), 1e-6);
-    EXPECT_NEAR(real.height(), esperada.height(), 1e-6);
-}
-
-class Relatorio : public ::testing::Test {
-protected:
-    void SetUp() override {
-        DefineAvisoRelatorio([this](const QString& texto) { avisos << texto; });
-    }
-    void TearDown() override { DefineAvisoRelatorio({}); }
-
-    QString Grava(const QByteArray& xml, const QString& nome = QStringLiteral("modelo.fr3")) {
-        pasta.EscreveArquivo(nome, xml);
-        return pasta.Caminho(nome);
-    }
-    void Carrega(const QByteArray& xml) { relatorio.CarregaDoArquivo(Grava(xml)); }
-
-    PastaProgramaTeste pasta;
-    TfrxReport relatorio;
-    QStringList avisos;
-};
-
-// --- Reading the template ------------------------------------------------------------------
-
-struct CasoMemo {
-    const char* nome;
-    const char* atributos;
-    QString texto;
-    QRectF caixa;
-    double pontos = 10;
-    int estilo = 0;
-    QColor cor = Qt::black;
-    AlinhamentoH h = AlinhamentoH::Esquerda;
-    AlinhamentoV v = AlinhamentoV::Topo;
-    bool quebra = true;
-};
-
-void PrintTo(const CasoMemo& caso, std::ostream* os) {
-    *os << caso.nome;
-}
-
-class LeituraDoMemo : public Relatorio, public ::testing::WithParamInterface<CasoMemo> {};
-
-TEST_P(LeituraDoMemo, LeAtributosDoObjetoDeTexto) {
-    const CasoMemo& caso = GetParam();
-    Carrega(Fr3(QStringLiteral("<TfrxMasterData Name=\"Dados\" Height=\"100\">"
-                               "<TfrxMemoView Name=\"m\" %1/></TfrxMasterData>")
-                    .arg(QString::fromUtf8(caso.atributos))));
-    const TfrxMemoView* memo = relatorio.FindMemo(QStringLiteral("m"));
-    ASSERT_NE(memo, nullptr);
-    EXPECT_EQ(memo->Text(), caso.texto);
-    EsperaCaixa(memo->Caixa, caso.caixa, caso.nome);
-    EXPECT_EQ(memo->Fonte.nome, QStringLiteral("Arial"));
-    EXPECT_DOUBLE_EQ(memo->Fonte.pontos, caso.pontos);
-    EXPECT_EQ(memo->Fonte.estilo, caso.estilo);
-    EXPECT_EQ(memo->Fonte.cor, caso.cor);
-    EXPECT_EQ(memo->HAlign, caso.h);
-    EXPECT_EQ(memo->VAlign, caso.v);
-    EXPECT_EQ(memo->WordWrap, caso.quebra);
-    EXPECT_TRUE(avisos.isEmpty()) << avisos.join('\n').toStdString();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Fr3, LeituraDoMemo,
-    ::testing::Values(
-        CasoMemo{
-            "padroes_do_motor", R"(Left="1" Top="2" Width="30" Height="4" Text="x")", "x", {1, 2, 30, 4}},
-        CasoMemo{"decimais_com_virgula",
-                 R"(Left="10,5" Top="2.25" Width="100,75" Height="18,9" Text="")",
-                 "",
-                 {10.5, 2.25, 100.75, 18.9}},
-        CasoMemo{
-            "utf8w_com_referencias",
-            R"(Left="0" Top="0" Width="1" Height="1" Memo.UTF8W="Jo&#227;o &#x00E0; &amp; &lt;b&gt;&#13;&#10;Pra&#231;a")",
-            QStringLiteral("João à & <b>\r\nPraça"),
-            {0, 0, 1, 1}},
-        CasoMemo{"utf8_em_bytes",
-                 R"(Width="1" Height="1" Memo.UTF8="S&#195;&#163;o Jos&#195;&#169;")",
-                 QStringLiteral("São José"),
-                 {0, 0, 1, 1}},
-        CasoMemo{"memo_text_em_linhas",
-                 R"(Width="1" Height="1" Memo.Text="Linha 1&#13;&#10;Linha 2")",
-                 "Linha 1\r\nLinha 2",
-                 {0, 0, 1, 1}},
-        CasoMemo{"altura_da_fonte_em_pixels",
-                 R"(Width="1" Height="1" Font.Name="Arial" Font.Height="-16")",
-                 "",
-                 {0, 0, 1, 1},
-                 12},
-        CasoMemo{"tamanho_em_pontos_negrito",
-                 R"(Width="1" Height="1" Font.Size="40" Font.Style="1")",
-                 "",
-                 {0, 0, 1, 1},
-                 40,
-                 1},
-        CasoMemo{"estilos_por_nome_cor_bgr",
-                 R"(Width="1" Height="1" Font.Style="[fsItalic, fsUnderline]" Font.Color="255")",
-                 "",
-                 {0, 0, 1, 1},
-                 10,
-                 6,
-                 QColor(255, 0, 0)},
-        CasoMemo{
-            "cor_por_nome_alinhamentos",
-            R"(Width="1" Height="1" Font.Color="clBlue" HAlign="haRight" VAlign="vaCenter" WordWrap="False")",
-            "",
-            {0, 0, 1, 1},
-            10,
-            0,
-            QColor(0, 0, 255),
-            AlinhamentoH::Direita,
-            AlinhamentoV::Centro,
-            false},
-        CasoMemo{
-            "centro_justificado_base",
-            R"(Width="1" Height="1" Font.Color="-16777208" Font.Style="8" HAlign="haBlock" VAlign="vaBottom")",
-            "",
-            {0, 0, 1, 1},
-            10,
-            8,
-            Qt::black,
-            AlinhamentoH::Justificado,
-            AlinhamentoV::Base},
-        CasoMemo{"centro",
-                 R"(Width="1" Height="1" HAlign="haCenter")",
-                 "",
-                 {0, 0, 1, 1},
-                 10,
-                 0,
-                 Qt::black,
-                 AlinhamentoH::Centro}),
-    [](const auto& caso) { return std::string(caso.param.nome); });
+// --- Laying out and finding objects -------------------------------------------------------
 
 TEST_F(Relatorio, BandasEmpilhadasNaOrdemDoProjetoEObjetosDaPagina) {
     // The design Top of a band does not matter; a band that does not fit goes to a new page; the
@@ -260,44 +97,6 @@ TEST_F(Relatorio, BandasEmpilhadasNaOrdemDoProjetoEObjetosDaPagina) {
     EXPECT_EQ(relatorio.PapelMm(1), QSizeF(80, 65));
 }
 
-TEST_F(Relatorio, TiposDesconhecidosSaoIgnoradosComAviso) {
-    const QString arquivo = Grava(QByteArray(R"(<?xml version="1.0" encoding="utf-8"?>
-<TfrxReport>
-  <TfrxDataPage Name="Data" Width="1000" Height="1000"/>
-  <TfrxReportPage Name="Page1" PaperWidth="80" PaperHeight="65">
-    <TfrxMasterData Name="Dados" Height="50">
-      <TfrxBarCodeView Name="Codigo" Left="0" Top="0" Width="10" Height="10"/>
-      <TfrxMemoView Name="mm_Senha" Left="0" Top="10" Width="10" Height="10" Text="1"/>
-    </TfrxMasterData>
-    <TfrxRichView Name="Rico" Left="0" Top="0" Width="10" Height="10"><Extra/></TfrxRichView>
-    <TfrxLineView Name="Linha" Left="0" Top="30" Width="100" Height="0"/>
-  </TfrxReportPage>
-  <TfrxDialogPage Name="Dialogo"><TfrxButtonControl Name="Ok"/></TfrxDialogPage>
-</TfrxReport>
-)"));
-    relatorio.CarregaDoArquivo(arquivo);
-    ASSERT_EQ(avisos.size(), 3) << avisos.join('\n').toStdString();
-    const struct {
-        int linha;
-        const char* classe;
-        const char* nome;
-    } esperados[] = {
-        {6, "TfrxBarCodeView", "Codigo"}, {9, "TfrxRichView", "Rico"}, {12, "TfrxDialogPage", "Dialogo"}};
-    for (int i = 0; i < 3; ++i) {
-        const QString& aviso = avisos[i];
-        EXPECT_TRUE(aviso.contains(arquivo)) << aviso.toStdString();
-        EXPECT_TRUE(aviso.contains(QStringLiteral("linha %1").arg(esperados[i].linha)))
-            << aviso.toStdString();
-        EXPECT_TRUE(aviso.contains(esperados[i].classe)) << aviso.toStdString();
-        EXPECT_TRUE(aviso.contains(esperados[i].nome)) << aviso.toStdString();
-    }
-    EXPECT_EQ(relatorio.FindObject("Codigo"), nullptr);
-    EXPECT_EQ(relatorio.FindObject("Rico"), nullptr);
-    ASSERT_NE(relatorio.FindObject("Linha"), nullptr);
-    ASSERT_TRUE(relatorio.PrepareReport());
-    EXPECT_EQ(relatorio.TextoPreparado("mm_Senha"), "1");
-}
-
 TEST_F(Relatorio, ObjetoComNomeDeCampoQueNaoETextoDaInvalidCast) {
     Carrega(Fr3(QStringLiteral(R"(
     <TfrxReportTitle Name="mm_Hora" Height="200">
@@ -321,60 +120,6 @@ TEST_F(Relatorio, ObjetoComNomeDeCampoQueNaoETextoDaInvalidCast) {
         } catch (const EInvalidCast& e) {
             EXPECT_EQ(e.Message(), QStringLiteral("Invalid class typecast"));
         }
-    }
-}
-
-struct CasoInvalido {
-    const char* nome;
-    QByteArray conteudo;
-    int linha;
-    const char* motivo;
-};
-
-void PrintTo(const CasoInvalido& caso, std::ostream* os) {
-    *os << caso.nome;
-}
-
-class ModeloInvalido : public Relatorio, public ::testing::WithParamInterface<CasoInvalido> {};
-
-TEST_P(ModeloInvalido, FalhaNomeandoArquivoELinhaEMantemOProjetoAnterior) {
-    Carrega(Fr3(QStringLiteral(R"(<TfrxMemoView Name="anterior" Width="1" Height="1"/>)")));
-    const QString arquivo = Grava(GetParam().conteudo, QStringLiteral("invalido.fr3"));
-    try {
-        relatorio.CarregaDoArquivo(arquivo);
-        FAIL() << "no ERelatorioInvalido";
-    } catch (const ERelatorioInvalido& e) {
-        EXPECT_TRUE(e.Message().contains(arquivo)) << e.what();
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("linha %1").arg(GetParam().linha))) << e.what();
-        EXPECT_TRUE(e.Message().contains(QString::fromUtf8(GetParam().motivo))) << e.what();
-    }
-    EXPECT_NE(relatorio.FindObject(QStringLiteral("anterior")), nullptr);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Fr3, ModeloInvalido,
-    ::testing::Values(
-        CasoInvalido{
-            "marca_sem_fechamento",
-            Fr3("<TfrxReportTitle Name=\"T\" Height=\"10\">\n<TfrxMemoView Name=\"a\">\n</TfrxReportTitle>"),
-            6, "tag mismatch"},
-        CasoInvalido{"lixo_depois_do_relatorio", Fr3(QString()) + "<outro/>\n", 7, "Extra content"},
-        CasoInvalido{"sem_pagina", "<TfrxReport>\n  <TfrxDataPage Name=\"Data\"/>\n</TfrxReport>\n", 4,
-                     "não tem página de relatório (TfrxReportPage)"},
-        CasoInvalido{"raiz_errada", "<?xml version=\"1.0\"?>\n<Relatorio/>\n", 2, "<Relatorio>"},
-        CasoInvalido{"numero_invalido", Fr3("<TfrxMemoView Name=\"a\" Left=\"1x\"/>"), 4, "\"1x\" em Left"},
-        CasoInvalido{"alinhamento_invalido", Fr3("<TfrxMemoView Name=\"a\" HAlign=\"haMeio\"/>"), 4,
-                     "haMeio"},
-        CasoInvalido{"vazio", "", 1, "Premature end of document"}),
-    [](const auto& caso) { return std::string(caso.param.nome); });
-
-TEST_F(Relatorio, ArquivoAusenteDaErroDeEntradaESaida) {
-    const QString arquivo = pasta.Caminho(QStringLiteral("SENHA.FR3"));
-    try {
-        relatorio.CarregaDoArquivo(arquivo);
-        FAIL() << "no EInOutError";
-    } catch (const EInOutError& e) {
-        EXPECT_TRUE(e.Message().contains(arquivo)) << e.what();
     }
 }
 
@@ -518,6 +263,239 @@ TEST_F(Relatorio, LinhasFormasFigurasEMoldurasSaoDesenhadas) {
     EXPECT_EQ(imagem.pixelColor(148, 80), QColor(Qt::yellow)); // no right frame line
 }
 
+// --- Templates as the designer writes them ------------------------------------------------
+
+// One fixture of tests/platform/modelos, loaded and prepared, with what it prints.
+class Impresso {
+public:
+    Impresso(TfrxReport& relatorio, PastaProgramaTeste& pasta, const QStringList& avisos)
+        : relatorio(relatorio), avisos(avisos), m_pasta(pasta) {}
+
+    QImage Imagem(double dpi) { return relatorio.Imagem(dpi).convertToFormat(QImage::Format_RGB32); }
+    QString Pdf() {
+        const QString arquivo = m_pasta.Caminho(QStringLiteral("impresso.pdf"));
+        relatorio.ExportaPdf(arquivo);
+        return TextoDoPdf(arquivo);
+    }
+    // The barcodes a reader finds on the page, as "TYPE:data", sorted.
+    QStringList Codigos(double dpi) {
+        const QString arquivo = m_pasta.Caminho(QStringLiteral("impresso.png"));
+        relatorio.SalvaPng(arquivo, dpi);
+        return CodigosLidos(arquivo);
+    }
+    // An object's prepared box in the pixels of an image of the page at that resolution.
+    QRect NaImagem(const QString& nome, double dpi) const {
+        const QRectF c = relatorio.CaixaPreparada(nome);
+        const double k = dpi / 96.0;
+        return QRectF(c.x() * k, c.y() * k, c.width() * k, c.height() * k).toAlignedRect();
+    }
+
+    TfrxReport& relatorio;
+    const QStringList& avisos;
+
+private:
+    PastaProgramaTeste& m_pasta;
+};
+
+int Conta(const QImage& imagem, const QRect& caixa, const std::function<bool(QRgb)>& condicao) {
+    int n = 0;
+    const QRect dentro = caixa.intersected(imagem.rect());
+    for (int y = dentro.top(); y <= dentro.bottom(); ++y)
+        for (int x = dentro.left(); x <= dentro.right(); ++x)
+            n += condicao(imagem.pixel(x, y));
+    return n;
+}
+
+// Dark stretches along one row of the image, from x0 to x1.
+int TrechosEscuros(const QImage& imagem, int y, int x0, int x1) {
+    int trechos = 0;
+    bool escuro = false;
+    for (int x = x0; x <= x1; ++x) {
+        const bool agora = Escuro(imagem.pixel(x, y));
+        trechos += agora && !escuro;
+        escuro = agora;
+    }
+    return trechos;
+}
+
+struct CasoDesigner {
+    const char* arquivo;
+    std::function<void(Impresso&)> confere;
+};
+
+void PrintTo(const CasoDesigner& caso, std::ostream* os) {
+    *os << caso.arquivo;
+}
+
+class ModeloDoDesigner : public Relatorio, public ::testing::WithParamInterface<CasoDesigner> {};
+
+TEST_P(ModeloDoDesigner, ImprimeComoODesignerMostra) {
+    relatorio.CarregaDoArquivo(PastaFontes() + QStringLiteral("/tests/platform/modelos/") +
+                               QString::fromLatin1(GetParam().arquivo));
+    ASSERT_TRUE(relatorio.PrepareReport());
+    Impresso impresso(relatorio, pasta, avisos);
+    GetParam().confere(impresso);
+}
+
+const CasoDesigner kCasosDesigner[] = {
+    {"figuras.fr3",
+     [](Impresso& p) {
+         // Bitmap, PNG and JPEG in the designer's property stream.
+         EXPECT_TRUE(p.avisos.isEmpty()) << p.avisos.join('\n').toStdString();
+         const QImage imagem = p.Imagem(96);
+         EXPECT_EQ(imagem.pixelColor(30, 30), QColor(Qt::red));
+         EXPECT_EQ(imagem.pixelColor(80, 30), QColor(Qt::blue));
+         const QColor jpeg = imagem.pixelColor(130, 30);
+         EXPECT_TRUE(jpeg.green() > 220 && jpeg.red() < 40 && jpeg.blue() < 40) << jpeg.name().toStdString();
+     }},
+    {"preenchimento.fr3",
+     [](Impresso& p) {
+         const QImage imagem = p.Imagem(96);
+         // White text on a black box.
+         const QRect invertido = p.NaImagem(QStringLiteral("Invertido"), 96);
+         const int area = invertido.width() * invertido.height();
+         EXPECT_GT(Conta(imagem, invertido, Escuro), area * 6 / 10);
+         EXPECT_GT(Conta(imagem, invertido, [](QRgb c) { return qGray(c) > 200; }), 100);
+         // Red to blue, left to right.
+         const QRect gradiente = p.NaImagem(QStringLiteral("Gradiente"), 96);
+         const QColor esquerda = imagem.pixelColor(gradiente.left() + 2, gradiente.center().y());
+         const QColor direita = imagem.pixelColor(gradiente.right() - 2, gradiente.center().y());
+         EXPECT_TRUE(esquerda.red() > 200 && esquerda.blue() < 50) << esquerda.name().toStdString();
+         EXPECT_TRUE(direita.blue() > 200 && direita.red() < 50) << direita.name().toStdString();
+         // Black cross hatching on yellow.
+         const QRect hachura = p.NaImagem(QStringLiteral("Hachura"), 96);
+         EXPECT_GT(Conta(imagem, hachura, [](QRgb c) { return c == qRgb(255, 255, 0); }), area / 4);
+         EXPECT_GT(Conta(imagem, hachura, [](QRgb c) { return c == qRgb(0, 0, 0); }), area / 10);
+         EXPECT_EQ(imagem.pixelColor(p.NaImagem(QStringLiteral("Forma"), 96).center()), QColor(0, 128, 0));
+     }},
+    {"sistema.fr3",
+     [](Impresso& p) {
+         EXPECT_EQ(p.relatorio.TextoPreparado(QStringLiteral("SysMemo2")), QStringLiteral("Página 1 de 1"));
+         EXPECT_EQ(p.relatorio.TextoPreparado(QStringLiteral("SysMemo3")),
+                   QStringLiteral("Senhas do balcão"));
+         EXPECT_TRUE(p.relatorio.TextoPreparado(QStringLiteral("SysMemo1")).startsWith(DateToStr(Hoje())));
+         const QString pdf = p.Pdf();
+         for (const QString& parte :
+              {DateToStr(Hoje()), QStringLiteral("Página 1 de 1"), QStringLiteral("Senhas do balcão")})
+             EXPECT_TRUE(pdf.contains(parte)) << parte.toStdString() << "\n" << pdf.toStdString();
+     }},
+    {"oculto.fr3",
+     [](Impresso& p) {
+         const QString pdf = p.Pdf();
+         EXPECT_TRUE(pdf.contains(QStringLiteral("VISIVEL")) && pdf.contains(QStringLiteral("DEPOIS")))
+             << pdf.toStdString();
+         EXPECT_FALSE(pdf.contains(QStringLiteral("ESCONDIDO")) || pdf.contains(QStringLiteral("OCULTA")))
+             << pdf.toStdString();
+         // A hidden band takes no room; a hidden object can still be filled by name.
+         EXPECT_DOUBLE_EQ(p.relatorio.CaixaPreparada(QStringLiteral("Depois")).y(), 30);
+         EXPECT_NE(p.relatorio.FindMemo(QStringLiteral("Escondido")), nullptr);
+     }},
+    {"ordem.fr3",
+     [](Impresso& p) {
+         // The file lists the bands backwards; the child band follows its data band, and a child
+         // band that no band names does not print.
+         const struct {
+             const char* nome;
+             double y;
+         } esperados[] = {{"mTitulo", 0},     {"mCabecalhoPagina", 20},
+                          {"mCabecalho", 40}, {"mDados", 60},
+                          {"mFilha", 80},     {"mRodape", 100},
+                          {"mResumo", 120},   {"mRodapePagina", 100 * kPixelsPorMilimetro - 20}};
+         for (const auto& e : esperados) {
+             SCOPED_TRACE(e.nome);
+             const QRectF caixa = p.relatorio.CaixaPreparada(QString::fromLatin1(e.nome));
+             ASSERT_FALSE(caixa.isNull());
+             EXPECT_NEAR(caixa.y(), e.y, 1e-6);
+         }
+         EXPECT_TRUE(p.relatorio.CaixaPreparada(QStringLiteral("mSolta")).isNull());
+     }},
+    {"latin1.fr3",
+     [](Impresso& p) {
+         ASSERT_EQ(p.avisos.size(), 1) << p.avisos.join('\n').toStdString();
+         EXPECT_TRUE(p.avisos[0].contains(QStringLiteral("linha 2")) &&
+                     p.avisos[0].contains(QStringLiteral("Windows-1252")))
+             << p.avisos[0].toStdString();
+         EXPECT_EQ(p.relatorio.PrintOptions().Printer, QStringLiteral("Padrão"));
+         const QString pdf = p.Pdf();
+         for (const QString& parte : {QStringLiteral("Praça São João"), QStringLiteral("Endereço")})
+             EXPECT_TRUE(pdf.contains(parte)) << parte.toStdString() << "\n" << pdf.toStdString();
+     }},
+    {"molduras.fr3",
+     [](Impresso& p) {
+         const double dpi = 203, k = dpi / 96;
+         const QImage imagem = p.Imagem(dpi);
+         const int x0 = int(12 * k), x1 = int(288 * k);
+         auto trechos = [&](double y) { return TrechosEscuros(imagem, int(std::lround(y * k)), x0, x1); };
+         EXPECT_EQ(trechos(30), 1);  // solid
+         EXPECT_GT(trechos(60), 30); // dotted
+         EXPECT_GT(trechos(80), 10); // dashed line object
+         EXPECT_LT(trechos(80), 40);
+         EXPECT_EQ(trechos(100), 1); // a frame whose bottom line has a style of its own
+         EXPECT_GT(trechos(120), 10);
+     }},
+    {"rolo.fr3",
+     [](Impresso& p) {
+         // A 3-metre roll page prints as tall as its content: margins, bands and page footer.
+         ASSERT_EQ(p.relatorio.PaginasPreparadas(), 1);
+         const double altura = 5 + 170 / kPixelsPorMilimetro + 5;
+         EXPECT_NEAR(p.relatorio.PapelMm(0).height(), altura, 0.001);
+         EXPECT_NEAR(p.relatorio.CaixaPreparada(QStringLiteral("Fim")).y(), 5 * kPixelsPorMilimetro + 150,
+                     1e-6);
+         EXPECT_EQ(p.Imagem(203).height(), std::lround(altura / 25.4 * 203));
+     }},
+    {"html.fr3",
+     [](Impresso& p) {
+         const QString pdf = p.Pdf();
+         EXPECT_TRUE(pdf.contains(QStringLiteral("Total: R$ 10,00 em m")) &&
+                     pdf.contains(QStringLiteral("fim")))
+             << pdf.toStdString();
+         EXPECT_FALSE(pdf.contains(QStringLiteral("<font")) || pdf.contains(QStringLiteral("<p>")))
+             << pdf.toStdString();
+         EXPECT_TRUE(pdf.contains(QStringLiteral("<b>cru</b>"))) << pdf.toStdString(); // no AllowHTML
+         const QImage imagem = p.Imagem(203);
+         EXPECT_GT(Conta(imagem, p.NaImagem(QStringLiteral("Rico"), 203),
+                         [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80; }),
+                   50);
+     }},
+    {"pequeno.fr3",
+     [](Impresso& p) {
+         // The same capitals in a small memo with a vertical gap and in a roomy one.
+         const double dpi = 600;
+         const QImage imagem = p.Imagem(dpi);
+         const double pequeno = AlturaDaTinta(imagem, p.NaImagem(QStringLiteral("Pequeno"), dpi), dpi);
+         const double folgado = AlturaDaTinta(imagem, p.NaImagem(QStringLiteral("Folgado"), dpi), dpi);
+         EXPECT_GT(folgado, 1.5);
+         EXPECT_NEAR(pequeno, folgado, 0.05);
+     }},
+    {"codigos.fr3",
+     [](Impresso& p) {
+         EXPECT_EQ(p.Codigos(203),
+                   QStringList({QStringLiteral("CODE-128:KORVA-123"), QStringLiteral("CODE-128:VERTICAL"),
+                                QStringLiteral("EAN-13:7891234567895"), QStringLiteral("I2/5:12345678"),
+                                QStringLiteral("QR-Code:https://korva.example/senha/42")}));
+         ASSERT_EQ(p.avisos.size(), 1) << p.avisos.join('\n').toStdString();
+         EXPECT_TRUE(p.avisos[0].contains(QStringLiteral("\"Invalido\""))) << p.avisos[0].toStdString();
+         EXPECT_EQ(Conta(p.Imagem(96), p.NaImagem(QStringLiteral("Invalido"), 96), Escuro), 0);
+     }},
+    {"campos.fr3",
+     [](Impresso& p) {
+         EXPECT_EQ(p.relatorio.TextoPreparado(QStringLiteral("Nome")), QString());
+         EXPECT_EQ(p.relatorio.TextoPreparado(QStringLiteral("Total")), QStringLiteral("Total:  itens"));
+         EXPECT_EQ(p.relatorio.TextoPreparado(QStringLiteral("Soma")), QStringLiteral("Soma: "));
+         EXPECT_EQ(p.relatorio.TextoPreparado(QStringLiteral("Repetido")), QString());
+         ASSERT_TRUE(p.relatorio.PrepareReport());
+         EXPECT_FALSE(p.Pdf().contains(u'['));
+         // One warning per field, however often it is printed.
+         ASSERT_EQ(p.avisos.size(), 2) << p.avisos.join('\n').toStdString();
+         EXPECT_TRUE(p.avisos[0].contains(QStringLiteral("Produtos.\"NOME\""))) << p.avisos[0].toStdString();
+         EXPECT_TRUE(p.avisos[1].contains(QStringLiteral("Produtos.\"TOTAL\""))) << p.avisos[1].toStdString();
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fr3, ModeloDoDesigner, ::testing::ValuesIn(kCasosDesigner), [](const auto& caso) {
+    return QFileInfo(QString::fromLatin1(caso.param.arquivo)).baseName().toStdString();
+});
+
 TEST_F(Relatorio, PdfDoTicketTemOsTextosEOPapelDoModelo) {
     relatorio.CarregaDoArquivo(ModeloPadrao());
     auto textos = TextosDoTicket();
@@ -531,7 +509,7 @@ TEST_F(Relatorio, PdfDoTicketTemOsTextosEOPapelDoModelo) {
     EsperaTextos(texto, textos);
     EXPECT_TRUE(texto.contains(DateToStr(Hoje()))) << texto.toStdString();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("\\d\\d:\\d\\d:\\d\\d")).match(texto).hasMatch());
-    const QString info = Executa(QStringLiteral("pdfinfo"), {pdf});
+    const QString info = SaidaDe(QStringLiteral("pdfinfo"), {pdf});
     // 80 x 65 mm; Qt writes the page size in whole points.
     EXPECT_TRUE(info.contains(QStringLiteral("Page size:       227 x 184 pts"))) << info.toStdString();
 }
@@ -580,8 +558,10 @@ void ImprimeEFinaliza(const QString& impressora) {
 TEST(ImpressaoRelatorio, SemImpressoraPadraoDaEPrinter) {
     // A print system that cannot be reached leaves the machine without printers.
     const VariavelAmbienteTeste servidor("CUPS_SERVER", "127.0.0.1:1");
-    EXPECT_EXIT(ImprimeEFinaliza(QString()), ::testing::ExitedWithCode(3),
-                "EPrinter: Nenhuma impressora padr.o instalada");
+    // Templates made on Portuguese Windows name the default printer "Padrão".
+    for (const QString& padrao : {QString(), QStringLiteral("Padrão")})
+        EXPECT_EXIT(ImprimeEFinaliza(padrao), ::testing::ExitedWithCode(3),
+                    "EPrinter: Nenhuma impressora padr.o instalada");
     EXPECT_EXIT(ImprimeEFinaliza(QStringLiteral("NAO_EXISTE")), ::testing::ExitedWithCode(3),
                 "EPrinter: A impressora \"NAO_EXISTE\" n.o est. instalada");
 }

@@ -3,6 +3,7 @@
 #include "platform/Relogio.h"
 #include "platform/gui/BotaoNavegacao.h"
 #include "platform/gui/Componentes.h"
+#include "support/Suporte.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,18 +75,16 @@ void QuiosqueTeste::MarcaImpressoes() {
 }
 
 QString QuiosqueTeste::TextoImpresso(const QString& marca) {
+    const QString arquivo = ArquivoImpresso(marca);
+    return arquivo.isEmpty() ? QString() : TextoDoPdf(arquivo);
+}
+
+QString QuiosqueTeste::ArquivoImpresso(const QString& marca) {
     const QDir pasta(PastaImpressoes());
     for (int espera = 0; espera < 200; ++espera) {
         for (const QString& pdf : pasta.entryList({QStringLiteral("*.pdf")}, QDir::Files)) {
-            if (m_impressos.contains(pdf))
-                continue;
-            QProcess pdftotext;
-            pdftotext.start(QStringLiteral("pdftotext"),
-                            {QStringLiteral("-layout"), pasta.filePath(pdf), QStringLiteral("-")});
-            pdftotext.waitForFinished(10000);
-            const QString texto = QString::fromUtf8(pdftotext.readAllStandardOutput());
-            if (texto.contains(marca))
-                return texto;
+            if (!m_impressos.contains(pdf) && TextoDoPdf(pasta.filePath(pdf)).contains(marca))
+                return pasta.filePath(pdf);
         }
         QTest::qWait(100);
     }

@@ -35,6 +35,8 @@ public:
     void MarcaImpressoes();
     // The text of the first later printed ticket that contains `marca` (waits up to 20 s).
     QString TextoImpresso(const QString& marca);
+    // That ticket's PDF file; empty when none came out.
+    QString ArquivoImpresso(const QString& marca);
 
     BancoTeste banco;
     CapturaMensagens mensagens;

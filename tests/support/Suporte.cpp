@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <stdexcept>
 
 PastaProgramaTeste::PastaProgramaTeste(const QString& nomePrograma) : m_dirAnterior(QDir::currentPath()) {
@@ -73,4 +74,33 @@ QString PastaBuild() {
 
 QString PastaFontes() {
     return QStringLiteral(QIR_SOURCE_DIR);
+}
+
+QString SaidaDe(const QString& programa, const QStringList& argumentos) {
+    QProcess processo;
+    processo.start(programa, argumentos);
+    if (!processo.waitForFinished(20000) || processo.exitStatus() != QProcess::NormalExit ||
+        processo.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(processo.readAllStandardOutput());
+}
+
+QString TextoDoPdf(const QString& arquivo) {
+    return SaidaDe(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
+}
+
+QStringList CodigosLidos(const QString& arquivo) {
+    QString imagem = arquivo;
+    QTemporaryDir pasta;
+    if (arquivo.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
+        const QString base = pasta.filePath(QStringLiteral("pagina"));
+        SaidaDe(QStringLiteral("pdftoppm"),
+                {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"),
+                 QStringLiteral("-singlefile"), arquivo, base});
+        imagem = base + QStringLiteral(".png");
+    }
+    QStringList codigos =
+        SaidaDe(QStringLiteral("zbarimg"), {QStringLiteral("-q"), imagem}).split(u'\n', Qt::SkipEmptyParts);
+    codigos.sort();
+    return codigos;
 }

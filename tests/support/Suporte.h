@@ -57,3 +57,11 @@ private:
 // Folder of the build tree (programs, template database).
 QString PastaBuild();
 QString PastaFontes();
+
+// What a program prints on its standard output; empty when it fails or takes over 20 s.
+QString SaidaDe(const QString& programa, const QStringList& argumentos);
+// The text of a PDF file as pdftotext lays it out; empty when it cannot be read.
+QString TextoDoPdf(const QString& arquivo);
+// The barcodes and QR codes a reader (zbarimg) finds in a PNG file, or on the first page of a
+// PDF file, as "TYPE:data", sorted; empty when it finds none.
+QStringList CodigosLidos(const QString& arquivo);

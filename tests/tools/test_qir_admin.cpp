@@ -1,6 +1,7 @@
 #include "support/BancoTeste.h"
 #include "support/Suporte.h"
 
+#include <QImage>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -11,19 +12,14 @@ struct Saida {
     QString texto;
 };
 
-Saida Admin(const QStringList& argumentos) {
+Saida Admin(const QStringList& argumentos,
+            const QProcessEnvironment& ambiente = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
+    p.setProcessEnvironment(ambiente);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(QIR_ADMIN_EXE), argumentos);
     p.waitForFinished(120000);
     return {p.exitCode(), QString::fromUtf8(p.readAll())};
-}
-
-QString TextoDoPdf(const QString& pdf) {
-    QProcess p;
-    p.start("pdftotext", {"-layout", pdf, "-"});
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 TEST(QirAdmin, CriaCarregaERepeteSemEstragar) {
@@ -47,6 +43,25 @@ TEST(QirAdmin, CriaCarregaERepeteSemEstragar) {
     for (const char* parte :
          {"KORVA Atendimento", "11.444.777/0001-61", "(41) 3333-4444", "80210-000", "SENHA TESTE"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(parte))) << parte << "\n" << texto.toStdString();
+}
+
+// The default ticket carries a QR code of the configured address and the ticket's key only when
+// the address is configured; without it the ticket is the same 80 x 65 mm as ever.
+TEST(QirAdmin, QrCodeDaSenhaSoComEnderecoConfigurado) {
+    PastaProgramaTeste pasta;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.remove("QIR_TICKET_QR_URL");
+    const QString modelo = PastaFontes() + "/templates/SENHA.FR3";
+    Saida s = Admin({"preview-ticket", modelo, pasta.Caminho("sem.png")}, ambiente);
+    ASSERT_EQ(s.codigo, 0) << s.texto.toStdString();
+    EXPECT_EQ(QImage(pasta.Caminho("sem.png")).size(), QSize(639, 519));
+    EXPECT_EQ(CodigosLidos(pasta.Caminho("sem.png")), QStringList());
+
+    ambiente.insert("QIR_TICKET_QR_URL", "https://korva.example/senha/");
+    s = Admin({"preview-ticket", modelo, pasta.Caminho("com.pdf")}, ambiente);
+    ASSERT_EQ(s.codigo, 0) << s.texto.toStdString();
+    EXPECT_EQ(CodigosLidos(pasta.Caminho("com.pdf")), QStringList("QR-Code:https://korva.example/senha/0"));
+    EXPECT_TRUE(TextoDoPdf(pasta.Caminho("com.pdf")).contains("KORVA Atendimento"));
 }
 
 TEST(QirAdmin, ErrosClaros) {

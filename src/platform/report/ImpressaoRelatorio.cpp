@@ -8,9 +8,11 @@
 
 namespace {
 
+// The designer writes the default printer under its own name, translated: "Padrão" in Portuguese.
 bool EhImpressoraPadrao(const QString& nome) {
-    return nome.trimmed().isEmpty() ||
-           nome.trimmed().compare(QStringLiteral("Default"), Qt::CaseInsensitive) == 0;
+    const QString escolhida = nome.trimmed();
+    return escolhida.isEmpty() || escolhida.compare(QStringLiteral("Default"), Qt::CaseInsensitive) == 0 ||
+           escolhida.compare(QStringLiteral("Padrão"), Qt::CaseInsensitive) == 0;
 }
 
 QPrinterInfo ImpressoraDoModelo(const QString& nome) {

@@ -1,12 +1,14 @@
 #include "LeitorFr3.h"
 
+#include "AtributosFr3.h"
+#include "CodificacaoFr3.h"
+#include "CodigoBarras.h"
+
 #include <QFile>
-#include <QHash>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <QtEndian>
 #include <algorithm>
-#include <cmath>
-#include <optional>
 
 namespace {
 
@@ -34,121 +36,152 @@ const QSet<QString> kSemImpressao = {
     QStringLiteral("Styles"),
 };
 
+// The largest paper the engine lays out, in millimetres.
+constexpr double kMaiorPapel = 5000;
+
 bool EhBanda(const QString& classe) {
     return kBandas.contains(classe) ||
            (classe.startsWith(QStringLiteral("Tfrx")) && classe.endsWith(QStringLiteral("Band")));
 }
 
-// Colours of the windowing platform: BGR integers, negative system colours, or names.
-std::optional<QColor> CorDeSistema(quint32 valor) {
-    switch (valor & 0xFF) {
-    case 5:  // clWindow
-    case 14: // clHighlightText
-    case 20: // clBtnHighlight
-        return QColor(Qt::white);
-    case 15: // clBtnFace
-        return QColor(0xF0, 0xF0, 0xF0);
-    case 13: // clHighlight
-        return QColor(0x00, 0x78, 0xD7);
-    case 16: // clBtnShadow
-        return QColor(0xA0, 0xA0, 0xA0);
-    case 17: // clGrayText
-        return QColor(0x6D, 0x6D, 0x6D);
-    default: // the text colours
-        return QColor(Qt::black);
+// A data field bound to the object prints what the field holds: the field as an expression.
+QString CampoLigado(const AtributosFr3& a) {
+    const QString campo = a.Texto(QStringLiteral("DataField"));
+    if (campo.isEmpty())
+        return QString();
+    const QString conjunto = a.Texto(QStringLiteral("DataSetName"), a.Texto(QStringLiteral("DataSet")));
+    return QStringLiteral("[%1.\"%2\"]").arg(conjunto, campo);
+}
+
+QString TextoDoMemo(const AtributosFr3& a) {
+    const QString campo = CampoLigado(a);
+    if (!campo.isEmpty())
+        return campo;
+    // Character references are already resolved by the XML reader; Memo.UTF8 carries the bytes
+    // of UTF-8 text one character each.
+    if (a.Tem(QStringLiteral("Memo.UTF8W")))
+        return a.Texto(QStringLiteral("Memo.UTF8W"));
+    if (a.Tem(QStringLiteral("Memo.UTF8")))
+        return QString::fromUtf8(a.Texto(QStringLiteral("Memo.UTF8")).toLatin1());
+    if (a.Tem(QStringLiteral("Memo.Text")))
+        return a.Texto(QStringLiteral("Memo.Text"));
+    return a.Texto(QStringLiteral("Text"));
+}
+
+// What a barcode encodes: its bound field, its expression (a quoted literal, or anything else
+// worked out like a text object's), or its text.
+QString DadosDoCodigo(const AtributosFr3& a) {
+    const QString campo = CampoLigado(a);
+    if (!campo.isEmpty())
+        return campo;
+    const QString expressao = a.Texto(QStringLiteral("Expression")).trimmed();
+    if (expressao.size() >= 2 && expressao.startsWith(u'\'') && expressao.endsWith(u'\''))
+        return expressao.mid(1, expressao.size() - 2).replace(QStringLiteral("''"), QStringLiteral("'"));
+    if (!expressao.isEmpty())
+        return QStringLiteral("[%1]").arg(expressao);
+    return a.Texto(QStringLiteral("Text"));
+}
+
+// The graphics a picture's stream may hold. The designer writes the property "Data" (a length
+// byte and the name), the binary value's type, four bytes of length and then the graphic; the
+// graphic alone is the older form.
+QList<QByteArray> GraficosDoFluxo(const QByteArray& fluxo) {
+    const QByteArray nome("\x04"
+                          "Data");
+    if (!fluxo.startsWith(nome))
+        return {fluxo};
+    QList<QByteArray> graficos;
+    for (qsizetype inicio : {nome.size() + 1, nome.size()}) { // with and without the type byte
+        if (fluxo.size() < inicio + 4)
+            continue;
+        if (inicio > nome.size() && fluxo.at(nome.size()) != '\x0A')
+            continue;
+        const quint32 tamanho = qFromLittleEndian<quint32>(fluxo.constData() + inicio);
+        if (tamanho <= quint32(fluxo.size() - inicio - 4))
+            graficos << fluxo.mid(inicio + 4, tamanho);
     }
+    return graficos;
 }
 
-std::optional<QColor> CorDoValor(qint64 valor) {
-    const auto bits = quint32(valor);
-    if (bits == 0x1FFFFFFF || bits == 0x20000000) // clNone, clDefault
-        return std::nullopt;
-    if (bits & 0x80000000)
-        return CorDeSistema(bits);
-    return QColor(int(bits & 0xFF), int((bits >> 8) & 0xFF), int((bits >> 16) & 0xFF));
-}
-
-const QHash<QString, qint64>& CoresPorNome() {
-    static const QHash<QString, qint64> cores = {
-        {QStringLiteral("clblack"), 0x000000},      {QStringLiteral("clmaroon"), 0x000080},
-        {QStringLiteral("clgreen"), 0x008000},      {QStringLiteral("clolive"), 0x008080},
-        {QStringLiteral("clnavy"), 0x800000},       {QStringLiteral("clpurple"), 0x800080},
-        {QStringLiteral("clteal"), 0x808000},       {QStringLiteral("clgray"), 0x808080},
-        {QStringLiteral("clsilver"), 0xC0C0C0},     {QStringLiteral("clred"), 0x0000FF},
-        {QStringLiteral("cllime"), 0x00FF00},       {QStringLiteral("clyellow"), 0x00FFFF},
-        {QStringLiteral("clblue"), 0xFF0000},       {QStringLiteral("clfuchsia"), 0xFF00FF},
-        {QStringLiteral("claqua"), 0xFFFF00},       {QStringLiteral("clwhite"), 0xFFFFFF},
-        {QStringLiteral("clnone"), 0x1FFFFFFF},     {QStringLiteral("cldefault"), 0x20000000},
-        {QStringLiteral("clwindow"), -16777211},    {QStringLiteral("clwindowtext"), -16777208},
-        {QStringLiteral("clbtnface"), -16777201},   {QStringLiteral("clbtntext"), -16777198},
-        {QStringLiteral("clhighlight"), -16777203}, {QStringLiteral("clhighlighttext"), -16777202},
-        {QStringLiteral("clgraytext"), -16777199},  {QStringLiteral("clbtnshadow"), -16777200},
-    };
-    return cores;
+// A graphic is its class name (a length byte and the name) and its data; bitmaps and JPEG images
+// put four bytes of size before their data.
+QImage ImagemDoGrafico(const QByteArray& grafico, QString* classe) {
+    if (grafico.isEmpty())
+        return QImage();
+    const int tamanhoNome = quint8(grafico.at(0));
+    *classe = QString::fromLatin1(grafico.mid(1, tamanhoNome));
+    const QByteArray dados = grafico.mid(1 + tamanhoNome);
+    QImage imagem;
+    if (imagem.loadFromData(dados))
+        return imagem;
+    if (dados.size() > 4 && imagem.loadFromData(dados.mid(4, qFromLittleEndian<quint32>(dados.constData()))))
+        return imagem;
+    return QImage();
 }
 
 class Leitor {
 public:
-    Leitor(const QString& arquivo, QIODevice& dispositivo) : m_arquivo(arquivo), m_xml(&dispositivo) {}
+    explicit Leitor(const QString& arquivo) : m_arquivo(arquivo) {}
 
-    ModeloFr3 Le();
+    ModeloFr3 Le(const QByteArray& bytes);
 
 private:
-    [[noreturn]] void Falha(const QString& motivo) const;
-    void Avisa(const QString& motivo) const;
+    AtributosFr3 Atributos() const { return AtributosFr3(m_arquivo, m_xml.lineNumber(), m_xml.attributes()); }
+    [[noreturn]] void Falha(const QString& motivo) const { Atributos().Falha(motivo); }
+    void ConfirmaXml() const;
 
     void LeRelatorio();
     void LePagina();
     void LeBanda(TfrxReportPage& pagina);
     std::unique_ptr<TfrxView> LeObjeto();
-    std::unique_ptr<TfrxMemoView> LeMemo();
-    std::unique_ptr<TfrxLineView> LeLinha();
-    std::unique_ptr<TfrxShapeView> LeForma();
-    std::unique_ptr<TfrxPictureView> LeFigura();
+    std::unique_ptr<TfrxMemoView> LeMemo(const AtributosFr3& a, const QString& classe);
+    std::unique_ptr<TfrxLineView> LeLinha(const AtributosFr3& a);
+    std::unique_ptr<TfrxShapeView> LeForma(const AtributosFr3& a);
+    std::unique_ptr<TfrxPictureView> LeFigura(const AtributosFr3& a);
+    std::unique_ptr<TfrxBarCodeView> LeCodigo(const AtributosFr3& a, const QString& classe);
     void LeOpcoesDeImpressao();
-
-    bool Tem(const QString& atributo) const { return m_xml.attributes().hasAttribute(atributo); }
-    QString Texto(const QString& atributo, const QString& padrao = QString()) const;
-    double Numero(const QString& atributo, double padrao) const;
-    bool Logico(const QString& atributo, bool padrao) const;
-    std::optional<QColor> Cor(const QString& atributo, std::optional<QColor> padrao) const;
-    QRectF Caixa() const;
-    Moldura LeMoldura() const;
-    FonteRelatorio LeFonte() const;
-    QString TextoDoMemo() const;
 
     QString m_arquivo;
     QXmlStreamReader m_xml;
     ModeloFr3 m_modelo;
 };
 
-void Leitor::Falha(const QString& motivo) const {
-    throw ERelatorioInvalido(QStringLiteral("Modelo de relatório inválido \"%1\", linha %2: %3")
-                                 .arg(m_arquivo)
-                                 .arg(m_xml.lineNumber())
-                                 .arg(motivo));
+// Stops at the XML reader's error, in Portuguese, at the line where it found it.
+void Leitor::ConfirmaXml() const {
+    if (m_xml.hasError())
+        Falha(ErroXmlEmPortugues(m_xml.errorString()));
 }
 
-void Leitor::Avisa(const QString& motivo) const {
-    AvisaRelatorio(QStringLiteral("%1, linha %2: %3").arg(m_arquivo).arg(m_xml.lineNumber()).arg(motivo));
-}
-
-ModeloFr3 Leitor::Le() {
-    if (!m_xml.readNextStartElement())
-        Falha(m_xml.hasError() ? m_xml.errorString() : QStringLiteral("o arquivo não contém XML"));
+ModeloFr3 Leitor::Le(const QByteArray& bytes) {
+    if (const std::optional<TextoFr3> texto = DecodificaModelo(bytes)) {
+        m_xml.addData(texto->texto);
+        if (texto->linhaForaDoUtf8 > 0)
+            AvisaRelatorio(QStringLiteral("%1, linha %2: bytes que não são UTF-8 lidos como Windows-1252")
+                               .arg(m_arquivo)
+                               .arg(texto->linhaForaDoUtf8));
+    } else {
+        m_xml.addData(bytes);
+    }
+    if (!m_xml.readNextStartElement()) {
+        ConfirmaXml();
+        Falha(QStringLiteral("o arquivo não contém XML"));
+    }
     if (m_xml.name() != kRaiz)
         Falha(QStringLiteral("o elemento principal é <%1>, esperado <%2>").arg(m_xml.name(), kRaiz));
     LeRelatorio();
     while (!m_xml.atEnd())
         m_xml.readNext(); // anything after the report must still be well-formed
-    if (m_xml.hasError())
-        Falha(m_xml.errorString());
+    ConfirmaXml();
     if (m_modelo.paginas.empty())
         Falha(QStringLiteral("o modelo não tem página de relatório (%1)").arg(kPagina));
     return std::move(m_modelo);
 }
 
 void Leitor::LeRelatorio() {
+    const AtributosFr3 a = Atributos();
+    m_modelo.opcoesRelatorio = {a.Texto(QStringLiteral("ReportOptions.Name")),
+                                a.Texto(QStringLiteral("ReportOptions.Author")),
+                                a.Texto(QStringLiteral("ReportOptions.Description.Text"))};
     LeOpcoesDeImpressao();
     while (m_xml.readNextStartElement()) {
         const QString classe = m_xml.name().toString();
@@ -157,32 +190,38 @@ void Leitor::LeRelatorio() {
             continue;
         }
         if (classe.startsWith(QStringLiteral("Tfrx")) && !kSemImpressao.contains(classe))
-            Avisa(QStringLiteral("página %1 \"%2\" ignorada (tipo não suportado)")
-                      .arg(classe, Texto(QStringLiteral("Name"))));
+            Atributos().Avisa(QStringLiteral("página %1 \"%2\" ignorada (tipo não suportado)")
+                                  .arg(classe, Atributos().Texto(QStringLiteral("Name"))));
         m_xml.skipCurrentElement();
     }
-    if (m_xml.hasError())
-        Falha(m_xml.errorString());
+    ConfirmaXml();
 }
 
 void Leitor::LeOpcoesDeImpressao() {
+    const AtributosFr3 a = Atributos();
     TfrxPrintOptions& opcoes = m_modelo.opcoes;
-    opcoes.Copies = std::max(1, int(Numero(QStringLiteral("PrintOptions.Copies"), opcoes.Copies)));
-    opcoes.Printer = Texto(QStringLiteral("PrintOptions.Printer"), opcoes.Printer);
-    opcoes.ShowDialog = Logico(QStringLiteral("PrintOptions.ShowDialog"), opcoes.ShowDialog);
+    opcoes.Copies = std::max(1, a.Inteiro(QStringLiteral("PrintOptions.Copies"), opcoes.Copies, 0, 999));
+    opcoes.Printer = a.Texto(QStringLiteral("PrintOptions.Printer"), opcoes.Printer);
+    opcoes.ShowDialog = a.Logico(QStringLiteral("PrintOptions.ShowDialog"), opcoes.ShowDialog);
 }
 
 void Leitor::LePagina() {
+    const AtributosFr3 a = Atributos();
     auto pagina = std::make_unique<TfrxReportPage>();
-    pagina->Name = Texto(QStringLiteral("Name"));
-    pagina->PapelMm = QSizeF(Numero(QStringLiteral("PaperWidth"), pagina->PapelMm.width()),
-                             Numero(QStringLiteral("PaperHeight"), pagina->PapelMm.height()));
+    pagina->Name = a.Texto(QStringLiteral("Name"));
+    pagina->Visible = a.Logico(QStringLiteral("Visible"), true);
+    pagina->PapelMm =
+        QSizeF(a.Numero(QStringLiteral("PaperWidth"), pagina->PapelMm.width(), 0, kMaiorPapel),
+               a.Numero(QStringLiteral("PaperHeight"), pagina->PapelMm.height(), 0, kMaiorPapel));
     if (pagina->PapelMm.width() <= 0 || pagina->PapelMm.height() <= 0)
-        Falha(QStringLiteral("tamanho de papel inválido"));
+        a.Falha(QStringLiteral("tamanho de papel inválido"));
     const QMarginsF& m = pagina->MargensMm;
-    pagina->MargensMm = QMarginsF(
-        Numero(QStringLiteral("LeftMargin"), m.left()), Numero(QStringLiteral("TopMargin"), m.top()),
-        Numero(QStringLiteral("RightMargin"), m.right()), Numero(QStringLiteral("BottomMargin"), m.bottom()));
+    pagina->MargensMm = QMarginsF(a.Numero(QStringLiteral("LeftMargin"), m.left(), 0, kMaiorPapel),
+                                  a.Numero(QStringLiteral("TopMargin"), m.top(), 0, kMaiorPapel),
+                                  a.Numero(QStringLiteral("RightMargin"), m.right(), 0, kMaiorPapel),
+                                  a.Numero(QStringLiteral("BottomMargin"), m.bottom(), 0, kMaiorPapel));
+    pagina->EndlessHeight = a.Logico(QStringLiteral("EndlessHeight"), false);
+    pagina->TitleBeforeHeader = a.Logico(QStringLiteral("TitleBeforeHeader"), true);
     LeOpcoesDeImpressao();
     while (m_xml.readNextStartElement()) {
         if (EhBanda(m_xml.name().toString())) {
@@ -191,236 +230,137 @@ void Leitor::LePagina() {
             pagina->ObjetosSoltos.push_back(std::move(objeto));
         }
     }
-    if (m_xml.hasError())
-        Falha(m_xml.errorString());
+    ConfirmaXml();
     m_modelo.paginas.push_back(std::move(pagina));
 }
 
 void Leitor::LeBanda(TfrxReportPage& pagina) {
+    const AtributosFr3 a = Atributos();
     auto banda = std::make_unique<TfrxBand>(m_xml.name().toString());
-    banda->Name = Texto(QStringLiteral("Name"));
-    banda->Caixa = Caixa();
+    banda->Name = a.Texto(QStringLiteral("Name"));
+    banda->Caixa = a.Caixa();
+    banda->Visible = a.Logico(QStringLiteral("Visible"), true);
+    banda->Child = a.Texto(QStringLiteral("Child"));
     while (m_xml.readNextStartElement()) {
         if (auto objeto = LeObjeto())
             banda->Objetos.push_back(std::move(objeto));
     }
-    if (m_xml.hasError())
-        Falha(m_xml.errorString());
+    ConfirmaXml();
     pagina.Bandas.push_back(std::move(banda));
 }
 
 std::unique_ptr<TfrxView> Leitor::LeObjeto() {
     const QString classe = m_xml.name().toString();
+    const AtributosFr3 a = Atributos();
     std::unique_ptr<TfrxView> objeto;
-    if (classe == QStringLiteral("TfrxMemoView"))
-        objeto = LeMemo();
+    if (classe == QStringLiteral("TfrxMemoView") || classe == QStringLiteral("TfrxSysMemoView"))
+        objeto = LeMemo(a, classe);
     else if (classe == QStringLiteral("TfrxLineView"))
-        objeto = LeLinha();
+        objeto = LeLinha(a);
     else if (classe == QStringLiteral("TfrxShapeView"))
-        objeto = LeForma();
+        objeto = LeForma(a);
     else if (classe == QStringLiteral("TfrxPictureView"))
-        objeto = LeFigura();
+        objeto = LeFigura(a);
+    else if (classe == QStringLiteral("TfrxBarCodeView") || classe == QStringLiteral("TfrxBarcode2DView"))
+        objeto = LeCodigo(a, classe);
     else
-        Avisa(QStringLiteral("objeto %1 \"%2\" ignorado (tipo não suportado)")
-                  .arg(classe, Texto(QStringLiteral("Name"))));
+        a.Avisa(QStringLiteral("objeto %1 \"%2\" ignorado (tipo não suportado)")
+                    .arg(classe, a.Texto(QStringLiteral("Name"))));
     if (objeto) {
-        objeto->Name = Texto(QStringLiteral("Name"));
-        objeto->Caixa = Caixa();
+        objeto->Name = a.Texto(QStringLiteral("Name"));
+        objeto->Caixa = a.Caixa();
+        objeto->Visible = a.Logico(QStringLiteral("Visible"), true);
     }
     m_xml.skipCurrentElement(); // formats, highlights and other details of the object
-    if (m_xml.hasError())
-        Falha(m_xml.errorString());
+    ConfirmaXml();
     return objeto;
 }
 
-std::unique_ptr<TfrxMemoView> Leitor::LeMemo() {
-    auto memo = std::make_unique<TfrxMemoView>();
-    memo->Fonte = LeFonte();
-    const QString h = Texto(QStringLiteral("HAlign"), QStringLiteral("haLeft"));
-    if (h == QStringLiteral("haLeft"))
-        memo->HAlign = AlinhamentoH::Esquerda;
-    else if (h == QStringLiteral("haRight"))
-        memo->HAlign = AlinhamentoH::Direita;
-    else if (h == QStringLiteral("haCenter"))
-        memo->HAlign = AlinhamentoH::Centro;
-    else if (h == QStringLiteral("haBlock"))
-        memo->HAlign = AlinhamentoH::Justificado;
-    else
-        Falha(QStringLiteral("alinhamento horizontal inválido \"%1\"").arg(h));
-    const QString v = Texto(QStringLiteral("VAlign"), QStringLiteral("vaTop"));
-    if (v == QStringLiteral("vaTop"))
-        memo->VAlign = AlinhamentoV::Topo;
-    else if (v == QStringLiteral("vaBottom"))
-        memo->VAlign = AlinhamentoV::Base;
-    else if (v == QStringLiteral("vaCenter"))
-        memo->VAlign = AlinhamentoV::Centro;
-    else
-        Falha(QStringLiteral("alinhamento vertical inválido \"%1\"").arg(v));
-    memo->WordWrap = Logico(QStringLiteral("WordWrap"), memo->WordWrap);
-    memo->AllowExpressions = Logico(QStringLiteral("AllowExpressions"), memo->AllowExpressions);
-    memo->GapX = Numero(QStringLiteral("GapX"), memo->GapX);
-    memo->GapY = Numero(QStringLiteral("GapY"), memo->GapY);
-    memo->Cor = Cor(QStringLiteral("Color"), std::nullopt).value_or(QColor());
-    memo->Frame = LeMoldura();
-    memo->SetText(TextoDoMemo());
+std::unique_ptr<TfrxMemoView> Leitor::LeMemo(const AtributosFr3& a, const QString& classe) {
+    auto memo = std::make_unique<TfrxMemoView>(classe);
+    memo->Fonte = a.Fonte();
+    memo->HAlign = a.HAlign();
+    memo->VAlign = a.VAlign();
+    memo->WordWrap = a.Logico(QStringLiteral("WordWrap"), memo->WordWrap);
+    memo->AllowExpressions = a.Logico(QStringLiteral("AllowExpressions"), memo->AllowExpressions);
+    memo->AllowHTML = a.Logico(QStringLiteral("AllowHTML"), memo->AllowHTML);
+    memo->Clipped = a.Logico(QStringLiteral("Clipped"), memo->Clipped);
+    memo->GapX = a.Numero(QStringLiteral("GapX"), memo->GapX);
+    memo->GapY = a.Numero(QStringLiteral("GapY"), memo->GapY);
+    memo->Fill = a.Fill();
+    memo->Frame = a.Frame();
+    memo->SetText(TextoDoMemo(a));
     return memo;
 }
 
-std::unique_ptr<TfrxLineView> Leitor::LeLinha() {
+std::unique_ptr<TfrxLineView> Leitor::LeLinha(const AtributosFr3& a) {
     auto linha = std::make_unique<TfrxLineView>();
-    linha->Frame = LeMoldura();
+    linha->Frame = a.Frame();
     return linha;
 }
 
-std::unique_ptr<TfrxShapeView> Leitor::LeForma() {
+std::unique_ptr<TfrxShapeView> Leitor::LeForma(const AtributosFr3& a) {
     auto forma = std::make_unique<TfrxShapeView>();
-    const QString tipo = Texto(QStringLiteral("Shape"), QStringLiteral("skRectangle"));
+    const QString tipo = a.Texto(QStringLiteral("Shape"), QStringLiteral("skRectangle"));
     if (tipo == QStringLiteral("skRoundRectangle"))
         forma->Shape = FormaShape::RetanguloArredondado;
     else if (tipo == QStringLiteral("skEllipse"))
         forma->Shape = FormaShape::Elipse;
     else if (tipo != QStringLiteral("skRectangle"))
-        Avisa(QStringLiteral("forma %1 de \"%2\" desenhada como retângulo")
-                  .arg(tipo, Texto(QStringLiteral("Name"))));
-    forma->Cor = Cor(QStringLiteral("Color"), std::nullopt).value_or(QColor());
-    forma->Frame = LeMoldura();
+        a.Avisa(QStringLiteral("forma %1 de \"%2\" desenhada como retângulo")
+                    .arg(tipo, a.Texto(QStringLiteral("Name"))));
+    forma->Fill = a.Fill();
+    forma->Frame = a.Frame();
     return forma;
 }
 
-std::unique_ptr<TfrxPictureView> Leitor::LeFigura() {
+std::unique_ptr<TfrxPictureView> Leitor::LeFigura(const AtributosFr3& a) {
     auto figura = std::make_unique<TfrxPictureView>();
-    figura->Stretched = Logico(QStringLiteral("Stretched"), figura->Stretched);
-    figura->KeepAspectRatio = Logico(QStringLiteral("KeepAspectRatio"), figura->KeepAspectRatio);
-    figura->Center = Logico(QStringLiteral("Center"), figura->Center);
-    const QByteArray dados = QByteArray::fromHex(Texto(QStringLiteral("Picture.PropData")).toLatin1());
-    if (dados.isEmpty())
+    figura->Stretched = a.Logico(QStringLiteral("Stretched"), figura->Stretched);
+    figura->KeepAspectRatio = a.Logico(QStringLiteral("KeepAspectRatio"), figura->KeepAspectRatio);
+    figura->Center = a.Logico(QStringLiteral("Center"), figura->Center);
+    const QByteArray fluxo = QByteArray::fromHex(a.Texto(QStringLiteral("Picture.PropData")).toLatin1());
+    if (fluxo.isEmpty())
         return figura;
-    // The stream names the picture's class (one length byte, then the name); some classes put the
-    // data's size in four bytes before the data itself.
-    const QByteArray imagem = dados.mid(1 + quint8(dados.at(0)));
-    if (!figura->Imagem.loadFromData(imagem) && !figura->Imagem.loadFromData(imagem.mid(4)))
-        Avisa(QStringLiteral("imagem de \"%1\" não pôde ser lida").arg(Texto(QStringLiteral("Name"))));
+    QString classe;
+    for (const QByteArray& grafico : GraficosDoFluxo(fluxo)) {
+        figura->Imagem = ImagemDoGrafico(grafico, &classe);
+        if (!figura->Imagem.isNull())
+            return figura;
+    }
+    a.Avisa(
+        QStringLiteral("imagem %1 de \"%2\" não pôde ser lida").arg(classe, a.Texto(QStringLiteral("Name"))));
     return figura;
 }
 
-QString Leitor::Texto(const QString& atributo, const QString& padrao) const {
-    const QXmlStreamAttributes atributos = m_xml.attributes();
-    return atributos.hasAttribute(atributo) ? atributos.value(atributo).toString() : padrao;
-}
-
-double Leitor::Numero(const QString& atributo, double padrao) const {
-    if (!Tem(atributo))
-        return padrao;
-    QString texto = Texto(atributo).trimmed();
-    texto.replace(u',', u'.');
-    bool ok = false;
-    const double valor = texto.toDouble(&ok);
-    if (!ok)
-        Falha(QStringLiteral("número inválido \"%1\" em %2").arg(Texto(atributo), atributo));
-    return valor;
-}
-
-bool Leitor::Logico(const QString& atributo, bool padrao) const {
-    if (!Tem(atributo))
-        return padrao;
-    const QString texto = Texto(atributo).trimmed();
-    if (texto.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (texto.compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
-        return false;
-    Falha(QStringLiteral("valor lógico inválido \"%1\" em %2").arg(texto, atributo));
-}
-
-std::optional<QColor> Leitor::Cor(const QString& atributo, std::optional<QColor> padrao) const {
-    if (!Tem(atributo))
-        return padrao;
-    const QString texto = Texto(atributo).trimmed();
-    bool ok = false;
-    qint64 valor = texto.startsWith(u'$') ? texto.mid(1).toLongLong(&ok, 16) : texto.toLongLong(&ok);
-    if (!ok) {
-        const auto nome = CoresPorNome().constFind(texto.toLower());
-        if (nome == CoresPorNome().cend())
-            Falha(QStringLiteral("cor inválida \"%1\" em %2").arg(texto, atributo));
-        valor = nome.value();
+std::unique_ptr<TfrxBarCodeView> Leitor::LeCodigo(const AtributosFr3& a, const QString& classe) {
+    const QString tipo = a.Texto(QStringLiteral("BarType"));
+    if (!TfrxBarCodeView::TipoSuportado(tipo)) {
+        a.Avisa(QStringLiteral("objeto %1 \"%2\" ignorado (tipo de código \"%3\" não suportado)")
+                    .arg(classe, a.Texto(QStringLiteral("Name")), tipo));
+        return nullptr;
     }
-    return CorDoValor(valor);
-}
-
-QRectF Leitor::Caixa() const {
-    return QRectF(Numero(QStringLiteral("Left"), 0), Numero(QStringLiteral("Top"), 0),
-                  Numero(QStringLiteral("Width"), 0), Numero(QStringLiteral("Height"), 0));
-}
-
-// A set of flags: a number, or names such as "[fsBold, fsItalic]".
-int Conjunto(const QString& texto, const QStringList& nomes, bool* ok) {
-    int bits = texto.trimmed().toInt(ok);
-    if (*ok)
-        return bits;
-    bits = 0;
-    QString lista = texto.trimmed();
-    if (lista.startsWith(u'[') && lista.endsWith(u']'))
-        lista = lista.mid(1, lista.size() - 2);
-    *ok = true;
-    for (const QString& parte : lista.split(u',', Qt::SkipEmptyParts)) {
-        const int indice = nomes.indexOf(parte.trimmed());
-        if (indice < 0)
-            *ok = false;
-        else
-            bits |= 1 << indice;
-    }
-    return bits;
-}
-
-Moldura Leitor::LeMoldura() const {
-    Moldura moldura;
-    if (Tem(QStringLiteral("Frame.Typ"))) {
-        bool ok = false;
-        const QStringList lados = {QStringLiteral("ftLeft"), QStringLiteral("ftRight"),
-                                   QStringLiteral("ftTop"), QStringLiteral("ftBottom")};
-        moldura.lados = Conjunto(Texto(QStringLiteral("Frame.Typ")), lados, &ok);
-        if (!ok)
-            Falha(QStringLiteral("moldura inválida \"%1\"").arg(Texto(QStringLiteral("Frame.Typ"))));
-    }
-    moldura.largura = Numero(QStringLiteral("Frame.Width"), moldura.largura);
-    moldura.cor = Cor(QStringLiteral("Frame.Color"), moldura.cor).value_or(QColor());
-    if (!moldura.cor.isValid())
-        moldura.lados = 0;
-    return moldura;
-}
-
-FonteRelatorio Leitor::LeFonte() const {
-    FonteRelatorio fonte;
-    fonte.nome = Texto(QStringLiteral("Font.Name"), fonte.nome);
-    // The height wins when both are written, as in the engine's own files; a negative height is
-    // the character height in pixels, a positive one the cell height.
-    if (Tem(QStringLiteral("Font.Height")))
-        fonte.pontos = std::abs(Numero(QStringLiteral("Font.Height"), 0)) * 72.0 / 96.0;
-    else
-        fonte.pontos = Numero(QStringLiteral("Font.Size"), fonte.pontos);
-    if (fonte.pontos <= 0)
-        Falha(QStringLiteral("tamanho de fonte inválido"));
-    if (Tem(QStringLiteral("Font.Style"))) {
-        bool ok = false;
-        const QStringList estilos = {QStringLiteral("fsBold"), QStringLiteral("fsItalic"),
-                                     QStringLiteral("fsUnderline"), QStringLiteral("fsStrikeOut")};
-        fonte.estilo = Conjunto(Texto(QStringLiteral("Font.Style")), estilos, &ok);
-        if (!ok)
-            Falha(QStringLiteral("estilo de fonte inválido \"%1\"").arg(Texto(QStringLiteral("Font.Style"))));
-    }
-    fonte.cor = Cor(QStringLiteral("Font.Color"), fonte.cor).value_or(QColor(Qt::black));
-    return fonte;
-}
-
-QString Leitor::TextoDoMemo() const {
-    // Character references are already resolved by the XML reader; Memo.UTF8 carries the bytes
-    // of UTF-8 text one character each.
-    if (Tem(QStringLiteral("Memo.UTF8W")))
-        return Texto(QStringLiteral("Memo.UTF8W"));
-    if (Tem(QStringLiteral("Memo.UTF8")))
-        return QString::fromUtf8(Texto(QStringLiteral("Memo.UTF8")).toLatin1());
-    if (Tem(QStringLiteral("Memo.Text")))
-        return Texto(QStringLiteral("Memo.Text"));
-    return Texto(QStringLiteral("Text"));
+    auto codigo = std::make_unique<TfrxBarCodeView>(classe);
+    codigo->BarType = tipo;
+    codigo->ShowText = a.Logico(QStringLiteral("ShowText"), !codigo->Bidimensional());
+    codigo->CalcCheckSum = a.Logico(QStringLiteral("CalcCheckSum"), codigo->CalcCheckSum);
+    codigo->Rotation = a.Inteiro(QStringLiteral("Rotation"), 0, 0, 359);
+    if (codigo->Rotation % 90 != 0)
+        a.Falha(QStringLiteral("rotação %1 de \"%2\" não suportada")
+                    .arg(codigo->Rotation)
+                    .arg(a.Texto(QStringLiteral("Name"))));
+    codigo->Zoom = a.Numero(QStringLiteral("Zoom"), codigo->Zoom, 0.01, 100);
+    codigo->PixelSize = a.Numero(QStringLiteral("BarProperties.PixelSize"), codigo->PixelSize, 0.01, 100);
+    codigo->QuietZone = a.Inteiro(QStringLiteral("BarProperties.QuietZone"), 0, 0, 100);
+    const QStringList niveis = {QStringLiteral("ecL"), QStringLiteral("ecM"), QStringLiteral("ecQ"),
+                                QStringLiteral("ecH")};
+    codigo->ErrorLevel = a.Opcao(QStringLiteral("BarProperties.ErrorLevels"), niveis, -1) + 1;
+    codigo->HAlign = a.HAlign();
+    codigo->Fonte = a.Fonte();
+    codigo->Fill = a.Fill();
+    codigo->Frame = a.Frame();
+    codigo->SetText(DadosDoCodigo(a));
+    return codigo;
 }
 
 } // namespace
@@ -430,5 +370,9 @@ ModeloFr3 LeModeloFr3(const QString& arquivo) {
     if (!arquivoXml.open(QIODevice::ReadOnly))
         throw EInOutError(QStringLiteral("Não foi possível abrir o modelo de relatório \"%1\": %2")
                               .arg(arquivo, arquivoXml.errorString()));
-    return Leitor(arquivo, arquivoXml).Le();
+    const QByteArray bytes = arquivoXml.readAll();
+    if (arquivoXml.error() != QFileDevice::NoError)
+        throw EInOutError(QStringLiteral("Não foi possível ler o modelo de relatório \"%1\": %2")
+                              .arg(arquivo, arquivoXml.errorString()));
+    return Leitor(arquivo).Le(bytes);
 }

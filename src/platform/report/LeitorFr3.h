@@ -8,6 +8,7 @@
 struct ModeloFr3 {
     std::vector<std::unique_ptr<TfrxReportPage>> paginas;
     TfrxPrintOptions opcoes;
+    TfrxReportOptions opcoesRelatorio;
 };
 
 // Reads a template in the .fr3 XML format. Raises EInOutError when the file cannot be opened and

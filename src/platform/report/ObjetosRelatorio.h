@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,7 @@ public:
 
     QString Name;
     QRectF Caixa; // Left, Top, Width, Height
+    bool Visible = true;
 
 protected:
     TfrxComponent() = default;
@@ -50,13 +52,49 @@ public:
     virtual void Desenha(QPainter& pintor, const QRectF& caixa, const Escala& escala) const = 0;
 };
 
-// Frame lines of a view (bitmask of the engine: 1 left, 2 right, 4 top, 8 bottom).
+// Line styles of the engine's frames and lines.
+enum class EstiloLinha {
+    Solida,
+    Tracejada,
+    TracoPonto,
+    TracoPontoPonto,
+    Pontilhada,
+    Dupla,
+    PontosAlternados,
+    Quadrados
+};
+
+struct LinhaMoldura {
+    EstiloLinha estilo = EstiloLinha::Solida;
+    double largura = 1;     // template pixels
+    QColor cor = Qt::black; // invalid: no line
+
+    void Desenha(QPainter& pintor, const QPointF& de, const QPointF& ate, const Escala& escala) const;
+};
+
+// Frame lines of a view (bitmask of the engine: 1 left, 2 right, 4 top, 8 bottom). Each side may
+// have its own line; `geral` is the frame's own style, which line objects draw with.
 struct Moldura {
     int lados = 0;
-    double largura = 1; // template pixels
-    QColor cor = Qt::black;
+    LinhaMoldura geral;
+    std::array<LinhaMoldura, 4> linhas; // left, right, top, bottom
 
     void Desenha(QPainter& pintor, const QRectF& caixa, const Escala& escala) const;
+};
+
+enum class EstiloGradiente { Horizontal, Vertical, Eliptico, Retangular, CentroVertical, CentroHorizontal };
+
+// The background of a view: none, a plain or hatched brush, a two-colour gradient, or glass.
+struct Preenchimento {
+    enum class Tipo { Nenhum, Pincel, Gradiente, Vidro };
+    Tipo tipo = Tipo::Nenhum;
+    QColor fundo;  // brush: back colour; gradient: start colour; glass: colour
+    QColor frente; // brush: hatch colour; gradient: end colour
+    Qt::BrushStyle hachura = Qt::SolidPattern;
+    EstiloGradiente gradiente = EstiloGradiente::Horizontal;
+    double mistura = 0.5; // glass: how much lighter its upper half is (0 to 1)
+
+    void Desenha(QPainter& pintor, const QRectF& caixa) const;
 };
 
 struct FonteRelatorio {
@@ -66,12 +104,17 @@ struct FonteRelatorio {
     QColor cor = Qt::black;
 };
 
+// The device font of a template font: pixel sizes keep the text the same size on every device.
+QFont FonteDispositivo(const FonteRelatorio& fonte, const Escala& escala);
+
 enum class AlinhamentoH { Esquerda, Direita, Centro, Justificado };
 enum class AlinhamentoV { Topo, Base, Centro };
 
+// Text objects; also the engine's system text (TfrxSysMemoView), whose texts are expressions.
 class TfrxMemoView final : public TfrxView {
 public:
-    QString ClassName() const override { return QStringLiteral("TfrxMemoView"); }
+    explicit TfrxMemoView(QString classe = QStringLiteral("TfrxMemoView")) : m_classe(std::move(classe)) {}
+    QString ClassName() const override { return m_classe; }
     std::unique_ptr<TfrxView> Clone() const override;
     void Desenha(QPainter& pintor, const QRectF& caixa, const Escala& escala) const override;
 
@@ -83,12 +126,17 @@ public:
     AlinhamentoV VAlign = AlinhamentoV::Topo;
     bool WordWrap = true;
     bool AllowExpressions = true;
-    double GapX = 2; // text inset, template pixels
+    bool AllowHTML = false; // the designer's few tags: b, i, u, s, sub, sup, font color
+    bool Clipped = true;    // the text stays inside the object's box
+    double GapX = 2;        // text inset, template pixels
     double GapY = 1;
-    QColor Cor; // fill; invalid = none
+    Preenchimento Fill;
     Moldura Frame;
 
 private:
+    void DesenhaHtml(QPainter& pintor, const QRectF& interno, const Escala& escala) const;
+
+    QString m_classe;
     QString m_texto;
 };
 
@@ -112,7 +160,7 @@ public:
     void Desenha(QPainter& pintor, const QRectF& caixa, const Escala& escala) const override;
 
     FormaShape Shape = FormaShape::Retangulo;
-    QColor Cor; // fill; invalid = none
+    Preenchimento Fill;
     Moldura Frame;
 };
 
@@ -128,14 +176,22 @@ public:
     bool Center = false;
 };
 
-// A band of the page: its objects are placed relative to it; bands print one below the other.
+// A band of the page: its objects are placed relative to it. Bands print one below the other in
+// the order of their kind, each followed by its child band.
 class TfrxBand final : public TfrxComponent {
 public:
     explicit TfrxBand(QString classe) : m_classe(std::move(classe)) {}
     QString ClassName() const override { return m_classe; }
     // Page footers print at the bottom of the page rather than below the previous band.
     bool RodapeDePagina() const { return m_classe == QStringLiteral("TfrxPageFooter"); }
+    // Page headers open every page.
+    bool CabecalhoDePagina() const { return m_classe == QStringLiteral("TfrxPageHeader"); }
+    // Overlays print over every page from the top of its printable area and take no room.
+    bool Sobreposicao() const { return m_classe == QStringLiteral("TfrxOverlay"); }
+    // Child bands print only after the band that names them.
+    bool Filha() const { return m_classe == QStringLiteral("TfrxChild"); }
 
+    QString Child; // name of the child band that follows this one; empty when none
     std::vector<std::unique_ptr<TfrxView>> Objetos;
 
 private:
@@ -147,7 +203,11 @@ public:
     QString ClassName() const override { return QStringLiteral("TfrxReportPage"); }
 
     QSizeF PapelMm{210, 297};
-    QMarginsF MargensMm{10, 10, 10, 10};                  // left, top, right, bottom
-    std::vector<std::unique_ptr<TfrxBand>> Bandas;        // in design order
+    QMarginsF MargensMm{10, 10, 10, 10}; // left, top, right, bottom
+    // Roll paper: one page as tall as what it prints, whatever the paper height says.
+    bool EndlessHeight = false;
+    // The report title prints above the page header (else below it).
+    bool TitleBeforeHeader = true;
+    std::vector<std::unique_ptr<TfrxBand>> Bandas;        // in file order
     std::vector<std::unique_ptr<TfrxView>> ObjetosSoltos; // placed on the page itself
 };

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPageLayout>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -15,8 +16,9 @@ class QPrinter;
 class QPagedPaintDevice;
 
 // The ticket report engine: reads a template in the .fr3 XML format (report pages, bands, text,
-// line, shape and picture objects), lets the program fill its text objects by name, prepares the
-// pages and prints them on the system's default printer, or renders them to a PDF or PNG file.
+// system text, line, shape, picture and barcode objects), lets the program fill its objects by
+// name, prepares the pages and prints them on the system's default printer, or renders them to a
+// PDF or PNG file.
 
 // A template that is not well-formed or lacks what a report needs; the message names the file
 // and the line.
@@ -33,8 +35,15 @@ void AvisaRelatorio(const QString& texto);
 
 struct TfrxPrintOptions {
     int Copies = 1;
-    QString Printer = QStringLiteral("Default"); // "Default" or empty: the system's default printer
+    QString Printer = QStringLiteral("Default"); // "Default", "Padrão" or empty: the default printer
     bool ShowDialog = true;                      // no dialog is ever shown; kept as the template says
+};
+
+// The report's own texts, which text objects may show ([Report.ReportOptions.Name], ...).
+struct TfrxReportOptions {
+    QString Name;
+    QString Author;
+    QString Description;
 };
 
 class TfrxReport final {
@@ -57,11 +66,16 @@ public:
 
     TfrxPrintOptions& PrintOptions() { return m_opcoes; }
     const TfrxPrintOptions& PrintOptions() const { return m_opcoes; }
+    const TfrxReportOptions& ReportOptions() const { return m_opcoesRelatorio; }
     const std::vector<std::unique_ptr<TfrxReportPage>>& Paginas() const { return m_paginas; }
 
     // Lays the design out on pages, with the objects' texts as they are now and the expressions
-    // [Date], [Time], [Page#] and [TotalPages#] worked out. Without clearing, the new pages follow
-    // the previously prepared ones. Returns whether any page came out.
+    // [Date], [Time], [Page#], [TotalPages#] and [Report.ReportOptions.Name] (Author, Description)
+    // worked out; data fields ([DataSet."FIELD"]) print empty, with one warning per field. Bands
+    // print by their kind (title, page header, headers, data, footers, summary; the page footer
+    // at the bottom), each followed by its child band; hidden bands and objects do not print.
+    // Without clearing, the new pages follow the previously prepared ones. Returns whether any
+    // page came out.
     bool PrepareReport(bool ClearLastReport = true);
     int PaginasPreparadas() const;
     QSizeF PapelMm(int pagina) const;
@@ -88,6 +102,10 @@ private:
 
     void PreparaPagina(const TfrxReportPage& pagina);
     void ResolveExpressoes(std::size_t primeira);
+    QString ExpandeExpressoes(const QString& texto, const QString& data, const QString& hora, int pagina,
+                              int total);
+    // Warns of each text once for the loaded template.
+    void AvisaUmaVez(const QString& texto);
     void PreparaSeVazio();
     void DesenhaPaginas(QPagedPaintDevice& dispositivo, QPainter& pintor);
     const PaginaPreparada& Preparada(int pagina) const;
@@ -96,7 +114,9 @@ private:
     QString m_arquivo;
     std::vector<std::unique_ptr<TfrxReportPage>> m_paginas;
     TfrxPrintOptions m_opcoes;
+    TfrxReportOptions m_opcoesRelatorio;
     std::vector<PaginaPreparada> m_preparadas;
+    QSet<QString> m_avisados;
 };
 
 // The platform's checked cast: null stays null, a text object passes, anything else raises
