@@ -2,8 +2,8 @@
 // accounts, document storage, the queue's justification switch.
 #include "data/Provedores.h"
 #include "environment/VersaoECifra.h"
-#include "platform/gui/CaixaMensagem.h"
 #include "platform/Configuracoes.h"
+#include "platform/gui/CaixaMensagem.h"
 #include "services/untEnviaEmail.h"
 #include "services/untLib_Funcoes.h"
 #include "untInfoConexao.h"

@@ -2,11 +2,11 @@
 #include "data/Provedores.h"
 #include "data/udmDMClient.h"
 #include "environment/untInfoEmpresa.h"
+#include "platform/Configuracoes.h"
 #include "platform/gui/BotaoNavegacao.h"
 #include "platform/report/Relatorio.h"
 #include "printing/SenhaImpressa.h"
 #include "queue/untAtend_SenhaCTR.h"
-#include "platform/Configuracoes.h"
 #include "services/untLib_Funcoes.h"
 #include "ufrmPrincipal.h"
 

@@ -2,10 +2,10 @@
 
 #include "data/firebird/Anexo.h"
 #include "environment/ModulosDados.h"
-#include "environment/untInfoConexao.h"
 #include "environment/VersaoECifra.h"
-#include "platform/gui/Aplicacao.h"
+#include "environment/untInfoConexao.h"
 #include "platform/Excecoes.h"
+#include "platform/gui/Aplicacao.h"
 #include "services/MensagensNoTerminal.h"
 #include "services/untEnviaEmail.h"
 #include "services/untLib_Funcoes.h"

@@ -1,10 +1,10 @@
 // qir-admin: the office's database tool.
 #include "data/firebird/Anexo.h"
+#include "platform/Configuracoes.h"
 #include "platform/DataHora.h"
 #include "platform/Processo.h"
 #include "platform/VersaoArquivo.h"
 #include "platform/report/Relatorio.h"
-#include "platform/Configuracoes.h"
 #include "printing/SenhaImpressa.h"
 #include "tools/AdminBanco.h"
 #include "tools/AdminEmail.h"
@@ -131,8 +131,8 @@ int PreviaSenha(const QStringList& args) {
 // fills the sender's message widgets, on an offscreen screen when there is no display.
 std::unique_ptr<QCoreApplication> CriaAplicacao(int& argc, char** argv) {
     GarantePastaRuntime();
-    const bool desenha =
-        argc > 1 && (std::strcmp(argv[1], "preview-ticket") == 0 || std::strcmp(argv[1], "send-test-mail") == 0);
+    const bool desenha = argc > 1 && (std::strcmp(argv[1], "preview-ticket") == 0 ||
+                                      std::strcmp(argv[1], "send-test-mail") == 0);
     if (!desenha)
         return std::make_unique<QCoreApplication>(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))

@@ -1,5 +1,5 @@
-#include "environment/untInfoConexao.h"
 #include "environment/VersaoECifra.h"
+#include "environment/untInfoConexao.h"
 #include "services/ClienteSMTP.h"
 #include "services/untEnviaEmail.h"
 #include "services/untLib_Funcoes.h"

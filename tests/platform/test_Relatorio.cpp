@@ -268,8 +268,8 @@ TEST_F(Relatorio, LinhasFormasFigurasEMoldurasSaoDesenhadas) {
 // One fixture of tests/platform/modelos, loaded and prepared, with what it prints.
 class Impresso {
 public:
-    Impresso(TfrxReport& relatorio, PastaProgramaTeste& pasta, const QStringList& avisos)
-        : relatorio(relatorio), avisos(avisos), m_pasta(pasta) {}
+    Impresso(TfrxReport& modelo, PastaProgramaTeste& pasta, const QStringList& avisosDoModelo)
+        : relatorio(modelo), avisos(avisosDoModelo), m_pasta(pasta) {}
 
     QImage Imagem(double dpi) { return relatorio.Imagem(dpi).convertToFormat(QImage::Format_RGB32); }
     QString Pdf() {

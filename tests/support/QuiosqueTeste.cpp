@@ -44,7 +44,8 @@ TFrmPrincipal& QuiosqueTeste::Inicia() {
 QList<TJvNavPanelButton*> QuiosqueTeste::Botoes(QWidget* painel) const {
     QList<TJvNavPanelButton*> botoes;
     for (QObject* filho : painel->children())
-        if (auto* botao = qobject_cast<TJvNavPanelButton*>(filho); botao != nullptr && Tag(botao) != TFrmPrincipal::kTagFixo)
+        if (auto* botao = qobject_cast<TJvNavPanelButton*>(filho);
+            botao != nullptr && Tag(botao) != TFrmPrincipal::kTagFixo)
             botoes << botao;
     return botoes;
 }
