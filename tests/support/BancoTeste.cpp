@@ -73,6 +73,16 @@ QString BancoTeste::Valor(const QString& sql) const {
     return dados.IsEmpty() ? QString() : dados.Fields(0).AsString();
 }
 
+void BancoTeste::InsereSenha(int id, const QString& sigla, int numero, int preferencial,
+                             const QString& status, const QString& terminal, const QString& dia) const {
+    TAnexo(Parametros(CaminhoBanco()))
+        .Executa(QStringLiteral(
+                     "INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, DATA_SENHA, "
+                     "STATUS, PREFERENCIAL, PRESENCIAL, ID_ATEND_TERM) VALUES (?, ?, ?, %1, ?, ?, 'S', %2)")
+                     .arg(dia, terminal),
+                 {id, sigla, numero, status, preferencial});
+}
+
 BancoServidorTeste::BancoServidorTeste() {
     const QString servidor = qEnvironmentVariable("QIR_FB_SERVER");
     const QString pasta = qEnvironmentVariable("QIR_FB_SERVER_DIR");

@@ -25,6 +25,11 @@ public:
     // Runs SQL directly on the file, outside the program's own connections (fixtures, checks).
     void Executa(const QString& sql) const;
     QString Valor(const QString& sql) const; // first column of the first row, as text
+    // A ticket row with the given key and number; `terminal` and `dia` are SQL expressions.
+    void InsereSenha(int id, const QString& sigla, int numero, int preferencial,
+                     const QString& status = QStringLiteral("A"),
+                     const QString& terminal = QStringLiteral("NULL"),
+                     const QString& dia = QStringLiteral("CURRENT_DATE")) const;
 
 private:
     std::unique_ptr<TDMServer> m_dmServer;
