@@ -1,0 +1,35 @@
+#pragma once
+
+#include <atomic>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// A TCP relay on loopback, in a thread of its own, between a client and a server port of this
+// machine. Derruba() closes the listening socket and every relayed connection at once: to the
+// client the server has gone away (lost connections, then refused ones) while the real server,
+// shared with other tests, keeps running. Religa() listens again on the same port.
+class ProxyTcp {
+public:
+    explicit ProxyTcp(int portaDestino);
+    ~ProxyTcp();
+    ProxyTcp(const ProxyTcp&) = delete;
+    ProxyTcp& operator=(const ProxyTcp&) = delete;
+
+    int Porta() const { return m_porta; }
+    void Derruba();
+    void Religa();
+
+private:
+    void Escuta();
+    void Laco();
+    void Fecha();
+
+    const int m_destino;
+    int m_porta = 0;
+    int m_escuta = -1;
+    int m_acorda[2] = {-1, -1};
+    std::vector<std::pair<int, int>> m_pares; // client, server
+    std::thread m_thread;
+    std::atomic<bool> m_parar{false};
+};
