@@ -5,6 +5,7 @@
 #include "data/ufrmDMServer.h"
 #include "services/untLib_Funcoes.h"
 #include "support/BancoTeste.h"
+#include "support/ImpressaoQt.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include "environment/untInfoConexao.h"
 #include "queue/untAtend_SenhaCTR.h"
 #include "support/BancoTeste.h"
+#include "support/ImpressaoQt.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>

@@ -8,6 +8,7 @@
 #include "services/untLib_Funcoes.h"
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"
+#include "support/ImpressaoQt.h"
 #include "support/ProxyTcp.h"
 #include "terminal/JanelaAtendimento.h"
 #include "terminal/TerminalAtendimento.h"
