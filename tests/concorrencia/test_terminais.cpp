@@ -49,16 +49,6 @@ protected:
     static QStringList Macs() { return {Mac(1), Mac(11), Mac(12), Mac(13)}; }
     TAnexo Anexo() const { return TAnexo(TAdminBanco::ParametrosDoLocal(banco.Local())); }
 
-    static ::testing::AssertionResult TodosTerminaramBem(const std::vector<ResultadoProcesso>& resultados) {
-        QStringList falhas;
-        for (const ResultadoProcesso& r : resultados)
-            if (!r.Sucesso())
-                falhas << r.Descricao();
-        if (falhas.isEmpty())
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << falhas.join(u'\n').toStdString();
-    }
-
     // Ticket key -> the terminal key of the process that reported the call, failing on a repeat.
     static std::map<int, int> Chamadas(const std::vector<ResultadoProcesso>& resultados) {
         std::map<int, int> terminalDaSenha;
