@@ -23,10 +23,10 @@ const QString kTraducao = QStringLiteral("TraducaoDev.INI");
 const QString kFonteBroadway = QStringLiteral("Broadway BT");
 constexpr int kHorasAjusteRelogio = 0;
 
-// An embedded database runs in this process: its clock is this machine's clock and there is
-// nothing to synchronise (setting it would only drop the milliseconds).
+// An embedded database, or a server on this machine's loopback: its clock is this machine's
+// clock and there is nothing to synchronise (setting it would only drop the milliseconds).
 bool BancoNestaMaquina() {
-    return CaminhoBanco.startsWith(u':') || TParametrosConexao::LocalEmbutido(CaminhoBanco);
+    return TParametrosConexao::LocalNestaMaquina(CaminhoBanco);
 }
 } // namespace
 

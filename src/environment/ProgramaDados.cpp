@@ -15,8 +15,11 @@ QString TProgramaDados::ArquivoIni() {
     return PastaAplicacao() + QStringLiteral("KORVA_CLIENTE.INI");
 }
 
-TProgramaDados::TProgramaDados(const QString& p_Local, const QString& p_NomeModulo)
-    : m_dmServer(std::make_unique<TDMServer>()), m_dmClient(std::make_unique<TDMClient>()) {
+TProgramaDados::TProgramaDados(const QString& p_Local, const QString& p_NomeModulo) {
+    // Created without a location, as the kiosk's own module is: it connects below, once.
+    CaminhoBanco.clear();
+    m_dmServer = std::make_unique<TDMServer>();
+    m_dmClient = std::make_unique<TDMClient>();
     DMServer = m_dmServer.get();
     DMClient = m_dmClient.get();
     gv_LocalConnection = DMServer->LocalConnectionCS;
@@ -36,4 +39,5 @@ TProgramaDados::~TProgramaDados() {
     m_dmClient.reset();
     m_dmServer.reset();
     TPoolAnexos::Global().Esvazia();
+    CaminhoBanco.clear();
 }

@@ -159,7 +159,7 @@ void Chama(const TAmbiente& ambiente, int terminal) {
     throw std::runtime_error("tickets still waiting after every round");
 }
 
-// Tickets as the kiosk issues them; each is printed as "EMITIDA key" once it is committed.
+// Tickets as the kiosk issues them; each is printed as "EMITIDA key time" once it is committed.
 void Gera(int quantidade, const QString& letras, int cadaPreferencial) {
     auto tipo = Consulta(QStringLiteral("SELECT ID_ATEND_TIPO, TITULO FROM ATEND_TIPO WHERE SIGLA = ") +
                          QuotedStr(letras));
@@ -171,7 +171,7 @@ void Gera(int quantidade, const QString& letras, int cadaPreferencial) {
                                                      tipo->Fields(0).AsInteger(), QStringLiteral("S"), 0, 0);
         if (chave <= 0)
             throw std::runtime_error("ticket " + std::to_string(i) + " not issued");
-        std::cout << "EMITIDA " << chave << std::endl;
+        std::cout << "EMITIDA " << chave << ' ' << Agora() << std::endl;
     }
 }
 

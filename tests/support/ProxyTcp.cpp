@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdexcept>
@@ -10,17 +12,19 @@
 
 namespace {
 
-sockaddr_in Loopback(int porta) {
+sockaddr_in Endereco(const QString& texto, int porta) {
     sockaddr_in endereco{};
     endereco.sin_family = AF_INET;
     endereco.sin_port = htons(static_cast<uint16_t>(porta));
     endereco.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (!texto.isEmpty() && inet_pton(AF_INET, texto.toLatin1().constData(), &endereco.sin_addr) != 1)
+        throw std::runtime_error("proxy: not an IPv4 address");
     return endereco;
 }
 
 int Conecta(int porta) {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in destino = Loopback(porta);
+    const sockaddr_in destino = Endereco(QString(), porta);
     if (s >= 0 && ::connect(s, reinterpret_cast<const sockaddr*>(&destino), sizeof destino) == 0)
         return s;
     if (s >= 0)
@@ -45,7 +49,8 @@ bool Repassa(int de, int para) {
 
 } // namespace
 
-ProxyTcp::ProxyTcp(int portaDestino) : m_destino(portaDestino) {
+ProxyTcp::ProxyTcp(int portaDestino, const QString& endereco)
+    : m_destino(portaDestino), m_endereco(endereco) {
     Escuta();
 }
 
@@ -57,7 +62,7 @@ void ProxyTcp::Escuta() {
     m_escuta = ::socket(AF_INET, SOCK_STREAM, 0);
     const int sim = 1;
     ::setsockopt(m_escuta, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
-    sockaddr_in endereco = Loopback(m_porta);
+    sockaddr_in endereco = Endereco(m_endereco, m_porta);
     socklen_t tamanho = sizeof endereco;
     if (::bind(m_escuta, reinterpret_cast<sockaddr*>(&endereco), sizeof endereco) != 0 ||
         ::listen(m_escuta, 16) != 0 ||
@@ -119,6 +124,23 @@ void ProxyTcp::Fecha() {
             ::close(*fd);
         *fd = -1;
     }
+}
+
+QString ProxyTcp::EnderecoForaDoLoopback() {
+    ifaddrs* lista = nullptr;
+    if (getifaddrs(&lista) != 0)
+        return QString();
+    QString achado;
+    for (ifaddrs* i = lista; i != nullptr && achado.isEmpty(); i = i->ifa_next) {
+        if (i->ifa_addr == nullptr || i->ifa_addr->sa_family != AF_INET || (i->ifa_flags & IFF_LOOPBACK))
+            continue;
+        char texto[INET_ADDRSTRLEN] = {};
+        const auto* v4 = reinterpret_cast<const sockaddr_in*>(i->ifa_addr);
+        if (inet_ntop(AF_INET, &v4->sin_addr, texto, sizeof texto) != nullptr)
+            achado = QString::fromLatin1(texto);
+    }
+    freeifaddrs(lista);
+    return achado;
 }
 
 void ProxyTcp::Derruba() {

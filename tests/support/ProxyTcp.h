@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <atomic>
 #include <thread>
 #include <utility>
@@ -11,12 +12,15 @@
 // shared with other tests, keeps running. Religa() listens again on the same port.
 class ProxyTcp {
 public:
-    explicit ProxyTcp(int portaDestino);
+    // Listens on `endereco` (an IPv4 text of this machine; the loopback when empty).
+    explicit ProxyTcp(int portaDestino, const QString& endereco = QString());
     ~ProxyTcp();
     ProxyTcp(const ProxyTcp&) = delete;
     ProxyTcp& operator=(const ProxyTcp&) = delete;
 
     int Porta() const { return m_porta; }
+    // This machine's first IPv4 address outside the loopback, or empty when it has none.
+    static QString EnderecoForaDoLoopback();
     void Derruba();
     void Religa();
 
@@ -26,6 +30,7 @@ private:
     void Fecha();
 
     const int m_destino;
+    const QString m_endereco;
     int m_porta = 0;
     int m_escuta = -1;
     int m_acorda[2] = {-1, -1};
