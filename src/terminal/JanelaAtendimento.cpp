@@ -273,12 +273,15 @@ void TJanelaAtendimento::MostraTerminal() {
         setWindowTitle(QStringLiteral("KORVA QIR - Terminal de Atendimento - não cadastrado"));
         LblTerminal->setText(QStringLiteral("MAC %1").arg(m_terminal.MacAddress()));
         LblIdentificacao->setText(
-            QStringLiteral(
-                "Identificação desta máquina (endereço MAC): <b>%1</b><br><br>"
-                "Peça ao responsável pelo sistema que a cadastre, com o modo de atendimento e as "
-                "siglas das senhas que ela atende:<br><tt>qir-admin terminal LOCAL %1 MODO SIGLAS</tt>"
-                "<br>por exemplo <tt>qir-admin terminal servidor:/dados/QIR.FDB %1 TD CA,IN</tt>"
-                "<br><br>A janela verifica de novo a cada %2 segundos.")
+            QStringLiteral("Identificação desta máquina (endereço MAC): <b>%1</b><br><br>"
+                           "Peça ao responsável pelo sistema que a cadastre, com o modo de atendimento e as "
+                           "siglas das senhas que ela atende:<br><tt style=\"white-space:pre\">qir-admin "
+                           "terminal LOCAL %1 "
+                           "MODO SIGLAS</tt>"
+                           "<br>por exemplo<br><tt style=\"white-space:pre\">qir-admin terminal "
+                           "servidor:/dados/QIR.FDB %1 "
+                           "TD CA,IN</tt>"
+                           "<br><br>A janela verifica de novo a cada %2 segundos.")
                 .arg(m_terminal.MacAddress().toHtmlEscaped())
                 .arg(kIntervaloAtualizacaoMs / 1000));
         Paginas->setCurrentWidget(PnlNaoCadastrado);

@@ -6,10 +6,12 @@
 #include "platform/CaixaMensagem.h"
 #include "platform/InstanciaUnica.h"
 #include "services/MensagensNoTerminal.h"
+#include "services/untLib_Funcoes.h"
 #include "terminal/ComandosTerminal.h"
 #include "terminal/JanelaAtendimento.h"
 #include "terminal/TerminalAtendimento.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -138,6 +140,8 @@ int ExecutaTerminal(int argc, char** argv) {
             MostraCaixaMensagem(texto, QStringLiteral("QIR"), IconeCaixa::Erro);
         return CodigoSaida::kErro;
     }
+    if (opcoes.local.isEmpty())
+        QDir::setCurrent(PastaAplicacao()); // the settings files are read from the program folder
     try {
         TProgramaDados dados(opcoes.local, kModulo);
         if (!opcoes.mac.isEmpty())
