@@ -11,6 +11,7 @@
 // The template database: $QIR_BANCO_MODELO, else the tests' one in the build tree, else one made
 // here with the admin tool.
 
+#include "BancoModelo.h"
 #include "GrupoProcessos.h"
 #include "data/firebird/Anexo.h"
 #include "data/firebird/PoolAnexos.h"
@@ -19,7 +20,6 @@
 #include "environment/ProgramaDados.h"
 #include "environment/untInfoConexao.h"
 #include "platform/Aplicacao.h"
-#include "qir_version.h"
 #include "queue/untAtend_SenhaCTR.h"
 #include "services/MensagensNoTerminal.h"
 #include "tools/AdminBanco.h"
@@ -40,29 +40,6 @@
 namespace {
 
 const QString kTerminal1 = QStringLiteral("02-00-00-00-00-01");
-
-QTemporaryDir& PastaPrograma() {
-    static QTemporaryDir pasta;
-    return pasta;
-}
-
-QString BancoModelo() {
-    static const QString modelo = [] {
-        const QString doAmbiente = qEnvironmentVariable("QIR_BANCO_MODELO");
-        if (!doAmbiente.isEmpty() && QFile::exists(doAmbiente))
-            return doAmbiente;
-        const QString dosTestes =
-            QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/modelo/QIR.FDB");
-        if (QFile::exists(dosTestes))
-            return dosTestes;
-        const QString novo = PastaPrograma().filePath(QStringLiteral("modelo.fdb"));
-        TAdminBanco admin(novo);
-        admin.Inicializa();
-        admin.CarregaDemo(QStringLiteral(QIR_VERSION_TEXT));
-        return novo;
-    }();
-    return modelo;
-}
 
 // A server copy of the demo office with a queue of `espera` tickets of today (letters CA, IN, AP of
 // terminal 1 and PG of another terminal; every fifth preferential) beside `historico` finished
