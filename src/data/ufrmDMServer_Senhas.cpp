@@ -106,18 +106,23 @@ QString TDMServer::RetornaSenhasParaAtendimento(const QString& p_MACAddress, TDa
              QStringLiteral("SELECT A.ID_ATEND_SENHA, A.SIGLA_SENHA, A.NUMERO_SENHA, A.PREFERENCIAL FROM "
                             "ATEND_SENHA A WHERE (A.STATUS = 'A') AND (A.DATA_SENHA = ") +
                  QuotedStr(DataSQL(p_Data)) + QStringLiteral(") AND (A.ID_ATEND_TERM IS NULL) ") + ordem);
+    // The columns once: a queue may hold many thousand rows.
+    const TField chave = senhas->FieldByName(QStringLiteral("ID_ATEND_SENHA"));
+    const TField sigla = senhas->FieldByName(QStringLiteral("SIGLA_SENHA"));
+    const TField numero = senhas->FieldByName(QStringLiteral("NUMERO_SENHA"));
+    const TField preferencial = senhas->FieldByName(QStringLiteral("PREFERENCIAL"));
     QString fila;
     for (senhas->First(); !senhas->Eof(); senhas->Next()) {
-        const auto tipo =
-            modoPorSigla.constFind(senhas->FieldByName(QStringLiteral("SIGLA_SENHA")).AsString());
+        const QString letras = sigla.AsString();
+        const auto tipo = modoPorSigla.constFind(letras);
         if (tipo == modoPorSigla.constEnd())
             continue;
-        const QString preferencial = senhas->FieldByName(QStringLiteral("PREFERENCIAL")).AsString();
-        if ((*tipo == QLatin1String("SP") && preferencial == u'0') ||
-            (*tipo == QLatin1String("SN") && preferencial == u'1'))
+        const QString tipoSenha = preferencial.AsString();
+        if ((*tipo == QLatin1String("SP") && tipoSenha == u'0') ||
+            (*tipo == QLatin1String("SN") && tipoSenha == u'1'))
             continue;
-        fila +=
-            CamposDaLinha(*senhas, {"ID_ATEND_SENHA", "SIGLA_SENHA", "NUMERO_SENHA", "PREFERENCIAL"}) + u'|';
+        fila += Trim(chave.AsString()) + kSeparadorCampos + Trim(letras) + kSeparadorCampos +
+                Trim(numero.AsString()) + kSeparadorCampos + Trim(tipoSenha) + u'|';
     }
     senhas->Close();
     return fila;
