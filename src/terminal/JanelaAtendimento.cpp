@@ -214,18 +214,21 @@ void TJanelaAtendimento::CriaAtalhos() {
     }
 }
 
-void TJanelaAtendimento::Executa(const std::function<void()>& acao) {
+void TJanelaAtendimento::Executa(const std::function<void()>& acao, bool pedidoDoAtendente) {
     if (m_ocupada)
         return; // a press during a call: the call in progress decides
     m_ocupada = true;
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto fim = qScopeGuard([this] {
+    const auto fim = qScopeGuard([this, pedidoDoAtendente] {
         QApplication::restoreOverrideCursor();
         setEnabled(true);
-        // A second press queued while this one ran must not call another ticket.
-        LimpaFilaTeclado();
-        LimpaFilaMouse();
+        // A second press queued while the attendant's own action ran must not call another
+        // ticket; a press during a refresh of the window's own is kept.
+        if (pedidoDoAtendente) {
+            LimpaFilaTeclado();
+            LimpaFilaMouse();
+        }
         m_ocupada = false;
     });
     try {
@@ -339,30 +342,34 @@ bool TJanelaAtendimento::TerminalCadastrado() {
 }
 
 void TJanelaAtendimento::ChamaProxima() {
-    Executa([this] {
-        if (!TerminalCadastrado())
-            return;
-        const TChamada chamada = m_terminal.ChamaProxima();
-        switch (chamada.resultado) {
-        case TChamada::Resultado::Chamada:
-            Mensagem(QStringLiteral("Senha %1 chamada.").arg(chamada.linha.trimmed()), TomMensagem::Sucesso);
-            break;
-        case TChamada::Resultado::FilaVazia:
-            Mensagem(QStringLiteral("Nenhuma senha aguardando."), TomMensagem::Informacao);
-            break;
-        case TChamada::Resultado::Ocupada:
-            Mensagem(QStringLiteral(
-                         "Outro terminal estava chamando: nenhuma senha foi chamada agora. Tente de novo."),
-                     TomMensagem::Erro);
-            break;
-        case TChamada::Resultado::SenhaEmMaos:
-            Mensagem(
-                QStringLiteral("Finalize a senha %1 antes de chamar a próxima.").arg(chamada.linha.trimmed()),
-                TomMensagem::Erro);
-            break;
-        }
-    });
+    Executa(
+        [this] {
+            if (TerminalCadastrado())
+                MostraChamada(m_terminal.ChamaProxima());
+        },
+        true);
     Atualiza();
+}
+
+void TJanelaAtendimento::MostraChamada(const TChamada& chamada) {
+    switch (chamada.resultado) {
+    case TChamada::Resultado::Chamada:
+        Mensagem(QStringLiteral("Senha %1 chamada.").arg(chamada.linha.trimmed()), TomMensagem::Sucesso);
+        return;
+    case TChamada::Resultado::FilaVazia:
+        Mensagem(QStringLiteral("Nenhuma senha aguardando."), TomMensagem::Informacao);
+        return;
+    case TChamada::Resultado::Ocupada:
+        Mensagem(
+            QStringLiteral("Outro terminal estava chamando: nenhuma senha foi chamada agora. Tente de novo."),
+            TomMensagem::Erro);
+        return;
+    case TChamada::Resultado::SenhaEmMaos:
+        Mensagem(
+            QStringLiteral("Finalize a senha %1 antes de chamar a próxima.").arg(chamada.linha.trimmed()),
+            TomMensagem::Erro);
+        return;
+    }
 }
 
 void TJanelaAtendimento::IniciaAtendimento() {
@@ -377,15 +384,17 @@ void TJanelaAtendimento::Finaliza() {
 
 void TJanelaAtendimento::MudaStatus(bool (TTerminalAtendimento::*mudanca)(), const QString& feito,
                                     const QString& nada) {
-    Executa([&] {
-        if (!TerminalCadastrado())
-            return;
-        const TSenhaEmMaos senha = m_terminal.SenhaEmMaos();
-        if ((m_terminal.*mudanca)())
-            Mensagem(feito.arg(senha.Linha().trimmed()), TomMensagem::Sucesso);
-        else
-            Mensagem(nada, TomMensagem::Informacao);
-    });
+    Executa(
+        [&] {
+            if (!TerminalCadastrado())
+                return;
+            const TSenhaEmMaos senha = m_terminal.SenhaEmMaos();
+            if ((m_terminal.*mudanca)())
+                Mensagem(feito.arg(senha.Linha().trimmed()), TomMensagem::Sucesso);
+            else
+                Mensagem(nada, TomMensagem::Informacao);
+        },
+        true);
     Atualiza();
 }
 

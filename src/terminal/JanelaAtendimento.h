@@ -55,8 +55,10 @@ private:
     QWidget* CriaPainelAtendimento();
     QWidget* CriaPainelNaoCadastrado();
     void CriaAtalhos();
-    // Runs an action with the buttons held; a database failure ends in the message line.
-    void Executa(const std::function<void()>& acao);
+    // Runs an action with the buttons held; a database failure ends in the message line. After
+    // the attendant's own action, input queued meanwhile is dropped (no double call).
+    void Executa(const std::function<void()>& acao, bool pedidoDoAtendente = false);
+    void MostraChamada(const TChamada& chamada);
     // The server's date (a change of day shows in the window) and the terminal's row; connection
     // errors propagate.
     void LeServidor();
