@@ -44,4 +44,23 @@ public:
     static int GeraSenha(const QString& p_Sigla, const QString& p_Descricao, int p_Preferencial,
                          int p_Codatend, const QString& p_Presencial, int p_IDColaborador,
                          int p_IDAtend_Term);
+
+    // Calling at the attendant terminals (one machine at a time, under the semaphore "SNH").
+    // Calls the next ticket of the terminal's queue: its display line, with its key in
+    // p_IDAtend_Senha; the empty text and 0 when no ticket was called.
+    static QString ChamaProximaSenha(const QString& p_MACAddress_Terminal, int& p_IDAtend_Senha,
+                                     int p_ID_Terminal, const QString& p_Atendimento);
+    // The display lines of the terminal's queue in calling order; nothing is called.
+    static QStringList RetornaListaSenhas(const QString& p_MACAddress_Terminal, int p_ID_Terminal,
+                                          const QString& p_Atendimento);
+    // In mode "TD", moves waiting preferential tickets forward by the office's ratio.
+    static void AplicaRelacaoPrefNormal(QStringList& p_Lista, const QString& p_Atendimento);
+    // The ratio on queue entries, from the run of normal calls p_Contador and the ratio p_Relacao.
+    static void OrdenaPelaRelacao(QStringList& p_Lista, int p_Contador, int p_Relacao);
+    // Tries the queue entries in order; the display line of the first one the database gave to
+    // the terminal (its key in p_IDAtend_Senha), or the empty text and 0.
+    static QString ChamaPrimeiraConfirmada(const QStringList& p_Entradas, int p_ID_Terminal,
+                                           int& p_IDAtend_Senha);
+    // "A-7 " or "B-2 Preferencial" from "key#letters#number#preferential".
+    static QString LinhaExibicao(const QString& p_Entrada);
 };

@@ -133,12 +133,13 @@ QString ImpressoraPadrao() {
 }
 
 QStringList SeparaTexto(const QString& texto, QChar delimitador) {
+    // One pass: a terminal's queue text can hold many thousand pieces.
     QStringList partes;
-    QString resto = texto;
+    qsizetype inicio = 0;
     qsizetype pos;
-    while ((pos = resto.indexOf(delimitador)) >= 0) {
-        partes << resto.left(pos);
-        resto = resto.mid(pos + 1);
+    while ((pos = texto.indexOf(delimitador, inicio)) >= 0) {
+        partes << texto.mid(inicio, pos - inicio);
+        inicio = pos + 1;
     }
     return partes;
 }
