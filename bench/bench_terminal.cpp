@@ -58,22 +58,12 @@ public:
         QFile(m_arquivo).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                         QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
         m_local = servidor + u':' + m_arquivo;
-        Anexo().Executa(
-            QStringLiteral(
-                "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN "
-                "WHILE (I < %1) DO BEGIN I = I + 1; "
-                "INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, NUMERO_SENHA, "
-                "DATA_SENHA, STATUS, PREFERENCIAL, PRESENCIAL, ID_ATEND_TERM) VALUES (:I, 1, 'CA', :I, "
-                "DATEADD(-1 - MOD(:I, 300) DAY TO CURRENT_DATE), 'F', 0, 'S', 1); END "
-                "WHILE (I < %1 + %2) DO BEGIN I = I + 1; "
-                "INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, NUMERO_SENHA, "
-                "DATA_SENHA, STATUS, PREFERENCIAL, PRESENCIAL) VALUES (:I, 1, DECODE(MOD(:I, 4), 0, 'CA', "
-                "1, 'IN', 2, 'AP', 'PG'), :I, CURRENT_DATE, 'A', IIF(MOD(:I, 5) = 0, 1, 0), 'S'); END END")
-                .arg(historico)
-                .arg(espera));
-        // Index statistics as a database in use has them.
-        for (const char* indice : {"PK_ATEND_SENHA", "IDX_ATEND_SENHA_FILA", "IDX_ATEND_SENHA_TERM"})
-            Anexo().Executa(QStringLiteral("SET STATISTICS INDEX %1").arg(QString::fromLatin1(indice)));
+        try {
+            Preenche(espera, historico);
+        } catch (...) {
+            QFile::remove(m_arquivo); // no database left behind on the server
+            throw;
+        }
     }
     ~TBancoFila() {
         m_dados.reset();
@@ -112,6 +102,25 @@ public:
     }
 
 private:
+    void Preenche(int espera, int historico) const {
+        Anexo().Executa(
+            QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN "
+                "WHILE (I < %1) DO BEGIN I = I + 1; "
+                "INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, NUMERO_SENHA, "
+                "DATA_SENHA, STATUS, PREFERENCIAL, PRESENCIAL, ID_ATEND_TERM) VALUES (:I, 1, 'CA', :I, "
+                "DATEADD(-1 - MOD(:I, 300) DAY TO CURRENT_DATE), 'F', 0, 'S', 1); END "
+                "WHILE (I < %1 + %2) DO BEGIN I = I + 1; "
+                "INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, NUMERO_SENHA, "
+                "DATA_SENHA, STATUS, PREFERENCIAL, PRESENCIAL) VALUES (:I, 1, DECODE(MOD(:I, 4), 0, 'CA', "
+                "1, 'IN', 2, 'AP', 'PG'), :I, CURRENT_DATE, 'A', IIF(MOD(:I, 5) = 0, 1, 0), 'S'); END END")
+                .arg(historico)
+                .arg(espera));
+        // Index statistics as a database in use has them.
+        for (const char* indice : {"PK_ATEND_SENHA", "IDX_ATEND_SENHA_FILA", "IDX_ATEND_SENHA_TERM"})
+            Anexo().Executa(QStringLiteral("SET STATISTICS INDEX %1").arg(QString::fromLatin1(indice)));
+    }
+
     QString m_arquivo;
     QString m_local;
     std::unique_ptr<TProgramaDados> m_dados;
