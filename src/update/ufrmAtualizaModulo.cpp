@@ -6,9 +6,11 @@
 #include "SubstituicaoExecutavel.h"
 #include "data/Provedores.h"
 #include "data/udmDMClient.h"
+#include "environment/VersaoECifra.h"
 #include "environment/untInfoConexao.h"
 #include "platform/Processo.h"
 #include "platform/Texto.h"
+#include "platform/VersaoArquivo.h"
 #include "platform/gui/CaixaMensagem.h"
 #include "platform/gui/InstanciaUnica.h"
 #include "platform/gui/RegistroFormularios.h"
@@ -339,6 +341,7 @@ void TFrmAtualizaModulo::BaixaAtualizacao() {
         if (!DescompactaArquivo())
             return;
         const QString novoPrograma = LocalizaNovoPrograma();
+        VerificaVersaoDoNovo(novoPrograma);
         MostraParado();
         ExibeMensagem(0, QStringLiteral("Transferência completa. O sistema será reinicializado."), 64,
                       QString(), QString(), EsperaMensagemFinalMs);
@@ -387,6 +390,25 @@ QString TFrmAtualizaModulo::LocalizaNovoPrograma() const {
         if (extraido.compare(nome, Qt::CaseInsensitive) == 0)
             return gv_PastaTemp + extraido;
     throw EAtualizacao(QStringLiteral("o arquivo de atualização não contém o programa %1").arg(nome));
+}
+
+// A program older than the registered version would find the same update at every start and never
+// serve: it is refused. A program without our version stamp cannot be told and is taken as it is.
+void TFrmAtualizaModulo::VerificaVersaoDoNovo(const QString& p_NovoPrograma) const {
+    const std::optional<NumerosVersao> numeros = LeVersaoDoArquivo(p_NovoPrograma);
+    if (!numeros)
+        return;
+    const QString registrada = m_desenho.PnlNovaVersao->text();
+    const QString doArquivo = QStringLiteral("%1.%2.%3.%4")
+                                  .arg((*numeros)[0])
+                                  .arg((*numeros)[1])
+                                  .arg((*numeros)[2])
+                                  .arg((*numeros)[3]);
+    if (ExisteVersaoNova(doArquivo, registrada))
+        throw EAtualizacao(
+            QStringLiteral("o programa do arquivo é da versão %1, mais antiga que a registrada (%2), "
+                           "e a atualização se repetiria a cada início")
+                .arg(doArquivo, registrada));
 }
 
 void TFrmAtualizaModulo::SubstituiExecutavel(const QString& p_NovoPrograma) {

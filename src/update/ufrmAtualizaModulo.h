@@ -81,6 +81,7 @@ private:
     void GravaArquivoZip(const QByteArray& p_Bytes) const;
     bool DescompactaArquivo();
     QString LocalizaNovoPrograma() const;
+    void VerificaVersaoDoNovo(const QString& p_NovoPrograma) const;
     void SubstituiExecutavel(const QString& p_NovoPrograma);
 
     // The window's states: downloading, and at rest with the start button gone.

@@ -202,12 +202,13 @@ TEST_F(JanelaAtualizacao, SemArquivoNoBancoAJanelaFicaSemBotao) {
 
 TEST_F(JanelaAtualizacao, ArquivoDanificadoNaoSubstituiNada) {
     const QByteArray programa = kNovoPrograma.repeated(100);
-    const struct {
+    struct Caso {
         const char* caso;
         QByteArray zip;
         const char* caixa;
         const char* log;
-    } casos[] = {
+    };
+    std::vector<Caso> casos = {
         {"erro de CRC", CorrompeEntrada(CriaZip({{"SENHAS", programa}}), programa),
          "Falha na descompactação do arquivo", "CRC"},
         {"não é ZIP", "PK isto nao e um zip", "Falha na descompactação do arquivo", "não pôde ser aberto"},
@@ -215,6 +216,14 @@ TEST_F(JanelaAtualizacao, ArquivoDanificadoNaoSubstituiNada) {
          "Não foi possível instalar a atualização: o arquivo de atualização não contém o programa senhas.",
          "não contém o programa senhas"},
     };
+    // A program that carries our version stamp, of a version older than the registered one.
+    casos.push_back(
+        {"programa mais antigo que o registrado",
+         CriaZip({{"senhas", QByteArray("#!/bin/sh\n# QIRFV\x1f"
+                                        "1.0.0.1\x1e\n")}}),
+         "Não foi possível instalar a atualização: o programa do arquivo é da versão 1.0.0.1, mais "
+         "antiga que a registrada (9.0.0.0), e a atualização se repetiria a cada início.",
+         "mais antiga que a registrada"});
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         caixas.caixas.clear();
