@@ -3,7 +3,6 @@
 #include "data/Provedores.h"
 #include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
-#include "environment/VersaoECifra.h"
 #include "environment/untFirebird.h"
 #include "environment/untInfoConexao.h"
 #include "environment/untInfoEmpresa.h"
@@ -120,12 +119,9 @@ void TFrmPrincipal::FormShow() {
 }
 
 void TFrmPrincipal::VerificaVersao() {
-    const QString nova = DMClient->RetornaUltimaVersaoModulo(TAplicacao::NomeExecutavel);
-    if (!ExisteVersaoNova(TAplicacao::VersaoAtual, nova))
+    if (!TUC_VersaoCTR::VerificaVersaoModulo(*DMClient, TAplicacao::NomeExecutavel, CaminhoExecutavel(),
+                                             TAplicacao::VersaoAtual))
         return;
-    Log(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)"));
-    TUC_VersaoCTR versao;
-    versao.AtualizaVersao(CaminhoExecutavel(), TAplicacao::VersaoAtual, nova);
     gv_AtivaForm = false;
     gv_FinalizarSistema = true;
     TAplicacaoQt::Terminate();

@@ -5,14 +5,17 @@
 #include "platform/gui/Componentes.h"
 #include "platform/gui/ControlePaginas.h"
 #include "platform/gui/InstanciaUnica.h"
+#include "platform/gui/RegistroFormularios.h"
 #include "services/untLib_Funcoes.h"
 #include "support/QuiosqueTeste.h"
 
+#include <QDialog>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -210,6 +213,12 @@ TEST_F(JanelaTeste, ServidorRecusadoMostraACaixaEEncerra) {
 
 TEST_F(JanelaTeste, VersaoMaisNovaRegistradaPassaAAtualizacao) {
     q.banco.Executa("UPDATE UC_VERSAO SET VERSAO = '1.0.0.2'");
+    // The update window (a stand-in here) closes at once.
+    RegistroFormularios::Registra("TFrmAtualizaModulo", [](QWidget*) {
+        auto* janela = new QDialog;
+        QTimer::singleShot(0, janela, &QDialog::reject);
+        return janela;
+    });
     q.janela = std::make_unique<TFrmPrincipal>();
     q.janela->show();
     EXPECT_TRUE(q.janela->FinalizarSistema());
