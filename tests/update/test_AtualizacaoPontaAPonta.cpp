@@ -106,7 +106,7 @@ TEST(AtualizacaoPontaAPonta, QuiosqueInstalaESubstituiSePelaNovaVersao) {
     const qint64 pidNovo = marca.value(0).toLongLong();
     const auto encerraNovo = qScopeGuard([&] {
         QFile(pasta + "PARAR").open(QIODevice::WriteOnly);
-        QTest::qWaitFor([&] { return !ProcessoAtivo(pidNovo); }, 10000);
+        (void)QTest::qWaitFor([&] { return !ProcessoAtivo(pidNovo); }, 10000);
     });
 
     // The kiosk ended on its own and the new version started once it had.
@@ -132,7 +132,7 @@ TEST(AtualizacaoPontaAPonta, QuiosqueInstalaESubstituiSePelaNovaVersao) {
         QStringLiteral("Atualização: versão 9.0.0.0 iniciada (processo %1).").arg(pidNovo),
     };
     // The helper writes its last line once it has seen the new program take the lock.
-    QTest::qWaitFor([&] { return log().contains(passos.last()); }, 5000);
+    (void)QTest::qWaitFor([&] { return log().contains(passos.last()); }, 5000);
     const QString texto = log();
     qsizetype depois = 0;
     for (const QString& passo : passos) {

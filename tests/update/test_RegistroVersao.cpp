@@ -1,7 +1,7 @@
 #include "data/Provedores.h"
 #include "data/firebird/Anexo.h"
 #include "data/udmDMClient.h"
-#include "environment/ModulosDados.h"
+#include "environment/ProgramaDados.h"
 #include "support/BancoTeste.h"
 #include "support/Suporte.h"
 #include "tools/AdminBanco.h"
@@ -46,8 +46,8 @@ TEST(RegistroVersao, ArquivoDe20MBChegaIntacto) {
     EXPECT_EQ(linhas.FieldByName("VERSAO").AsString(), "9.0.0.0");
     EXPECT_TRUE(linhas.FieldByName("ARQUIVO").AsBytes() == zip);
 
-    TModulosDados modulos;
-    ASSERT_TRUE(modulos.Conecta(servidor.Local()));
+    TProgramaDados modulos(servidor.Local(), QStringLiteral("KORVA QIR"));
+    ASSERT_TRUE(modulos.Conectado());
     auto consulta = DMClient->GetClientDataSet(gv_SQLConnection, TFrmAtualizaModulo::SqlArquivo("SENHAS"),
                                                QString(), QString(), true);
     ASSERT_FALSE(consulta->IsEmpty());
