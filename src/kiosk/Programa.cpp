@@ -6,6 +6,7 @@
 #include "platform/gui/Aplicacao.h"
 #include "platform/gui/CaixaMensagem.h"
 #include "platform/gui/InstanciaUnica.h"
+#include "update/SubstituicaoExecutavel.h"
 
 #include <QTimer>
 
@@ -61,5 +62,6 @@ int ExecutaQuiosque(TAplicacaoQt& app) {
     // Detached now: left attached to the end of the process, the engine's own shutdown waits for
     // them for seconds.
     TPoolAnexos::Global().Esvazia();
-    return codigo;
+    // Replaced by a new version as a service: a status on which the service manager starts it.
+    return codigo != 0 ? codigo : CodigoSaidaNormal();
 }

@@ -96,6 +96,14 @@ qint64 IniciaPrograma(const QString& programa, const QStringList& argumentos, co
     return pid;
 }
 
+bool ProcessoPrincipalDeServico() {
+    if (qEnvironmentVariableIsEmpty("INVOCATION_ID"))
+        return false;
+    bool numero = false;
+    const int iniciado = qEnvironmentVariableIntValue("SYSTEMD_EXEC_PID", &numero);
+    return !qEnvironmentVariableIsSet("SYSTEMD_EXEC_PID") || (numero && iniciado == getpid());
+}
+
 bool ProcessoAtivo(qint64 pid) {
     if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM))
         return false;

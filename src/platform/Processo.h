@@ -24,6 +24,11 @@ void GarantePastaRuntime();
 qint64 IniciaPrograma(const QString& programa, const QStringList& argumentos, const QString& pasta,
                       bool desanexado);
 
+// True when this process is the one a systemd service started. systemd gives a service's processes
+// INVOCATION_ID and, from version 248, SYSTEMD_EXEC_PID (the process it started itself), which tells
+// the service's program from one run by hand in a terminal that inherited the variables.
+bool ProcessoPrincipalDeServico();
+
 // True while the process exists and has not ended; one that ended but was not yet collected by its
 // parent counts as ended.
 bool ProcessoAtivo(qint64 pid);

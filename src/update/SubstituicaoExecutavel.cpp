@@ -5,6 +5,7 @@
 #include "platform/Processo.h"
 #include "services/untLib_Funcoes.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,9 +23,17 @@ namespace {
 
 const char kOpcaoConclusao[] = "--conclui-atualizacao";
 
+const char kComoServico[] = "servico";
+
 InterceptadorConclusao& Interceptador() {
     static InterceptadorConclusao interceptador;
     return interceptador;
+}
+
+// Set once this process was replaced: the status it ends with.
+std::optional<int>& SaidaAposSubstituicao() {
+    static std::optional<int> codigo;
+    return codigo;
 }
 
 QString TextoErro() {
@@ -68,7 +78,8 @@ QStringList ArgumentosConclusao(const TSubstituicao& s, qint64 pidAntigo) {
             s.nomePrograma,
             s.versaoNova,
             s.trava,
-            s.geraLog};
+            s.geraLog,
+            s.servico ? QString::fromLatin1(kComoServico) : QString()};
 }
 
 void IniciaConclusao(const TSubstituicao& s, qint64 pidAntigo) {
@@ -105,6 +116,35 @@ QString DescreveFim(int situacao) {
     return QStringLiteral("terminou com o código %1").arg(WEXITSTATUS(situacao));
 }
 
+// A file's identity, which a running program keeps whatever its file is renamed to.
+struct TIdArquivo {
+    dev_t dispositivo = 0;
+    ino_t numero = 0;
+    bool operator==(const TIdArquivo&) const = default;
+};
+
+std::optional<TIdArquivo> IdArquivo(const QByteArray& caminho) {
+    struct stat dados {};
+    if (::stat(caminho.constData(), &dados) != 0)
+        return std::nullopt;
+    return TIdArquivo{dados.st_dev, dados.st_ino};
+}
+
+bool ExecutaArquivo(qint64 pid, const std::optional<TIdArquivo>& id) {
+    return pid > 0 && id && IdArquivo("/proc/" + QByteArray::number(pid) + "/exe") == id;
+}
+
+QList<qint64> ProcessosQueExecutam(const std::optional<TIdArquivo>& id) {
+    QList<qint64> pids;
+    for (const QString& nome : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numero = false;
+        const qint64 pid = nome.toLongLong(&numero);
+        if (numero && ExecutaArquivo(pid, id))
+            pids.append(pid);
+    }
+    return pids;
+}
+
 // How the new program's start went.
 struct TInicioNovo {
     bool veio = false;     // it came up
@@ -133,6 +173,23 @@ TInicioNovo AcompanhaInicio(qint64 pid, const TSubstituicao& s, const TLimitesCo
     }
 }
 
+// As a service the manager starts the new version when it restarts the unit. It came up when the
+// holder of the single-instance lock runs the new program file: not the old process, nor another
+// program. The holder's process id, or 0 when that did not happen within the bound.
+qint64 AguardaNovaVersaoDoServico(const TSubstituicao& s, qint64 pidAntigo,
+                                  const std::optional<TIdArquivo>& novo, const TLimitesConclusao& limites) {
+    QElapsedTimer relogio;
+    relogio.start();
+    for (;;) {
+        const qint64 dono = DonoDaTrava(s.trava);
+        if (dono != pidAntigo && ExecutaArquivo(dono, novo))
+            return dono;
+        if (relogio.elapsed() >= limites.travaNova)
+            return 0;
+        QThread::msleep(static_cast<unsigned long>(limites.intervalo));
+    }
+}
+
 // Ends a new program that did not come up: asked first, then forced; always collected.
 void Encerra(qint64 pid) {
     const auto id = static_cast<pid_t>(pid);
@@ -154,25 +211,62 @@ void GravaVersaoRecusada(const TSubstituicao& s) {
             QStringLiteral("não foi possível gravar %1: %2").arg(arquivo.fileName(), arquivo.errorString()));
 }
 
-TResultadoConclusao RestauraEIniciaAnterior(const TSubstituicao& s, const QString& motivo) {
+QString IniciaAnterior(const TSubstituicao& s) {
+    try {
+        return QStringLiteral("Versão anterior restaurada e iniciada (processo %1).")
+            .arg(IniciaPrograma(s.Caminho(), {}, s.pasta, false));
+    } catch (const Exception& e) {
+        return QStringLiteral("Versão anterior restaurada; não iniciada: %1.").arg(e.Message());
+    }
+}
+
+// The service manager restarts the unit only after its main process failed, and a stopped program
+// counts as a clean end: a refused version still running (up without the lock) is killed outright.
+QString DeixaAnteriorAoServico(const std::optional<TIdArquivo>& novo) {
+    QStringList encerrados;
+    for (const qint64 pid : ProcessosQueExecutam(novo))
+        if (::kill(static_cast<pid_t>(pid), SIGKILL) == 0)
+            encerrados.append(QString::number(pid));
+    return QStringLiteral("Versão anterior restaurada; o serviço a inicia no próximo reinício%1.")
+        .arg(encerrados.isEmpty() ? QString()
+                                  : QStringLiteral(" (processo da versão recusada encerrado: %1)")
+                                        .arg(encerrados.join(QStringLiteral(", "))));
+}
+
+// Puts the previous program back and records the new version as refused; the previous one is started
+// again here, or as a service left to the manager's restart.
+TResultadoConclusao RestauraAnteriorRecusandoNova(const TSubstituicao& s, const QString& motivo,
+                                                  const std::optional<TIdArquivo>& novo) {
     const bool restaurado = RestauraAnterior(s);
     GravaVersaoRecusada(s);
-    QString iniciado;
-    if (restaurado) {
-        try {
-            iniciado = QStringLiteral("processo %1").arg(IniciaPrograma(s.Caminho(), {}, s.pasta, false));
-        } catch (const Exception& e) {
-            iniciado = e.Message();
-        }
-    }
+    QString anterior =
+        QStringLiteral("A versão anterior (%1) não pôde ser restaurada.").arg(s.CaminhoAntigo());
+    if (restaurado)
+        anterior = s.servico ? DeixaAnteriorAoServico(novo) : IniciaAnterior(s);
     Registra(QStringLiteral("a versão %1 não iniciou (%2). %3 A versão %1 não será instalada de novo; "
                             "registre outra versão ou apague %4.")
-                 .arg(s.versaoNova, motivo,
-                      restaurado ? QStringLiteral("Versão anterior restaurada e iniciada (%1).").arg(iniciado)
-                                 : QStringLiteral("A versão anterior (%1) não pôde ser restaurada.")
-                                       .arg(s.CaminhoAntigo()),
-                      ArquivoVersaoRecusada(s.pasta)));
+                 .arg(s.versaoNova, motivo, anterior, ArquivoVersaoRecusada(s.pasta)));
     return TResultadoConclusao::NovaVersaoNaoIniciou;
+}
+
+TResultadoConclusao RegistraNovaVersaoIniciada(const TSubstituicao& s, qint64 pid) {
+    QFile::remove(ArquivoVersaoRecusada(s.pasta));
+    Registra(QStringLiteral("versão %1 iniciada (processo %2).").arg(s.versaoNova).arg(pid));
+    return TResultadoConclusao::NovaVersaoIniciada;
+}
+
+// The new version as a service: started by the manager's restart, watched here.
+TResultadoConclusao ConcluiComoServico(const TSubstituicao& s, qint64 pidAntigo,
+                                       const TLimitesConclusao& limites) {
+    const std::optional<TIdArquivo> novo = IdArquivo(QFile::encodeName(s.Caminho()));
+    Registra(QStringLiteral("aguardando o serviço iniciar a versão %1.").arg(s.versaoNova), s.geraLog);
+    if (const qint64 pid = AguardaNovaVersaoDoServico(s, pidAntigo, novo, limites))
+        return RegistraNovaVersaoIniciada(s, pid);
+    return RestauraAnteriorRecusandoNova(
+        s,
+        QStringLiteral("o serviço não a iniciou com a trava de instância única em %1 s")
+            .arg(limites.travaNova / 1000.0),
+        novo);
 }
 
 } // namespace
@@ -211,9 +305,18 @@ void SubstituiPrograma(const TSubstituicao& s, const QString& novoPrograma, qint
         RestauraAnterior(s);
         throw EAtualizacao(e.Message());
     }
+    SaidaAposSubstituicao() = s.servico ? kSaidaNovaVersaoServico : 0;
     Registra(QStringLiteral("versão %1 no lugar de %2; a anterior ficou em %3.")
                  .arg(s.versaoNova, s.Caminho(), antigo),
              s.geraLog);
+}
+
+bool ProgramaSubstituido() {
+    return SaidaAposSubstituicao().has_value();
+}
+
+int CodigoSaidaNormal() {
+    return SaidaAposSubstituicao().value_or(0);
 }
 
 void DefineInterceptadorConclusao(InterceptadorConclusao interceptador) {
@@ -235,21 +338,21 @@ TResultadoConclusao ConcluiSubstituicao(const TSubstituicao& s, qint64 pidAntigo
                                             : QStringLiteral("a versão anterior NÃO pôde ser restaurada")));
         return TResultadoConclusao::AntigoNaoTerminou;
     }
+    if (s.servico)
+        return ConcluiComoServico(s, pidAntigo, limites);
     qint64 pid = 0;
     try {
         pid = IniciaPrograma(s.Caminho(), {}, s.pasta, false);
     } catch (const Exception& e) {
-        return RestauraEIniciaAnterior(s, e.Message());
+        return RestauraAnteriorRecusandoNova(s, e.Message(), std::nullopt);
     }
     const TInicioNovo inicio = AcompanhaInicio(pid, s, limites);
     if (!inicio.veio) {
         if (!inicio.terminou)
             Encerra(pid);
-        return RestauraEIniciaAnterior(s, inicio.motivo);
+        return RestauraAnteriorRecusandoNova(s, inicio.motivo, std::nullopt);
     }
-    QFile::remove(ArquivoVersaoRecusada(s.pasta));
-    Registra(QStringLiteral("versão %1 iniciada (processo %2).").arg(s.versaoNova).arg(pid));
-    return TResultadoConclusao::NovaVersaoIniciada;
+    return RegistraNovaVersaoIniciada(s, pid);
 }
 
 QString ArquivoVersaoRecusada(const QString& pasta) {
@@ -270,12 +373,13 @@ bool EhConclusaoSubstituicao(int argc, char** argv) {
 int ExecutaConclusaoSubstituicao(int argc, char** argv) {
     // Nothing the old program had open (its database, its display) is kept alive by the helper.
     ::close_range(3, ~0U, 0);
-    if (argc != 8) {
+    if (argc != 9) {
         std::fprintf(stderr, "%s: argumentos inválidos\n", kOpcaoConclusao);
         return 2;
     }
     const auto texto = [&](int i) { return QString::fromLocal8Bit(argv[i]); };
-    const TSubstituicao s{texto(3), texto(4), texto(5), texto(6), texto(7)};
+    const TSubstituicao s{texto(3), texto(4), texto(5),
+                          texto(6), texto(7), texto(8) == QLatin1String(kComoServico)};
     DefineCaminhoExecutavel(s.Caminho());
     return ConcluiSubstituicao(s, texto(2).toLongLong()) == TResultadoConclusao::NovaVersaoIniciada ? 0 : 1;
 }

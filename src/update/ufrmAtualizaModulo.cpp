@@ -412,9 +412,12 @@ void TFrmAtualizaModulo::VerificaVersaoDoNovo(const QString& p_NovoPrograma) con
 }
 
 void TFrmAtualizaModulo::SubstituiExecutavel(const QString& p_NovoPrograma) {
-    const TSubstituicao substituicao{PastaExecutavel(), QFileInfo(CaminhoExecutavel()).fileName(),
-                                     m_desenho.PnlNovaVersao->text(), TInstanciaUnica::CaminhoTravaAtual(),
-                                     TInfoConexao::GeraLog};
+    const TSubstituicao substituicao{PastaExecutavel(),
+                                     QFileInfo(CaminhoExecutavel()).fileName(),
+                                     m_desenho.PnlNovaVersao->text(),
+                                     TInstanciaUnica::CaminhoTravaAtual(),
+                                     TInfoConexao::GeraLog,
+                                     ProcessoPrincipalDeServico()};
     SubstituiPrograma(substituicao, p_NovoPrograma, QCoreApplication::applicationPid());
 }
 

@@ -54,7 +54,13 @@ bool TUC_VersaoCTR::VerificaVersaoModulo(TDMClient& p_Cliente, const QString& p_
              TInfoConexao::GeraLog);
     TUC_VersaoCTR versao;
     versao.AtualizaVersao(p_CaminhoExecutavel, p_VersaoAtual, nova);
-    return true;
+    if (ProgramaSubstituido() || !ProcessoPrincipalDeServico())
+        return true;
+    // Ended as a service without a new version, the kiosk would not be started again: it serves on.
+    GravaLog(QStringLiteral("Atualização: a versão %1 não foi instalada; o serviço continua com a versão %2.")
+                 .arg(nova, p_VersaoAtual),
+             QStringLiteral("S"));
+    return false;
 }
 
 void TUC_VersaoCTR::AtualizaVersao(const QString& p_NomeExecutavel, const QString& p_VersaoAtual,

@@ -3,6 +3,7 @@
 #include "services/untLib_Funcoes.h"
 #include "support/Suporte.h"
 #include "update/ErroAtualizacao.h"
+#include "update/InstalacaoTeste.h"
 #include "update/SubstituicaoExecutavel.h"
 
 #include <QDir>
@@ -54,6 +55,27 @@ protected:
         return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
     }
     QString Log() const { return pasta.LeArquivo("LOG/" + QFileInfo(ArquivoLogDoDia()).fileName()); }
+    // A case's own program folder: `programa` in place as the new version, `anterior` kept as O.
+    TSubstituicao EmPastaPropria(const PastaProgramaTeste& propria, const QByteArray& programa,
+                                 QFile::Permissions permissoes, const QByteArray& anterior) const {
+        QDir().mkpath(propria.Caminho("TEMP"));
+        QFile::remove(propria.Caminho("senhas"));
+        propria.EscreveArquivo("senhas", programa);
+        QFile::setPermissions(propria.Caminho("senhas"), permissoes);
+        propria.EscreveArquivo("senhas.OLD", anterior);
+        QFile::setPermissions(propria.Caminho("senhas.OLD"), kExecutavel);
+        TSubstituicao t = s;
+        t.pasta = propria.Pasta();
+        return t;
+    }
+    // The stand-in's marker: the helper may see the lock taken a moment before it is written.
+    QStringList MarcaDoSubstituto() const {
+        QElapsedTimer espera;
+        espera.start();
+        while (!QFile::exists(pasta.Caminho("SUBSTITUTO.TXT")) && espera.elapsed() < 10000)
+            QThread::msleep(20);
+        return pasta.LeArquivo("SUBSTITUTO.TXT").split('\n');
+    }
     // A finished process that only needs a moment: the old program about to end.
     qint64 ProcessoQueTermina() {
         velho.start("sleep", {"0.3"});
@@ -79,6 +101,8 @@ TEST_F(Substituicao, GuardaOAntigoPoeONovoComAsPermissoesEIniciaOAjudante) {
     });
     SubstituiPrograma(s, pasta.Caminho("TEMP/SENHAS"), 4242);
 
+    EXPECT_TRUE(ProgramaSubstituido());
+    EXPECT_EQ(CodigoSaidaNormal(), 0); // not a service: the helper starts the new version
     EXPECT_EQ(Bytes("senhas"), "programa novo");
     EXPECT_EQ(QFile::permissions(pasta.Caminho("senhas")) & 0x7077,
               (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) & 0x7077);
@@ -87,7 +111,22 @@ TEST_F(Substituicao, GuardaOAntigoPoeONovoComAsPermissoesEIniciaOAjudante) {
     // The helper is the kept old program, told whom to wait for and what to watch.
     EXPECT_EQ(ajudante, pasta.Caminho("senhas.OLD"));
     EXPECT_EQ(argumentos, QStringList({"--conclui-atualizacao", "4242", pasta.Pasta(), "senhas", "9.0.0.0",
-                                       s.trava, "S"}));
+                                       s.trava, "S", ""}));
+}
+
+// As a service the old process ends with the status on which the unit restarts it, and the helper
+// is told so.
+TEST_F(Substituicao, ComoServicoOProgramaTerminaComOCodigoDeReinicio) {
+    Programa("senhas", "programa em uso");
+    Programa("TEMP/SENHAS", "programa novo");
+    QStringList argumentos;
+    DefineInterceptadorConclusao([&](const QString&, const QStringList& a) { argumentos = a; });
+    s.servico = true;
+    SubstituiPrograma(s, pasta.Caminho("TEMP/SENHAS"), 4242);
+    EXPECT_TRUE(ProgramaSubstituido());
+    EXPECT_EQ(CodigoSaidaNormal(), kSaidaNovaVersaoServico);
+    EXPECT_EQ(argumentos.value(7), "servico");
+    EXPECT_EQ(Bytes("senhas"), "programa novo");
 }
 
 TEST_F(Substituicao, SemNovoProgramaNadaMuda) {
@@ -95,7 +134,13 @@ TEST_F(Substituicao, SemNovoProgramaNadaMuda) {
     Programa("senhas.OLD", "de uma atualização anterior");
     bool iniciado = false;
     DefineInterceptadorConclusao([&](const QString&, const QStringList&) { iniciado = true; });
+    // Not replaced and 0 in a test's own process; the kiosk is not restarted for nothing.
+    const bool substituido = ProgramaSubstituido();
+    const int codigo = CodigoSaidaNormal();
+    s.servico = true;
     EXPECT_THROW(SubstituiPrograma(s, pasta.Caminho("TEMP/SENHAS"), 4242), EAtualizacao);
+    EXPECT_EQ(ProgramaSubstituido(), substituido);
+    EXPECT_EQ(CodigoSaidaNormal(), codigo);
     EXPECT_EQ(Bytes("senhas"), "programa em uso");
     EXPECT_EQ(Bytes("senhas.OLD"), "de uma atualização anterior");
     EXPECT_FALSE(iniciado);
@@ -107,7 +152,7 @@ TEST_F(Substituicao, AjudanteIniciaANovaVersaoQuandoOAntigoTermina) {
     pasta.EscreveArquivo("TEMP/VERSAO_RECUSADA.TXT", "8.0.0.0");
     EXPECT_EQ(ConcluiSubstituicao(s, ProcessoQueTermina()), TResultadoConclusao::NovaVersaoIniciada);
 
-    const QStringList marca = pasta.LeArquivo("SUBSTITUTO.TXT").split('\n');
+    const QStringList marca = MarcaDoSubstituto();
     ASSERT_GE(marca.size(), 3);
     EXPECT_EQ(marca[1] + '/', pasta.Pasta()); // started in the program's folder
     EXPECT_EQ(marca[2], "trava");
@@ -136,17 +181,8 @@ TEST_F(Substituicao, NovaVersaoQueNaoIniciaDevolveAAnterior) {
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
         PastaProgramaTeste propria;
-        QDir().mkpath(propria.Caminho("TEMP"));
-        TSubstituicao t = s;
-        t.pasta = propria.Pasta();
-        QFile::remove(propria.Caminho("senhas"));
-        propria.EscreveArquivo("senhas", c.programa);
-        QFile::setPermissions(propria.Caminho("senhas"), c.permissoes);
-        QFile binario(QStringLiteral(QIR_TESTE_SUBSTITUTO));
-        ASSERT_TRUE(binario.open(QIODevice::ReadOnly));
-        const QByteArray anterior = binario.readAll();
-        propria.EscreveArquivo("senhas.OLD", anterior);
-        QFile::setPermissions(propria.Caminho("senhas.OLD"), kExecutavel);
+        const QByteArray anterior = Conteudo(QStringLiteral(QIR_TESTE_SUBSTITUTO));
+        const TSubstituicao t = EmPastaPropria(propria, c.programa, c.permissoes, anterior);
 
         TLimitesConclusao limites;
         limites.travaNova = 1500;
@@ -176,6 +212,96 @@ TEST_F(Substituicao, NovaVersaoQueNaoIniciaDevolveAAnterior) {
         propria.EscreveArquivo("PARAR", "");
         if (pid > 0)
             ::waitpid(static_cast<pid_t>(pid), nullptr, 0);
+    }
+}
+
+// As a service the helper starts nothing: the service manager's restart starts the new version (here
+// a moment after the old process's end), and the helper sees it take the single-instance lock.
+TEST_F(Substituicao, ComoServicoANovaVersaoEIniciadaPeloGerente) {
+    Substituto("senhas");
+    Programa("senhas.OLD", "programa anterior");
+    pasta.EscreveArquivo("TEMP/VERSAO_RECUSADA.TXT", "8.0.0.0");
+    s.servico = true;
+    QProcess gerente;
+    gerente.setWorkingDirectory(pasta.Pasta());
+    gerente.start("sh", {"-c", "sleep 1; exec ./senhas"});
+    ASSERT_TRUE(gerente.waitForStarted());
+    EXPECT_EQ(ConcluiSubstituicao(s, ProcessoQueTermina()), TResultadoConclusao::NovaVersaoIniciada);
+
+    const QStringList marca = MarcaDoSubstituto();
+    ASSERT_GE(marca.size(), 3);
+    EXPECT_EQ(marca[0].toLongLong(), gerente.processId()); // the one the manager started, no other
+    EXPECT_EQ(marca[2], "trava");
+    EXPECT_EQ(Bytes("senhas.OLD"), "programa anterior");
+    EXPECT_EQ(VersaoRecusada(pasta.Pasta()), QString());
+    for (const QString& linha :
+         {QString::fromUtf8("Atualização: aguardando o serviço iniciar a versão 9.0.0.0."),
+          QString::fromUtf8("Atualização: versão 9.0.0.0 iniciada (processo %1).").arg(gerente.processId())})
+        EXPECT_TRUE(Log().contains(linha)) << Log().toStdString();
+    pasta.EscreveArquivo("PARAR", "");
+    EXPECT_TRUE(gerente.waitForFinished(10000));
+}
+
+// As a service, when no process of the new program takes the lock within the bound, the previous
+// program goes back in place for the manager's next restart and nothing is started here (a stopped
+// service stays stopped). A new program that runs without the lock is killed, so that the manager,
+// which restarts only a failed process, restarts the unit.
+TEST_F(Substituicao, ComoServicoSemANovaVersaoNaTravaVoltaAAnteriorParaOReinicio) {
+    const QByteArray substituto = Conteudo(QStringLiteral(QIR_TESTE_SUBSTITUTO));
+    const QByteArray preso = Conteudo(QStringLiteral("/bin/sleep"));
+    const QByteArray anterior = "#!/bin/sh\ntouch ANTERIOR_INICIADO\n";
+    enum class Gerente { NadaInicia, OutroPrograma, NovaVersao }; // what runs meanwhile
+    const struct {
+        const char* caso;
+        QByteArray programa;
+        Gerente gerente;
+    } casos[] = {
+        {"o serviço não reinicia", substituto, Gerente::NadaInicia},
+        {"outro programa toma a trava", substituto, Gerente::OutroPrograma},
+        {"a nova versão não toma a trava", preso, Gerente::NovaVersao},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        PastaProgramaTeste propria;
+        TSubstituicao t = EmPastaPropria(propria, c.programa, kExecutavel, anterior);
+        t.servico = true;
+        QProcess gerente;
+        gerente.setWorkingDirectory(propria.Pasta());
+        if (c.gerente == Gerente::OutroPrograma)
+            gerente.start(QStringLiteral(QIR_TESTE_SUBSTITUTO), {});
+        if (c.gerente == Gerente::NovaVersao)
+            gerente.start(propria.Caminho("senhas"), {"30"}); // a copy of sleep: up, never locking
+        if (c.gerente != Gerente::NadaInicia) {
+            ASSERT_TRUE(gerente.waitForStarted());
+        }
+        TLimitesConclusao limites;
+        limites.travaNova = 1000;
+        EXPECT_EQ(ConcluiSubstituicao(t, ProcessoQueTermina(), limites),
+                  TResultadoConclusao::NovaVersaoNaoIniciou);
+        velho.waitForFinished();
+
+        EXPECT_EQ(propria.LeArquivo("senhas").toUtf8(), anterior);
+        EXPECT_FALSE(QFileInfo::exists(propria.Caminho("senhas.OLD")));
+        QFile recusado(propria.Caminho("TEMP/senhas"));
+        ASSERT_TRUE(recusado.open(QIODevice::ReadOnly));
+        EXPECT_EQ(recusado.readAll(), c.programa);
+        EXPECT_EQ(VersaoRecusada(propria.Pasta()), "9.0.0.0");
+        const QString log = propria.LeArquivo("LOG/" + QFileInfo(ArquivoLogDoDia()).fileName());
+        for (const char* trecho : {"o serviço não a iniciou com a trava de instância única em 1 s",
+                                   "Versão anterior restaurada; o serviço a inicia no próximo reinício"})
+            EXPECT_TRUE(log.contains(QString::fromUtf8(trecho))) << log.toStdString();
+        if (c.gerente == Gerente::NovaVersao) {
+            const qint64 pid = gerente.processId();
+            EXPECT_TRUE(gerente.waitForFinished(5000));
+            EXPECT_EQ(gerente.exitStatus(), QProcess::CrashExit);
+            EXPECT_TRUE(log.contains(QStringLiteral("encerrado: %1)").arg(pid))) << log.toStdString();
+        } else if (c.gerente == Gerente::OutroPrograma) {
+            EXPECT_EQ(gerente.state(), QProcess::Running); // another program is left alone
+            propria.EscreveArquivo("PARAR", "");
+            EXPECT_TRUE(gerente.waitForFinished(10000));
+        }
+        QThread::msleep(300);
+        EXPECT_FALSE(QFileInfo::exists(propria.Caminho("ANTERIOR_INICIADO")));
     }
 }
 

@@ -4,12 +4,14 @@
 #include "platform/gui/RegistroFormularios.h"
 #include "services/untLib_Funcoes.h"
 #include "support/QuiosqueTeste.h"
+#include "support/Suporte.h"
 #include "update/SubstituicaoExecutavel.h"
 
 #include <QDialog>
 #include <QFileInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -39,11 +41,12 @@ protected:
         return false;
     }
     QString Log() const { return q.banco.pasta.LeArquivo("LOG/" + QFileInfo(ArquivoLogDoDia()).fileName()); }
-    // The kiosk offers its customer pages: buttons were built and the run goes on.
-    void EsperaAtendimento() {
+    // The kiosk offers its customer pages: buttons were built and the run goes on, after the update
+    // window was opened `janelas` times.
+    void EsperaAtendimento(int janelas = 0) {
         TFrmPrincipal& j = q.Inicia();
-        EXPECT_FALSE(AvisouAtualizacao());
-        EXPECT_EQ(janelasAtualizacao, 0);
+        EXPECT_EQ(AvisouAtualizacao(), janelas > 0);
+        EXPECT_EQ(janelasAtualizacao, janelas);
         EXPECT_FALSE(j.FinalizarSistema());
         EXPECT_FALSE(TAplicacaoQt::Terminado());
         EXPECT_FALSE(q.Botoes(j.Desenho().PnlGrupo_Tipo).isEmpty());
@@ -88,6 +91,47 @@ TEST_F(VersaoNoInicio, OutraVersaoQueARecusadaEInstalada) {
     EXPECT_TRUE(q.janela->FinalizarSistema());
     EXPECT_TRUE(TAplicacaoQt::Terminado());
     EXPECT_TRUE(q.Botoes(q.janela->Desenho().PnlGrupo_Tipo).isEmpty());
+}
+
+// Ended with 0, a service's kiosk is not started again: when the window closed without a new version
+// in place, the kiosk serves on with its own.
+TEST_F(VersaoNoInicio, ComoServicoSemNovaVersaoContinuaAtendendo) {
+    const VariavelAmbienteTeste invocacao("INVOCATION_ID", "0123456789abcdef0123456789abcdef");
+    const VariavelAmbienteTeste principal("SYSTEMD_EXEC_PID",
+                                          QByteArray::number(QCoreApplication::applicationPid()));
+    RegistraVersao("9.0.0.1");
+    EsperaAtendimento(1);
+    EXPECT_EQ(CodigoSaidaNormal(), 0);
+    EXPECT_TRUE(Log().contains(QString::fromUtf8(
+        "Atualização: a versão 9.0.0.1 não foi instalada; o serviço continua com a versão 1.0.0.1.")))
+        << Log().toStdString();
+}
+
+// Only the process systemd started is the service: a program run by hand from a shell that inherited
+// the service's variables is not.
+TEST(ProcessoDeServico, SoOProcessoQueOSystemdIniciou) {
+    const QByteArray proprio = QByteArray::number(QCoreApplication::applicationPid());
+    const struct {
+        const char* caso;
+        QByteArray invocacao;
+        std::optional<QByteArray> principal; // SYSTEMD_EXEC_PID; unset: systemd before version 248
+        bool servico;
+    } casos[] = {
+        {"fora do systemd", "", std::nullopt, false},
+        {"processo principal", "0123456789abcdef", proprio, true},
+        {"systemd sem SYSTEMD_EXEC_PID", "0123456789abcdef", std::nullopt, true},
+        {"iniciado de um terminal do serviço", "0123456789abcdef",
+         QByteArray::number(proprio.toLongLong() + 1), false},
+        {"SYSTEMD_EXEC_PID ilegível", "0123456789abcdef", "x", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const VariavelAmbienteTeste invocacao("INVOCATION_ID", c.invocacao);
+        const VariavelAmbienteTeste principal("SYSTEMD_EXEC_PID", c.principal.value_or(QByteArray()));
+        if (!c.principal)
+            qunsetenv("SYSTEMD_EXEC_PID");
+        EXPECT_EQ(ProcessoPrincipalDeServico(), c.servico);
+    }
 }
 
 // The lookup upper-cases the program name as the locale does, accented letters included, and quotes

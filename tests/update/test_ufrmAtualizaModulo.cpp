@@ -164,9 +164,10 @@ TEST_F(JanelaAtualizacao, BotaoInstalaUmaVezEFecha) {
     EXPECT_TRUE(QFileInfo(Pasta() + "senhas").isExecutable());
     EXPECT_TRUE(QFileInfo(Pasta() + "senhas.OLD").isSymLink());
     EXPECT_EQ(ajudante, Pasta() + "senhas.OLD");
-    ASSERT_EQ(argumentosAjudante.size(), 7);
+    ASSERT_EQ(argumentosAjudante.size(), 8);
     EXPECT_EQ(argumentosAjudante[1].toLongLong(), QCoreApplication::applicationPid());
     EXPECT_EQ(argumentosAjudante[4], "9.0.0.0");
+    EXPECT_EQ(argumentosAjudante[7], ""); // not a service's process: the helper starts the new version
     // Extracted flat; the archive is gone; nothing written outside TEMP; no link made.
     EXPECT_EQ(Arquivos("TEMP"), QStringList({"LEIAME.txt", "fora.txt"}))
         << Arquivos("TEMP").join(", ").toStdString();
@@ -272,7 +273,7 @@ TEST_F(JanelaAtualizacao, PastaComEspacos) {
     EXPECT_EQ(novo.readAll(), kNovoPrograma);
     EXPECT_TRUE(QFileInfo(pasta + "senhas.OLD").isSymLink());
     EXPECT_EQ(ajudante, pasta + "senhas.OLD");
-    ASSERT_EQ(argumentosAjudante.size(), 7);
+    ASSERT_EQ(argumentosAjudante.size(), 8);
     EXPECT_EQ(argumentosAjudante[2], pasta);
     EXPECT_FALSE(j.isVisible());
 }

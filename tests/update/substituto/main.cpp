@@ -1,7 +1,8 @@
 // qir_teste_substituto: stands in for a new version of the kiosk in the update tests. Started
 // without arguments in the program's folder, it takes the kiosk's single-instance lock as the kiosk
-// does, writes SUBSTITUTO.TXT (its process id, its folder, whether it got the lock) and, holding the
-// lock, stays up until a file PARAR appears in its folder (at most 60 s).
+// does, writes SUBSTITUTO.TXT (its process id, its folder, whether it got the lock; the file appears
+// whole, so a test may read it as soon as it exists) and, holding the lock, stays up until a file
+// PARAR appears in its folder (at most 60 s).
 #include "platform/Processo.h"
 #include "platform/gui/InstanciaUnica.h"
 
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSaveFile>
 #include <QThread>
 
 int main(int argc, char** argv) {
@@ -17,14 +19,15 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv); // the desktop's name, as the kiosk sees it
     TInstanciaUnica instancia(QStringLiteral("korva-qir-senhas"));
     const bool trava = instancia.Adquire();
-    QFile marca(QStringLiteral("SUBSTITUTO.TXT"));
+    QSaveFile marca(QStringLiteral("SUBSTITUTO.TXT"));
     if (!marca.open(QIODevice::WriteOnly))
         return 3;
     marca.write(QStringLiteral("%1\n%2\n%3\n")
                     .arg(QCoreApplication::applicationPid())
                     .arg(QDir::currentPath(), trava ? QStringLiteral("trava") : QStringLiteral("sem trava"))
                     .toUtf8());
-    marca.close();
+    if (!marca.commit())
+        return 3;
     if (!trava)
         return 0;
     QElapsedTimer relogio;

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "support/BancoTeste.h"
+#include "update/ZipTeste.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+QByteArray Conteudo(const QString& caminho);
+
+// A virtual X display of the test's own.
+class TelaVirtual {
+public:
+    TelaVirtual();
+    ~TelaVirtual();
+    QString Display() const { return m_display; }
+
+private:
+    QProcess m_xvfb;
+    QString m_display;
+};
+
+// The built kiosk installed in a program folder of a scratch folder, on a copy of the demo database
+// on the test server, to run under a virtual display as an office runs it. Skipped where the test
+// server is not set.
+class AtualizacaoPontaAPonta : public ::testing::Test {
+protected:
+    void SetUp() override;
+    // Ends the update helpers still running for this folder.
+    void TearDown() override;
+
+    // Registers `versao` of the kiosk with qir-admin, its archive holding `entradas`.
+    void RegistraVersao(const QString& versao, const std::vector<EntradaZip>& entradas);
+    // The kiosk's environment: the virtual display, and a temporary folder of its own, so that its
+    // single-instance lock is this test's alone.
+    QProcessEnvironment Ambiente() const;
+    // Starts the folder's program as `processo`; its output goes to quiosque.txt of the scratch folder.
+    void Inicia(QProcess& processo, const QProcessEnvironment& ambiente) const;
+    // The update helpers running for this folder.
+    QList<qint64> Ajudantes() const;
+    QString Log() const;   // today's log of the program folder
+    QString Saida() const; // what the kiosks printed
+    QString Base(const QString& relativo) const { return m_base.filePath(relativo); }
+
+    // The program folder's name inside the scratch folder; set before SetUp.
+    QString nomePasta = QStringLiteral("Pasta do Quiosque");
+    QString pasta;       // ends in "/"
+    QByteArray quiosque; // the installed kiosk's bytes
+    std::unique_ptr<BancoServidorTeste> servidor;
+    std::unique_ptr<TelaVirtual> tela;
+
+private:
+    QTemporaryDir m_base;
+};
