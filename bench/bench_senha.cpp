@@ -7,6 +7,7 @@
 // The template database: $QIR_BANCO_MODELO, else the tests' template in the build tree, else one
 // made here with the admin tool's schema and demo office.
 
+#include "BancoModelo.h"
 #include "data/ConexaoSQL.h"
 #include "data/Provedores.h"
 #include "data/firebird/Anexo.h"
@@ -37,29 +38,6 @@
 #include <stdexcept>
 
 namespace {
-
-QTemporaryDir& PastaPrograma() {
-    static QTemporaryDir pasta;
-    return pasta;
-}
-
-QString BancoModelo() {
-    static QString modelo = [] {
-        const QString doAmbiente = qEnvironmentVariable("QIR_BANCO_MODELO");
-        if (!doAmbiente.isEmpty() && QFile::exists(doAmbiente))
-            return doAmbiente;
-        const QString build = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
-        const QString dosTestes = build + QStringLiteral("/tests/modelo/QIR.FDB");
-        if (QFile::exists(dosTestes))
-            return dosTestes;
-        const QString novo = PastaPrograma().filePath(QStringLiteral("modelo.fdb"));
-        TAdminBanco admin(novo);
-        admin.Inicializa();
-        admin.CarregaDemo(QStringLiteral(QIR_VERSION_TEXT));
-        return novo;
-    }();
-    return modelo;
-}
 
 // One database with the kiosk's process-wide modules on it, as the kiosk brings them up.
 struct TAmbiente {

@@ -46,3 +46,9 @@ qsizetype FimDoComentarioSql(QStringView sql, qsizetype inicio) {
         return FimOuTudo(sql, sql.indexOf(u"*/", inicio + 2), 2);
     return inicio;
 }
+
+QString ChangeFileExt(const QString& nome, const QString& extensao) {
+    const qsizetype separador = qMax(nome.lastIndexOf(u'/'), nome.lastIndexOf(u'\\'));
+    const qsizetype ponto = nome.lastIndexOf(u'.');
+    return (ponto > separador ? nome.left(ponto) : nome) + extensao;
+}

@@ -15,3 +15,7 @@ QString QuotedStr(const QString& texto);
 qsizetype FimDoTextoCitadoSql(QStringView sql, qsizetype inicio);
 // The same for a comment: "--" to the end of the line (the line break is not part of it), "/*" to "*/".
 qsizetype FimDoComentarioSql(QStringView sql, qsizetype inicio);
+
+// The file name with its extension (from the last "." on) replaced by `extensao`, which carries its
+// own dot (".ZIP"); a name without extension gets `extensao` appended.
+QString ChangeFileExt(const QString& nome, const QString& extensao);

@@ -99,3 +99,13 @@ std::vector<ResultadoProcesso> GrupoProcessos::Executa(int prazoMs) {
     }
     return resultados;
 }
+
+::testing::AssertionResult TodosTerminaramBem(const std::vector<ResultadoProcesso>& resultados) {
+    QStringList falhas;
+    for (const ResultadoProcesso& r : resultados)
+        if (!r.Sucesso())
+            falhas << r.Descricao();
+    if (falhas.isEmpty())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << falhas.join(u'\n').toStdString();
+}

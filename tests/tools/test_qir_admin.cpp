@@ -87,6 +87,7 @@ TEST(QirAdmin, ErrosClaros) {
         {{"init", "-v"}, 2, "opção desconhecida: -v"},
         {{"preview-ticket", modelo, "--saida"}, 2, "opção desconhecida: --saida"},
         {{"register-version", banco.CaminhoBanco(), "SENHAS", "1.0.0.2", "-f"}, 2, "opção desconhecida: -f"},
+        {{"terminal", "-b", "00:11:22:33:44:55", "PN", "CA"}, 2, "opção desconhecida: -b"},
         // A ticket asked for by its key is that ticket or an error, never the test ticket.
         {{"preview-ticket", modelo, png, banco.CaminhoBanco(), "999"}, 1, "Senha 999 não encontrada"},
         {{"preview-ticket", modelo, png, banco.CaminhoBanco(), "abc"}, 1, "ID_SENHA inválido: abc"},
