@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing KORVA QIR need (Debian 12). Idempotent.
+# --fuzz adds clang and its libFuzzer runtime, needed by ./scripts/fuzz.sh only.
 set -euo pipefail
 
 PACKAGES=(
@@ -13,6 +14,9 @@ PACKAGES=(
   cups-daemon cups-client cups-filters poppler-utils zbar-tools
   python3-aiosmtpd openssl
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,6 +2,7 @@
 
 #include "data/ConexaoSQL.h"
 #include "data/Provedores.h"
+#include "data/firebird/ErroFirebird.h"
 #include "data/firebird/Servicos.h"
 #include "data/untTransacoesBancoDados.h"
 #include "environment/untFirebird.h"
@@ -10,6 +11,7 @@
 #include "services/untLib_Funcoes.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <optional>
 
 TDMServer* DMServer = nullptr;
@@ -142,22 +144,35 @@ bool TDMServer::GravaConfiguracao(const QString& p_Maquina, const QString& p_Ide
         QuotedStr(p_Maquina) + QStringLiteral(", ") + QuotedStr(p_Identificador) + QStringLiteral(", ") +
         QuotedStr(p_Parametro) + QStringLiteral(", ") + QuotedStr(p_Conteudo) +
         QStringLiteral(") MATCHING (MAQUINA, IDENTIFICADOR, PARAMETRO)");
-    return DMS_ExecutaScriptNoBanco(sql, false) == kOk;
+    try {
+        return DMS_ExecutaScriptNoBanco(sql, false) == kOk;
+    } catch (const EFirebird& e) {
+        // A statement the database refused is a write that did not happen; a broken connection is
+        // reported as such by the caller's handler.
+        if (e.Falha() != FalhaConexao::Nenhuma)
+            throw;
+        GravaLog(QStringLiteral("Configuração %1/%2/%3 não gravada: %4")
+                     .arg(p_Maquina, p_Identificador, p_Parametro, e.Message()),
+                 QStringLiteral("S"));
+        return false;
+    }
 }
 
 int TDMServer::RetornaValorGenerator(const QString& p_NomeGenerator, int p_Incremento) {
-    int valor = 0;
+    const auto fecha = qScopeGuard([this] { SQLDSGenerator->Close(); });
     try {
         Abre(SQLDSGenerator, QStringLiteral("SELECT NOVO FROM GERACODIGO(") + QuotedStr(p_NomeGenerator) +
                                  QStringLiteral(", ") + QString::number(p_Incremento) + u')');
-        valor = SQLDSGenerator->FieldByName(QStringLiteral("NOVO")).AsInteger();
-    } catch (const std::exception&) {
+    } catch (const EFirebird& e) {
+        // Only the lookup's own "no such generator" gets the generator message; a refused or lost
+        // connection and every other failure travel on as they are.
+        if (!e.ExcecaoDoBanco(QStringLiteral("E_GENERATOR_INEXISTENTE")))
+            throw;
         MostraCaixaMensagem(QStringLiteral("Generator não existe no banco de dados: ") + p_NomeGenerator,
                             QString(), IconeCaixa::Nenhum);
-        valor = 0;
+        return 0;
     }
-    SQLDSGenerator->Close();
-    return valor;
+    return SQLDSGenerator->FieldByName(QStringLiteral("NOVO")).AsInteger();
 }
 
 QString TDMServer::SinalizaSemaforo(const QString& p_Operacao, const QString& p_Computador,

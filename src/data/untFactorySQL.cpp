@@ -270,6 +270,14 @@ bool TFactorySQL::GeraScriptExcluir(const TObjetoPublicado& pObjeto, QString& p_
 
 namespace {
 
+// The user's message for any error: ours keep their connection-failure kind.
+void TrataErro(const std::exception& e) {
+    if (const auto* nosso = dynamic_cast<const Exception*>(&e))
+        EDBException::TrataErroBanco(*nosso);
+    else
+        EDBException::TrataErroBanco(Exception(MensagemDe(e)));
+}
+
 bool ExecutaScriptPendente(const QList<TSQLDataSet*>* lista) {
     const auto esvazia = qScopeGuard([] { gv_Script.clear(); });
     TCursorOcupado cursor(CursorTela::EsperaBanco);
@@ -279,11 +287,8 @@ bool ExecutaScriptPendente(const QList<TSQLDataSet*>* lista) {
             throw Exception(QStringLiteral("O módulo de dados do servidor não foi criado."));
         resultado = lista ? DMServer->DMS_ExecutaScriptNoBanco(gv_Script, *lista, false)
                           : DMServer->DMS_ExecutaScriptNoBanco(gv_Script, false);
-    } catch (const Exception& e) {
-        EDBException::TrataErroBanco(e);
-        return false;
     } catch (const std::exception& e) {
-        EDBException::TrataErroBanco(Exception(QString::fromLocal8Bit(e.what())));
+        TrataErro(e);
         return false;
     }
     if (resultado == QLatin1String("OK"))
@@ -423,7 +428,8 @@ TObjetoPublicado* TFactorySQL::ConsultarObjeto(TObjetoPublicado& p_Objeto, const
             for (const auto& [p, campo] : selecionadas)
                 CarregaColuna(p_Objeto, *p, *campo, dados.FieldByName(campo->Nome()));
     } catch (const std::exception& e) {
-        MostraErroCarga(MensagemDe(e));
+        // The rows are already here: what failed is a value, not the connection.
+        TrataErro(e);
     }
     return &p_Objeto;
 }

@@ -7,38 +7,47 @@
 #include "services/untLib_Funcoes.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace {
 
 const QString kOk = QStringLiteral("OK");
 
+// Ends a transaction the script could not commit. Only reached while another error is on its way to
+// the caller, which matters more than a failed rollback: that one is only reported on the console.
+void DesfazSeAberta(TSQLConnection* conexao) noexcept {
+    try {
+        if (conexao->InTransaction())
+            conexao->Rollback();
+    } catch (const std::exception& e) {
+        qWarning("Rollback falhou: %s", e.what());
+    }
+}
+
 QString ExecutaUmaVez(const QString& script, TSQLConnection* conexao,
                       const QList<TSQLDataSet*>& componentes) {
     QString resultado = QStringLiteral("Erro ao executar Script no banco de dados.");
     conexao->StartTransaction();
-    try {
-        for (const QString& comando : SeparaScript(script)) {
-            resultado = QStringLiteral("Erro ao executar Script") + comando;
-            conexao->ExecuteDirect(comando);
+    // Whatever fails from here on (a statement, a component, the commit itself), the transaction
+    // does not outlive this call.
+    const auto desfaz = qScopeGuard([conexao] { DesfazSeAberta(conexao); });
+    for (const QString& comando : SeparaComandosScript(script)) {
+        resultado = QStringLiteral("Erro ao executar Script") + comando;
+        conexao->ExecuteDirect(comando);
+        resultado = kOk;
+    }
+    for (TSQLDataSet* componente : componentes) {
+        if (resultado != kOk)
+            break;
+        resultado = QStringLiteral("Erro ao processar SQLDataSet: ") + componente->CommandText;
+        try {
+            componente->SQLConnection = conexao;
+            componente->ExecSQL();
             resultado = kOk;
+        } catch (const Exception&) {
+            // Nothing of a half-done batch is kept: the caller hears of the failed component.
         }
-        for (TSQLDataSet* componente : componentes) {
-            if (resultado != kOk)
-                break;
-            resultado = QStringLiteral("Erro ao processar SQLDataSet: ") + componente->CommandText;
-            try {
-                componente->SQLConnection = conexao;
-                componente->ExecSQL();
-                resultado = kOk;
-            } catch (const Exception&) {
-                // Nothing of a half-done batch is kept: the caller hears of the failed component.
-            }
-        }
-    } catch (...) {
-        if (conexao->InTransaction())
-            conexao->Rollback();
-        throw;
     }
     if (resultado == kOk)
         conexao->Commit();

@@ -6,9 +6,10 @@
 class TSQLConnection;
 class TSQLDataSet;
 
-// Runs a script (statements separated by the script separator) in one transaction: all of it
-// takes effect or none. A script that fails only on a concurrent-update conflict is run again,
-// a bounded number of times with a random pause, before its error is raised.
+// Runs a script (statements separated by the script separator; one inside a quoted text is part of
+// that text) in one transaction: all of it takes effect or none, and no transaction is left open. A script
+// that fails only on a concurrent-update conflict is run again, a bounded number of times with a random
+// pause, before its error is raised.
 class TTransacoesBancoDados final {
 public:
     static QString TDB_ExecutaScriptNoBanco(const QString& AScript, TSQLConnection* p_SQLConnnection,

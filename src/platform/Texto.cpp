@@ -23,6 +23,30 @@ QString QuotedStr(const QString& texto) {
     return u'\'' + t + u'\'';
 }
 
+namespace {
+qsizetype FimOuTudo(QStringView sql, qsizetype achado, qsizetype tamanhoDoFecho) {
+    return achado < 0 ? sql.size() : achado + tamanhoDoFecho;
+}
+} // namespace
+
+qsizetype FimDoTextoCitadoSql(QStringView sql, qsizetype inicio) {
+    if (inicio >= sql.size())
+        return inicio;
+    const QChar aspa = sql[inicio];
+    if (aspa != u'\'' && aspa != u'"')
+        return inicio;
+    return FimOuTudo(sql, sql.indexOf(aspa, inicio + 1), 1);
+}
+
+qsizetype FimDoComentarioSql(QStringView sql, qsizetype inicio) {
+    const QStringView resto = sql.sliced(qMin(inicio, sql.size()));
+    if (resto.startsWith(u"--"))
+        return FimOuTudo(sql, sql.indexOf(u'\n', inicio + 2), 0);
+    if (resto.startsWith(u"/*"))
+        return FimOuTudo(sql, sql.indexOf(u"*/", inicio + 2), 2);
+    return inicio;
+}
+
 QString ChangeFileExt(const QString& nome, const QString& extensao) {
     const qsizetype separador = qMax(nome.lastIndexOf(u'/'), nome.lastIndexOf(u'\\'));
     const qsizetype ponto = nome.lastIndexOf(u'.');

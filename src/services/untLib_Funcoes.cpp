@@ -150,6 +150,26 @@ QStringList SeparaScript(const QString& script) {
     return partes;
 }
 
+QStringList SeparaComandosScript(const QString& script) {
+    const QString kSeparador = SeparadorScript();
+    QStringList partes;
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < script.size();) {
+        if (const qsizetype fimCitado = FimDoTextoCitadoSql(script, i); fimCitado > i)
+            i = fimCitado;
+        else if (QStringView(script).sliced(i).startsWith(kSeparador)) {
+            partes << script.mid(inicio, i - inicio);
+            i += kSeparador.size();
+            inicio = i;
+        } else
+            ++i;
+    }
+    const QString resto = script.mid(inicio);
+    if (partes.isEmpty() || !Trim(resto).isEmpty())
+        partes << resto;
+    return partes;
+}
+
 QString ImpressoraPadrao() {
     const QString padrao = QPrinterInfo::defaultPrinterName();
     if (!padrao.isEmpty())

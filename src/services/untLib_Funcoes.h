@@ -37,6 +37,9 @@ QString LeIni(const QString& arquivo, const QString& secao, const QString& chave
 bool SomenteNumeros(const QString& texto);
 QString SeparadorScript();
 QStringList SeparaScript(const QString& script);
+// The statements of a script as the executor runs them: SeparaScript's rules, except that a
+// separator inside a quoted text or quoted name belongs to it (values may hold the separator).
+QStringList SeparaComandosScript(const QString& script);
 // Raises EPrinter when no printer is installed.
 QString ImpressoraPadrao();
 QStringList SeparaTexto(const QString& texto, QChar delimitador);

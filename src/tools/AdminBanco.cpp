@@ -4,6 +4,7 @@
 #include "data/firebird/ErroFirebird.h"
 #include "data/firebird/Transacao.h"
 #include "platform/Configuracoes.h"
+#include "platform/Texto.h"
 #include "tools/ScriptsBanco.h"
 
 #include <QFile>
@@ -82,41 +83,30 @@ TAdminBanco::TAdminBanco(const QString& local) : m_parametros(ParametrosDoLocal(
 QStringList TAdminBanco::SeparaComandos(const QString& script) {
     static const QRegularExpression setTerm(QStringLiteral("^\\s*SET\\s+TERM\\s+(\\S+)\\s*$"),
                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression comentario(QStringLiteral("--[^\n]*|/\\*.*?\\*/"),
+                                               QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression soComentarios(QStringLiteral("^(\\s|--[^\\n]*(\\n|$)|/\\*.*?\\*/)*$"),
                                                   QRegularExpression::DotMatchesEverythingOption);
     QStringList comandos;
     QString terminador = QStringLiteral(";");
     QString atual;
-    for (qsizetype i = 0; i < script.size(); ++i) {
-        const QChar c = script[i];
-        if (c == u'\'') { // quoted text, '' inside stays in it
-            const auto fim = script.indexOf(u'\'', i + 1);
-            const auto ate = fim < 0 ? script.size() : fim + 1;
-            atual += script.mid(i, ate - i);
-            i = ate - 1;
-        } else if (c == u'-' && script.mid(i, 2) == QLatin1String("--")) {
-            const auto fim = script.indexOf(u'\n', i);
-            const auto ate = fim < 0 ? script.size() : fim;
-            atual += script.mid(i, ate - i);
-            i = ate - 1;
-        } else if (c == u'/' && script.mid(i, 2) == QLatin1String("/*")) {
-            const auto fim = script.indexOf(QStringLiteral("*/"), i + 2);
-            const auto ate = fim < 0 ? script.size() : fim + 2;
-            atual += script.mid(i, ate - i);
-            i = ate - 1;
-        } else if (script.mid(i, terminador.size()) == terminador) {
-            QString semComentarios = atual;
-            semComentarios.remove(QRegularExpression(QStringLiteral("--[^\n]*|/\\*.*?\\*/"),
-                                                     QRegularExpression::DotMatchesEverythingOption));
-            const auto termo = setTerm.match(semComentarios);
+    for (qsizetype i = 0; i < script.size();) {
+        qsizetype fim = FimDoTextoCitadoSql(script, i);
+        if (fim == i)
+            fim = FimDoComentarioSql(script, i);
+        if (fim > i) {
+            atual += script.mid(i, fim - i);
+            i = fim;
+        } else if (QStringView(script).sliced(i).startsWith(terminador)) {
+            i += terminador.size(); // the terminator that ends this statement, before SET TERM changes it
+            const auto termo = setTerm.match(QString(atual).remove(comentario));
             if (termo.hasMatch())
                 terminador = termo.captured(1);
             else if (!soComentarios.match(atual).hasMatch())
                 comandos << atual.trimmed();
             atual.clear();
-            i += terminador.size() - 1;
         } else {
-            atual += c;
+            atual += script[i++];
         }
     }
     if (!soComentarios.match(atual).hasMatch())

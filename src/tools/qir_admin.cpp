@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTextStream>
 #include <cstdio>
 #include <cstring>
@@ -47,8 +48,8 @@ QString TextoUso() {
         "chave\n"
         "  issue-ticket LOCAL SIGLA [normal|preferential] [QUANTIDADE]  emite senhas como o quiosque, sem "
         "imprimir\n"
-        "  mail-account LOCAL USERID ENDERECO SMTP PORTA S|N  grava a conta de e-mail de um usuário (senha lida "
-        "da entrada padrão; S = autenticação)\n"
+        "  mail-account LOCAL USERID ENDERECO SMTP PORTA S|N  grava a conta de e-mail de um usuário "
+        "(senha lida da entrada padrão; S = autenticação)\n"
         "  send-test-mail LOCAL USERID PARA               envia um e-mail de teste pela conta do usuário\n"
         "  --help                                         mostra esta ajuda\n"
         "LOCAL: caminho de um arquivo (banco embutido) ou servidor:caminho (servidor Firebird).\n"
@@ -58,8 +59,35 @@ QString TextoUso() {
 }
 
 int Uso() {
-    Saida() << TextoUso();
+    Erro() << TextoUso();
     return 2;
+}
+
+bool PedeAjuda(const QStringList& args) {
+    return args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"));
+}
+
+// The positions of each command's arguments that name a file or a database.
+QList<int> PosicoesDeCaminho(const QString& comando) {
+    static const QHash<QString, QList<int>> posicoes = {
+        {QStringLiteral("init"), {1}},
+        {QStringLiteral("demo"), {1}},
+        {QStringLiteral("register-version"), {1, 4}},
+        {QStringLiteral("preview-ticket"), {1, 2, 3}},
+        {QStringLiteral("mail-account"), {1}},
+        {QStringLiteral("send-test-mail"), {1}},
+        {QStringLiteral("terminal"), {1}},
+        {QStringLiteral("issue-ticket"), {1}},
+    };
+    return posicoes.value(comando);
+}
+
+// An option where a path belongs would otherwise become a file of that name.
+QString OpcaoNoLugarDeCaminho(const QStringList& args) {
+    for (const int i : PosicoesDeCaminho(args.value(0)))
+        if (args.value(i).startsWith(u'-'))
+            return args[i];
+    return QString();
 }
 
 int Init(const QString& local) {
@@ -97,6 +125,10 @@ int RegistraVersao(const QStringList& args) {
 // The company and a ticket from the database (the given one, else the latest).
 void DadosDoBanco(const QString& local, const QString& idSenha, TEmpresaNaSenha& empresa,
                   TTextosSenha& senha) {
+    bool numero = true;
+    const int id = idSenha.isEmpty() ? 0 : idSenha.toInt(&numero);
+    if (!idSenha.isEmpty() && (!numero || id <= 0))
+        throw Exception(QStringLiteral("ID_SENHA inválido: %1").arg(idSenha));
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(local));
     TDataSet e = anexo.Consulta(
         QStringLiteral("SELECT FANTASIA, CNPJ, CPF, TELEFONE, ENDERECO, NUMEROPREDIO, BAIRRO, CEP "
@@ -110,7 +142,11 @@ void DadosDoBanco(const QString& local, const QString& idSenha, TEmpresaNaSenha&
                                              : QStringLiteral("WHERE ID_ATEND_SENHA = ?");
     TDataSet s = anexo.Consulta(QStringLiteral("SELECT FIRST 1 ") + QLatin1String(kColunasSenhaImpressa) +
                                     QStringLiteral(" FROM ATEND_SENHA ") + filtro,
-                                idSenha.isEmpty() ? QVariantList() : QVariantList{idSenha.toInt()});
+                                idSenha.isEmpty() ? QVariantList() : QVariantList{id});
+    // A ticket asked for by its key must exist; without a key, an office with no ticket yet shows
+    // the test ticket.
+    if (s.IsEmpty() && !idSenha.isEmpty())
+        throw Exception(QStringLiteral("Senha %1 não encontrada em %2").arg(idSenha, local));
     senha = s.IsEmpty() ? TextosSenhaTeste() : TextosSenhaDaLinha(s);
 }
 
@@ -155,9 +191,13 @@ std::unique_ptr<QCoreApplication> CriaAplicacao(int& argc, char** argv) {
 int main(int argc, char** argv) {
     const auto app = CriaAplicacao(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
+    if (PedeAjuda(args)) {
         Saida() << TextoUso();
         return 0;
+    }
+    if (const QString opcao = OpcaoNoLugarDeCaminho(args); !opcao.isEmpty()) {
+        Erro() << "qir-admin: opção desconhecida: " << opcao << "\n";
+        return Uso();
     }
     if (args.size() < 2)
         return Uso();

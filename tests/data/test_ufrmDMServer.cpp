@@ -1,10 +1,13 @@
 #include "data/ConexaoSQL.h"
 #include "data/Provedores.h"
+#include "data/firebird/ErroFirebird.h"
 #include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
+#include "services/untLib_Funcoes.h"
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -30,8 +33,17 @@ TEST_F(DMServerTeste, RepositorioDeConfiguracao) {
     EXPECT_EQ(DMServer->RetornaConteudoConfiguracao("", "X", ""), "valor de X");
     EXPECT_EQ(DMServer->SQLDSConsulta2->CommandText,
               "SELECT FIRST 1 CONTEUDO FROM CONFIGURACAO WHERE IDENTIFICADOR = 'X'");
-    EXPECT_TRUE(DMServer->GravaConfiguracao("M", "I", "P", QString::fromUtf8("ação 'x'")));
-    EXPECT_EQ(DMServer->RetornaConteudoConfiguracao("M", "I", "P"), QString::fromUtf8("ação 'x'"));
+    // Values come back as they were written, the script separator and quotes included.
+    for (const QString& valor :
+         {QString::fromUtf8("ação 'x'"), "a" + SeparadorScript() + "b", "'" + SeparadorScript() + "'"}) {
+        EXPECT_TRUE(DMServer->GravaConfiguracao("M", "I", "P", valor)) << valor.toStdString();
+        EXPECT_EQ(DMServer->RetornaConteudoConfiguracao("M", "I", "P"), valor);
+    }
+    // A value the table cannot hold is not stored: false, nothing raised, the old value stays.
+    EXPECT_FALSE(DMServer->GravaConfiguracao(QString(101, u'M'), "I", "P", "v"));
+    EXPECT_FALSE(DMServer->GravaConfiguracao("M", "I", "P", QString(1001, u'v')));
+    EXPECT_EQ(DMServer->RetornaConteudoConfiguracao("M", "I", "P"), "'" + SeparadorScript() + "'");
+    EXPECT_FALSE(DMServer->SQLConnectionServer->InTransaction());
 }
 
 TEST_F(DMServerTeste, GeradoresEVersoes) {
@@ -46,11 +58,50 @@ TEST_F(DMServerTeste, GeradoresEVersoes) {
               QString::fromUtf8(
                   "Generator não existe no banco de dados: GEN_NAO_EXISTE'); DELETE FROM EMPRESA; --"));
     EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM EMPRESA"), "1");
+    EXPECT_FALSE(DMServer->SQLDSGenerator->Active());
 
     EXPECT_EQ(DMServer->RetornaUltimaVersaoModulo("senhas"), "1.0.0.1"); // matched upper-cased
     EXPECT_EQ(DMServer->RetornaUltimaVersaoModulo("outro.exe"), "");
     banco.Executa("UPDATE UC_MODULOS SET NOMEEXECUTAVEL = 'senhas2' WHERE UC_IDMODULO = 1");
     EXPECT_EQ(DMServer->RetornaUltimaVersaoModulo("senhas2"), ""); // stored in lower case never matches
+}
+
+// Only a generator the database lacks gets the generator message; a connection that is refused or
+// lost reaches the caller as what it is.
+TEST_F(DMServerTeste, FalhaDeConexaoNoGeneratorNaoViraGeneratorInexistente) {
+    CapturaCaixas caixas;
+    TSQLConnection* conexao = DMServer->SQLConnectionServer;
+    const struct {
+        const char* caso;
+        std::function<void()> derruba;
+        ClasseErroFirebird classe;
+    } casos[] = {
+        {"perdida",
+         [&] {
+             const QString id =
+                 conexao->Consulta("SELECT CURRENT_CONNECTION FROM RDB$DATABASE").Fields(0).AsString();
+             banco.Executa("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + id);
+         },
+         ClasseErroFirebird::Perdida},
+        {"recusada",
+         [&] {
+             conexao->Close();
+             conexao->Parametros.local = "localhost/3059:/tmp/qir-nada.fdb";
+         },
+         ClasseErroFirebird::Recusada},
+    };
+    for (const auto& c : casos) {
+        c.derruba();
+        try {
+            DMServer->RetornaValorGenerator("GEN_ID_ATEND_SENHA", 1);
+            ADD_FAILURE() << c.caso << ": no error";
+        } catch (const EFirebird& e) {
+            EXPECT_EQ(e.Classe(), c.classe) << c.caso << ": " << e.Message().toStdString();
+            EXPECT_FALSE(e.Message().contains("Generator")) << c.caso;
+        }
+        EXPECT_TRUE(caixas.caixas.empty()) << c.caso;
+        EXPECT_FALSE(DMServer->SQLDSGenerator->Active()) << c.caso;
+    }
 }
 
 TEST_F(DMServerTeste, UsuariosPermissoesEAcessoPorIP) {

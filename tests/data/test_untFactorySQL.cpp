@@ -10,6 +10,7 @@
 #include "support/CapturaMensagens.h"
 
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -488,16 +489,38 @@ TEST_F(FactorySQLBanco, CargaComListaDeColunasEChaveVazia) {
     EXPECT_EQ(capturadas.mensagens[0].tipo, 16);
 }
 
-TEST_F(FactorySQLBanco, HoraNulaSemIndicadorDevolveObjetoParcial) {
-    CapturaMensagens capturadas;
+// A value that cannot be loaded into its property is no connection failure: the object comes back
+// as far as it was filled and the user hears of an operation that failed.
+TEST_F(FactorySQLBanco, ErroAoCarregarValorDevolveObjetoParcialSemFalarDeConexao) {
     InsereSenha(603, "AP");
+    banco.Executa("UPDATE EMPRESA SET LOGOREL = 'isto nao e uma imagem' WHERE ID_EMPRESA = 1");
     TSenhaSemIndicador senha;
-    EXPECT_EQ(TFactorySQL::ConsultarObjeto(senha, "603", "", "", ""), &senha);
-    EXPECT_EQ(senha.SIGLA_SENHA, "AP"); // filled before the time column
-    EXPECT_EQ(senha.STATUS, "");        // not reached
-    ASSERT_EQ(capturadas.mensagens.size(), 1u);
-    EXPECT_EQ(capturadas.mensagens[0].numero, 3);
-    EXPECT_TRUE(capturadas.mensagens[0].texto.endsWith("Property HORA_ATEND_IS_NULL does not exist"));
+    TEmpresaCTR empresa;
+    const struct {
+        const char* caso;
+        TObjetoPublicado& objeto;
+        const char* chave;
+        std::function<bool()> parcial; // filled before the failing column, nothing after it
+        const char* erro;
+    } casos[] = {
+        {"hora nula sem indicador", senha, "603",
+         [&] { return senha.SIGLA_SENHA == "AP" && senha.STATUS.isEmpty(); },
+         "Property HORA_ATEND_IS_NULL does not exist"},
+        {"imagem ilegivel", empresa, "1",
+         [&] { return !empresa.LOGOTIPO.isNull() && empresa.LOGOREL.isNull(); }, "Imagem inválida"},
+    };
+    for (const auto& c : casos) {
+        CapturaMensagens capturadas;
+        EXPECT_EQ(TFactorySQL::ConsultarObjeto(c.objeto, c.chave, "", "", ""), &c.objeto) << c.caso;
+        EXPECT_TRUE(c.parcial()) << c.caso;
+        ASSERT_EQ(capturadas.mensagens.size(), 1u) << c.caso;
+        EXPECT_EQ(capturadas.mensagens[0].numero, 10) << c.caso;
+        EXPECT_TRUE(capturadas.mensagens[0].texto.startsWith("Erro ao realizar esta operacao.\r\n"))
+            << capturadas.mensagens[0].texto.toStdString();
+        EXPECT_TRUE(capturadas.mensagens[0].texto.contains(QString::fromUtf8(c.erro)))
+            << capturadas.mensagens[0].texto.toStdString();
+        EXPECT_EQ(capturadas.mensagens[0].tipo, 16);
+    }
 }
 
 TEST_F(FactorySQLBanco, ImagensPeloArquivoTemporario) {

@@ -51,6 +51,41 @@ TEST_F(TransacoesTeste, TudoOuNada) {
     EXPECT_THROW(Executa(""), EFirebird);
 }
 
+// The separator inside a quoted text or name is part of the value, not the end of a statement.
+TEST_F(TransacoesTeste, SeparadorDentroDeTextoCitadoNaoCorta) {
+    const QString valor = "d'A" + S + "B";
+    EXPECT_EQ(Executa("INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO) VALUES (6, " + QuotedStr(valor) +
+                      ", 'PR')" + S +
+                      "UPDATE CIDADE SET \"ESTADO\" = 'SC' WHERE CIDADE = " + QuotedStr(valor) + S),
+              "OK");
+    EXPECT_EQ(banco.Valor("SELECT CIDADE || '/' || ESTADO FROM CIDADE WHERE CODCIDADE = 6"), valor + "/SC");
+}
+
+// A commit the database refuses (here a commit trigger) rolls the script back and leaves the
+// connection ready for the next one.
+TEST(TransacoesCommit, CommitRecusadoNaoDeixaTransacaoAberta) {
+    BancoTeste banco;
+    banco.Executa("CREATE EXCEPTION E_TESTE_COMMIT 'commit recusado'");
+    banco.Executa(
+        "CREATE TRIGGER TESTE_COMMIT ON TRANSACTION COMMIT AS BEGIN "
+        "IF (EXISTS(SELECT 1 FROM CIDADE WHERE CODCIDADE = 88)) THEN EXCEPTION E_TESTE_COMMIT; END");
+    banco.ConectaComoQuiosque();
+    TSQLConnection* conexao = DMServer->SQLConnectionServer;
+    try {
+        TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(
+            "INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO) VALUES (88, 'Recusada', 'PR')", conexao, false);
+        FAIL() << "the commit did not fail";
+    } catch (const EFirebird& e) {
+        EXPECT_TRUE(e.Message().contains("E_TESTE_COMMIT")) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(conexao->InTransaction());
+    EXPECT_EQ(
+        TTransacoesBancoDados::TDB_ExecutaScriptNoBanco(
+            "INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO) VALUES (89, 'Aceita', 'PR')", conexao, false),
+        "OK");
+    EXPECT_EQ(banco.Valor("SELECT LIST(CODCIDADE) FROM CIDADE WHERE CODCIDADE IN (88, 89)"), "89");
+}
+
 TEST_F(TransacoesTeste, ComponenteQueFalhaDesfazOLote) {
     TSQLDataSet bom("bom", nullptr, nullptr);
     bom.CommandText = "INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO) VALUES (20, 'X', 'PR')";

@@ -13,6 +13,7 @@
 #include <QToolTip>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -217,10 +218,10 @@ TEST_F(BotaoNavegacao, CliqueEToqueEmitemClicked) {
     EXPECT_EQ(cliques.count(), 1);
 
     // A finger: the touch reaches the button as a synthesised mouse press and release.
-    QPointingDevice* tela = QTest::createTouchDevice();
+    const std::unique_ptr<QPointingDevice> tela(QTest::createTouchDevice()); // ours to delete
     const QPoint ponto = botao->mapTo(&janela, QPoint(60, 60));
-    QTest::touchEvent(&janela, tela).press(0, ponto, &janela);
-    QTest::touchEvent(&janela, tela).release(0, ponto, &janela);
+    QTest::touchEvent(&janela, tela.get()).press(0, ponto, &janela);
+    QTest::touchEvent(&janela, tela.get()).release(0, ponto, &janela);
     EXPECT_EQ(cliques.count(), 2);
 
     botao->setEnabled(false);

@@ -90,22 +90,30 @@ TEST(GravaLog, FalhaDeGravacaoVaiUmaVezParaOErroPadrao) {
     }
 }
 
+// SeparaScript cuts at every separator; the executor's split keeps quoted texts and names whole.
 TEST(SeparaScript, Casos) {
     const QString s = SeparadorScript();
     EXPECT_EQ(s, " |#|@|*|");
     struct Caso {
         QString script;
         QStringList esperado;
+        QStringList comandos; // SeparaComandosScript
     } casos[] = {
-        {"A" + s + "B" + s, {"A", "B"}},
-        {"A" + s + "B", {"A", "B"}},
-        {"A", {"A"}},
-        {"", {""}},
-        {"A" + s + s + "B" + s + "  \r\n", {"A", "", "B"}},
-        {" A " + s, {" A "}},
+        {"A" + s + "B" + s, {"A", "B"}, {"A", "B"}},
+        {"A" + s + "B", {"A", "B"}, {"A", "B"}},
+        {"A", {"A"}, {"A"}},
+        {"", {""}, {""}},
+        {"A" + s + s + "B" + s + "  \r\n", {"A", "", "B"}, {"A", "", "B"}},
+        {" A " + s, {" A "}, {" A "}},
+        {"X = 'a" + s + "b'" + s + "Y" + s, {"X = 'a", "b'", "Y"}, {"X = 'a" + s + "b'", "Y"}},
+        {"X = 'it''s" + s + "'" + s, {"X = 'it''s", "'"}, {"X = 'it''s" + s + "'"}},
+        {"\"N" + s + "\" = ''" + s + "Y", {"\"N", "\" = ''", "Y"}, {"\"N" + s + "\" = ''", "Y"}},
+        {"X = 'aberto" + s + "Y", {"X = 'aberto", "Y"}, {"X = 'aberto" + s + "Y"}},
     };
-    for (const auto& c : casos)
+    for (const auto& c : casos) {
         EXPECT_EQ(SeparaScript(c.script), c.esperado) << c.script.toStdString();
+        EXPECT_EQ(SeparaComandosScript(c.script), c.comandos) << c.script.toStdString();
+    }
 }
 
 TEST(Utilitarios, SeparaTextoSomenteNumerosEDatasSQL) {

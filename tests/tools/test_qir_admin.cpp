@@ -1,6 +1,8 @@
 #include "support/BancoTeste.h"
 #include "support/Suporte.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -9,17 +11,18 @@ namespace {
 
 struct Saida {
     int codigo;
-    QString texto;
+    QString texto;  // standard output, then standard error
+    QString padrao; // standard output only
 };
 
 Saida Admin(const QStringList& argumentos,
             const QProcessEnvironment& ambiente = QProcessEnvironment::systemEnvironment()) {
     QProcess p;
     p.setProcessEnvironment(ambiente);
-    p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(QIR_ADMIN_EXE), argumentos);
     p.waitForFinished(120000);
-    return {p.exitCode(), QString::fromUtf8(p.readAll())};
+    const QString padrao = QString::fromUtf8(p.readAllStandardOutput());
+    return {p.exitCode(), padrao + QString::fromUtf8(p.readAllStandardError()), padrao};
 }
 
 TEST(QirAdmin, CriaCarregaERepeteSemEstragar) {
@@ -65,7 +68,10 @@ TEST(QirAdmin, QrCodeDaSenhaSoComEnderecoConfigurado) {
 }
 
 TEST(QirAdmin, ErrosClaros) {
-    PastaProgramaTeste pasta;
+    BancoTeste banco;
+    const PastaProgramaTeste& pasta = banco.pasta;
+    const QString modelo = PastaFontes() + "/templates/SENHA.FR3";
+    const QString png = pasta.Caminho("x.png");
     const struct {
         QStringList argumentos;
         int codigo;
@@ -74,15 +80,41 @@ TEST(QirAdmin, ErrosClaros) {
         {{"init", "/pasta/que/nao/existe/QIR.FDB"}, 1, "No such file or directory"},
         {{"init", "localhost/3059:/tmp/qir-nada.fdb"}, 1, "Unable to complete network request"},
         {{"demo", pasta.Caminho("nao-existe.fdb")}, 1, "qir-admin:"},
-        {{"preview-ticket", pasta.Caminho("nao.fr3"), pasta.Caminho("x.png")}, 1, "qir-admin:"},
+        {{"preview-ticket", pasta.Caminho("nao.fr3"), png}, 1, "qir-admin:"},
         {{"init"}, 2, "Uso:"},
         {{"apaga", "x"}, 2, "Uso:"},
+        // An option where a path belongs is refused, not taken for a file name.
+        {{"init", "-v"}, 2, "opção desconhecida: -v"},
+        {{"preview-ticket", modelo, "--saida"}, 2, "opção desconhecida: --saida"},
+        {{"register-version", banco.CaminhoBanco(), "SENHAS", "1.0.0.2", "-f"}, 2, "opção desconhecida: -f"},
+        {{"terminal", "-b", "00:11:22:33:44:55", "PN", "CA"}, 2, "opção desconhecida: -b"},
+        // A ticket asked for by its key is that ticket or an error, never the test ticket.
+        {{"preview-ticket", modelo, png, banco.CaminhoBanco(), "999"}, 1, "Senha 999 não encontrada"},
+        {{"preview-ticket", modelo, png, banco.CaminhoBanco(), "abc"}, 1, "ID_SENHA inválido: abc"},
     };
     for (const auto& c : casos) {
         const Saida s = Admin(c.argumentos);
         EXPECT_EQ(s.codigo, c.codigo) << c.argumentos.join(' ').toStdString();
-        EXPECT_TRUE(s.texto.contains(c.trecho)) << s.texto.toStdString();
+        EXPECT_TRUE(s.texto.contains(QString::fromUtf8(c.trecho))) << s.texto.toStdString();
+        EXPECT_TRUE(s.padrao.isEmpty())
+            << c.argumentos.join(' ').toStdString() << ": " << s.padrao.toStdString();
     }
+    EXPECT_FALSE(QFile::exists(png));
+    EXPECT_EQ(QDir(pasta.Pasta()).entryList({"-*"}, QDir::Files), QStringList());
+}
+
+// Help is an answer, not an error: on standard output, exit status 0, nothing created.
+TEST(QirAdmin, AjudaNaSaidaPadrao) {
+    PastaProgramaTeste pasta;
+    for (const QStringList& argumentos :
+         {QStringList{"--help"}, QStringList{"-h"}, QStringList{"init", "--help"}}) {
+        const Saida s = Admin(argumentos);
+        EXPECT_EQ(s.codigo, 0) << argumentos.join(' ').toStdString();
+        EXPECT_TRUE(s.padrao.startsWith("Uso:")) << s.texto.toStdString();
+        EXPECT_TRUE(s.padrao.contains("preview-ticket"));
+        EXPECT_EQ(s.texto, s.padrao) << "nothing on standard error";
+    }
+    EXPECT_FALSE(QFile::exists(pasta.Caminho("--help")));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ErroFirebird.h"
 
+#include <QStringList>
 #include <algorithm>
 #include <ibase.h>
 #include <initializer_list>
@@ -20,6 +21,11 @@ EFirebird::EFirebird(QString mensagem, std::vector<long> codigos, QString sqlSta
 
 bool EFirebird::TemCodigo(long codigo) const {
     return std::find(m_codigos.begin(), m_codigos.end(), codigo) != m_codigos.end();
+}
+
+bool EFirebird::ExcecaoDoBanco(const QString& nome) const {
+    // The engine names the exception on a line of its own, right after "exception N".
+    return TemCodigo(isc_except) && Message().split(u'\n').contains(u'-' + nome.toUpper());
 }
 
 FalhaConexao EFirebird::Falha() const {
