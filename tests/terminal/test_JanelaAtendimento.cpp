@@ -13,6 +13,7 @@
 #include "support/CapturaMensagens.h"
 #include "support/ImpressaoQt.h"
 #include "support/ProxyTcp.h"
+#include "support/ServidorTeste.h"
 #include "terminal/JanelaAtendimento.h"
 #include "terminal/TerminalAtendimento.h"
 #include "tools/AdminBanco.h"
@@ -214,23 +215,16 @@ TEST_F(Janela, ChamarNovamenteAteOLimite) {
 
 // The database goes away between two readings and comes back: the window says so, calls nothing
 // meanwhile, loses no ticket, and calls again once the server answers.
-TEST(JanelaNoServidor, ServidorSomeEVolta) {
-    BancoServidorTeste banco;
-    if (!banco.Disponivel())
-        GTEST_SKIP() << "QIR_FB_SERVER is not set: this test needs the Firebird server";
-    PastaProgramaTeste pasta;
-    CapturaMensagens mensagens;
-    TAnexo direto(TAdminBanco::ParametrosDoLocal(banco.Local()));
-    direto.Executa("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, DATA_SENHA, STATUS, "
-                   "PREFERENCIAL, PRESENCIAL) VALUES (1, 'CA', 1, CURRENT_DATE, 'A', 0, 'S')");
+using JanelaNoServidor = TesteNoServidor;
+
+TEST_F(JanelaNoServidor, ServidorSomeEVolta) {
+    direto->Executa("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, DATA_SENHA, STATUS, "
+                    "PREFERENCIAL, PRESENCIAL) VALUES (1, 'CA', 1, CURRENT_DATE, 'A', 0, 'S')");
     const auto status = [&] {
-        return direto.Consulta("SELECT STATUS || ':' || COALESCE(ID_ATEND_TERM, 0) FROM ATEND_SENHA")
-            .Fields(0)
-            .AsString();
+        return Valor("SELECT STATUS || ':' || COALESCE(ID_ATEND_TERM, 0) FROM ATEND_SENHA");
     };
     ProxyTcp proxy(3050);
-    TProgramaDados dados(QStringLiteral("127.0.0.1/%1:%2").arg(proxy.Porta()).arg(banco.Arquivo()),
-                         QStringLiteral("TERMINAL QIR"));
+    TProgramaDados dados(PelaPonte(proxy), QStringLiteral("TERMINAL QIR"));
     ASSERT_TRUE(dados.Conectado());
     TTerminalAtendimento terminal(kTerminal1);
     TInfoConexao::MacAddress = kTerminal1;
@@ -264,20 +258,14 @@ TEST(JanelaNoServidor, ServidorSomeEVolta) {
 // What another machine does (a kiosk issuing, another terminal calling) reaches the window through
 // the database's events well before its own slow reading; with the events cut it reads on its
 // timer again.
-TEST(JanelaNoServidor, AvisosDoBancoAtualizamAFila) {
-    BancoServidorTeste banco;
-    if (!banco.Disponivel())
-        GTEST_SKIP() << "QIR_FB_SERVER is not set: this test needs the Firebird server";
-    PastaProgramaTeste pasta;
-    CapturaMensagens mensagens;
-    TAnexo direto(TAdminBanco::ParametrosDoLocal(banco.Local()));
+TEST_F(JanelaNoServidor, AvisosDoBancoAtualizamAFila) {
     TProgramaDados dados(banco.Local(), QStringLiteral("TERMINAL QIR"));
     ASSERT_TRUE(dados.Conectado());
     TTerminalAtendimento terminal(kTerminal1);
     TJanelaAtendimento janela(terminal);
     ProxyTcp proxy(3050);
     TParametrosConexao pelaPonte = DMServer->SQLConnectionServer->Parametros;
-    pelaPonte.local = QStringLiteral("127.0.0.1/%1:%2").arg(proxy.Porta()).arg(banco.Arquivo());
+    pelaPonte.local = PelaPonte(proxy);
     TNotificacoesFila avisos(pelaPonte);
     avisos.DefineIntervalos(200, 60000);
     janela.OuveAvisos(avisos);
@@ -288,11 +276,11 @@ TEST(JanelaNoServidor, AvisosDoBancoAtualizamAFila) {
 
     QElapsedTimer relogio;
     relogio.start();
-    direto.Executa("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, DATA_SENHA, STATUS, PREFERENCIAL, "
-                   "PRESENCIAL) VALUES (1, 'CA', CURRENT_DATE, 'A', 0, 'S')");
+    direto->Executa("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, DATA_SENHA, STATUS, PREFERENCIAL, "
+                    "PRESENCIAL) VALUES (1, 'CA', CURRENT_DATE, 'A', 0, 'S')");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Itens(janela.LstFila) == QStringList({"CA-1"}); }, 1000));
     EXPECT_LT(relogio.elapsed(), 1000);
-    direto.Consulta("SELECT * FROM SP_CHAMASENHA(1, 2)"); // another terminal takes it
+    direto->Consulta("SELECT * FROM SP_CHAMASENHA(1, 2)"); // another terminal takes it
     ASSERT_TRUE(QTest::qWaitFor([&] { return janela.LstFila->count() == 0; }, 1000));
 
     proxy.Derruba();
