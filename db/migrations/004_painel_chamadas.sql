@@ -102,24 +102,15 @@ BEGIN
 END^
 
 /*
-  SP_RECHAMASENHA: calls again the ticket ID_SENHA that terminal ID_TERMINAL holds, called and not
-  yet in attendance. Never changes the ticket. RESULTADO:
-    R recalled: logged and announced; RECHAMADAS is now the number of recalls of the ticket.
-    L the limit is reached: nothing done; RECHAMADAS recalls were made already.
-    N the terminal holds no such ticket (another terminal, not called, started or finished).
-    O another recall of the same ticket is being written now: try again.
-  LIMITE: recalls allowed per ticket, from the configuration store (machine #CONFIG_SISTEMA#,
-  identifier PAINEL, parameter LIMITE_RECHAMADAS). Missing, not a number or negative gives 3;
-  0 allows none.
+  SP_LIMITE_RECHAMADAS: how many times a ticket may be called again, from the configuration store
+  (machine #CONFIG_SISTEMA#, identifier PAINEL, parameter LIMITE_RECHAMADAS). Missing, not a whole
+  number or negative gives 3. 0 allows none.
 */
-CREATE OR ALTER PROCEDURE SP_RECHAMASENHA (ID_SENHA INTEGER, ID_TERMINAL INTEGER)
-RETURNS (RESULTADO CHAR(1), RECHAMADAS INTEGER, LIMITE INTEGER)
+CREATE OR ALTER PROCEDURE SP_LIMITE_RECHAMADAS
+RETURNS (LIMITE INTEGER)
 AS
 DECLARE VARIABLE V_TEXTO VARCHAR(1000);
-DECLARE VARIABLE V_SENHA INTEGER;
 BEGIN
-  RESULTADO = 'N';
-  RECHAMADAS = 0;
   LIMITE = 3;
   SELECT FIRST 1 C.CONTEUDO
     FROM CONFIGURACAO C
@@ -133,6 +124,26 @@ BEGIN
   END
   IF (LIMITE IS NULL OR LIMITE < 0) THEN
     LIMITE = 3;
+  SUSPEND;
+END^
+
+/*
+  SP_RECHAMASENHA: calls again the ticket ID_SENHA that terminal ID_TERMINAL holds, called and not
+  yet in attendance. Never changes the ticket. RESULTADO:
+    R recalled: logged and announced; RECHAMADAS is now the number of recalls of the ticket.
+    L the limit is reached: nothing done; RECHAMADAS recalls were made already.
+    N the terminal holds no such ticket (another terminal, not called, started or finished).
+    O another recall of the same ticket is being written now: try again.
+  LIMITE: the recalls allowed per ticket (SP_LIMITE_RECHAMADAS).
+*/
+CREATE OR ALTER PROCEDURE SP_RECHAMASENHA (ID_SENHA INTEGER, ID_TERMINAL INTEGER)
+RETURNS (RESULTADO CHAR(1), RECHAMADAS INTEGER, LIMITE INTEGER)
+AS
+DECLARE VARIABLE V_SENHA INTEGER;
+BEGIN
+  RESULTADO = 'N';
+  RECHAMADAS = 0;
+  SELECT LIMITE FROM SP_LIMITE_RECHAMADAS INTO :LIMITE;
 
   -- The lock makes two recalls of one ticket at once count one after the other.
   BEGIN
