@@ -1,5 +1,7 @@
 #include "ConexaoSQL.h"
 
+#include "LiteraisBinarios.h"
+
 TSQLConnection::TSQLConnection(QObject* dono) : QObject(dono) {}
 
 TSQLConnection::~TSQLConnection() {
@@ -68,6 +70,11 @@ bool TSQLConnection::InTransaction() const {
 }
 
 qint64 TSQLConnection::ExecuteDirect(const QString& sql, const QVariantList& parametros) {
+    // Pictures and archives written by the statement generator go to the engine as parameters.
+    if (parametros.isEmpty()) {
+        if (TComandoParametrizado comando = SeparaLiteraisBinarios(sql); !comando.parametros.isEmpty())
+            return ExecuteDirect(comando.sql, comando.parametros);
+    }
     if (InTransaction())
         return m_transacao->Executa(sql, parametros);
     return AnexoAberto().Executa(sql, parametros);

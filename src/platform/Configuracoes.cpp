@@ -3,6 +3,8 @@
 #include "platform/ArquivoIni.h"
 #include "platform/Processo.h"
 
+#include <algorithm>
+
 namespace Configuracao {
 
 namespace {
@@ -50,6 +52,12 @@ QString SalPermissao() {
 }
 QString EnderecoQrCodeSenha() {
     return Valor(QStringLiteral("TICKET_QR_URL"), QString()).trimmed();
+}
+int SegundosRetornoOcioso() {
+    return std::max(0, Inteiro(QStringLiteral("IDLE_RETURN_SECONDS"), 30));
+}
+int SegundosTrabalhoParado() {
+    return std::max(1, Inteiro(QStringLiteral("STUCK_PRINT_JOB_SECONDS"), 30));
 }
 
 QString ArquivoCAEmail() {

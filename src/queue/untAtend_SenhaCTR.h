@@ -41,6 +41,11 @@ public:
     static std::unique_ptr<TAtend_SenhaCTR> CarregaObjeto(const QString& p_Codigo, const QString& p_Status,
                                                           const QString& p_ListaDeCampos);
     // Records a new ticket in its own transaction; its key, or 0 when the save failed.
+    // Status of a recorded ticket that never came out of the printer: no terminal lists it.
+    static constexpr const char* kStatusNaoImpressa = "I";
+    // Takes a waiting ticket out of every terminal's queue (status "I"); a ticket that a terminal
+    // has taken meanwhile is left alone. Database errors are raised.
+    static void RetiraDaFilaNaoImpressa(int p_IDAtend_Senha);
     static int GeraSenha(const QString& p_Sigla, const QString& p_Descricao, int p_Preferencial,
                          int p_Codatend, const QString& p_Presencial, int p_IDColaborador,
                          int p_IDAtend_Term);

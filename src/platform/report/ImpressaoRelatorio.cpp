@@ -1,3 +1,4 @@
+#include "EstadoImpressora.h"
 #include "Relatorio.h"
 
 #include <QFileInfo>
@@ -7,13 +8,6 @@
 #include <cups/cups.h>
 
 namespace {
-
-// The designer writes the default printer under its own name, translated: "Padrão" in Portuguese.
-bool EhImpressoraPadrao(const QString& nome) {
-    const QString escolhida = nome.trimmed();
-    return escolhida.isEmpty() || escolhida.compare(QStringLiteral("Default"), Qt::CaseInsensitive) == 0 ||
-           escolhida.compare(QStringLiteral("Padrão"), Qt::CaseInsensitive) == 0;
-}
 
 QPrinterInfo ImpressoraDoModelo(const QString& nome) {
     if (EhImpressoraPadrao(nome)) {
