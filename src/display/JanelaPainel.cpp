@@ -1,5 +1,7 @@
 #include "JanelaPainel.h"
 
+#include "queue/untAtend_SenhaCTR.h"
+
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -56,14 +58,6 @@ void Fonte(QLabel* rotulo, int altura, double fracao, bool negrito = true) {
 
 QString Cor(bool preferencial) {
     return preferencial ? kCorPreferencial : kCorNormal;
-}
-
-QString Aguardando(int quantidade) {
-    if (quantidade == 0)
-        return QStringLiteral("Nenhuma senha aguardando");
-    if (quantidade == 1)
-        return QStringLiteral("1 senha aguardando");
-    return QStringLiteral("%1 senhas aguardando").arg(quantidade);
 }
 
 } // namespace
@@ -214,7 +208,7 @@ void TJanelaPainel::Mostra(const TTelaPainel& tela, bool novaChamada) {
                       .arg(Cor(chamada.preferencial), kCorPreferencial)
                 : QStringLiteral("#PnlLinhaHistorico { background: transparent; }"));
     }
-    LblAguardando->setText(Aguardando(tela.aguardando));
+    LblAguardando->setText(TAtend_SenhaCTR::TextoAguardando(tela.aguardando));
     m_ultimaLeitura = QTime::currentTime().toString(QStringLiteral("HH:mm"));
     if (novaChamada) {
         m_piscadasRestantes = kPiscadas;

@@ -2,6 +2,7 @@
 
 #include "platform/Excecoes.h"
 #include "queue/NotificacoesFila.h"
+#include "queue/untAtend_SenhaCTR.h"
 #include "services/untLib_Funcoes.h"
 
 #include <QApplication>
@@ -60,14 +61,6 @@ QPushButton* Botao(const char* nome, const QString& texto) {
     botao->setObjectName(QString::fromLatin1(nome));
     botao->setCursor(Qt::PointingHandCursor);
     return botao;
-}
-
-QString Aguardando(int quantidade) {
-    if (quantidade == 0)
-        return QStringLiteral("Nenhuma senha aguardando");
-    if (quantidade == 1)
-        return QStringLiteral("1 senha aguardando");
-    return QStringLiteral("%1 senhas aguardando").arg(quantidade);
 }
 
 } // namespace
@@ -327,7 +320,7 @@ void TJanelaAtendimento::MostraSenhaEmMaos() {
 
 void TJanelaAtendimento::MostraFila() {
     const QStringList fila = m_terminal.Fila();
-    LblAguardando->setText(Aguardando(static_cast<int>(fila.size())));
+    LblAguardando->setText(TAtend_SenhaCTR::TextoAguardando(static_cast<int>(fila.size())));
     LstFila->clear();
     for (const QString& linha : fila) {
         auto* item = new QListWidgetItem(linha.trimmed(), LstFila);
