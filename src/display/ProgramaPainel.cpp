@@ -1,12 +1,14 @@
 #include "ProgramaPainel.h"
 
 #include "data/ConexaoSQL.h"
+#include "data/firebird/PoolAnexos.h"
 #include "data/ufrmDMServer.h"
 #include "display/ConfiguracaoPainel.h"
 #include "display/FilaAnuncios.h"
 #include "display/JanelaPainel.h"
 #include "display/PainelChamadas.h"
 #include "environment/ProgramaDados.h"
+#include "platform/SinalEncerramento.h"
 #include "platform/gui/Aplicacao.h"
 #include "platform/gui/CaixaMensagem.h"
 #include "platform/gui/InstanciaUnica.h"
@@ -53,7 +55,16 @@ int ExecutaTela(const TOpcoesPainel& opcoes, TAplicacaoQt& app) {
         Erro() << "qir-painel: o painel de chamadas já está aberto nesta tela.\n";
         return 0;
     }
+    // A service manager's stop (SIGTERM) or Ctrl+C closes the display; taken back from the database
+    // library, which installs handlers of its own with the first connection.
+    TSinalEncerramento sinais;
+    QObject::connect(&sinais, &TSinalEncerramento::Encerrar, &app, [](int sinal) {
+        GravaLog(QStringLiteral("Painel de chamadas encerrado (%1)").arg(TSinalEncerramento::Nome(sinal)),
+                 QStringLiteral("S"));
+        QCoreApplication::exit(0);
+    });
     TProgramaDados dados(opcoes.local, QStringLiteral("PAINEL QIR"));
+    sinais.Reinstala();
     const TConfiguracaoPainel configuracao = TConfiguracaoPainel::Le(TProgramaDados::ArquivoIni());
     const std::unique_ptr<TFilaAnuncios> anuncios = CriaAnuncios(configuracao);
     const TParametrosConexao& parametros = DMServer->SQLConnectionServer->Parametros;
@@ -71,7 +82,10 @@ int ExecutaTela(const TOpcoesPainel& opcoes, TAplicacaoQt& app) {
             .arg(parametros.local, configuracao.som ? QStringLiteral("ligado") : QStringLiteral("desligado")),
         QStringLiteral("S"));
     painel.Inicia();
-    return app.exec();
+    const int codigo = TSinalEncerramento::Recebido() != 0 ? 0 : app.exec();
+    // Detached now: left to the end of the process, the library's own shutdown waits for them.
+    TPoolAnexos::Global().Esvazia();
+    return codigo;
 }
 
 } // namespace

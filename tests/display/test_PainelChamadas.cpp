@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -321,8 +322,7 @@ TEST_F(PainelNoServidor, DoisPaineisVeemAsMesmasChamadas) {
     outro.start(programa, {"--janela", "1280x720"});
     ASSERT_TRUE(outro.waitForStarted());
     const auto fim = qScopeGuard([&] {
-        outro.terminate();
-        if (!outro.waitForFinished(5000)) {
+        if (outro.state() != QProcess::NotRunning) {
             outro.kill();
             outro.waitForFinished();
         }
@@ -363,6 +363,11 @@ TEST_F(PainelNoServidor, DoisPaineisVeemAsMesmasChamadas) {
         EXPECT_GT(amostras, static_cast<qint64>(campainha.amostras.size()) + TSinteseVoz::Taxa());
     }
     EXPECT_EQ(outro.state(), QProcess::Running);
+    // A service manager's stop ends it, at once and cleanly.
+    outro.terminate();
+    ASSERT_TRUE(outro.waitForFinished(5000));
+    EXPECT_EQ(outro.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(outro.exitCode(), 0);
 }
 
 } // namespace
