@@ -29,7 +29,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <map>
@@ -46,38 +45,21 @@ const QString kTerminal1 = QStringLiteral("02-00-00-00-00-01");
 // tickets of past days. Removed with the object.
 class TBancoFila final {
 public:
-    TBancoFila(int espera, int historico) {
-        const QString servidor = qEnvironmentVariable("QIR_FB_SERVER");
-        const QString pasta = qEnvironmentVariable("QIR_FB_SERVER_DIR");
-        if (servidor.isEmpty() || pasta.isEmpty())
-            throw std::runtime_error("QIR_FB_SERVER / QIR_FB_SERVER_DIR not set: no Firebird server");
-        m_arquivo = pasta + QStringLiteral("/bench_terminal_") + QUuid::createUuid().toString(QUuid::Id128) +
-                    QStringLiteral(".fdb");
-        if (!QFile::copy(BancoModelo(), m_arquivo))
-            throw std::runtime_error("cannot copy the template database");
-        QFile(m_arquivo).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                        QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
-        m_local = servidor + u':' + m_arquivo;
-        try {
-            Preenche(espera, historico);
-        } catch (...) {
-            QFile::remove(m_arquivo); // no database left behind on the server
-            throw;
-        }
+    TBancoFila(int espera, int historico) : m_copia(QStringLiteral("bench_terminal_")) {
+        Preenche(espera, historico);
     }
     ~TBancoFila() {
         m_dados.reset();
-        TPoolAnexos::Global().Esvazia();
-        QFile::remove(m_arquivo);
+        TPoolAnexos::Global().Esvazia(); // before the file goes
     }
     TBancoFila(const TBancoFila&) = delete;
     TBancoFila& operator=(const TBancoFila&) = delete;
 
-    const QString& Local() const { return m_local; }
-    TAnexo Anexo() const { return TAnexo(TAdminBanco::ParametrosDoLocal(m_local)); }
+    QString Local() const { return m_copia.Local(); }
+    TAnexo Anexo() const { return TAnexo(TAdminBanco::ParametrosDoLocal(Local())); }
     // The data layer of a terminal on this database, in this process.
     void Conecta(const QString& mac) {
-        m_dados = std::make_unique<TProgramaDados>(m_local, QStringLiteral("BENCH QIR"));
+        m_dados = std::make_unique<TProgramaDados>(Local(), QStringLiteral("BENCH QIR"));
         TInfoConexao::MacAddress = mac;
         TInfoConexao::DataHoraServidor = DMServer->RetornaData_HoraServidor();
     }
@@ -121,8 +103,7 @@ private:
             Anexo().Executa(QStringLiteral("SET STATISTICS INDEX %1").arg(QString::fromLatin1(indice)));
     }
 
-    QString m_arquivo;
-    QString m_local;
+    TCopiaNoServidor m_copia;
     std::unique_ptr<TProgramaDados> m_dados;
 };
 

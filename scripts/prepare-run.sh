@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Prepares the program folder ./run for the kiosk and the attendant window: installs what is
-# missing, builds, starts the local Firebird server, creates the demo office's database on it on
-# the first run, writes KORVA_CLIENTE.INI pointing at it and copies the programs and the ticket
-# template. The kiosk and the attendant window share that database through the server (an embedded
-# database is locked by the one program that opens it). Runs one at a time: the kiosk's and the
-# terminal's commands may be started together.
+# Prepares the program folder ./run for the kiosk, the attendant window and the call display:
+# installs what is missing, builds, starts the local Firebird server, creates the demo office's
+# database on it on the first run (an existing one gets the migrations it lacks), writes
+# KORVA_CLIENTE.INI pointing at it and copies the programs and the ticket template. The programs
+# share that database through the server (an embedded database is locked by the one program that
+# opens it). Runs one at a time: the run scripts may be started together.
 #   prepare-run.sh COMMAND   COMMAND: the run script's name, for the message about a display
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,5 +41,5 @@ cd run
 if [ ! -f KORVA_CLIENTE.INI ] || grep -q '^SERVIDOR=$' KORVA_CLIENTE.INI; then
   printf '[GERAL]\nLOG_ATIVO=S\nAJUDA=\n\n[CLIENTE]\nSERVIDOR=localhost\nBANCO=%s\n' "$DB" > KORVA_CLIENTE.INI
 fi
-cp -f ../build/src/senhas ../build/src/qir-terminal .
+cp -f ../build/src/senhas ../build/src/qir-terminal ../build/src/qir-painel .
 [ -f SENHA.FR3 ] || cp ../templates/SENHA.FR3 SENHA.FR3

@@ -169,6 +169,10 @@ int TDMClient::SiglaDuplicada(const QString& p_Sigla) {
     return NoServidor([&](TDMServer& s) { return s.SiglaDuplicada(p_Sigla); });
 }
 
+QString TDMClient::RechamaSenha(int p_IDAtend_Senha, int p_IDTerminal) {
+    return NoServidor([&](TDMServer& s) { return s.RechamaSenha(p_IDAtend_Senha, p_IDTerminal); });
+}
+
 TDateTime TDMClient::RetornaData_HoraServidor(TDateTime /*p_Data*/) {
     const TDateTime servidor = NoServidor([](TDMServer& s) { return s.RetornaData_HoraServidor(); });
     const QDateTime ajustado = ParaQDateTime(servidor).addSecs(kHorasAjusteRelogio * 60 * 60);

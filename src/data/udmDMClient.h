@@ -54,6 +54,7 @@ public:
     int RetornaContadorAtendimento();
     QString ChamaSenha(int p_IDAtend_Senha, int p_IDTerminal);
     int SiglaDuplicada(const QString& p_Sigla);
+    QString RechamaSenha(int p_IDAtend_Senha, int p_IDTerminal);
 
     // Sets this machine's clock to the database server's and returns the server's date.
     TDateTime RetornaData_HoraServidor(TDateTime p_Data = 0);

@@ -97,6 +97,10 @@ public:
     QString ChamaSenha(int p_IDAtend_Senha, int p_IDTerminal);
     // The type that already uses these letters, 0 when none.
     int SiglaDuplicada(const QString& p_Sigla);
+    // Calls again the ticket the terminal holds (called, not started), within the office's limit
+    // of recalls; never changes the ticket. "result#recalls#limit": result R recalled, L limit
+    // reached, N no such ticket with this terminal, O another recall of it being written now.
+    QString RechamaSenha(int p_IDAtend_Senha, int p_IDTerminal);
 
     QString DMS_ExecutaScriptNoBanco(const QString& p_AScript, bool p_TimmerThread);
     QString DMS_ExecutaScriptNoBanco(const QString& p_AScript, const QList<TSQLDataSet*>& p_ObjListSQLDataSet,

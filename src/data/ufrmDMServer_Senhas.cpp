@@ -158,3 +158,13 @@ int TDMServer::SiglaDuplicada(const QString& p_Sigla) {
     consulta->Close();
     return tipo;
 }
+
+QString TDMServer::RechamaSenha(int p_IDAtend_Senha, int p_IDTerminal) {
+    auto* consulta = Abre(SQLDSConsulta,
+                          QStringLiteral("SELECT RESULTADO, RECHAMADAS, LIMITE FROM SP_RECHAMASENHA(") +
+                              QString::number(p_IDAtend_Senha) + u',' + QString::number(p_IDTerminal) + u')');
+    const QString resultado =
+        consulta->IsEmpty() ? QString() : CamposDaLinha(*consulta, {"RESULTADO", "RECHAMADAS", "LIMITE"});
+    consulta->Close();
+    return resultado;
+}

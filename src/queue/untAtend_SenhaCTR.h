@@ -68,4 +68,6 @@ public:
                                            int& p_IDAtend_Senha);
     // "A-7 " or "B-2 Preferencial" from "key#letters#number#preferential".
     static QString LinhaExibicao(const QString& p_Entrada);
+    // "Nenhuma senha aguardando", "1 senha aguardando", "7 senhas aguardando".
+    static QString TextoAguardando(int p_Quantidade);
 };

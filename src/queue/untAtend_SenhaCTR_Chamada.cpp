@@ -39,6 +39,14 @@ QString TAtend_SenhaCTR::LinhaExibicao(const QString& p_Entrada) {
            (Campo(p_Entrada, 3) == kPreferencial ? QStringLiteral("Preferencial") : QString());
 }
 
+QString TAtend_SenhaCTR::TextoAguardando(int p_Quantidade) {
+    if (p_Quantidade == 0)
+        return QStringLiteral("Nenhuma senha aguardando");
+    if (p_Quantidade == 1)
+        return QStringLiteral("1 senha aguardando");
+    return QStringLiteral("%1 senhas aguardando").arg(p_Quantidade);
+}
+
 // After a run of p_Relacao normal calls the first waiting preferential ticket goes next; a
 // preferential ticket met on the way starts a new run. Entries keep their relative order apart
 // from the ones moved forward, so the head of what is left and the first entry that is not normal

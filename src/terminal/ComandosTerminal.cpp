@@ -7,8 +7,8 @@
 
 namespace {
 
-const QStringList kComandos = {QStringLiteral("queue"), QStringLiteral("call"), QStringLiteral("start"),
-                               QStringLiteral("finish"), QStringLiteral("last")};
+const QStringList kComandos = {QStringLiteral("queue"),  QStringLiteral("call"), QStringLiteral("start"),
+                               QStringLiteral("finish"), QStringLiteral("last"), QStringLiteral("recall")};
 
 QString Identificacao(const TSenhaEmMaos& senha) {
     return QString::number(senha.chave) + u' ' + senha.Linha();
@@ -58,6 +58,27 @@ int MudaStatus(TTerminalAtendimento& terminal, bool iniciar, QTextStream& saida,
     return CodigoSaida::kOk;
 }
 
+int ChamaNovamente(TTerminalAtendimento& terminal, QTextStream& saida, QTextStream& erro) {
+    const TRechamada rechamada = terminal.ChamaNovamente();
+    switch (rechamada.resultado) {
+    case TRechamada::Resultado::Rechamada:
+        saida << rechamada.chave << ' ' << rechamada.linha << '\n';
+        return CodigoSaida::kOk;
+    case TRechamada::Resultado::Limite:
+        erro << "A senha " << rechamada.linha.trimmed() << " já foi chamada novamente "
+             << rechamada.rechamadas << " vez(es): o limite do escritório é " << rechamada.limite << ".\n";
+        return CodigoSaida::kLimite;
+    case TRechamada::Resultado::Ocupada:
+        erro << "A senha " << rechamada.linha.trimmed()
+             << " estava sendo chamada novamente por outro pedido; tente de novo.\n";
+        return CodigoSaida::kOcupada;
+    case TRechamada::Resultado::SemChamada:
+        break;
+    }
+    erro << "Nenhuma senha chamada aguardando o cliente neste terminal.\n";
+    return CodigoSaida::kNada;
+}
+
 } // namespace
 
 bool EhComandoTerminal(const QString& p_Comando) {
@@ -77,6 +98,8 @@ int ExecutaComandoTerminal(TTerminalAtendimento& p_Terminal, const QString& p_Co
         return MudaStatus(p_Terminal, true, saida, erro);
     if (p_Comando == QLatin1String("finish"))
         return MudaStatus(p_Terminal, false, saida, erro);
+    if (p_Comando == QLatin1String("recall"))
+        return ChamaNovamente(p_Terminal, saida, erro);
     if (p_Comando == QLatin1String("last")) {
         const QString ultima =
             DMClient->UltimaSenhaChamadaNesteTerminal_QIR(p_Terminal.Id(), p_Terminal.Dia());

@@ -12,6 +12,7 @@ constexpr int kErro = 1;
 constexpr int kUso = 2;
 constexpr int kNada = 3;    // nothing to call, or no ticket in hand to act on
 constexpr int kOcupada = 4; // tickets wait but another terminal held the queue: try again
+constexpr int kLimite = 5;  // the ticket was called again as often as the office allows
 } // namespace CodigoSaida
 
 // True for the command words of the command form.

@@ -1,6 +1,8 @@
 #include "JanelaAtendimento.h"
 
 #include "platform/Excecoes.h"
+#include "queue/NotificacoesFila.h"
+#include "queue/untAtend_SenhaCTR.h"
 #include "services/untLib_Funcoes.h"
 
 #include <QApplication>
@@ -38,6 +40,7 @@ QPushButton { min-height: 52px; font-size: 14pt; font-weight: bold; color: white
               padding: 0 16px; }
 QPushButton:disabled { background: #cfd8dc; color: #90a4ae; }
 #BtnChamar:enabled { background: #1b7f3a; }
+#BtnChamarNovamente:enabled { background: #00727d; }
 #BtnIniciar:enabled { background: #1565c0; }
 #BtnFinalizar:enabled { background: #a33a12; }
 QPushButton:focus:enabled { border: 3px solid #ffca28; }
@@ -58,14 +61,6 @@ QPushButton* Botao(const char* nome, const QString& texto) {
     botao->setObjectName(QString::fromLatin1(nome));
     botao->setCursor(Qt::PointingHandCursor);
     return botao;
-}
-
-QString Aguardando(int quantidade) {
-    if (quantidade == 0)
-        return QStringLiteral("Nenhuma senha aguardando");
-    if (quantidade == 1)
-        return QStringLiteral("1 senha aguardando");
-    return QStringLiteral("%1 senhas aguardando").arg(quantidade);
 }
 
 } // namespace
@@ -97,6 +92,7 @@ TJanelaAtendimento::TJanelaAtendimento(TTerminalAtendimento& p_Terminal, QWidget
     layout->addLayout(corpo, 1);
 
     connect(BtnChamar, &QPushButton::clicked, this, &TJanelaAtendimento::ChamaProxima);
+    connect(BtnChamarNovamente, &QPushButton::clicked, this, &TJanelaAtendimento::ChamaNovamente);
     connect(BtnIniciar, &QPushButton::clicked, this, &TJanelaAtendimento::IniciaAtendimento);
     connect(BtnFinalizar, &QPushButton::clicked, this, &TJanelaAtendimento::Finaliza);
     CriaAtalhos();
@@ -137,6 +133,7 @@ QWidget* TJanelaAtendimento::CriaPainelAtendimento() {
     LblSituacao->setAlignment(Qt::AlignCenter);
     LblSituacao->setWordWrap(true);
     BtnChamar = Botao("BtnChamar", QStringLiteral("&Chamar próxima   F2"));
+    BtnChamarNovamente = Botao("BtnChamarNovamente", QStringLiteral("Chamar &novamente   F6"));
     BtnIniciar = Botao("BtnIniciar", QStringLiteral("&Iniciar atendimento   F3"));
     BtnFinalizar = Botao("BtnFinalizar", QStringLiteral("&Finalizar   F4"));
     auto* colunaSenha = new QVBoxLayout(senha);
@@ -148,6 +145,7 @@ QWidget* TJanelaAtendimento::CriaPainelAtendimento() {
     colunaSenha->addWidget(LblSituacao);
     colunaSenha->addStretch(1);
     colunaSenha->addWidget(BtnChamar);
+    colunaSenha->addWidget(BtnChamarNovamente);
     colunaSenha->addWidget(BtnIniciar);
     colunaSenha->addWidget(BtnFinalizar);
 
@@ -207,6 +205,7 @@ void TJanelaAtendimento::CriaAtalhos() {
         {QKeySequence(Qt::Key_F3), &TJanelaAtendimento::IniciaAtendimento},
         {QKeySequence(Qt::Key_F4), &TJanelaAtendimento::Finaliza},
         {QKeySequence(Qt::Key_F5), &TJanelaAtendimento::Atualiza},
+        {QKeySequence(Qt::Key_F6), &TJanelaAtendimento::ChamaNovamente},
     };
     for (const auto& [tecla, acao] : atalhos) {
         auto* atalho = new QShortcut(tecla, this);
@@ -267,6 +266,7 @@ void TJanelaAtendimento::Atualiza() {
     PnlAtendimento->setEnabled(!m_semConexao);
     const bool pronto = !m_semConexao && m_terminal.Registrado();
     BtnChamar->setEnabled(pronto && m_emMaos.Vazia());
+    BtnChamarNovamente->setEnabled(pronto && !m_emMaos.Vazia() && !m_emMaos.EmAtendimento());
     BtnIniciar->setEnabled(pronto && !m_emMaos.Vazia() && !m_emMaos.EmAtendimento());
     BtnFinalizar->setEnabled(pronto && !m_emMaos.Vazia());
 }
@@ -320,7 +320,7 @@ void TJanelaAtendimento::MostraSenhaEmMaos() {
 
 void TJanelaAtendimento::MostraFila() {
     const QStringList fila = m_terminal.Fila();
-    LblAguardando->setText(Aguardando(static_cast<int>(fila.size())));
+    LblAguardando->setText(TAtend_SenhaCTR::TextoAguardando(static_cast<int>(fila.size())));
     LstFila->clear();
     for (const QString& linha : fila) {
         auto* item = new QListWidgetItem(linha.trimmed(), LstFila);
@@ -370,6 +370,52 @@ void TJanelaAtendimento::MostraChamada(const TChamada& chamada) {
             TomMensagem::Erro);
         return;
     }
+}
+
+void TJanelaAtendimento::ChamaNovamente() {
+    Executa(
+        [this] {
+            if (TerminalCadastrado())
+                MostraRechamada(m_terminal.ChamaNovamente());
+        },
+        true);
+    Atualiza();
+}
+
+void TJanelaAtendimento::MostraRechamada(const TRechamada& rechamada) {
+    const QString senha = rechamada.linha.trimmed();
+    switch (rechamada.resultado) {
+    case TRechamada::Resultado::Rechamada:
+        Mensagem(QStringLiteral("Senha %1 chamada novamente (%2 de %3).")
+                     .arg(senha)
+                     .arg(rechamada.rechamadas)
+                     .arg(rechamada.limite),
+                 TomMensagem::Sucesso);
+        return;
+    case TRechamada::Resultado::Limite:
+        Mensagem(QStringLiteral("A senha %1 já foi chamada novamente %2 vez(es), o limite do escritório.")
+                     .arg(senha)
+                     .arg(rechamada.rechamadas),
+                 TomMensagem::Erro);
+        return;
+    case TRechamada::Resultado::Ocupada:
+        Mensagem(QStringLiteral("A senha %1 estava sendo chamada novamente por outro pedido. Tente de novo.")
+                     .arg(senha),
+                 TomMensagem::Erro);
+        return;
+    case TRechamada::Resultado::SemChamada:
+        Mensagem(QStringLiteral("Nenhuma senha chamada aguardando o cliente."), TomMensagem::Informacao);
+        return;
+    }
+}
+
+void TJanelaAtendimento::OuveAvisos(TNotificacoesFila& avisos) {
+    connect(&avisos, &TNotificacoesFila::FilaMudou, this, &TJanelaAtendimento::Atualiza);
+    connect(&avisos, &TNotificacoesFila::Estado, this, [this](bool ouvindo) {
+        TmrAtualiza->setInterval(ouvindo ? kIntervaloComAvisosMs : kIntervaloAtualizacaoMs);
+        if (!ouvindo)
+            Atualiza(); // changes may have been missed while the link was going
+    });
 }
 
 void TJanelaAtendimento::IniciaAtendimento() {

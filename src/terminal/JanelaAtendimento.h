@@ -11,16 +11,20 @@ class QPushButton;
 class QStackedWidget;
 class QTimer;
 class Exception;
+class TNotificacoesFila;
 
 // The attendant's window, open all day beside the counter: the ticket in hand, the terminal's
-// queue in calling order with its waiting count, and big buttons to call the next ticket, start
-// and finish the attendance (F2, F3, F4; F5 reads everything again). The window reads everything
-// again by itself every few seconds and after each action. A lost database connection shows in the
-// window and the next reading or action works again once the server is back.
+// queue in calling order with its waiting count, and big buttons to call the next ticket, call it
+// again, start and finish the attendance (F2, F6, F3, F4; F5 reads everything again). The window
+// reads everything again after each action, when the database says the queue changed, and on a
+// timer: every few seconds while nobody tells it of changes, once a minute while the database does.
+// A lost database connection shows in the window and the next reading or action works again once
+// the server is back.
 class TJanelaAtendimento final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kIntervaloAtualizacaoMs = 5000;
+    static constexpr int kIntervaloComAvisosMs = 60000;
 
     explicit TJanelaAtendimento(TTerminalAtendimento& p_Terminal, QWidget* dono = nullptr);
     ~TJanelaAtendimento() override;
@@ -30,6 +34,9 @@ public:
     void ChamaProxima();
     void IniciaAtendimento();
     void Finaliza();
+    void ChamaNovamente();
+    // Reads again whenever the database says the queue changed; polls slowly meanwhile.
+    void OuveAvisos(TNotificacoesFila& avisos);
 
     QStackedWidget* Paginas;
     QWidget* PnlAtendimento;
@@ -41,6 +48,7 @@ public:
     QLabel* LblAguardando;
     QListWidget* LstFila;
     QPushButton* BtnChamar;
+    QPushButton* BtnChamarNovamente;
     QPushButton* BtnIniciar;
     QPushButton* BtnFinalizar;
     QLabel* LblAviso;
@@ -59,6 +67,7 @@ private:
     // the attendant's own action, input queued meanwhile is dropped (no double call).
     void Executa(const std::function<void()>& acao, bool pedidoDoAtendente = false);
     void MostraChamada(const TChamada& chamada);
+    void MostraRechamada(const TRechamada& rechamada);
     // The server's date (a change of day shows in the window) and the terminal's row; connection
     // errors propagate.
     void LeServidor();

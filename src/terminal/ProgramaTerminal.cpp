@@ -1,10 +1,13 @@
 #include "ProgramaTerminal.h"
 
+#include "data/ConexaoSQL.h"
+#include "data/ufrmDMServer.h"
 #include "environment/ProgramaDados.h"
 #include "environment/untInfoConexao.h"
 #include "platform/gui/Aplicacao.h"
 #include "platform/gui/CaixaMensagem.h"
 #include "platform/gui/InstanciaUnica.h"
+#include "queue/NotificacoesFila.h"
 #include "services/MensagensNoTerminal.h"
 #include "services/untLib_Funcoes.h"
 #include "terminal/ComandosTerminal.h"
@@ -62,6 +65,9 @@ int ExecutaJanela(TAplicacaoQt& app, TTerminalAtendimento& terminal) {
         return CodigoSaida::kOk;
     }
     TJanelaAtendimento janela(terminal);
+    TNotificacoesFila avisos(DMServer->SQLConnectionServer->Parametros);
+    janela.OuveAvisos(avisos);
+    avisos.Inicia();
     janela.show();
     return app.exec();
 }
@@ -79,12 +85,13 @@ QString UsoTerminal() {
         "  start    inicia o atendimento da senha chamada (status E)\n"
         "  finish   finaliza a senha do terminal (status F)\n"
         "  last     mostra a última senha do terminal ainda não finalizada (texto do banco)\n"
+        "  recall   chama novamente a senha chamada que aguarda o cliente (a fila não muda)\n"
         "Opções:\n"
         "  --local LOCAL  banco de dados: caminho de um arquivo (banco embutido) ou servidor:caminho\n"
         "                 (padrão: SERVIDOR e BANCO de KORVA_CLIENTE.INI, na pasta do programa)\n"
         "  --mac MAC      identificação do terminal (padrão: o endereço MAC desta máquina)\n"
         "Saída: 0 feito; 1 erro; 2 uso incorreto; 3 nada a chamar (ou nenhuma senha com o terminal);\n"
-        "       4 outro terminal estava chamando, tente de novo.\n");
+        "       4 outro terminal estava chamando, tente de novo; 5 limite de chamadas novamente da senha.\n");
 }
 
 TOpcoesTerminal TOpcoesTerminal::Le(const QStringList& argumentos) {

@@ -24,6 +24,23 @@ TSenhaEmMaos TSenhaEmMaos::DoTexto(const QString& texto) {
     return senha;
 }
 
+TRechamada TRechamada::DoTexto(const QString& texto, const TSenhaEmMaos& senha) {
+    TRechamada rechamada;
+    rechamada.chave = senha.chave;
+    rechamada.linha = senha.Linha();
+    const QStringList campos = texto.split(u'#');
+    rechamada.rechamadas = campos.value(1).toInt();
+    rechamada.limite = campos.value(2).toInt();
+    const QString resultado = campos.value(0);
+    if (resultado == QLatin1String("R"))
+        rechamada.resultado = Resultado::Rechamada;
+    else if (resultado == QLatin1String("L"))
+        rechamada.resultado = Resultado::Limite;
+    else if (resultado == QLatin1String("O"))
+        rechamada.resultado = Resultado::Ocupada;
+    return rechamada;
+}
+
 TTerminalAtendimento::TTerminalAtendimento(QString p_MacAddress)
     : LeDataHoraServidor([] { return DMServer->RetornaData_HoraServidor(); }), m_mac(std::move(p_MacAddress)),
       m_dia(TInfoConexao::DataHoraServidor) {}
@@ -101,4 +118,11 @@ bool TTerminalAtendimento::Finaliza() {
     if (emMaos.Vazia())
         return false;
     return DMClient->DefineStatusSenha(emMaos.chave, QStringLiteral("F"), 0, 0);
+}
+
+TRechamada TTerminalAtendimento::ChamaNovamente() {
+    const TSenhaEmMaos emMaos = SenhaEmMaos();
+    if (emMaos.Vazia() || emMaos.EmAtendimento())
+        return TRechamada::DoTexto(QString(), emMaos);
+    return TRechamada::DoTexto(DMClient->RechamaSenha(emMaos.chave, m_id), emMaos);
 }

@@ -35,6 +35,24 @@ struct TChamada {
     QString linha;
 };
 
+// What a press of "call again" did.
+struct TRechamada {
+    enum class Resultado {
+        Rechamada,  // announced again and logged
+        Limite,     // the office's limit of recalls for a ticket was reached: nothing done
+        SemChamada, // no called ticket waiting for its customer at this terminal
+        Ocupada,    // another recall of the same ticket was being written: try again
+    };
+    Resultado resultado = Resultado::SemChamada;
+    int chave = 0;      // the ticket in hand, 0 when none
+    QString linha;      // the ticket, as the queue shows it
+    int rechamadas = 0; // recalls of this ticket so far
+    int limite = 0;     // recalls allowed per ticket
+
+    // From the recall text "result#recalls#limit" for the ticket in hand.
+    static TRechamada DoTexto(const QString& texto, const TSenhaEmMaos& senha);
+};
+
 // One attendant terminal, known by its MAC address text: who it is in the database and what it
 // does there (its queue, the ticket in hand, calling, starting and finishing an attendance).
 // Works through the process-wide data modules; the day of every query is the server's date held
@@ -66,6 +84,8 @@ public:
     bool IniciaAtendimento();
     // Status "F" for the ticket in hand; false when there is none.
     bool Finaliza();
+    // Announces the called ticket in hand again (the queue does not change).
+    TRechamada ChamaNovamente();
 
     // The database server's date and time (tests stand in for a day change).
     std::function<TDateTime()> LeDataHoraServidor;

@@ -114,12 +114,12 @@ QStringList TAdminBanco::SeparaComandos(const QString& script) {
     return comandos;
 }
 
-TAdminBanco::TInicializacao TAdminBanco::Inicializa() {
+TAdminBanco::TInicializacao TAdminBanco::Inicializa(int ateMigracao) {
     TInicializacao resultado;
     auto anexo = AbreOuCria(m_parametros, resultado.criado);
     const QList<int> aplicadas = MigracoesAplicadas(*anexo);
     for (const auto& [numero, script] : Migracoes()) {
-        if (aplicadas.contains(numero))
+        if (aplicadas.contains(numero) || numero > ateMigracao)
             continue;
         for (const QString& comando : SeparaComandos(script->texto)) {
             try {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <limits>
 
 // What qir-admin does to a database: create it with the whole schema, bring it up to date with
 // the numbered migrations, load the demo office.
@@ -21,8 +22,9 @@ public:
         bool criado = false;
         QStringList aplicadas; // migration files applied by this run
     };
-    // Creates the database when it does not exist, then applies the migrations it lacks.
-    TInicializacao Inicializa();
+    // Creates the database when it does not exist, then applies the migrations it lacks, up to
+    // number `ateMigracao` (an older schema, to check the way up from it).
+    TInicializacao Inicializa(int ateMigracao = std::numeric_limits<int>::max());
     // Loads the demo office (again) and registers `versao` as the kiosk's current version.
     void CarregaDemo(const QString& versao);
     // Registers `versao` of the module `programa` with its installation archive.

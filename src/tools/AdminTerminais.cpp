@@ -16,7 +16,9 @@
 namespace {
 
 constexpr int kTamanhoMac = 50;
+constexpr int kTamanhoNome = 30;
 constexpr int kMaximoSenhas = 1000;
+constexpr int kMaximoRechamadas = 99;
 
 struct TTipo {
     int id = 0;
@@ -88,6 +90,11 @@ int RegistraTerminal(const QStringList& p_Argumentos, QTextStream& saida, QTextS
         throw Exception(QStringLiteral("Modo de atendimento inválido: '%1' (use %2)")
                             .arg(modo, ModosAtendimento().join(QStringLiteral(", "))));
     const QStringList siglas = Siglas(p_Argumentos.value(3));
+    const bool comNome = p_Argumentos.size() > 4;
+    const QString nome = p_Argumentos.value(4).trimmed();
+    if (nome.size() > kTamanhoNome)
+        throw Exception(
+            QStringLiteral("Nome longo demais: '%1' (até %2 caracteres)").arg(nome).arg(kTamanhoNome));
 
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(p_Argumentos.value(0)));
     TTransacao transacao(anexo);
@@ -102,6 +109,10 @@ int RegistraTerminal(const QStringList& p_Argumentos, QTextStream& saida, QTextS
     else
         transacao.Executa(QStringLiteral("UPDATE ATEND_TERMINAL SET ATENDIMENTO = ? WHERE ID_ATEND_TERM = ?"),
                           {modo, chave});
+    if (comNome)
+        transacao.Executa(
+            QStringLiteral("UPDATE ATEND_TERMINAL SET NOME_EXIBICAO = ? WHERE ID_ATEND_TERM = ?"),
+            {nome.isEmpty() ? QVariant() : QVariant(nome), chave});
     transacao.Executa(QStringLiteral("DELETE FROM ATEND_TERM_TIPO WHERE ID_ATEND_TERM = ?"), {chave});
     QStringList descricao;
     std::set<int> ligados;
@@ -113,10 +124,14 @@ int RegistraTerminal(const QStringList& p_Argumentos, QTextStream& saida, QTextS
             {chave, tipo.id});
         descricao << QStringLiteral("%1 (%2)").arg(tipo.titulo, tipo.sigla);
     }
+    const QString painel = transacao.Consulta(QStringLiteral("SELECT NOME FROM SP_NOME_TERMINAL(?)"), {chave})
+                               .Fields(0)
+                               .AsString();
     transacao.Commit();
     saida << chave << "\n"
           << "Terminal " << chave << (novo ? " cadastrado" : " atualizado") << ": MAC " << mac << ", modo "
-          << modo << ", tipos " << descricao.join(QStringLiteral(", ")) << "\n";
+          << modo << ", tipos " << descricao.join(QStringLiteral(", ")) << ", nome no painel " << painel
+          << "\n";
     return 0;
 }
 
@@ -162,6 +177,52 @@ int EmiteSenhas(const QStringList& p_Argumentos, QTextStream& saida, QTextStream
         for (int c = 0; c < senha->FieldCount(); ++c)
             campos << senha->Fields(c).AsString().trimmed();
         saida << TAtend_SenhaCTR::LinhaExibicao(campos.join(u'#')) << "\n";
+    }
+    return 0;
+}
+
+int LimiteRechamadas(const QStringList& p_Argumentos, QTextStream& saida, QTextStream& /*erro*/) {
+    TAnexo anexo(TAdminBanco::ParametrosDoLocal(p_Argumentos.value(0)));
+    if (p_Argumentos.size() > 1) {
+        bool numero = false;
+        const int limite = p_Argumentos[1].toInt(&numero);
+        if (!numero || limite < 0 || limite > kMaximoRechamadas)
+            throw Exception(QStringLiteral("Limite inválido: '%1' (de 0 a %2; 0: nenhuma)")
+                                .arg(p_Argumentos[1])
+                                .arg(kMaximoRechamadas));
+        anexo.Executa(
+            QStringLiteral("UPDATE OR INSERT INTO CONFIGURACAO (MAQUINA, IDENTIFICADOR, PARAMETRO, "
+                           "CONTEUDO) VALUES ('#CONFIG_SISTEMA#', 'PAINEL', 'LIMITE_RECHAMADAS', ?) "
+                           "MATCHING (MAQUINA, IDENTIFICADOR, PARAMETRO)"),
+            {QString::number(limite)});
+    }
+    // As the recall procedure reads the setting.
+    const int vigente =
+        anexo.Consulta(QStringLiteral("SELECT LIMITE FROM SP_LIMITE_RECHAMADAS")).Fields(0).AsInteger();
+    saida << vigente << "\n";
+    return 0;
+}
+
+int ChamadasDoDia(const QStringList& p_Argumentos, QTextStream& saida, QTextStream& /*erro*/) {
+    const QString texto = p_Argumentos.value(1);
+    const QDate dia = texto.isEmpty() ? QDate() : QDate::fromString(texto, Qt::ISODate);
+    if (!texto.isEmpty() && !dia.isValid())
+        throw Exception(QStringLiteral("Data inválida: '%1' (use AAAA-MM-DD)").arg(texto));
+    TAnexo anexo(TAdminBanco::ParametrosDoLocal(p_Argumentos.value(0)));
+    TDataSet chamadas = anexo.Consulta(
+        QStringLiteral(
+            "SELECT CAST(MOMENTO AS TIME), TIPO, SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, NOME_TERMINAL "
+            "FROM ATEND_CHAMADA WHERE CAST(MOMENTO AS DATE) = COALESCE(?, CURRENT_DATE) "
+            "ORDER BY MOMENTO, ID_ATEND_CHAMADA"),
+        {dia.isValid() ? QVariant(dia) : QVariant()});
+    for (chamadas.First(); !chamadas.Eof(); chamadas.Next()) {
+        const QString senha = TAtend_SenhaCTR::LinhaExibicao(QStringLiteral("0#%1#%2#%3")
+                                                                 .arg(chamadas.Fields(2).AsString().trimmed(),
+                                                                      chamadas.Fields(3).AsString(),
+                                                                      chamadas.Fields(4).AsString()));
+        saida << chamadas.Fields(0).AsString().left(8) << '\t'
+              << (chamadas.Fields(1).AsString() == u'R' ? "rechamada" : "chamada") << '\t' << senha.trimmed()
+              << '\t' << chamadas.Fields(5).AsString() << '\n';
     }
     return 0;
 }

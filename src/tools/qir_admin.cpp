@@ -44,8 +44,13 @@ QString TextoUso() {
         "  register-version LOCAL PROGRAMA VERSAO [ARQUIVO.zip]  registra a versão de um módulo\n"
         "  preview-ticket MODELO SAIDA.png|SAIDA.pdf [LOCAL [ID_SENHA]]  mostra como o modelo imprime uma "
         "senha\n"
-        "  terminal LOCAL MAC MODO SIGLA[,SIGLA...]       cadastra (ou atualiza) um terminal e mostra sua "
-        "chave\n"
+        "  terminal LOCAL MAC MODO SIGLA[,SIGLA...] [NOME]  cadastra (ou atualiza) um terminal e mostra "
+        "sua chave;\n"
+        "                                                 NOME: como o painel de chamadas o mostra "
+        "e anuncia\n"
+        "  recall-limit LOCAL [N]                         mostra (ou define) quantas vezes uma senha pode "
+        "ser chamada novamente\n"
+        "  calls LOCAL [AAAA-MM-DD]                       lista as chamadas do dia (hoje, sem data)\n"
         "  issue-ticket LOCAL SIGLA [normal|preferential] [QUANTIDADE]  emite senhas como o quiosque, sem "
         "imprimir\n"
         "  mail-account LOCAL USERID ENDERECO SMTP PORTA S|N  grava a conta de e-mail de um usuário "
@@ -214,8 +219,12 @@ int main(int argc, char** argv) {
             return GravaContaEmail(args);
         if (args[0] == QLatin1String("send-test-mail") && args.size() == 4)
             return EnviaEmailTeste(args);
-        if (args[0] == QLatin1String("terminal") && args.size() == 5)
+        if (args[0] == QLatin1String("terminal") && (args.size() == 5 || args.size() == 6))
             return RegistraTerminal(args.mid(1), Saida(), Erro());
+        if (args[0] == QLatin1String("recall-limit") && args.size() <= 3)
+            return LimiteRechamadas(args.mid(1), Saida(), Erro());
+        if (args[0] == QLatin1String("calls") && args.size() <= 3)
+            return ChamadasDoDia(args.mid(1), Saida(), Erro());
         if (args[0] == QLatin1String("issue-ticket") && args.size() >= 3 && args.size() <= 5)
             return EmiteSenhas(args.mid(1), Saida(), Erro());
         return Uso();

@@ -165,4 +165,70 @@ TEST_F(SenhasNoServidor, ContadorDeAtendimentoSomaOsTiposAtivos) {
     EXPECT_EQ(DMServer->RetornaContadorAtendimento(), 0); // the sum of nothing is NULL
 }
 
+// Every call is in the log with the ticket and the counter's name as they were then; a recall
+// is logged too and leaves the ticket, the queue and the attendance counters as they were.
+TEST_F(SenhasNoServidor, RegistroDeChamadasERechamadas) {
+    Senha(501, "CA", 1, 0);
+    Senha(502, "PG", 4, 1);
+    banco.Executa("UPDATE ATEND_TERMINAL SET NOME_EXIBICAO = NULL, DESCRICAO = '' WHERE ID_ATEND_TERM = 2");
+    EXPECT_EQ(DMServer->ChamaSenha(501, 1), "501#CA#1#0");
+    EXPECT_EQ(DMServer->ChamaSenha(502, 2), "502#PG#4#1");
+    const QString registro =
+        "SELECT LIST(ID_ATEND_SENHA || ':' || TIPO || ':' || ID_ATEND_TERM || ':' || SIGLA_SENHA || '-' || "
+        "NUMERO_SENHA || ':' || PREFERENCIAL || ':' || NOME_TERMINAL, '|') FROM (SELECT * FROM ATEND_CHAMADA "
+        "ORDER BY ID_ATEND_CHAMADA)";
+    EXPECT_EQ(banco.Valor(registro), QString::fromUtf8("501:C:1:CA-1:0:Guichê 1|502:C:2:PG-4:1:Terminal 2"));
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_CHAMADA WHERE MOMENTO > CURRENT_TIMESTAMP - 1"), "2");
+
+    const QString senha = "SELECT STATUS || ID_ATEND_TERM || COALESCE(HORA_ATEND, '-') FROM ATEND_SENHA "
+                          "WHERE ID_ATEND_SENHA = 501";
+    const QString contadores = "SELECT LIST(CONTADOR_ATENDIMENTO) FROM ATEND_TIPO";
+    const QString contadoresAntes = banco.Valor(contadores);
+    const struct {
+        int senha, terminal;
+        const char* limite; // CONTEUDO of the setting; nullptr: no setting
+        const char* resultado;
+    } passos[] = {
+        {501, 2, nullptr, "N#0#3"}, // another terminal's ticket
+        {501, 1, nullptr, "R#1#3"}, {501, 1, nullptr, "R#2#3"}, {501, 1, "x", "R#3#3"},
+        {501, 1, nullptr, "L#3#3"}, {501, 1, " 4 ", "R#4#4"},   {501, 1, "0", "L#4#0"},
+        {501, 1, "-2", "L#4#3"},    {777, 1, nullptr, "N#0#3"},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.resultado);
+        banco.Executa("DELETE FROM CONFIGURACAO");
+        if (p.limite)
+            banco.Executa(QStringLiteral("INSERT INTO CONFIGURACAO VALUES ('#CONFIG_SISTEMA#', 'PAINEL', "
+                                         "'LIMITE_RECHAMADAS', '%1')")
+                              .arg(QString::fromLatin1(p.limite)));
+        EXPECT_EQ(DMClient->RechamaSenha(p.senha, p.terminal), p.resultado);
+        EXPECT_EQ(banco.Valor(senha), "A1-");
+    }
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_CHAMADA WHERE TIPO = 'R' AND ID_ATEND_SENHA = 501 AND "
+                          "ID_ATEND_TERM = 1 AND NOME_TERMINAL = 'Guichê 1'"),
+              "4");
+    EXPECT_EQ(banco.Valor(contadores), contadoresAntes);
+    // A ticket in attendance, or finished, is not called again.
+    banco.Executa("DELETE FROM CONFIGURACAO");
+    EXPECT_TRUE(DMServer->DefineStatusSenha(502, "E", 0, 0));
+    EXPECT_EQ(DMServer->RechamaSenha(502, 2), "N#0#3");
+    EXPECT_TRUE(DMServer->DefineStatusSenha(501, "F", 0, 0));
+    EXPECT_EQ(DMServer->RechamaSenha(501, 1), "N#0#3");
+}
+
+// A ticket handed back in the transaction that gave it to a terminal was never called; handed back
+// later, its call stays on record.
+TEST_F(SenhasNoServidor, ChamadaDesfeitaNaMesmaTransacaoNaoFicaNoRegistro) {
+    Senha(601, "CA", 1, 0);
+    banco.Executa("EXECUTE BLOCK AS BEGIN "
+                  "UPDATE ATEND_SENHA SET ID_ATEND_TERM = 1 WHERE ID_ATEND_SENHA = 601; "
+                  "UPDATE ATEND_SENHA SET ID_ATEND_TERM = NULL WHERE ID_ATEND_SENHA = 601; END");
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_CHAMADA"), "0");
+    EXPECT_EQ(DMServer->ChamaSenha(601, 1), "601#CA#1#0");
+    banco.Executa("UPDATE ATEND_SENHA SET ID_ATEND_TERM = NULL WHERE ID_ATEND_SENHA = 601");
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_CHAMADA"), "1");
+    EXPECT_EQ(DMServer->ChamaSenha(601, 2), "601#CA#1#0");
+    EXPECT_EQ(banco.Valor("SELECT LIST(ID_ATEND_TERM) FROM (SELECT * FROM ATEND_CHAMADA ORDER BY 1)"), "1,2");
+}
+
 } // namespace

@@ -44,10 +44,13 @@ TEST_F(ComandosTerminal, UmAtendimentoDoComecoAoFim) {
         {"queue", 0, {"CA-1 ", "IN-1 Preferencial"}, "", 1, "A:0:--"},
         {"last", 0, {}, "", 1, "A:0:--"},
         {"start", 3, {}, "Nenhuma senha com este terminal", 1, "A:0:--"},
+        {"recall", 3, {}, "Nenhuma senha chamada aguardando", 1, "A:0:--"},
         {"call", 0, {"1 CA-1 "}, "", 1, "A:1:--"},
         {"call", 1, {}, "ainda está com este terminal", 2, "A:0:--"},
         {"last", 0, {"CA#1##1#A"}, "", 1, "A:1:--"},
+        {"recall", 0, {"1 CA-1 "}, "", 1, "A:1:--"},
         {"start", 0, {"1 CA-1 "}, "", 1, "E:1:+-"},
+        {"recall", 3, {}, "Nenhuma senha chamada aguardando", 1, "E:1:+-"},
         {"last", 0, {"CA#1##1#E"}, "", 1, "E:1:+-"},
         {"finish", 0, {"1 CA-1 "}, "", 1, "F:1:++"},
         {"finish", 3, {}, "Nenhuma senha com este terminal", 1, "F:1:++"},
@@ -92,7 +95,7 @@ TEST_F(ComandosTerminal, ErrosClaros) {
     EXPECT_EQ(Status(1), "A:0:--");
     const SaidaPrograma ajuda = ExecutaPrograma(QStringLiteral(QIR_TERMINAL_EXE), {"--help"});
     EXPECT_EQ(ajuda.codigo, 0);
-    for (const char* parte : {"queue", "call", "start", "finish", "last", "--local", "--mac"})
+    for (const char* parte : {"queue", "call", "start", "finish", "last", "recall", "--local", "--mac"})
         EXPECT_TRUE(ajuda.saida.contains(QString::fromLatin1(parte))) << parte;
 }
 
@@ -107,6 +110,28 @@ TEST_F(ComandosTerminal, LocalDoArquivoDeConfiguracao) {
     EXPECT_TRUE(
         banco.pasta.LeArquivo("LOG/" + QDir(banco.pasta.Caminho("LOG")).entryList(QDir::Files).value(0))
             .contains("Senha chamada: CA-1"));
+}
+
+// Calling again is logged each time, up to the office's limit; the queue never changes.
+TEST_F(ComandosTerminal, ChamarNovamenteAteOLimite) {
+    banco.InsereSenha(1, "CA", 1, 0);
+    banco.InsereSenha(2, "CA", 2, 0);
+    banco.Executa("INSERT INTO CONFIGURACAO VALUES ('#CONFIG_SISTEMA#', 'PAINEL', 'LIMITE_RECHAMADAS', '2')");
+    ASSERT_EQ(Terminal({"call"}).codigo, 0);
+    for (int codigo : {0, 0, 5}) {
+        const SaidaPrograma s = Terminal({"recall"});
+        EXPECT_EQ(s.codigo, codigo) << s.erros.toStdString();
+        EXPECT_EQ(s.Linhas(), codigo == 0 ? QStringList({"1 CA-1 "}) : QStringList());
+        if (codigo == 5)
+            EXPECT_TRUE(s.erros.contains(QString::fromUtf8("o limite do escritório é 2")))
+                << s.erros.toStdString();
+    }
+    EXPECT_EQ(
+        banco.Valor("SELECT LIST(TIPO, '') FROM (SELECT TIPO FROM ATEND_CHAMADA ORDER BY ID_ATEND_CHAMADA)"),
+        "CRR");
+    EXPECT_EQ(Status(1), "A:1:--");
+    EXPECT_EQ(Status(2), "A:0:--");
+    EXPECT_EQ(Terminal({"queue"}).Linhas(), QStringList({"CA-2 "}));
 }
 
 // Another machine holds the calling semaphore: after its six tries the command says so and

@@ -2,19 +2,24 @@
 // the ticket in hand, nothing to call, a machine that is not a terminal, a new day, and the
 // database going away and coming back (on the real server, through a relay that can be cut).
 // Pictures go to QIR_SCREENSHOT_DIR when it is set.
+#include "data/ConexaoSQL.h"
 #include "data/firebird/Anexo.h"
+#include "data/ufrmDMServer.h"
 #include "environment/ProgramaDados.h"
 #include "environment/untInfoConexao.h"
+#include "queue/NotificacoesFila.h"
 #include "services/untLib_Funcoes.h"
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"
 #include "support/ImpressaoQt.h"
 #include "support/ProxyTcp.h"
+#include "support/ServidorTeste.h"
 #include "terminal/JanelaAtendimento.h"
 #include "terminal/TerminalAtendimento.h"
 #include "tools/AdminBanco.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -98,8 +103,18 @@ TEST_F(Janela, FilaSenhaEmMaosEAtalhos) {
     QTest::keyClick(janela.get(), Qt::Key_F2);
     EXPECT_EQ(Status(2), "A:0");
 
+    // Called again: logged, the ticket stays where it was.
+    EXPECT_TRUE(janela->BtnChamarNovamente->isEnabled());
+    QTest::keyClick(janela.get(), Qt::Key_F6);
+    EXPECT_EQ(janela->LblMensagem->text(), "Senha CA-1 chamada novamente (1 de 3).");
+    EXPECT_EQ(Status(1), "A:1");
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_CHAMADA WHERE TIPO = 'R'"), "1");
+
     QTest::keyClick(janela.get(), Qt::Key_F3);
     EXPECT_EQ(Status(1), "E:1");
+    EXPECT_FALSE(janela->BtnChamarNovamente->isEnabled());
+    QTest::keyClick(janela.get(), Qt::Key_F6);
+    EXPECT_EQ(janela->LblMensagem->text(), "Nenhuma senha chamada aguardando o cliente.");
     EXPECT_EQ(janela->LblSituacao->text(), "Em atendimento");
     EXPECT_FALSE(janela->BtnIniciar->isEnabled());
     EXPECT_TRUE(janela->BtnFinalizar->isEnabled());
@@ -182,25 +197,34 @@ TEST_F(Janela, NovoDiaMostraAFilaDoDia) {
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("o dia do servidor mudou"));
 }
 
+// The limit of recalls says so in the window and logs nothing more.
+TEST_F(Janela, ChamarNovamenteAteOLimite) {
+    banco.InsereSenha(1, "CA", 1, 1);
+    banco.Executa("INSERT INTO CONFIGURACAO VALUES ('#CONFIG_SISTEMA#', 'PAINEL', 'LIMITE_RECHAMADAS', '1')");
+    auto janela = Abre();
+    QTest::keyClick(janela.get(), Qt::Key_F2);
+    QTest::mouseClick(janela->BtnChamarNovamente, Qt::LeftButton);
+    EXPECT_EQ(janela->LblMensagem->text(), "Senha CA-1 Preferencial chamada novamente (1 de 1).");
+    QTest::mouseClick(janela->BtnChamarNovamente, Qt::LeftButton);
+    EXPECT_EQ(janela->LblMensagem->text(),
+              QString::fromUtf8(
+                  "A senha CA-1 Preferencial já foi chamada novamente 1 vez(es), o limite do escritório."));
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_CHAMADA WHERE TIPO = 'R'"), "1");
+    EXPECT_EQ(Status(1), "A:1");
+}
+
 // The database goes away between two readings and comes back: the window says so, calls nothing
 // meanwhile, loses no ticket, and calls again once the server answers.
-TEST(JanelaNoServidor, ServidorSomeEVolta) {
-    BancoServidorTeste banco;
-    if (!banco.Disponivel())
-        GTEST_SKIP() << "QIR_FB_SERVER is not set: this test needs the Firebird server";
-    PastaProgramaTeste pasta;
-    CapturaMensagens mensagens;
-    TAnexo direto(TAdminBanco::ParametrosDoLocal(banco.Local()));
-    direto.Executa("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, DATA_SENHA, STATUS, "
-                   "PREFERENCIAL, PRESENCIAL) VALUES (1, 'CA', 1, CURRENT_DATE, 'A', 0, 'S')");
+using JanelaNoServidor = TesteNoServidor;
+
+TEST_F(JanelaNoServidor, ServidorSomeEVolta) {
+    direto->Executa("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, DATA_SENHA, STATUS, "
+                    "PREFERENCIAL, PRESENCIAL) VALUES (1, 'CA', 1, CURRENT_DATE, 'A', 0, 'S')");
     const auto status = [&] {
-        return direto.Consulta("SELECT STATUS || ':' || COALESCE(ID_ATEND_TERM, 0) FROM ATEND_SENHA")
-            .Fields(0)
-            .AsString();
+        return Valor("SELECT STATUS || ':' || COALESCE(ID_ATEND_TERM, 0) FROM ATEND_SENHA");
     };
     ProxyTcp proxy(3050);
-    TProgramaDados dados(QStringLiteral("127.0.0.1/%1:%2").arg(proxy.Porta()).arg(banco.Arquivo()),
-                         QStringLiteral("TERMINAL QIR"));
+    TProgramaDados dados(PelaPonte(proxy), QStringLiteral("TERMINAL QIR"));
     ASSERT_TRUE(dados.Conectado());
     TTerminalAtendimento terminal(kTerminal1);
     TInfoConexao::MacAddress = kTerminal1;
@@ -229,6 +253,40 @@ TEST(JanelaNoServidor, ServidorSomeEVolta) {
     EXPECT_EQ(janela.LblSenha->text(), "CA-1");
     EXPECT_EQ(status(), "A:1");
     EXPECT_TRUE(mensagens.mensagens.empty()); // said in the window, no dialog to click away
+}
+
+// What another machine does (a kiosk issuing, another terminal calling) reaches the window through
+// the database's events well before its own slow reading; with the events cut it reads on its
+// timer again.
+TEST_F(JanelaNoServidor, AvisosDoBancoAtualizamAFila) {
+    TProgramaDados dados(banco.Local(), QStringLiteral("TERMINAL QIR"));
+    ASSERT_TRUE(dados.Conectado());
+    TTerminalAtendimento terminal(kTerminal1);
+    TJanelaAtendimento janela(terminal);
+    ProxyTcp proxy(3050);
+    TParametrosConexao pelaPonte = DMServer->SQLConnectionServer->Parametros;
+    pelaPonte.local = PelaPonte(proxy);
+    TNotificacoesFila avisos(pelaPonte);
+    avisos.DefineIntervalos(200, 60000);
+    janela.OuveAvisos(avisos);
+    avisos.Inicia();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return avisos.Ouvindo(); }, 5000));
+    EXPECT_EQ(janela.TmrAtualiza->interval(), TJanelaAtendimento::kIntervaloComAvisosMs);
+    EXPECT_EQ(janela.LblAguardando->text(), "Nenhuma senha aguardando");
+
+    QElapsedTimer relogio;
+    relogio.start();
+    direto->Executa("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, DATA_SENHA, STATUS, PREFERENCIAL, "
+                    "PRESENCIAL) VALUES (1, 'CA', CURRENT_DATE, 'A', 0, 'S')");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Itens(janela.LstFila) == QStringList({"CA-1"}); }, 1000));
+    EXPECT_LT(relogio.elapsed(), 1000);
+    direto->Consulta("SELECT * FROM SP_CHAMASENHA(1, 2)"); // another terminal takes it
+    ASSERT_TRUE(QTest::qWaitFor([&] { return janela.LstFila->count() == 0; }, 1000));
+
+    proxy.Derruba();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !avisos.Ouvindo(); }, 3000));
+    EXPECT_EQ(janela.TmrAtualiza->interval(), TJanelaAtendimento::kIntervaloAtualizacaoMs);
+    EXPECT_TRUE(mensagens.mensagens.empty());
 }
 
 } // namespace

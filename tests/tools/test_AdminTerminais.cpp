@@ -4,6 +4,7 @@
 #include "support/ImpressaoQt.h"
 #include "support/Programa.h"
 
+#include <QDate>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -40,6 +41,78 @@ TEST_F(AdminTerminais, CadastraEAtualizaUmTerminal) {
     EXPECT_EQ(s.Linhas().value(0), "3");
     EXPECT_EQ(Terminal(mac), "PN:PG,ND");
     EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_TERMINAL"), "3");
+
+    // The name on the call display: given, kept when not given, cleared by an empty one.
+    const QString nome = "SELECT COALESCE(NOME_EXIBICAO, '-') FROM ATEND_TERMINAL WHERE ID_ATEND_TERM = 3";
+    EXPECT_EQ(banco.Valor(nome), "-");
+    EXPECT_TRUE(s.Linhas().value(1).endsWith("nome no painel Terminal 3")) << s.saida.toStdString();
+    const struct {
+        QStringList argumentos;
+        const char* gravado;
+        const char* mostrado;
+    } nomes[] = {
+        {{mac, "PN", "PG", " Mesa 2 "}, "Mesa 2", "Mesa 2"},
+        {{mac, "PN", "PG"}, "Mesa 2", "Mesa 2"},
+        {{mac, "PN", "PG", "Guichê 3"}, "Guichê 3", "Guichê 3"},
+        {{mac, "PN", "PG", ""}, "-", "Terminal 3"},
+    };
+    for (const auto& n : nomes) {
+        SCOPED_TRACE(n.argumentos.join(u'|').toStdString());
+        s = Admin("terminal", n.argumentos);
+        ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+        EXPECT_EQ(banco.Valor(nome), QString::fromUtf8(n.gravado));
+        EXPECT_TRUE(s.Linhas().value(1).endsWith(QString::fromUtf8(n.mostrado))) << s.saida.toStdString();
+    }
+    EXPECT_EQ(Admin("terminal", {mac, "PN", "PG", QString(31, u'x')}).codigo, 1);
+}
+
+TEST_F(AdminTerminais, LimiteDeRechamadas) {
+    const struct {
+        QStringList argumentos;
+        int codigo;
+        const char* saida;
+    } passos[] = {
+        {{}, 0, "3"},    {{"5"}, 0, "5"},     {{}, 0, "5"},     {{"0"}, 0, "0"},
+        {{"-1"}, 1, ""}, {{"muitas"}, 1, ""}, {{"100"}, 1, ""}, {{}, 0, "0"},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.argumentos.join(u' ').toStdString());
+        const SaidaPrograma s = Admin("recall-limit", p.argumentos);
+        EXPECT_EQ(s.codigo, p.codigo) << s.erros.toStdString();
+        EXPECT_EQ(s.saida.trimmed(), p.saida);
+        if (p.codigo != 0)
+            EXPECT_TRUE(s.erros.contains(QString::fromUtf8("Limite inválido"))) << s.erros.toStdString();
+    }
+}
+
+// A day of calls and recalls, as an auditor reads it.
+TEST_F(AdminTerminais, ChamadasDoDia) {
+    banco.InsereSenha(1, "CA", 1, 0);
+    banco.InsereSenha(2, "PG", 7, 1);
+    banco.InsereSenha(3, "CA", 9, 0, "A", "NULL", "CURRENT_DATE - 1");
+    banco.Executa("SELECT * FROM SP_CHAMASENHA(1, 1)");
+    banco.Executa("SELECT * FROM SP_CHAMASENHA(2, 2)");
+    banco.Executa("SELECT * FROM SP_RECHAMASENHA(1, 1)");
+    banco.Executa("SELECT * FROM SP_CHAMASENHA(3, 1)");
+    banco.Executa("UPDATE ATEND_CHAMADA SET MOMENTO = MOMENTO - 1 WHERE ID_ATEND_SENHA = 3");
+    SaidaPrograma s = Admin("calls", {});
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+    QStringList linhas = s.Linhas();
+    ASSERT_EQ(linhas.size(), 3) << s.saida.toStdString();
+    for (QString& linha : linhas) {
+        EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d\\t").match(linha).hasMatch())
+            << linha.toStdString();
+        linha = linha.section(u'\t', 1);
+    }
+    EXPECT_EQ(linhas, QStringList({QString::fromUtf8("chamada\tCA-1\tGuichê 1"),
+                                   QString::fromUtf8("chamada\tPG-7 Preferencial\tGuichê 2"),
+                                   QString::fromUtf8("rechamada\tCA-1\tGuichê 1")}));
+    s = Admin("calls", {QDate::currentDate().addDays(-1).toString(Qt::ISODate)});
+    EXPECT_EQ(s.Linhas().size(), 1);
+    EXPECT_TRUE(s.saida.contains("CA-9")) << s.saida.toStdString();
+    s = Admin("calls", {"31/12/2024"});
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_TRUE(s.erros.contains(QString::fromUtf8("Data inválida"))) << s.erros.toStdString();
 }
 
 TEST_F(AdminTerminais, LetrasDeDoisTiposLigamOsDois) {
@@ -112,8 +185,8 @@ TEST_F(AdminTerminais, EmiteSenhasComoOQuiosque) {
 TEST(AdminAjuda, UmaLinhaPorComando) {
     const SaidaPrograma s = ExecutaPrograma(QStringLiteral(QIR_ADMIN_EXE), {"--help"});
     EXPECT_EQ(s.codigo, 0);
-    for (const char* comando :
-         {"init", "demo", "register-version", "preview-ticket", "terminal", "issue-ticket", "--help"}) {
+    for (const char* comando : {"init", "demo", "register-version", "preview-ticket", "terminal",
+                                "recall-limit", "calls", "issue-ticket", "--help"}) {
         const auto linhas = s.Linhas().filter(
             QRegularExpression(QStringLiteral("^  %1 ").arg(QRegularExpression::escape(comando))));
         EXPECT_EQ(linhas.size(), 1) << comando << "\n" << s.saida.toStdString();

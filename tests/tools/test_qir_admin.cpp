@@ -1,5 +1,7 @@
+#include "data/firebird/Anexo.h"
 #include "support/BancoTeste.h"
 #include "support/Suporte.h"
+#include "tools/AdminBanco.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,6 +48,47 @@ TEST(QirAdmin, CriaCarregaERepeteSemEstragar) {
     for (const char* parte :
          {"KORVA Atendimento", "11.444.777/0001-61", "(41) 3333-4444", "80210-000", "SENHA TESTE"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(parte))) << parte << "\n" << texto.toStdString();
+}
+
+// An office's database from before the call display: init brings the call log, the display names
+// and the events; the tickets in hand stay as they were (no call is made up for them), the next
+// call is logged under the terminal's description until it gets a display name, and the demo loads.
+TEST(QirAdmin, BancoAntigoGanhaORegistroDeChamadas) {
+    PastaProgramaTeste pasta;
+    const QString banco = pasta.Caminho("antigo.fdb");
+    TAdminBanco admin(banco);
+    EXPECT_EQ(admin.Inicializa(3).aplicadas,
+              QStringList({"migrations/001_schema.sql", "migrations/002_procedures.sql",
+                           "migrations/003_fila_senhas.sql"}));
+    {
+        TAnexo anexo(admin.Parametros());
+        anexo.Executa(QString::fromUtf8("INSERT INTO ATEND_TERMINAL (ID_ATEND_TERM, DESCRICAO, MAC_ADDRESS, "
+                                        "ATENDIMENTO) VALUES (1, 'GUICHÊ 01', '02-00-00-00-00-01', 'TD')"));
+        for (const char* senha : {"1, 'CA', 1, 1", "2, 'CA', 2, NULL"})
+            anexo.Executa(
+                QStringLiteral("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, "
+                               "ID_ATEND_TERM, DATA_SENHA, STATUS, PREFERENCIAL, PRESENCIAL) VALUES "
+                               "(%1, CURRENT_DATE, 'A', 0, 'S')")
+                    .arg(QString::fromLatin1(senha)));
+    }
+    EXPECT_EQ(admin.Inicializa().aplicadas, QStringList({"migrations/004_painel_chamadas.sql"}));
+    auto anexo = std::make_unique<TAnexo>(admin.Parametros());
+    EXPECT_EQ(anexo->Consulta("SELECT COUNT(*) FROM ATEND_CHAMADA").Fields(0).AsInteger(), 0);
+    EXPECT_FALSE(anexo->Consulta("SELECT * FROM SP_CHAMASENHA(2, 1)").Eof());
+    const TDataSet chamada = anexo->Consulta("SELECT ID_ATEND_SENHA, TIPO, NOME_TERMINAL FROM ATEND_CHAMADA");
+    EXPECT_EQ(chamada.Fields(0).AsInteger(), 2);
+    EXPECT_EQ(chamada.Fields(1).AsString(), "C");
+    EXPECT_EQ(chamada.Fields(2).AsString(), QString::fromUtf8("GUICHÊ 01"));
+    EXPECT_EQ(anexo->Consulta("SELECT STATUS || ID_ATEND_TERM FROM ATEND_SENHA WHERE ID_ATEND_SENHA = 1")
+                  .Fields(0)
+                  .AsString(),
+              "A1");
+    anexo.reset(); // the embedded database is the other process's while it loads the demo
+    const Saida demo = Admin({"demo", banco});
+    anexo = std::make_unique<TAnexo>(admin.Parametros());
+    EXPECT_EQ(demo.codigo, 0) << demo.texto.toStdString();
+    EXPECT_EQ(anexo->Consulta("SELECT NOME FROM SP_NOME_TERMINAL(1)").Fields(0).AsString(),
+              QString::fromUtf8("Guichê 1"));
 }
 
 // The default ticket carries a QR code of the configured address and the ticket's key only when

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The call display's settings, section [PAINEL] of KORVA_CLIENTE.INI (all optional):
+//   SOM=N          no chime and no voice (any other value, or none, keeps them)
+//   VOZ=pt-br      the espeak-ng voice of the announcements
+//   VELOCIDADE=140 the speaking rate, in words per minute (80 to 300)
+//   PASTA_SOM=...  keep each announcement as a WAV file in this folder instead of playing it
+struct TConfiguracaoPainel {
+    static constexpr int kVelocidadePadrao = 140;
+
+    bool som = true;
+    QString voz = QStringLiteral("pt-br");
+    int palavrasPorMinuto = kVelocidadePadrao;
+    QString pastaSom;
+
+    // The settings of the file; the defaults when it or the section is missing.
+    static TConfiguracaoPainel Le(const QString& p_ArquivoIni);
+};

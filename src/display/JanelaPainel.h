@@ -1,0 +1,69 @@
+#pragma once
+
+#include "display/PainelChamadas.h"
+
+#include <QWidget>
+#include <array>
+
+class QLabel;
+class QTimer;
+
+// The call display on the waiting room's TV, read from across the room: the ticket just called in
+// very large letters on a panel whose colour tells normal (blue) from preferential (orange)
+// tickets, "PREFERENCIAL" on it when it is one, the counter to go to; the tickets called before it
+// with their counters; how many tickets wait; the office's name and the time. A new call flashes
+// for a few seconds. When the database cannot be read the screen stays as it was and a notice in
+// the corner says so. Everything scales with the screen (1920 x 1080, 1280 x 720, ...).
+class TJanelaPainel final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPiscadas = 10;
+    static constexpr int kIntervaloPiscaMs = 450;
+
+    explicit TJanelaPainel(QWidget* dono = nullptr);
+    ~TJanelaPainel() override;
+    Q_DISABLE_COPY_MOVE(TJanelaPainel)
+
+    // Shows what the display's work reads, as it reads it.
+    void Acompanha(TPainelChamadas& painel);
+    void Mostra(const TTelaPainel& tela, bool novaChamada);
+    void MostraConexao(bool conectado, const QString& motivo);
+    bool Piscando() const;
+
+    QLabel* LblEmpresa;
+    QLabel* LblHora;
+    QWidget* PnlAtual;
+    QLabel* LblRotulo;
+    QLabel* LblSenha;
+    QLabel* LblPreferencial;
+    QLabel* LblRotuloTerminal;
+    QLabel* LblTerminal;
+    QLabel* LblTituloHistorico;
+    std::array<QWidget*, TPainelChamadas::kHistorico> PnlHistorico;
+    std::array<QLabel*, TPainelChamadas::kHistorico> LblHistoricoSenha;
+    std::array<QLabel*, TPainelChamadas::kHistorico> LblHistoricoPreferencial;
+    std::array<QLabel*, TPainelChamadas::kHistorico> LblHistoricoTerminal;
+    QLabel* LblAguardando;
+    QLabel* LblAviso;
+    QTimer* TmrPisca;
+    QTimer* TmrRelogio;
+
+protected:
+    void resizeEvent(QResizeEvent* evento) override;
+    void keyPressEvent(QKeyEvent* evento) override;
+
+private:
+    QWidget* CriaCabecalho();
+    QWidget* CriaPainelAtual();
+    QWidget* CriaHistorico();
+    QWidget* CriaRodape();
+    void AjustaFontes();
+    void ReduzAteCaber(QLabel* rotulo, int largura);
+    void PintaAtual();
+    void Pisca();
+    void MostraHora();
+
+    std::optional<TChamadaPainel> m_atual;
+    QString m_ultimaLeitura; // the time of the screen shown, for the notice
+    int m_piscadasRestantes = 0;
+};
