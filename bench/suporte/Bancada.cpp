@@ -1,0 +1,62 @@
+#include "Bancada.h"
+
+#include "data/firebird/PoolAnexos.h"
+#include "qir_version.h"
+#include "tools/AdminBanco.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+QString BancoModelo(const QString& pasta) {
+    const QString doAmbiente = qEnvironmentVariable("QIR_BANCO_MODELO");
+    if (!doAmbiente.isEmpty() && QFile::exists(doAmbiente))
+        return doAmbiente;
+    const QString dosTestes =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/modelo/QIR.FDB");
+    if (QFile::exists(dosTestes))
+        return dosTestes;
+    const QString novo = QDir(pasta).filePath(QStringLiteral("modelo.fdb"));
+    if (!QFile::exists(novo)) {
+        TAdminBanco admin(novo);
+        admin.Inicializa();
+        admin.CarregaDemo(QStringLiteral(QIR_VERSION_TEXT));
+    }
+    return novo;
+}
+
+TCopiaNoServidor::TCopiaNoServidor(const QString& modelo, const QString& prefixo) {
+    const QString servidor = qEnvironmentVariable("QIR_FB_SERVER");
+    const QString pasta = qEnvironmentVariable("QIR_FB_SERVER_DIR");
+    if (servidor.isEmpty() || pasta.isEmpty())
+        return;
+    m_arquivo = pasta + u'/' + prefixo + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".fdb");
+    if (!QFile::copy(modelo, m_arquivo))
+        throw std::runtime_error("cannot copy the template database to the server folder");
+    // The server runs as another user.
+    QFile(m_arquivo).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                    QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);
+    m_local = servidor + u':' + m_arquivo;
+}
+
+TCopiaNoServidor::~TCopiaNoServidor() {
+    if (m_arquivo.isEmpty())
+        return;
+    TPoolAnexos::Global().Esvazia();
+    QFile::remove(m_arquivo);
+}
+
+TResumoAmostras Resume(std::vector<double> amostras) {
+    if (amostras.empty())
+        return {};
+    std::sort(amostras.begin(), amostras.end());
+    const auto posicao = [&](double fracao) {
+        const auto i = static_cast<size_t>(std::ceil(fracao * static_cast<double>(amostras.size()))) - 1;
+        return amostras[std::min(i, amostras.size() - 1)];
+    };
+    return {posicao(0.5), posicao(0.99)};
+}
