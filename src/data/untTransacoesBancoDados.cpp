@@ -20,7 +20,7 @@ QString ExecutaUmaVez(const QString& script, TSQLConnection* conexao,
     try {
         for (const QString& comando : SeparaScript(script)) {
             resultado = QStringLiteral("Erro ao executar Script") + comando;
-            conexao->ExecuteDirect(comando);
+            conexao->ExecutaComando(comando);
             resultado = kOk;
         }
         for (TSQLDataSet* componente : componentes) {
