@@ -66,7 +66,7 @@ long long AgoraNs() {
 //   --trabalhador quiosque|piso LOCAL N LETRAS PAUSA_MS
 // LETRAS: letters separated by commas, taken in turn starting at a place of the process's own;
 // PAUSA_MS: a random pause of up to that many milliseconds after each ticket (0: none).
-// It prints "PRONTO", starts when a line arrives on stdin, prints "INICIO ns", one "L µs" per
+// It issues one ticket untimed, prints "PRONTO", starts when a line arrives on stdin, prints "INICIO ns", one "L µs" per
 // ticket and "FIM ns" (steady clock, comparable between processes of this machine).
 struct TPedido {
     bool quiosque = true;
@@ -150,6 +150,15 @@ int Trabalha(const TPedido& pedido) {
     const int inicio = static_cast<int>(QCoreApplication::applicationPid() % pedido.letras.size());
     std::vector<long long> latencias;
     latencias.reserve(static_cast<size_t>(pedido.senhas));
+    // One ticket before the start, not timed: a kiosk's start-up has attached and prepared what a
+    // touch uses long before the first customer comes.
+    const auto emite = [&](const QString& letras) {
+        if (pedido.quiosque)
+            EmiteNoQuiosque(letras);
+        else
+            EmiteNoPiso(*anexo, letras);
+    };
+    emite(pedido.letras[inicio]);
 
     std::cout << "PRONTO" << std::endl;
     std::string linha;
@@ -158,10 +167,7 @@ int Trabalha(const TPedido& pedido) {
     for (int i = 0; i < pedido.senhas; ++i) {
         const QString& letras = pedido.letras[(inicio + i) % pedido.letras.size()];
         const long long antes = AgoraNs();
-        if (pedido.quiosque)
-            EmiteNoQuiosque(letras);
-        else
-            EmiteNoPiso(*anexo, letras);
+        emite(letras);
         latencias.push_back((AgoraNs() - antes) / 1000);
         if (pedido.pausaMs > 0)
             QThread::msleep(QRandomGenerator::global()->bounded(static_cast<quint32>(pedido.pausaMs) + 1));
@@ -317,7 +323,7 @@ TResultado ExecutaCenario(const TCenario& cenario, int senhas, int pausaMs) {
                               QString::number(pausaMs)});
     TResultado resultado = ExecutaProcessos(argumentos);
     const TNumeracao numeracao = ConfereNumeracao(banco.Local());
-    if (numeracao.senhas != kProcessos * senhas || !numeracao.falhas.isEmpty())
+    if (numeracao.senhas != kProcessos * (senhas + 1) || !numeracao.falhas.isEmpty())
         throw std::runtime_error(QStringLiteral("%1: %2 tickets recorded, numbering broken in: %3")
                                      .arg(QString::fromLatin1(cenario.nome))
                                      .arg(numeracao.senhas)
@@ -369,7 +375,7 @@ void BM_Dia(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(gDia.segundos);
-        if (gNumeracaoDia.senhas != kProcessos * gSenhasNoDia || !gNumeracaoDia.falhas.isEmpty())
+        if (gNumeracaoDia.senhas != kProcessos * (gSenhasNoDia + 1) || !gNumeracaoDia.falhas.isEmpty())
             state.SkipWithError("the day's numbering is broken");
     }
     state.counters["senhas_por_s"] = gDia.PorSegundo();

@@ -575,6 +575,31 @@ TEST(ImpressaoRelatorio, TrabalhoRecusadoPeloCupsDaEPrinter) {
                 "EPrinter: A impressora \"" + fila.toStdString() + "\" recusou a impress.o");
 }
 
+// The printer is set up once and kept, yet a change of the default printer counts from the next
+// ticket on: here this process's default moves to a queue that refuses jobs and back.
+TEST_F(Relatorio, TrocaDaImpressoraPadraoValeNaImpressaoSeguinte) {
+    const QByteArray aceita = qgetenv("QIR_CUPS_PRINTER");
+    const QByteArray recusa = qgetenv("QIR_CUPS_RECUSA");
+    if (aceita.isEmpty() || recusa.isEmpty())
+        GTEST_SKIP() << "QIR_CUPS_PRINTER / QIR_CUPS_RECUSA are not set: run scripts/start-cups.sh";
+    relatorio.CarregaDoArquivo(ModeloPadrao());
+    {
+        const VariavelAmbienteTeste padrao("LPDEST", aceita);
+        EXPECT_NO_THROW(relatorio.Imprime());
+    }
+    {
+        const VariavelAmbienteTeste padrao("LPDEST", recusa);
+        try {
+            relatorio.Imprime();
+            ADD_FAILURE() << "printed on " << aceita.toStdString() << " after the default moved";
+        } catch (const EPrinter& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(recusa))) << e.Message().toStdString();
+        }
+    }
+    const VariavelAmbienteTeste padrao("LPDEST", aceita);
+    EXPECT_NO_THROW(relatorio.Imprime());
+}
+
 TEST_F(Relatorio, ImprimeNaImpressoraPadraoDoSistema) {
     const QString saida = qEnvironmentVariable("QIR_CUPS_OUT");
     if (saida.isEmpty())
