@@ -20,7 +20,7 @@
 #include "data/firebird/Anexo.h"
 #include "data/firebird/Transacao.h"
 #include "data/udmDMClient.h"
-#include "environment/ModulosDados.h"
+#include "environment/ProgramaDados.h"
 #include "platform/Processo.h"
 #include "platform/gui/Aplicacao.h"
 #include "queue/untAtend_SenhaCTR.h"
@@ -66,8 +66,8 @@ long long AgoraNs() {
 //   --trabalhador quiosque|piso LOCAL N LETRAS PAUSA_MS
 // LETRAS: letters separated by commas, taken in turn starting at a place of the process's own;
 // PAUSA_MS: a random pause of up to that many milliseconds after each ticket (0: none).
-// It issues one ticket untimed, prints "PRONTO", starts when a line arrives on stdin, prints "INICIO ns", one "L µs" per
-// ticket and "FIM ns" (steady clock, comparable between processes of this machine).
+// It issues one ticket untimed, prints "PRONTO", starts when a line arrives on stdin, prints "INICIO ns", one
+// "L µs" per ticket and "FIM ns" (steady clock, comparable between processes of this machine).
 struct TPedido {
     bool quiosque = true;
     QString local;
@@ -92,12 +92,12 @@ public:
         if (!ini.open(QIODevice::WriteOnly) || ini.write(texto) != texto.size())
             throw std::runtime_error("cannot write KORVA_CLIENTE.INI");
         ini.close();
-        m_modulos = std::make_unique<TModulosDados>();
-        if (!m_modulos->Conecta(QStringLiteral("CARREGAR")))
+        m_dados = std::make_unique<TProgramaDados>(QString(), QStringLiteral("SENHAS"));
+        if (!m_dados->Conectado())
             throw std::runtime_error("the database did not open");
     }
     ~TProgramaQuiosque() {
-        m_modulos.reset();
+        m_dados.reset();
         QDir::setCurrent(QDir::tempPath());
     }
     TProgramaQuiosque(const TProgramaQuiosque&) = delete;
@@ -105,7 +105,7 @@ public:
 
 private:
     QTemporaryDir m_pasta;
-    std::unique_ptr<TModulosDados> m_modulos;
+    std::unique_ptr<TProgramaDados> m_dados;
 };
 
 void EmiteNoQuiosque(const QString& letras) {
@@ -286,11 +286,6 @@ int gSenhasPorProcesso = 60;
 int gRodadas = 3;
 int gSenhasNoDia = 150;
 
-QString& Modelo() {
-    static QString modelo;
-    return modelo;
-}
-
 struct TCenario {
     const char* nome;
     bool quiosque;
@@ -314,7 +309,7 @@ std::map<int, TAcumulado>& Acumulados() {
 }
 
 TResultado ExecutaCenario(const TCenario& cenario, int senhas, int pausaMs) {
-    TCopiaNoServidor banco(Modelo(), QStringLiteral("bench-escritorio-"));
+    TCopiaNoServidor banco(BancoModelo(), QStringLiteral("bench-escritorio-"));
     std::vector<QStringList> argumentos;
     for (int i = 0; i < kProcessos; ++i)
         argumentos.push_back({cenario.quiosque ? QStringLiteral("quiosque") : QStringLiteral("piso"),
@@ -362,7 +357,7 @@ TNumeracao gNumeracaoDia;
 void BM_Dia(benchmark::State& state) {
     for (auto _ : state) {
         try {
-            TCopiaNoServidor banco(Modelo(), QStringLiteral("bench-dia-"));
+            TCopiaNoServidor banco(BancoModelo(), QStringLiteral("bench-dia-"));
             std::vector<QStringList> argumentos;
             for (int i = 0; i < kProcessos; ++i)
                 argumentos.push_back({QStringLiteral("quiosque"), banco.Local(),
@@ -448,10 +443,9 @@ int main(int argc, char** argv) {
                      "bench_escritorio: QIR_FB_SERVER / QIR_FB_SERVER_DIR not set: no Firebird server\n");
         return 1;
     }
-    QTemporaryDir pasta;
     LeOpcoes(argc, argv);
     try {
-        Modelo() = BancoModelo(pasta.path());
+        BancoModelo();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_escritorio: %s\n", e.what());
         return 1;

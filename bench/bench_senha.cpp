@@ -38,16 +38,6 @@
 
 namespace {
 
-QTemporaryDir& PastaPrograma() {
-    static QTemporaryDir pasta;
-    return pasta;
-}
-
-QString Modelo() {
-    static const QString modelo = BancoModelo(PastaPrograma().path());
-    return modelo;
-}
-
 // One database with the kiosk's process-wide modules on it, as the kiosk brings them up.
 struct TAmbiente {
     QString local; // embedded path or host:path
@@ -69,7 +59,7 @@ struct TAmbiente {
 };
 
 std::unique_ptr<TAmbiente> CriaAmbiente(const QString& arquivo, const QString& local) {
-    if (!QFile::copy(Modelo(), arquivo))
+    if (!QFile::copy(BancoModelo(), arquivo))
         throw std::runtime_error("cannot copy the template database");
     QFile(arquivo).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                   QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther);

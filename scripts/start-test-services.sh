@@ -3,26 +3,9 @@
 # with a PDF queue as default printer and the SMTP test server on loopback. Idempotent; prints the
 # variables the tests read, as shell assignments.
 set -euo pipefail
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO="sudo"
 
 # --- Firebird ------------------------------------------------------------------------------
-$SUDO mkdir -p /tmp/firebird && $SUDO chown firebird:firebird /tmp/firebird && $SUDO chmod 2777 /tmp/firebird
-if ! (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; then
-  $SUDO su -s /bin/sh firebird -c "/usr/sbin/fbguard -daemon -forever"
-  for _ in $(seq 1 50); do (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null && break; sleep 0.1; done
-fi
-SYSDBA_PASSWORD=$($SUDO sh -c '. /etc/firebird/3.0/SYSDBA.password; echo "$ISC_PASSWORD"')
-KORVA_PASSWORD="${QIR_DB_PASSWORD:-qirkorva}"
-SERVER_DIR=/tmp/qir-fbserver
-$SUDO mkdir -p "$SERVER_DIR" && $SUDO chown firebird:firebird "$SERVER_DIR" && $SUDO chmod 2777 "$SERVER_DIR"
-# Users are managed through any attachment of SYSDBA; a small database of our own serves for that.
-ADMIN_DB="localhost:$SERVER_DIR/admin.fdb"
-if [ ! -f "$SERVER_DIR/admin.fdb" ]; then
-  echo "CREATE DATABASE '$ADMIN_DB' USER 'SYSDBA' PASSWORD '$SYSDBA_PASSWORD';" | isql-fb -q >/dev/null
-fi
-printf "CREATE OR ALTER USER KORVA PASSWORD '%s';\nGRANT CREATE DATABASE TO USER KORVA;\n" "$KORVA_PASSWORD" |
-  isql-fb -q -user SYSDBA -password "$SYSDBA_PASSWORD" "$ADMIN_DB" >/dev/null
+FIREBIRD_VARS=$("$(dirname "$0")/start-firebird.sh")
 
 # --- CUPS: a default queue that writes each job to a PDF file ---------------------------------
 "$(dirname "$0")/start-cups.sh"
@@ -30,6 +13,4 @@ printf "CREATE OR ALTER USER KORVA PASSWORD '%s';\nGRANT CREATE DATABASE TO USER
 # --- SMTP: plain, STARTTLS and implicit TLS on 127.0.0.1, one test account -------------------
 "$(dirname "$0")/start-smtp.sh"
 
-echo "export QIR_FB_SERVER=localhost"
-echo "export QIR_FB_SERVER_DIR=$SERVER_DIR"
-echo "export QIR_SYSDBA_PASSWORD=$SYSDBA_PASSWORD"
+echo "$FIREBIRD_VARS"

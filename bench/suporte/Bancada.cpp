@@ -12,21 +12,27 @@
 #include <cmath>
 #include <stdexcept>
 
-QString BancoModelo(const QString& pasta) {
-    const QString doAmbiente = qEnvironmentVariable("QIR_BANCO_MODELO");
-    if (!doAmbiente.isEmpty() && QFile::exists(doAmbiente))
-        return doAmbiente;
-    const QString dosTestes =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/modelo/QIR.FDB");
-    if (QFile::exists(dosTestes))
-        return dosTestes;
-    const QString novo = QDir(pasta).filePath(QStringLiteral("modelo.fdb"));
-    if (!QFile::exists(novo)) {
+QTemporaryDir& PastaPrograma() {
+    static QTemporaryDir pasta;
+    return pasta;
+}
+
+QString BancoModelo() {
+    static const QString modelo = [] {
+        const QString doAmbiente = qEnvironmentVariable("QIR_BANCO_MODELO");
+        if (!doAmbiente.isEmpty() && QFile::exists(doAmbiente))
+            return doAmbiente;
+        const QString dosTestes =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/../tests/modelo/QIR.FDB");
+        if (QFile::exists(dosTestes))
+            return dosTestes;
+        const QString novo = PastaPrograma().filePath(QStringLiteral("modelo.fdb"));
         TAdminBanco admin(novo);
         admin.Inicializa();
         admin.CarregaDemo(QStringLiteral(QIR_VERSION_TEXT));
-    }
-    return novo;
+        return novo;
+    }();
+    return modelo;
 }
 
 TCopiaNoServidor::TCopiaNoServidor(const QString& modelo, const QString& prefixo) {

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
 #include <vector>
 
 // Shared by the benchmarks of the data layer.
 
-// The template database: $QIR_BANCO_MODELO, else the tests' template in the build tree, else one
-// made in `pasta` with the admin tool's schema and demo office.
-QString BancoModelo(const QString& pasta);
+// A benchmark's own program folder (settings file, log, databases it makes), removed at exit.
+QTemporaryDir& PastaPrograma();
+
+// The demo office database the benchmarks copy: $QIR_BANCO_MODELO, else the tests' template in
+// the build tree, else one made in PastaPrograma() with the admin tool's schema and demo office.
+QString BancoModelo();
 
 // A copy of the template on the Firebird server ($QIR_FB_SERVER, $QIR_FB_SERVER_DIR), removed when
 // the object goes. Empty (Disponivel() false) when no server is configured.

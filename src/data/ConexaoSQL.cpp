@@ -1,5 +1,6 @@
 #include "ConexaoSQL.h"
 
+#include "LiteraisBinarios.h"
 #include "services/untLib_Funcoes.h"
 
 TSQLConnection::TSQLConnection(QObject* dono) : QObject(dono) {}
@@ -113,6 +114,11 @@ bool TSQLConnection::InTransaction() const {
 }
 
 qint64 TSQLConnection::ExecuteDirect(const QString& sql, const QVariantList& parametros) {
+    // Pictures and archives written by the statement generator go to the engine as parameters.
+    if (parametros.isEmpty()) {
+        if (TComandoParametrizado comando = SeparaLiteraisBinarios(sql); !comando.parametros.isEmpty())
+            return ExecuteDirect(comando.sql, comando.parametros);
+    }
     if (InTransaction()) {
         m_comandos << sql;
         return m_transacao->Executa(sql, parametros);

@@ -24,10 +24,10 @@ const QString kTraducao = QStringLiteral("TraducaoDev.INI");
 const QString kFonteBroadway = QStringLiteral("Broadway BT");
 constexpr int kHorasAjusteRelogio = 0;
 
-// An embedded database runs in this process: its clock is this machine's clock and there is
-// nothing to synchronise (setting it would only drop the milliseconds).
+// An embedded database, or a server on this machine's loopback: its clock is this machine's
+// clock and there is nothing to synchronise (setting it would only drop the milliseconds).
 bool BancoNestaMaquina() {
-    return CaminhoBanco.startsWith(u':') || TParametrosConexao::LocalEmbutido(CaminhoBanco);
+    return TParametrosConexao::LocalNestaMaquina(CaminhoBanco);
 }
 } // namespace
 
@@ -131,6 +131,42 @@ bool TDMClient::ExcluiPermissoesEX(const QString& p_UCIDUser, const QString& p_M
 
 bool TDMClient::EmpresaJaCadastrada() {
     return NoServidor([](TDMServer& s) { return s.EmpresaJaCadastrada(); });
+}
+
+bool TDMClient::PodeIncluirTerminal(const QString& p_MacAddress) {
+    return NoServidor([&](TDMServer& s) { return s.PodeIncluirTerminal(p_MacAddress); });
+}
+
+int TDMClient::RetornaIDTerminal(const QString& p_MacAddress) {
+    return NoServidor([&](TDMServer& s) { return s.RetornaIDTerminal(p_MacAddress); });
+}
+
+bool TDMClient::DefineStatusSenha(int p_IDAtend_Senha, const QString& p_Status, int p_IDJustificativa,
+                                  int p_IDColaborador) {
+    return NoServidor([&](TDMServer& s) {
+        return s.DefineStatusSenha(p_IDAtend_Senha, p_Status, p_IDJustificativa, p_IDColaborador);
+    });
+}
+
+QString TDMClient::UltimaSenhaChamadaNesteTerminal_QIR(int p_CodTerminal, TDateTime p_Data) {
+    return NoServidor(
+        [&](TDMServer& s) { return s.UltimaSenhaChamadaNesteTerminal_QIR(p_CodTerminal, p_Data); });
+}
+
+QString TDMClient::RetornaSenhasParaAtendimento(const QString& p_MACAddress, TDateTime p_Data) {
+    return NoServidor([&](TDMServer& s) { return s.RetornaSenhasParaAtendimento(p_MACAddress, p_Data); });
+}
+
+int TDMClient::RetornaContadorAtendimento() {
+    return NoServidor([](TDMServer& s) { return s.RetornaContadorAtendimento(); });
+}
+
+QString TDMClient::ChamaSenha(int p_IDAtend_Senha, int p_IDTerminal) {
+    return NoServidor([&](TDMServer& s) { return s.ChamaSenha(p_IDAtend_Senha, p_IDTerminal); });
+}
+
+int TDMClient::SiglaDuplicada(const QString& p_Sigla) {
+    return NoServidor([&](TDMServer& s) { return s.SiglaDuplicada(p_Sigla); });
 }
 
 TDateTime TDMClient::RetornaData_HoraServidor(TDateTime /*p_Data*/) {

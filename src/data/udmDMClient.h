@@ -44,6 +44,16 @@ public:
     bool ExcluiPermissoesEX(const QString& p_UCIDUser, const QString& p_Modulo, const QString& p_UCFormulario,
                             const QString& p_UCComponente);
     bool EmpresaJaCadastrada();
+    // The ticket operations of the attendant terminals (see TDMServer).
+    bool PodeIncluirTerminal(const QString& p_MacAddress);
+    int RetornaIDTerminal(const QString& p_MacAddress);
+    bool DefineStatusSenha(int p_IDAtend_Senha, const QString& p_Status, int p_IDJustificativa,
+                           int p_IDColaborador);
+    QString UltimaSenhaChamadaNesteTerminal_QIR(int p_CodTerminal, TDateTime p_Data);
+    QString RetornaSenhasParaAtendimento(const QString& p_MACAddress, TDateTime p_Data);
+    int RetornaContadorAtendimento();
+    QString ChamaSenha(int p_IDAtend_Senha, int p_IDTerminal);
+    int SiglaDuplicada(const QString& p_Sigla);
 
     // Sets this machine's clock to the database server's and returns the server's date.
     TDateTime RetornaData_HoraServidor(TDateTime p_Data = 0);

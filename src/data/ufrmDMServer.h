@@ -80,6 +80,27 @@ public:
     QString ObterVersaoServidor(const QString& Servidor);
     QString EchoString(const QString& Value);
 
+    // Ticket operations of the attendant terminals.
+    // True when no terminal has this address yet.
+    bool PodeIncluirTerminal(const QString& p_MacAddress);
+    // The key of the terminal with this address, 0 when there is none.
+    int RetornaIDTerminal(const QString& p_MacAddress);
+    // Writes a ticket's status ("E" stamps the attendance time, "F" its end); true when it ran.
+    bool DefineStatusSenha(int p_IDAtend_Senha, const QString& p_Status, int p_IDJustificativa,
+                           int p_IDColaborador);
+    // The terminal's latest unfinished ticket of the day as "letters#number# Preferencial#key#status"
+    // (the third field empty for a normal ticket); empty when there is none.
+    QString UltimaSenhaChamadaNesteTerminal_QIR(int p_CodTerminal, TDateTime p_Data);
+    // The terminal's queue: "key#letters#number#preferential|" per waiting ticket it attends.
+    QString RetornaSenhasParaAtendimento(const QString& p_MACAddress, TDateTime p_Data);
+    // The run of normal calls since the last preferential one, over the active types.
+    int RetornaContadorAtendimento();
+    // Gives the ticket to the terminal; "key#letters#number#preferential" when the database
+    // confirmed this very ticket, empty otherwise.
+    QString ChamaSenha(int p_IDAtend_Senha, int p_IDTerminal);
+    // The type that already uses these letters, 0 when none.
+    int SiglaDuplicada(const QString& p_Sigla);
+
     QString DMS_ExecutaScriptNoBanco(const QString& p_AScript, bool p_TimmerThread);
     QString DMS_ExecutaScriptNoBanco(const QString& p_AScript, const QList<TSQLDataSet*>& p_ObjListSQLDataSet,
                                      bool p_TimmerThread);

@@ -21,6 +21,14 @@ std::exception_ptr gUltimoErro;
 // Product words of the family's editions, in the order they are tried; the queue product's last.
 constexpr const char* kPalavrasProduto[] = {"KGESTAO", "KPROTOCOLO", "KGED", "QIR"};
 
+// Nothing can run without the connection settings: the box and the log say which file, and the
+// process ends with a failure status.
+[[noreturn]] void EncerraPeloArquivoDeConexao(const QString& aviso, const QString& arquivo) {
+    GravaLog(aviso + u' ' + arquivo, QStringLiteral("S"));
+    MostraCaixaMensagem(aviso + QStringLiteral("\r\n") + arquivo, QStringLiteral("KORVA"), IconeCaixa::Erro);
+    EncerraProcesso(1);
+}
+
 // A location with an empty host part (":path") names a local file: the embedded engine opens it.
 QString LocalDoEngine(const QString& caminho) {
     return caminho.startsWith(u':') ? caminho.mid(1) : caminho;
@@ -56,12 +64,13 @@ bool TFirebird::CriaConexao(TSQLConnection* p_SQLConnection, const QString& p_Se
         const QString fonte = QFile::exists(QStringLiteral("KORVA_CLIENTE.INI"))
                                   ? PastaAplicacao() + QStringLiteral("KORVA_CLIENTE.INI")
                                   : PastaAplicacao() + QStringLiteral("dbxconnections.ini");
-        if (!QFile::exists(fonte)) {
-            MostraCaixaMensagem(QStringLiteral("Arquivo de conexão não localizado."), QStringLiteral("KORVA"),
-                                IconeCaixa::Erro);
-            EncerraProcesso(1);
-        }
+        if (!QFile::exists(fonte))
+            EncerraPeloArquivoDeConexao(QStringLiteral("Arquivo de conexão não localizado."),
+                                        PastaAplicacao() + QStringLiteral("KORVA_CLIENTE.INI"));
         CaminhoBanco = LeLocalBanco();
+        // A damaged file reads as one without the database.
+        if (CaminhoBanco.mid(CaminhoBanco.lastIndexOf(u':') + 1).trimmed().isEmpty())
+            EncerraPeloArquivoDeConexao(QStringLiteral("Arquivo de conexão sem o banco de dados."), fonte);
     }
     if (p_BancoUsuario) {
         const auto separador = qMax(CaminhoBanco.lastIndexOf(u'\\'), CaminhoBanco.lastIndexOf(u'/'));
@@ -104,6 +113,9 @@ bool TFirebird::ConectaBanco(TSQLConnection* p_SQLCon) {
         return p_SQLCon->Connected();
     } catch (const std::exception& e) {
         gUltimoErro = std::current_exception();
+        GravaLog(QStringLiteral("Falha ao conectar no banco de dados ") +
+                     p_SQLCon->ParamValue(QStringLiteral("Database")) + QStringLiteral(": ") + MensagemDe(e),
+                 QStringLiteral("S"));
         ExibeMensagem(2,
                       QStringLiteral(
                           "Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n") +

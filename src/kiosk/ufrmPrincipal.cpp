@@ -1,9 +1,12 @@
 #include "ufrmPrincipal.h"
 
+#include "AvisoCliente.h"
+#include "VigiaImpressora.h"
 #include "data/Provedores.h"
 #include "platform/gui/Aplicacao.h"
 #include "platform/gui/Componentes.h"
 #include "platform/gui/ControlePaginas.h"
+#include "platform/gui/Shell.h"
 #include "platform/report/Relatorio.h"
 #include "queue/untAtend_SenhaCTR.h"
 #include "queue/untAtend_parametroCTR.h"
@@ -21,6 +24,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -51,6 +55,8 @@ bool AlinhadoPeloPai(const QWidget* w) {
 
 TFrmPrincipal::TFrmPrincipal(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("FrmPrincipal"));
+    // Nothing a customer touches (the message dialog's help, its links) may open another program.
+    DefineShellBloqueado(true);
     CriaDesenho();
     qApp->installEventFilter(this); // key preview: the window sees every key first
     FormCreate();
@@ -59,6 +65,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
 TFrmPrincipal::~TFrmPrincipal() {
     qApp->removeEventFilter(this);
     TAplicacaoQt::DefineManipuladorExcecao({});
+    DefineShellBloqueado(false);
 }
 
 void TFrmPrincipal::RegistraComponente(QObject* componente, TipoComponente tipo) {
@@ -85,6 +92,17 @@ void TFrmPrincipal::CriaDesenho() {
     CriaBotoesEstaticos();
     CriaMenuOpcoes();
     frxReportSenha = std::make_unique<TfrxReport>();
+    CriaVigias();
+}
+
+// The notices over the pages, the printer's watch and the idle return.
+void TFrmPrincipal::CriaVigias() {
+    m_desenho.PnlAvisoCliente = new TAvisoCliente(m_desenho.PgCntrlSenhas);
+    m_vigia = new TVigiaImpressora(this);
+    connect(m_vigia, &TVigiaImpressora::EstadoMudou, this, &TFrmPrincipal::MostraEstadoImpressora);
+    m_tmrOcioso = new QTimer(this);
+    m_tmrOcioso->setSingleShot(true);
+    connect(m_tmrOcioso, &QTimer::timeout, this, &TFrmPrincipal::RetornaAoInicio);
 }
 
 void TFrmPrincipal::CriaTitulo() {
@@ -191,6 +209,10 @@ void TFrmPrincipal::FormActivate() {
     DefineCursorTela(CursorTela::Ampulheta);
     repaint();
     if (gv_FinalizarSistema) {
+        // An activation while the notice below is up (the program's fallback timer, the window
+        // system) must not show it again.
+        gv_AtivaForm = false;
+        m_motivoFechamento = QStringLiteral("falha na inicialização");
         gv_PodeFechar = true;
         close();
     } else {
@@ -217,36 +239,54 @@ bool TFrmPrincipal::FormCloseQuery() const {
 }
 
 void TFrmPrincipal::closeEvent(QCloseEvent* evento) {
-    if (FormCloseQuery())
-        evento->accept();
-    else
+    if (!FormCloseQuery()) {
         evento->ignore();
+        return;
+    }
+    evento->accept();
+    if (!m_motivoFechamento.isEmpty())
+        GravaLog(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormClose SISTEMA FINALIZADO (") +
+                     m_motivoFechamento + u')',
+                 QStringLiteral("S"));
+    m_motivoFechamento.clear();
+}
+
+void TFrmPrincipal::FechaPrograma(const QString& motivo) {
+    m_motivoFechamento = motivo;
+    gv_PodeFechar = true;
+    close();
 }
 
 bool TFrmPrincipal::eventFilter(QObject* objeto, QEvent* evento) {
-    if (evento->type() == QEvent::KeyPress && objeto->isWidgetType()) {
-        auto* w = static_cast<QWidget*>(objeto);
-        if (w == this || isAncestorOf(w)) {
-            auto* tecla = static_cast<QKeyEvent*>(evento);
-            const bool fechava = gv_PodeFechar;
-            FormKeyDown(tecla);
-            if (tecla->isAccepted() && gv_PodeFechar != fechava)
-                return true;
-        }
-    }
+    const QEvent::Type tipo = evento->type();
+    const bool entrada =
+        tipo == QEvent::KeyPress || tipo == QEvent::MouseButtonPress || tipo == QEvent::TouchBegin;
+    if (!entrada || !objeto->isWidgetType())
+        return QWidget::eventFilter(objeto, evento);
+    auto* w = static_cast<QWidget*>(objeto);
+    if (w != this && !isAncestorOf(w))
+        return QWidget::eventFilter(objeto, evento);
+    ReiniciaOcioso();
+    // The filter sees a key again at each parent it travels to: a service key is handled once.
+    if (tipo == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(evento)))
+        return true;
     return QWidget::eventFilter(objeto, evento);
 }
 
-void TFrmPrincipal::FormKeyDown(QKeyEvent* evento) {
+bool TFrmPrincipal::FormKeyDown(QKeyEvent* evento) {
     const auto modificadores =
         evento->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const bool soAlt = modificadores == Qt::AltModifier;
-    if ((evento->key() == Qt::Key_F4 && soAlt) || evento->key() == Qt::Key_Escape) {
-        gv_PodeFechar = true;
-        close();
+    if (evento->key() == Qt::Key_F4 && soAlt) {
+        FechaPrograma(QStringLiteral("Alt+F4"));
+    } else if (evento->key() == Qt::Key_Escape) {
+        FechaPrograma(QStringLiteral("Esc"));
     } else if (evento->key() == Qt::Key_F1 && soAlt) {
         ImprimeSenha(-1);
+    } else {
+        return false;
     }
+    return true;
 }
 
 void TFrmPrincipal::BtnTesteImpressao1Click() {
@@ -264,8 +304,7 @@ void TFrmPrincipal::ImprimirSenhadeTeste2Click() {
 }
 
 void TFrmPrincipal::Fecharesteprograma1Click() {
-    gv_PodeFechar = true;
-    close();
+    FechaPrograma(QStringLiteral("menu Fechar este programa"));
 }
 
 void TFrmPrincipal::resizeEvent(QResizeEvent* evento) {

@@ -7,7 +7,12 @@
 #include <vector>
 
 class QAction;
+class QTimer;
 class TAtend_parametroCTR;
+class TAvisoCliente;
+class TVigiaImpressora;
+class Exception;
+struct TTextosSenha;
 class TAtend_SenhaCTR;
 class TClientDataSet;
 class TDMClient;
@@ -56,6 +61,8 @@ public:
         QAction* ImprimirSenhadeTeste1 = nullptr;
         QAction* ImprimirSenhadeTeste2 = nullptr;
         QAction* Fecharesteprograma1 = nullptr;
+        // Large-type notices to the customer and the out-of-service state, over the pages.
+        TAvisoCliente* PnlAvisoCliente = nullptr;
     };
 
     explicit TFrmPrincipal(QWidget* parent = nullptr);
@@ -66,6 +73,8 @@ public:
     void ConcluiPrimeiraAtivacao();
     // Rebuilds the type buttons of one group (every type for 0 or less) at the window's current size.
     void CriaBotoesTipo(int p_IDGrupo);
+    // Closes the program as Escape does; the reason goes into the log's closing line.
+    void FechaPrograma(const QString& motivo);
 
     // Read-only views for the program and the tests: the design and the state the touches move.
     const TDesenho& Desenho() const { return m_desenho; }
@@ -73,6 +82,10 @@ public:
     bool FinalizarSistema() const { return gv_FinalizarSistema; }
     bool PodeFechar() const { return gv_PodeFechar; }
     int QtdeGrupos() const { return gv_QtdeGrupos; }
+    // The start-up sequence or the first show failed (an update is not a failure).
+    bool InicioFalhou() const { return m_inicioFalhou; }
+    // Components listed for the proportional re-layout.
+    int ComponentesRegistrados() const { return static_cast<int>(m_componentes.size()); }
 
 protected:
     void showEvent(QShowEvent* evento) override;
@@ -99,13 +112,15 @@ private:
     void FormCreate();
     void FormShow();
     void ConectaBanco();
+    void CarregaModeloSenha();
     void VerificaVersao();
     void EscolhePrimeiraPagina();
 
     // Handlers.
     void FormActivate();
     bool FormCloseQuery() const;
-    void FormKeyDown(QKeyEvent* evento);
+    // True when the key was a service key (it is then not handled again on its way to the parents).
+    bool FormKeyDown(QKeyEvent* evento);
     void FormResize();
     void RedimensionaControles();
     void BtnTesteImpressao1Click();
@@ -129,16 +144,28 @@ private:
     void DesviaFoco();
     QString TelaPrefNormal() const;
     void MostraPagina(QWidget* pagina);
+    QWidget* PrimeiraPagina() const;
+
+    // Between customers: back to the first page, with no choice kept, after a while untouched.
+    void ReiniciaOcioso();
+    void RetornaAoInicio();
 
     // Tickets: issue the customer's ticket; print a ticket by key (-1: the test ticket).
     void EmiteSenha(TJvNavPanelButton* Sender);
     void ImprimeSenha(int p_IDSenha);
+    TTextosSenha TextosDaSenha(int p_IDSenha);
+    void ImprimeTextos(int p_IDSenha, TTextosSenha senha);
+    // Prints a recorded ticket and tells the customer to take it, or that it did not print.
+    void ImprimeSenhaDoCliente(int p_IDSenha);
+    void RetiraSenhaNaoImpressa(int p_IDSenha, const TTextosSenha& senha, const Exception& erro);
+    void MostraEstadoImpressora(bool podeImprimir);
 
     // The design.
     void CriaDesenho();
     void CriaTitulo();
     void CriaPaginas();
     void CriaMenuOpcoes();
+    void CriaVigias();
     void CriaBotoesEstaticos();
     TJvNavPanelButton* CriaBotaoEstatico(QWidget* painel, const char* nome, int tag, const QRect& geometria,
                                          const QString& legenda, const QString& fonte, int corDe, int corAte);
@@ -180,4 +207,9 @@ private:
     };
     std::vector<Componente> m_componentes;
     std::unique_ptr<TExcecoes> m_excecoes;
+
+    bool m_inicioFalhou = false;
+    QString m_motivoFechamento;
+    TVigiaImpressora* m_vigia = nullptr;
+    QTimer* m_tmrOcioso = nullptr;
 };

@@ -1,4 +1,6 @@
 // Issuing and printing tickets from the kiosk window.
+#include "AvisoCliente.h"
+#include "VigiaImpressora.h"
 #include "data/Provedores.h"
 #include "data/udmDMClient.h"
 #include "environment/untInfoEmpresa.h"
@@ -11,35 +13,97 @@
 #include "ufrmPrincipal.h"
 
 #include <QCursor>
+#include <QDateTime>
+#include <QScopeGuard>
+
+namespace {
+
+constexpr int kConfirmacaoMs = 4000;
+constexpr int kFalhaMs = 8000;
+
+const QString kForaDeServico = QStringLiteral("Impressora indisponível.\nProcure o atendimento.");
+const QString kNaoImpressa = QStringLiteral("Sua senha não foi impressa.\nProcure o atendimento.");
+
+QString SiglaENumero(const TTextosSenha& senha) {
+    return senha.sigla + u'-' + senha.numero;
+}
+
+} // namespace
 
 void TFrmPrincipal::EmiteSenha(TJvNavPanelButton* /*Sender*/) {
     QCursor::setPos(width(), 80);
+    const auto ponteiroNoFim = qScopeGuard([this] { QCursor::setPos(width(), 80); });
+    // A ticket that cannot print must not wait in the terminals' queues: no ticket is recorded then.
+    if (!m_vigia->Confirma())
+        return;
     const int idSenha = TAtend_SenhaCTR::GeraSenha(gv_oAtend_Senha->SIGLA_SENHA, gv_DescricaoSenha,
                                                    gv_oAtend_Senha->PREFERENCIAL,
                                                    gv_oAtend_Senha->ID_ATEND_TIPO, QStringLiteral("S"), 0, 0);
     if (idSenha > 0)
-        ImprimeSenha(idSenha);
-    QCursor::setPos(width(), 80);
+        ImprimeSenhaDoCliente(idSenha);
+}
+
+void TFrmPrincipal::ImprimeSenhaDoCliente(int p_IDSenha) {
+    TTextosSenha senha;
+    try {
+        senha = TextosDaSenha(p_IDSenha);
+        ImprimeTextos(p_IDSenha, senha);
+    } catch (const Exception& e) {
+        RetiraSenhaNaoImpressa(p_IDSenha, senha, e);
+        if (e.Falha() != FalhaConexao::Nenhuma)
+            throw; // the exception handler reports the connection as it always does
+        return;
+    }
+    m_desenho.PnlAvisoCliente->MostraPorTempo(QStringLiteral("Retire sua senha\n") + SiglaENumero(senha),
+                                              kConfirmacaoMs, TAvisoCliente::Tipo::Confirmacao);
+}
+
+// The ticket is recorded but the customer has none: no terminal may call it.
+void TFrmPrincipal::RetiraSenhaNaoImpressa(int p_IDSenha, const TTextosSenha& senha, const Exception& erro) {
+    QString situacao = QStringLiteral("retirada da fila");
+    try {
+        TAtend_SenhaCTR::RetiraDaFilaNaoImpressa(p_IDSenha);
+    } catch (const Exception& e) {
+        situacao = QStringLiteral("NÃO retirada da fila (") + e.Message() + u')';
+    }
+    GravaLog(QStringLiteral("Senha não impressa, %1: chave %2, senha %3. Erro: %4")
+                 .arg(situacao)
+                 .arg(p_IDSenha)
+                 .arg(SiglaENumero(senha), erro.Message()),
+             QStringLiteral("S"));
+    m_desenho.PnlAvisoCliente->MostraPorTempo(kNaoImpressa, kFalhaMs, TAvisoCliente::Tipo::Falha);
+    m_vigia->Confirma();
+}
+
+// Out of service, the kiosk waits on its first page: the customer who comes back starts over.
+void TFrmPrincipal::MostraEstadoImpressora(bool podeImprimir) {
+    m_desenho.PnlAvisoCliente->DefineForaDeServico(podeImprimir ? QString() : kForaDeServico);
+    if (!podeImprimir)
+        RetornaAoInicio();
 }
 
 void TFrmPrincipal::ImprimeSenha(int p_IDSenha) {
-    TTextosSenha senha;
-    if (p_IDSenha == -1) {
-        senha = TextosSenhaTeste();
-    } else {
-        const auto dados = DMClient->GetClientDataSet(
-            gv_SQLConnection,
-            QStringLiteral("SELECT ") + QLatin1String(kColunasSenhaImpressa) +
-                QStringLiteral(" FROM ATEND_SENHA WHERE ID_ATEND_SENHA = ") + QString::number(p_IDSenha),
-            QString(), QString(), false);
-        if (!dados->IsEmpty())
-            senha = TextosSenhaDaLinha(*dados);
-    }
+    ImprimeTextos(p_IDSenha, TextosDaSenha(p_IDSenha));
+}
+
+TTextosSenha TFrmPrincipal::TextosDaSenha(int p_IDSenha) {
+    if (p_IDSenha == -1)
+        return TextosSenhaTeste();
+    const auto dados = DMClient->GetClientDataSet(
+        gv_SQLConnection,
+        QStringLiteral("SELECT ") + QLatin1String(kColunasSenhaImpressa) +
+            QStringLiteral(" FROM ATEND_SENHA WHERE ID_ATEND_SENHA = ") + QString::number(p_IDSenha),
+        QString(), QString(), false);
+    return dados->IsEmpty() ? TTextosSenha{} : TextosSenhaDaLinha(*dados);
+}
+
+void TFrmPrincipal::ImprimeTextos(int p_IDSenha, TTextosSenha senha) {
     // The test ticket has no row: its key is 0.
     senha.qrCode = TextoQrCodeSenha(Configuracao::EnderecoQrCodeSenha(), p_IDSenha == -1 ? 0 : p_IDSenha);
     PreencheModeloSenha(*frxReportSenha, EmpresaCarregada(), senha);
     frxReportSenha->PrepareReport(true);
     frxReportSenha->PrintOptions().ShowDialog = false;
+    const QDateTime inicio = QDateTime::currentDateTime();
     try {
         frxReportSenha->Imprime();
     } catch (const EPrinter& e) {
@@ -47,4 +111,8 @@ void TFrmPrincipal::ImprimeSenha(int p_IDSenha) {
         GravaLog(QStringLiteral("Falha na impressão da senha: ") + e.Message(), QStringLiteral("S"));
         throw;
     }
+    m_vigia->AcompanhaTrabalho(
+        p_IDSenha == -1 ? QStringLiteral("A senha de teste")
+                        : QStringLiteral("A senha %1 (chave %2)").arg(SiglaENumero(senha)).arg(p_IDSenha),
+        inicio);
 }

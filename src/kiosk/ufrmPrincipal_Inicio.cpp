@@ -1,12 +1,13 @@
 // The kiosk window's start-up sequence (creation) and first show.
+#include "VigiaImpressora.h"
 #include "data/ConexaoSQL.h"
 #include "data/Provedores.h"
 #include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
-#include "environment/VersaoECifra.h"
 #include "environment/untFirebird.h"
 #include "environment/untInfoConexao.h"
 #include "environment/untInfoEmpresa.h"
+#include "platform/Configuracoes.h"
 #include "platform/gui/Aplicacao.h"
 #include "platform/gui/BotaoNavegacao.h"
 #include "platform/gui/ControlePaginas.h"
@@ -19,6 +20,7 @@
 #include "update/untUC_VersaoCTR.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLayout>
 #include <QShowEvent>
 
@@ -63,9 +65,11 @@ void TFrmPrincipal::FormCreate() {
         gv_Redimensionar = false;
         resize(800, 600);
         gv_PodeFechar = false;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The window ends at its first activation without offering the customer pages.
         gv_FinalizarSistema = true;
+        m_inicioFalhou = true;
+        GravaLog(QStringLiteral("Falha na inicialização: ") + MensagemDe(e), QStringLiteral("S"));
     }
 }
 
@@ -103,11 +107,7 @@ void TFrmPrincipal::FormShow() {
         return; // nothing to show: the first activation ends the program
     gv_oInfoEmpresa->GetInfoEmpresa();
     TInfoConexao::DataHoraServidor = DMClient->RetornaData_HoraServidor();
-    if (!QFile::exists(kTemplate)) {
-        ExibeMensagem(0, QStringLiteral("Arquivo de impressão de senhas não localizado"), 16);
-        EncerraProcesso(1);
-    }
-    frxReportSenha->CarregaDoArquivo(kTemplate);
+    CarregaModeloSenha();
     VerificaVersao();
     gv_oAtend_Senha = std::make_unique<TAtend_SenhaCTR>();
     gv_oAtend_Parametro = TAtend_parametroCTR::CarregaObjeto(QStringLiteral("1"), QString(), QString());
@@ -117,15 +117,39 @@ void TFrmPrincipal::FormShow() {
     AncoraBotoesPreferencia();
     CarregaGruposTipos();
     EscolhePrimeiraPagina();
+    m_tmrOcioso->setInterval(Configuracao::SegundosRetornoOcioso() * 1000);
+    m_vigia->Inicia(frxReportSenha->PrintOptions().Printer);
+}
+
+// Without a readable template no ticket can print: the program says which file and why, and ends
+// with a failure status.
+void TFrmPrincipal::CarregaModeloSenha() {
+    const QString caminho = QFileInfo(kTemplate).absoluteFilePath();
+    QString erro;
+    if (!QFile::exists(kTemplate)) {
+        erro = QStringLiteral("Arquivo de impressão de senhas não localizado");
+    } else {
+        try {
+            frxReportSenha->CarregaDoArquivo(kTemplate);
+            return;
+        } catch (const Exception& e) {
+            erro = QStringLiteral("Arquivo de impressão de senhas inválido: ") + e.Message();
+        }
+    }
+    GravaLog(erro + QStringLiteral(" (") + caminho + u')', QStringLiteral("S"));
+    ExibeMensagem(0, erro + QStringLiteral("\r\n") + caminho, 16);
+    // The program ends at once, through its normal end (lock released, database detached).
+    m_inicioFalhou = true;
+    gv_AtivaForm = false;
+    gv_FinalizarSistema = true;
+    TAplicacaoQt::Terminate();
+    Abort();
 }
 
 void TFrmPrincipal::VerificaVersao() {
-    const QString nova = DMClient->RetornaUltimaVersaoModulo(TAplicacao::NomeExecutavel);
-    if (!ExisteVersaoNova(TAplicacao::VersaoAtual, nova))
+    if (!TUC_VersaoCTR::VerificaVersaoModulo(*DMClient, TAplicacao::NomeExecutavel, CaminhoExecutavel(),
+                                             TAplicacao::VersaoAtual))
         return;
-    Log(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)"));
-    TUC_VersaoCTR versao;
-    versao.AtualizaVersao(CaminhoExecutavel(), TAplicacao::VersaoAtual, nova);
     gv_AtivaForm = false;
     gv_FinalizarSistema = true;
     TAplicacaoQt::Terminate();
@@ -134,12 +158,11 @@ void TFrmPrincipal::VerificaVersao() {
 
 void TFrmPrincipal::EscolhePrimeiraPagina() {
     if (TelaPrefNormal() == QLatin1String("S")) {
-        MostraPagina(m_desenho.TabSheet_Pref_Normal);
         m_desenho.BtnVoltar_Grupo_Tipo->show();
         m_desenho.BtnVoltarTipo_Atend->show();
-        return;
+    } else {
+        m_desenho.BtnVoltarPref_Normal->show();
+        m_desenho.BtnVoltarTipo_Atend->setVisible(gv_QtdeGrupos > 1);
     }
-    m_desenho.BtnVoltarPref_Normal->show();
-    m_desenho.BtnVoltarTipo_Atend->setVisible(gv_QtdeGrupos > 1);
-    MostraPagina(gv_QtdeGrupos > 1 ? m_desenho.TbShtGrupo_Tipo : m_desenho.TbShtTipo_Atend);
+    MostraPagina(PrimeiraPagina());
 }

@@ -12,6 +12,7 @@
 #include "ufrmPrincipal.h"
 
 #include <QScopeGuard>
+#include <QTimer>
 
 namespace {
 
@@ -110,6 +111,30 @@ QString TFrmPrincipal::TelaPrefNormal() const {
 
 void TFrmPrincipal::MostraPagina(QWidget* pagina) {
     m_desenho.PgCntrlSenhas->SetActivePage(pagina);
+    ReiniciaOcioso();
+}
+
+QWidget* TFrmPrincipal::PrimeiraPagina() const {
+    if (TelaPrefNormal() == QLatin1String("S"))
+        return m_desenho.TabSheet_Pref_Normal;
+    return gv_QtdeGrupos > 1 ? m_desenho.TbShtGrupo_Tipo : m_desenho.TbShtTipo_Atend;
+}
+
+void TFrmPrincipal::ReiniciaOcioso() {
+    if (m_tmrOcioso->interval() > 0)
+        m_tmrOcioso->start();
+}
+
+// A customer who walked away leaves no choice behind for the next one.
+void TFrmPrincipal::RetornaAoInicio() {
+    if (!gv_oAtend_Senha || m_desenho.PgCntrlSenhas->ActivePage() == PrimeiraPagina())
+        return;
+    gv_oAtend_Senha->PREFERENCIAL = 0;
+    gv_oAtend_Senha->ID_ATEND_TIPO = 0;
+    gv_oAtend_Senha->SIGLA_SENHA.clear();
+    gv_DescricaoSenha.clear();
+    MostraPagina(PrimeiraPagina());
+    DesviaFoco();
 }
 
 void TFrmPrincipal::CarregaGruposTipos() {
@@ -178,6 +203,7 @@ void TFrmPrincipal::RemoveBotoesTipo() {
         if (botao != nullptr && Tag(botao) != kTagFixo)
             delete botao;
     }
+    std::erase_if(m_componentes, [](const Componente& c) { return c.objeto.isNull(); });
 }
 
 // Places one row's button on its panel; with twin buttons ("N") a type also gets its preferential

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -102,6 +103,12 @@ int PrazoBancoMs() {
 }
 QString EnderecoQrCodeSenha() {
     return Valor(QStringLiteral("TICKET_QR_URL"), QString()).trimmed();
+}
+int SegundosRetornoOcioso() {
+    return std::max(0, Inteiro(QStringLiteral("IDLE_RETURN_SECONDS"), 30));
+}
+int SegundosTrabalhoParado() {
+    return std::max(1, Inteiro(QStringLiteral("STUCK_PRINT_JOB_SECONDS"), 30));
 }
 
 QString ArquivoCAEmail() {

@@ -28,5 +28,10 @@ QString SenhaEmailAdmin();     // MAIL_ADMIN_PASSWORD: the support account's pas
 int PrazoBancoMs();
 // Not a secret: TICKET_QR_URL, printed on tickets with their key as a QR code; empty: no QR code.
 QString EnderecoQrCodeSenha();
+// Not secrets, the kiosk's timings in seconds. IDLE_RETURN_SECONDS: without a touch for that long,
+// the kiosk goes back to its first page (0: never). STUCK_PRINT_JOB_SECONDS: a ticket's print job
+// still waiting in the print system after that long is logged.
+int SegundosRetornoOcioso();
+int SegundosTrabalhoParado();
 
 } // namespace Configuracao

@@ -22,3 +22,9 @@ QString QuotedStr(const QString& texto) {
     t.replace(u'\'', QStringLiteral("''"));
     return u'\'' + t + u'\'';
 }
+
+QString ChangeFileExt(const QString& nome, const QString& extensao) {
+    const qsizetype separador = qMax(nome.lastIndexOf(u'/'), nome.lastIndexOf(u'\\'));
+    const qsizetype ponto = nome.lastIndexOf(u'.');
+    return (ponto > separador ? nome.left(ponto) : nome) + extensao;
+}

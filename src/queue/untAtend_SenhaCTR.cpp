@@ -1,5 +1,6 @@
 #include "untAtend_SenhaCTR.h"
 
+#include "data/ufrmDMServer.h"
 #include "services/untLib_Funcoes.h"
 
 const TMetadados& TAtend_SenhaCTR::Metadados() const {
@@ -122,4 +123,12 @@ int TAtend_SenhaCTR::GeraSenha(const QString& p_Sigla, const QString& /*p_Descri
     if (Inserir(*senha, false) && GravaScriptNoBanco())
         return senha->ID_ATEND_SENHA;
     return 0;
+}
+
+void TAtend_SenhaCTR::RetiraDaFilaNaoImpressa(int p_IDAtend_Senha) {
+    DMServer->DMS_ExecutaScriptNoBanco(
+        QStringLiteral("UPDATE ATEND_SENHA SET STATUS = ") + QuotedStr(QLatin1String(kStatusNaoImpressa)) +
+            QStringLiteral(" WHERE ID_ATEND_SENHA = ") + QString::number(p_IDAtend_Senha) +
+            QStringLiteral(" AND STATUS = 'A' AND ID_ATEND_TERM IS NULL"),
+        false);
 }

@@ -41,7 +41,31 @@ public:
     static std::unique_ptr<TAtend_SenhaCTR> CarregaObjeto(const QString& p_Codigo, const QString& p_Status,
                                                           const QString& p_ListaDeCampos);
     // Records a new ticket in its own transaction; its key, or 0 when the save failed.
+    // Status of a recorded ticket that never came out of the printer: no terminal lists it.
+    static constexpr const char* kStatusNaoImpressa = "I";
+    // Takes a waiting ticket out of every terminal's queue (status "I"); a ticket that a terminal
+    // has taken meanwhile is left alone. Database errors are raised.
+    static void RetiraDaFilaNaoImpressa(int p_IDAtend_Senha);
     static int GeraSenha(const QString& p_Sigla, const QString& p_Descricao, int p_Preferencial,
                          int p_Codatend, const QString& p_Presencial, int p_IDColaborador,
                          int p_IDAtend_Term);
+
+    // Calling at the attendant terminals (one machine at a time, under the semaphore "SNH").
+    // Calls the next ticket of the terminal's queue: its display line, with its key in
+    // p_IDAtend_Senha; the empty text and 0 when no ticket was called.
+    static QString ChamaProximaSenha(const QString& p_MACAddress_Terminal, int& p_IDAtend_Senha,
+                                     int p_ID_Terminal, const QString& p_Atendimento);
+    // The display lines of the terminal's queue in calling order; nothing is called.
+    static QStringList RetornaListaSenhas(const QString& p_MACAddress_Terminal, int p_ID_Terminal,
+                                          const QString& p_Atendimento);
+    // In mode "TD", moves waiting preferential tickets forward by the office's ratio.
+    static void AplicaRelacaoPrefNormal(QStringList& p_Lista, const QString& p_Atendimento);
+    // The ratio on queue entries, from the run of normal calls p_Contador and the ratio p_Relacao.
+    static void OrdenaPelaRelacao(QStringList& p_Lista, int p_Contador, int p_Relacao);
+    // Tries the queue entries in order; the display line of the first one the database gave to
+    // the terminal (its key in p_IDAtend_Senha), or the empty text and 0.
+    static QString ChamaPrimeiraConfirmada(const QStringList& p_Entradas, int p_ID_Terminal,
+                                           int& p_IDAtend_Senha);
+    // "A-7 " or "B-2 Preferencial" from "key#letters#number#preferential".
+    static QString LinhaExibicao(const QString& p_Entrada);
 };

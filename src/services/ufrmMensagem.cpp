@@ -460,7 +460,10 @@ void TFrmMensagem::closeEvent(QCloseEvent* evento) {
 }
 
 void TFrmMensagem::keyPressEvent(QKeyEvent* evento) {
-    if (evento->key() == Qt::Key_Escape) {
+    // Escape does nothing, and Enter acts only through the focused button (which takes it before
+    // this): the dialog's own default-button handling would answer Yes from the text box.
+    const int tecla = evento->key();
+    if (tecla == Qt::Key_Escape || tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
         evento->accept();
         return;
     }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinterInfo>
+#include <cstdio>
 
 bool gv_EncerraNaFalhaConexao = false;
 
@@ -25,9 +26,12 @@ QString ArquivoLogDoDia(bool servidor) {
            (servidor ? QStringLiteral("/Log_Srv") : QStringLiteral("/Log_")) + data + QStringLiteral(".txt");
 }
 
-void GravaLog(const QString& texto, const QString& ativo, bool servidor) {
-    if (ativo != QStringLiteral("S"))
-        return;
+namespace {
+
+// Set after a failed write has been reported on standard error; cleared by the next good one.
+bool gFalhaLogAvisada = false;
+
+void EscreveLinhaLog(const QString& texto, bool servidor) {
     const QString pasta = PastaAplicacao() + QStringLiteral("LOG");
     if (!QDir().mkpath(pasta))
         throw EInOutError(QStringLiteral("Não foi possível criar a pasta de log %1").arg(pasta));
@@ -39,9 +43,32 @@ void GravaLog(const QString& texto, const QString& ativo, bool servidor) {
         (TimeToStr(Agora()) + QStringLiteral("  ") + texto + QStringLiteral("\r\n")).toLatin1();
     if (texto.contains(QStringLiteral("SISTEMA FINALIZADO")))
         linha += "   \r\n";
-    if (arquivo.write(linha) != linha.size())
+    // A full disk shows only when the buffer reaches the file.
+    if (arquivo.write(linha) != linha.size() || !arquivo.flush())
         throw EInOutError(QStringLiteral("Não foi possível gravar o arquivo de log %1: %2")
                               .arg(arquivo.fileName(), arquivo.errorString()));
+}
+
+} // namespace
+
+void GravaLog(const QString& texto, const QString& ativo, bool servidor) {
+    if (ativo != QStringLiteral("S"))
+        return;
+    // The log is a diagnostic record: it never stops the program. A failure is said once on
+    // standard error (the journal, under a service manager) until the log works again.
+    try {
+        EscreveLinhaLog(texto, servidor);
+        gFalhaLogAvisada = false;
+    } catch (const EInOutError& e) {
+        if (gFalhaLogAvisada)
+            return;
+        gFalhaLogAvisada = true;
+        std::fprintf(stderr,
+                     "KORVA QIR: %s; o log fica sem as linhas seguintes até voltar a ser gravado. "
+                     "Linha perdida: %s\n",
+                     qUtf8Printable(e.Message()), qUtf8Printable(texto));
+        std::fflush(stderr);
+    }
 }
 
 void TExcecoes::ManipulaExcecoes(QObject* /*Sender*/, const Exception& E) {
@@ -61,8 +88,9 @@ void TExcecoes::ManipulaExcecoes(QObject* /*Sender*/, const Exception& E) {
         return;
     MostraCaixaMensagem(aviso + mensagem, QStringLiteral("Erro"), IconeCaixa::Erro);
     GravaLog(QStringLiteral("Connection refused: ") + mensagem, QStringLiteral("S"));
+    // Ending for a failure: a status a service manager can tell from a stop.
     if (gv_EncerraNaFalhaConexao)
-        EncerraProcesso(0);
+        EncerraProcesso(1);
     Abort();
 }
 
@@ -133,12 +161,13 @@ QString ImpressoraPadrao() {
 }
 
 QStringList SeparaTexto(const QString& texto, QChar delimitador) {
+    // One pass: a terminal's queue text can hold many thousand pieces.
     QStringList partes;
-    QString resto = texto;
+    qsizetype inicio = 0;
     qsizetype pos;
-    while ((pos = resto.indexOf(delimitador)) >= 0) {
-        partes << resto.left(pos);
-        resto = resto.mid(pos + 1);
+    while ((pos = texto.indexOf(delimitador, inicio)) >= 0) {
+        partes << texto.mid(inicio, pos - inicio);
+        inicio = pos + 1;
     }
     return partes;
 }

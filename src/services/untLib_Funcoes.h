@@ -10,7 +10,8 @@
 class QObject;
 class TPageControl;
 
-// Writes one line to the day's log file when `ativo` is exactly "S". I/O errors raise EInOutError.
+// Writes one line to the day's log file when `ativo` is exactly "S". A line that cannot be written
+// is lost; the first failure after a good write is reported on standard error. Never raises.
 void GravaLog(const QString& texto, const QString& ativo, bool servidor = false);
 // The log file a call made now would write to.
 QString ArquivoLogDoDia(bool servidor = false);

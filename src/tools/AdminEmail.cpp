@@ -1,7 +1,7 @@
 #include "AdminEmail.h"
 
 #include "data/firebird/Anexo.h"
-#include "environment/ModulosDados.h"
+#include "environment/ProgramaDados.h"
 #include "environment/VersaoECifra.h"
 #include "environment/untInfoConexao.h"
 #include "platform/Excecoes.h"
@@ -107,15 +107,15 @@ public:
             QFile::copy(iniDoSite, m_pasta.filePath(QStringLiteral("qir.ini")));
         DefineCaminhoExecutavel(m_pasta.filePath(QStringLiteral("qir-admin")));
         QDir::setCurrent(m_pasta.path());
-        m_modulos = std::make_unique<TModulosDados>();
-        if (!m_modulos->Conecta(local))
+        m_modulos = std::make_unique<TProgramaDados>(local, QStringLiteral("KORVA QIR"));
+        if (!m_modulos->Conectado())
             throw Exception(QStringLiteral("O banco de dados não abriu: ") + local);
     }
     Q_DISABLE_COPY_MOVE(TAmbienteEnvio)
 
 private:
     QTemporaryDir m_pasta; // outlives the modules and their log lines
-    std::unique_ptr<TModulosDados> m_modulos;
+    std::unique_ptr<TProgramaDados> m_modulos;
 };
 
 QString TextoTeste(const TUsuarioLogado& u) {

@@ -8,6 +8,7 @@
 #include "printing/SenhaImpressa.h"
 #include "tools/AdminBanco.h"
 #include "tools/AdminEmail.h"
+#include "tools/AdminTerminais.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,21 +35,30 @@ QString VersaoDoPrograma() {
     return QStringLiteral("%1.%2.%3.%4").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]);
 }
 
+QString TextoUso() {
+    return QStringLiteral(
+        "Uso: qir-admin COMANDO ARGUMENTOS\n"
+        "  init LOCAL                                     cria o banco (ou aplica as migrações que faltam)\n"
+        "  demo LOCAL                                     carrega o escritório de demonstração\n"
+        "  register-version LOCAL PROGRAMA VERSAO [ARQUIVO.zip]  registra a versão de um módulo\n"
+        "  preview-ticket MODELO SAIDA.png|SAIDA.pdf [LOCAL [ID_SENHA]]  mostra como o modelo imprime uma "
+        "senha\n"
+        "  terminal LOCAL MAC MODO SIGLA[,SIGLA...]       cadastra (ou atualiza) um terminal e mostra sua "
+        "chave\n"
+        "  issue-ticket LOCAL SIGLA [normal|preferential] [QUANTIDADE]  emite senhas como o quiosque, sem "
+        "imprimir\n"
+        "  mail-account LOCAL USERID ENDERECO SMTP PORTA S|N  grava a conta de e-mail de um usuário (senha lida "
+        "da entrada padrão; S = autenticação)\n"
+        "  send-test-mail LOCAL USERID PARA               envia um e-mail de teste pela conta do usuário\n"
+        "  --help                                         mostra esta ajuda\n"
+        "LOCAL: caminho de um arquivo (banco embutido) ou servidor:caminho (servidor Firebird).\n"
+        "MODO: PN preferenciais primeiro, NP normais primeiro, SP só preferenciais, SN só normais, TD todas\n"
+        "      pela relação preferencial/normal do escritório; outros modos são recusados.\n"
+        "preview-ticket usa dados de demonstração, ou a empresa e uma senha do banco quando LOCAL é dado.\n");
+}
+
 int Uso() {
-    Erro() << "Uso:\n"
-              "  qir-admin init LOCAL                     cria o banco (ou aplica as migrações que faltam)\n"
-              "  qir-admin demo LOCAL                     carrega o escritório de demonstração\n"
-              "  qir-admin register-version LOCAL PROGRAMA VERSAO [ARQUIVO.zip]\n"
-              "                                           registra a versão de um módulo\n"
-              "  qir-admin preview-ticket MODELO SAIDA.png|SAIDA.pdf [LOCAL [ID_SENHA]]\n"
-              "                                           mostra como o modelo imprime uma senha (dados de\n"
-              "                                           demonstração, ou a empresa e uma senha do banco)\n"
-              "  qir-admin mail-account LOCAL USERID ENDERECO SMTP PORTA S|N\n"
-              "                                           grava a conta de e-mail de um usuário (senha lida\n"
-              "                                           da entrada padrão; S = autenticação)\n"
-              "  qir-admin send-test-mail LOCAL USERID PARA\n"
-              "                                           envia um e-mail de teste pela conta do usuário\n"
-              "LOCAL: caminho de um arquivo (banco embutido) ou servidor:caminho (servidor Firebird).\n";
+    Saida() << TextoUso();
     return 2;
 }
 
@@ -145,6 +155,10 @@ std::unique_ptr<QCoreApplication> CriaAplicacao(int& argc, char** argv) {
 int main(int argc, char** argv) {
     const auto app = CriaAplicacao(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))) {
+        Saida() << TextoUso();
+        return 0;
+    }
     if (args.size() < 2)
         return Uso();
     try {
@@ -160,6 +174,10 @@ int main(int argc, char** argv) {
             return GravaContaEmail(args);
         if (args[0] == QLatin1String("send-test-mail") && args.size() == 4)
             return EnviaEmailTeste(args);
+        if (args[0] == QLatin1String("terminal") && args.size() == 5)
+            return RegistraTerminal(args.mid(1), Saida(), Erro());
+        if (args[0] == QLatin1String("issue-ticket") && args.size() >= 3 && args.size() <= 5)
+            return EmiteSenhas(args.mid(1), Saida(), Erro());
         return Uso();
     } catch (const Exception& e) {
         Erro() << "qir-admin: " << e.Message() << "\n";

@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 
+class TDMClient;
+
 // A registered version of a module: one row of UC_VERSAO with the archive that installs it.
 // Rows are addressed by both ID_VERSAO and VERSAO.
 class TUC_VersaoCTR final : public TModel {
@@ -33,6 +35,14 @@ public:
 
     // The previous state handed to SetOldValue (a copy of it), if any.
     static const std::optional<TUC_VersaoCTR>& ValorAnterior() { return ValorAnteriorDe<TUC_VersaoCTR>(); }
+
+    // The version check at start: the newest version registered for the program file
+    // p_NomeExecutavel against the running one. When it is newer, announces it and runs the update
+    // (AtualizaVersao) and returns true: that run of the program ends. Returns false, and start-up
+    // carries on, when it is not newer, when the registered text cannot be compared, or when it is
+    // the version that did not come up at the last attempt in this folder; the last two are logged.
+    static bool VerificaVersaoModulo(TDMClient& p_Cliente, const QString& p_NomeExecutavel,
+                                     const QString& p_CaminhoExecutavel, const QString& p_VersaoAtual);
 
     // Announces the update and hands over to the update window, created by its registered name;
     // returns when that window has closed.

@@ -1,8 +1,13 @@
-// The hand-over from the version check to the update window.
+// The version check at start and the hand-over to the update window.
+#include "SubstituicaoExecutavel.h"
+#include "data/udmDMClient.h"
+#include "environment/VersaoECifra.h"
 #include "environment/untInfoConexao.h"
+#include "platform/Processo.h"
 #include "platform/gui/RegistroFormularios.h"
 #include "services/untLib_Funcoes.h"
 #include "services/untLib_Mensagem.h"
+#include "ufrmAtualizaModulo.h"
 #include "untUC_VersaoCTR.h"
 
 #include <QDialog>
@@ -15,22 +20,49 @@ void DefineLegenda(QWidget* janela, const char* nome, const QString& texto) {
     if (auto* caixa = janela->findChild<QLabel*>(QString::fromLatin1(nome)))
         caixa->setText(texto);
 }
+
+// Whether `nova` is newer than `atual`; a registered text the comparison cannot read is logged and
+// counts as no update, so that the kiosk still serves tickets.
+bool VersaoMaisNova(const QString& programa, const QString& atual, const QString& nova) {
+    try {
+        return ExisteVersaoNova(atual, nova);
+    } catch (const EConvertError& e) {
+        GravaLog(QStringLiteral("Verificação de atualização ignorada: a versão registrada \"%1\" de %2 não "
+                                "pode ser comparada com a versão atual %3 (%4).")
+                     .arg(nova, programa, atual, e.Message()),
+                 QStringLiteral("S"));
+        return false;
+    }
+}
 } // namespace
+
+bool TUC_VersaoCTR::VerificaVersaoModulo(TDMClient& p_Cliente, const QString& p_NomeExecutavel,
+                                         const QString& p_CaminhoExecutavel, const QString& p_VersaoAtual) {
+    const QString nova = p_Cliente.RetornaUltimaVersaoModulo(p_NomeExecutavel);
+    if (!VersaoMaisNova(p_NomeExecutavel, p_VersaoAtual, nova))
+        return false;
+    const QString pasta = QFileInfo(p_CaminhoExecutavel).absolutePath() + u'/';
+    if (VersaoRecusada(pasta) == nova) {
+        GravaLog(
+            QStringLiteral("Verificação de atualização ignorada: a versão %1 de %2 não iniciou na última "
+                           "tentativa. Registre outra versão ou apague %3.")
+                .arg(nova, p_NomeExecutavel, ArquivoVersaoRecusada(pasta)),
+            QStringLiteral("S"));
+        return false;
+    }
+    GravaLog(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)"),
+             TInfoConexao::GeraLog);
+    TUC_VersaoCTR versao;
+    versao.AtualizaVersao(p_CaminhoExecutavel, p_VersaoAtual, nova);
+    return true;
+}
 
 void TUC_VersaoCTR::AtualizaVersao(const QString& p_NomeExecutavel, const QString& p_VersaoAtual,
                                    const QString& p_NovaVersao) {
     ExibeMensagem(0, QStringLiteral("Existe uma atualização disponível para este módulo."), 64, QString(),
                   QString(), 5000);
-    const QString classe = QStringLiteral("TFrmAtualizaModulo");
-    if (!RegistroFormularios::Registrado(classe)) {
-        // This build carries no update window: the run still ends, and the log says why.
-        GravaLog(
-            QStringLiteral("Atualização para a versão %1 não instalada: janela de atualização indisponível.")
-                .arg(p_NovaVersao),
-            QStringLiteral("S"));
-        return;
-    }
-    std::unique_ptr<QWidget> janela(RegistroFormularios::Cria(classe, nullptr));
+    RegistraFrmAtualizaModulo();
+    std::unique_ptr<QWidget> janela(RegistroFormularios::Cria(QStringLiteral("TFrmAtualizaModulo"), nullptr));
     DefineLegenda(janela.get(), "PnlModulo", QFileInfo(p_NomeExecutavel).fileName());
     DefineLegenda(janela.get(), "PnlVersaoAtual", p_VersaoAtual);
     DefineLegenda(janela.get(), "PnlNovaVersao", p_NovaVersao);

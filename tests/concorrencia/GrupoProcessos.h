@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
@@ -43,3 +44,6 @@ private:
 
     std::vector<TProcesso> m_processos;
 };
+
+// Success when every helper ended by itself with exit code 0; otherwise each failure's description.
+::testing::AssertionResult TodosTerminaramBem(const std::vector<ResultadoProcesso>& resultados);

@@ -28,16 +28,6 @@ protected:
 
     TAnexo Anexo() const { return TAnexo(TAdminBanco::ParametrosDoLocal(banco.Local())); }
 
-    static ::testing::AssertionResult TodosTerminaramBem(const std::vector<ResultadoProcesso>& resultados) {
-        QStringList falhas;
-        for (const ResultadoProcesso& r : resultados)
-            if (!r.Sucesso())
-                falhas << r.Descricao();
-        if (falhas.isEmpty())
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << falhas.join(u'\n').toStdString();
-    }
-
     BancoServidorTeste banco;
 };
 

@@ -8,6 +8,7 @@
 #include "services/untLib_Funcoes.h"
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"
+#include "support/ProxyTcp.h"
 
 #include <QComboBox>
 #include <QToolButton>
@@ -100,13 +101,24 @@ TEST_F(DMClientTeste, RelogioAcompanhaOServidor) {
 
     BancoServidorTeste servidor;
     if (servidor.Disponivel()) {
+        // A server on the loopback is this machine: its clock is ours.
         CaminhoBanco = servidor.Local();
         data = DMClient->RetornaData_HoraServidor();
-        ASSERT_EQ(ajustes.size(), 1);
-        EXPECT_EQ(ParaQTime(data), QTime(0, 0));
-        EXPECT_EQ(ParaQDate(data), ajustes[0].date());
-        EXPECT_EQ(ajustes[0].time().msec(), 0);
-        EXPECT_LT(std::abs(ajustes[0].secsTo(QDateTime::currentDateTime())), 60);
+        EXPECT_TRUE(ajustes.isEmpty());
+        EXPECT_EQ(ParaQDate(data), QDate::currentDate());
+        // Reached by another address, it is a server elsewhere: this machine takes its clock.
+        const QString endereco = ProxyTcp::EnderecoForaDoLoopback();
+        if (!endereco.isEmpty()) {
+            ProxyTcp proxy(3050, endereco);
+            CaminhoBanco =
+                QStringLiteral("%1/%2:%3").arg(endereco).arg(proxy.Porta()).arg(servidor.Arquivo());
+            data = DMClient->RetornaData_HoraServidor();
+            ASSERT_EQ(ajustes.size(), 1);
+            EXPECT_EQ(ParaQTime(data), QTime(0, 0));
+            EXPECT_EQ(ParaQDate(data), ajustes[0].date());
+            EXPECT_EQ(ajustes[0].time().msec(), 0);
+            EXPECT_LT(std::abs(ajustes[0].secsTo(QDateTime::currentDateTime())), 60);
+        }
     }
     DefineAjustadorRelogio({});
 }

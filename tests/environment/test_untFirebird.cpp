@@ -1,10 +1,12 @@
 #include "data/ConexaoSQL.h"
 #include "environment/untFirebird.h"
 #include "platform/gui/Aplicacao.h"
+#include "services/untLib_Funcoes.h"
 #include "support/CapturaMensagens.h"
 #include "support/Suporte.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -94,16 +96,40 @@ TEST_F(FirebirdTeste, TrocaParaOBancoDeUsuarios) {
     }
 }
 
-TEST_F(FirebirdTeste, SemArquivoDeConexaoEncerraOProcesso) {
-    EXPECT_EXIT(
-        {
-            DefineInterceptadorCaixa([](const QString& texto, const QString& titulo, IconeCaixa icone) {
-                if (icone == IconeCaixa::Erro)
-                    fprintf(stderr, "[%s] %s\n", qPrintable(titulo), qPrintable(texto));
-            });
-            TFirebird::CriaConexao(&conexao, "", false);
-        },
-        ::testing::ExitedWithCode(1), "\\[KORVA\\] Arquivo de conex.*o n.*o localizado\\.");
+// Without usable connection settings the process ends with a failure status; the box and the log
+// name the file.
+TEST_F(FirebirdTeste, SemArquivoDeConexaoUtilizavelEncerraOProcesso) {
+    const struct {
+        const char* caso;
+        QByteArray conteudo; // empty: no file
+        const char* aviso;
+    } casos[] = {
+        {"sem arquivo", {}, "Arquivo de conex.*o n.*o localizado\\."},
+        {"arquivo estragado", QByteArray("\x8f\x01\xff[CLI\x00ENTE\n\xfe\xfe=\x07", 16),
+         "Arquivo de conex.*o sem o banco de dados\\."},
+        {"sem banco", "[CLIENTE]\nSERVIDOR=srv01\n", "Arquivo de conex.*o sem o banco de dados\\."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        if (!c.conteudo.isEmpty())
+            pasta.EscreveArquivo("KORVA_CLIENTE.INI", c.conteudo);
+        // The death test runs in a program folder of its own: any folder, this file name.
+        const std::string arquivo = "/.*/KORVA_CLIENTE\\.INI";
+        EXPECT_EXIT(
+            {
+                DefineInterceptadorCaixa([](const QString& texto, const QString& titulo, IconeCaixa icone) {
+                    if (icone != IconeCaixa::Erro)
+                        return;
+                    QFile log(ArquivoLogDoDia());
+                    log.open(QIODevice::ReadOnly);
+                    fprintf(stderr, "[%s] %s\nLOG %s\n", qPrintable(titulo), qPrintable(texto),
+                            qPrintable(QString::fromLatin1(log.readAll())));
+                });
+                TFirebird::CriaConexao(&conexao, "", false);
+            },
+            ::testing::ExitedWithCode(1),
+            std::string("\\[KORVA\\] ") + c.aviso + ".." + arquivo + ".LOG .*" + c.aviso + " " + arquivo);
+    }
 }
 
 } // namespace

@@ -85,6 +85,31 @@ TEST(FirebirdLocal, EmbutidoSoSemParteDeServidor) {
         EXPECT_EQ(TParametrosConexao::LocalEmbutido(QString::fromLatin1(c.local)), c.embutido) << c.local;
 }
 
+// Where the database's clock is this machine's: embedded, or a server on the loopback.
+TEST(FirebirdLocal, NestaMaquinaPeloHostDeLoopback) {
+    const struct {
+        const char* local;
+        bool nestaMaquina;
+    } casos[] = {
+        {"/dados/korva.fdb", true},
+        {":/dados/korva.fdb", true},
+        {"localhost:/dados/korva.fdb", true},
+        {"LOCALHOST/3050:/dados/korva.fdb", true},
+        {"127.0.0.1:/dados/korva.fdb", true},
+        {"127.0.0.2/3059:/dados/korva.fdb", true},
+        {"[::1]:/dados/korva.fdb", true},
+        {"inet://localhost/dados/korva.fdb", true},
+        {"SRV01:C:\\DADOS\\KORVA.FDB", false},
+        {"192.0.2.2/3050:/dados/korva.fdb", false},
+        {"localhost.example:/dados/korva.fdb", false},
+        {"inet://srv01/dados/k.fdb", false},
+        {"\\\\srv01\\dados\\k.fdb", false},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TParametrosConexao::LocalNestaMaquina(QString::fromLatin1(c.local)), c.nestaMaquina)
+            << c.local;
+}
+
 TEST_F(FirebirdEmbutido, CadaTipoIdaEVoltaPorParametrosENulosContinuamNulos) {
     m_anexo->Executa(QString::fromLatin1(kTabelaTipos));
     const QDate data(2016, 12, 11);

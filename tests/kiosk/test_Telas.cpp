@@ -1,12 +1,15 @@
+#include "kiosk/AvisoCliente.h"
 #include "platform/gui/BotaoNavegacao.h"
 #include "platform/gui/ControlePaginas.h"
 #include "platform/gui/RegistroFormularios.h"
 #include "services/ufrmMensagem.h"
+#include "support/FilaImpressoraTeste.h"
 #include "support/QuiosqueTeste.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -92,6 +95,61 @@ TEST(Telas, AvisoDeInicioSobreAJanela) {
     const QString pasta = qEnvironmentVariable("QIR_SCREENSHOT_DIR");
     if (!pasta.isEmpty())
         composta.save(QDir(pasta).filePath(QStringLiteral("quiosque-aviso-inicio.png")));
+}
+
+} // namespace
+
+namespace {
+
+// The customer's notices in large type over the pages, on a queue of the test's own: take your
+// ticket, the ticket did not print, out of service. Each covers the page area and its text fits.
+TEST(Telas, AvisosAoClienteEmLetraGrande) {
+    if (!FilaImpressoraTeste::Disponivel())
+        GTEST_SKIP() << "no CUPS scheduler (the test script starts one)";
+    FilaImpressoraTeste fila;
+    QuiosqueTeste q;
+    q.Configura("N", 2);
+    TFrmPrincipal& j = q.Inicia();
+    const TFrmPrincipal::TDesenho& d = j.Desenho();
+    TAvisoCliente& aviso = *d.PnlAvisoCliente;
+    const auto tocaSenha = [&] {
+        q.Toca(q.Botao(d.PnlGrupo_Tipo, "ATENDIMENTO GERAL"));
+        q.Toca(q.Botao(d.PnlTipo_Atend, "CADASTRO"));
+    };
+    const struct {
+        const char* arquivo;
+        std::function<void()> provoca;
+        QString inicio;
+    } casos[] = {
+        {"quiosque-retire-sua-senha", tocaSenha, "Retire sua senha\nCA-"},
+        {"quiosque-senha-nao-impressa",
+         [&] {
+             fila.NegaAoUsuario();
+             tocaSenha();
+         },
+         QString::fromUtf8("Sua senha não foi impressa.")},
+        {"quiosque-fora-de-servico",
+         [&] {
+             fila.Pausa();
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [&] { return aviso.ForaDeServico() && aviso.Texto().startsWith("Impressora"); }, 12000));
+         },
+         QString::fromUtf8("Impressora indisponível.\nProcure o atendimento.")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        c.provoca();
+        ASSERT_TRUE(aviso.isVisible());
+        EXPECT_TRUE(aviso.Texto().startsWith(c.inicio)) << aviso.Texto().toStdString();
+        EXPECT_EQ(aviso.geometry(), d.PgCntrlSenhas->rect());
+        auto* rotulo = aviso.findChild<QLabel*>();
+        ASSERT_NE(rotulo, nullptr);
+        EXPECT_GE(rotulo->font().pixelSize(), 48); // readable a step away from the screen
+        EXPECT_LE(rotulo->heightForWidth(rotulo->width()), rotulo->height());
+        const QString pasta = qEnvironmentVariable("QIR_SCREENSHOT_DIR");
+        if (!pasta.isEmpty())
+            j.grab().save(QDir(pasta).filePath(QStringLiteral("%1.png").arg(c.arquivo)));
+    }
 }
 
 } // namespace

@@ -1,18 +1,28 @@
-#include "kiosk/Programa.h"
 #include "kiosk/ufrmPrincipal.h"
 #include "platform/gui/Aplicacao.h"
 #include "platform/gui/BotaoNavegacao.h"
 #include "platform/gui/Componentes.h"
 #include "platform/gui/ControlePaginas.h"
 #include "platform/gui/InstanciaUnica.h"
+#include "platform/gui/RegistroFormularios.h"
+#include "platform/gui/Shell.h"
+#include "services/ufrmMensagem.h"
 #include "services/untLib_Funcoes.h"
+#include "services/untLib_Mensagem.h"
 #include "support/QuiosqueTeste.h"
 
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -183,16 +193,80 @@ TEST_F(JanelaTeste, InicioQueFalhaTerminaNaPrimeiraAtivacao) {
     EXPECT_TRUE(q.Botoes(q.janela->Desenho().PnlTipo_Atend).isEmpty()); // no customer pages were offered
 }
 
-TEST_F(JanelaTeste, SemModeloDeImpressaoAvisaEEncerra) {
-    QFile::remove("SENHA.FR3");
-    EXPECT_EXIT(
-        {
-            q.mensagens.aoExibir = [](const MensagemCapturada& m) {
-                fprintf(stderr, "[%d] %s\n", m.tipo, qPrintable(m.texto));
-            };
-            q.Inicia();
-        },
-        ::testing::ExitedWithCode(1), "\\[16\\] Arquivo de impress.*o de senhas n.*o localizado");
+// Without a usable ticket template the kiosk says which file and why, logs it and ends as a failed
+// start, before any page is shown.
+TEST_F(JanelaTeste, SemModeloDeImpressaoUtilizavelAvisaEEncerra) {
+    const struct {
+        const char* caso;
+        std::function<void()> estraga;
+        const char* mensagem;
+    } casos[] = {
+        {"ausente", [] { QFile::remove("SENHA.FR3"); }, "Arquivo de impressão de senhas não localizado"},
+        {"estragado", [] { QFile("SENHA.FR3").resize(300); },
+         "Arquivo de impressão de senhas inválido: Modelo de relatório inválido \"SENHA.FR3\", linha 3: "},
+        {"ilegível",
+         [] {
+             QFile::remove("SENHA.FR3");
+             QDir().mkdir("SENHA.FR3");
+         },
+         "Arquivo de impressão de senhas inválido: Não foi possível abrir o modelo de relatório "
+         "\"SENHA.FR3\""},
+    };
+    const QString caminho = q.banco.pasta.Caminho("SENHA.FR3");
+    const QString modelo = q.banco.pasta.Caminho("modelo.fr3");
+    ASSERT_TRUE(QFile::copy(caminho, modelo));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        q.janela.reset();
+        q.mensagens.mensagens.clear();
+        QDir().rmdir(caminho);
+        QFile::remove(caminho);
+        ASSERT_TRUE(QFile::copy(modelo, caminho));
+        c.estraga();
+        q.janela = std::make_unique<TFrmPrincipal>();
+        q.janela->show();
+        TFrmPrincipal& j = q.Janela();
+        EXPECT_TRUE(j.InicioFalhou());
+        EXPECT_TRUE(TAplicacaoQt::Terminado());
+        EXPECT_FALSE(j.AtivaForm());
+        EXPECT_TRUE(q.Botoes(j.Desenho().PnlTipo_Atend).isEmpty());
+        ASSERT_EQ(q.mensagens.mensagens.size(), 1u);
+        const auto& m = q.mensagens.mensagens[0];
+        EXPECT_EQ(m.tipo, 16);
+        EXPECT_TRUE(m.texto.startsWith(QString::fromUtf8(c.mensagem))) << m.texto.toStdString();
+        EXPECT_TRUE(m.texto.endsWith("\r\n" + caminho)) << m.texto.toStdString();
+        EXPECT_TRUE(q.Log().contains(QString::fromUtf8(c.mensagem))) << q.Log().toStdString();
+        EXPECT_TRUE(q.Log().contains("(" + caminho + ")"));
+    }
+}
+
+// Nothing in the message dialog opens another program over the kiosk; the same clicks open the
+// help page and the folder once the kiosk window is gone.
+TEST_F(JanelaTeste, DialogoNoQuiosqueNaoAbreOutroPrograma) {
+    QStringList abertos;
+    DefineInterceptadorShell([&abertos](const QString& alvo) { abertos << alvo; });
+    const auto restaura = qScopeGuard([] { DefineInterceptadorShell({}); });
+    const auto clicaTudo = [] {
+        QTimer::singleShot(0, [] {
+            auto* dialogo = qobject_cast<TFrmMensagem*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialogo, nullptr);
+            QTest::mouseClick(dialogo->SpdBtnAjuda, Qt::LeftButton);
+            QTest::mouseClick(dialogo->LblAbrirLocalArquivo, Qt::LeftButton);
+            QTest::mouseClick(dialogo->SpdBtnCopiarMensagem, Qt::LeftButton);
+            EXPECT_TRUE(dialogo->isVisible());
+            dialogo->BtnOpcao3->click();
+        });
+        CapturaCaixas caixas; // the copy button's notice
+        ExibeMensagem(16, "Erro", 16, QString(), "/tmp", 0);
+    };
+    q.Inicia();
+    RegistroFormularios::Remove("TFrmMensagem");
+    RegistraFrmMensagem();
+    clicaTudo();
+    EXPECT_TRUE(abertos.isEmpty()) << abertos.join(", ").toStdString();
+    q.janela.reset();
+    clicaTudo();
+    EXPECT_EQ(abertos.size(), 2);
 }
 
 TEST_F(JanelaTeste, ServidorRecusadoMostraACaixaEEncerra) {
@@ -205,11 +279,17 @@ TEST_F(JanelaTeste, ServidorRecusadoMostraACaixaEEncerra) {
             });
             TFrmPrincipal janela;
         },
-        ::testing::ExitedWithCode(0), "CAIXA N.*o foi poss.*vel se conectar com o servidor");
+        ::testing::ExitedWithCode(1), "CAIXA N.*o foi poss.*vel se conectar com o servidor");
 }
 
 TEST_F(JanelaTeste, VersaoMaisNovaRegistradaPassaAAtualizacao) {
     q.banco.Executa("UPDATE UC_VERSAO SET VERSAO = '1.0.0.2'");
+    // The update window (a stand-in here) closes at once.
+    RegistroFormularios::Registra("TFrmAtualizaModulo", [](QWidget*) {
+        auto* janela = new QDialog;
+        QTimer::singleShot(0, janela, &QDialog::reject);
+        return janela;
+    });
     q.janela = std::make_unique<TFrmPrincipal>();
     q.janela->show();
     EXPECT_TRUE(q.janela->FinalizarSistema());
@@ -223,20 +303,6 @@ TEST_F(JanelaTeste, VersaoMaisNovaRegistradaPassaAAtualizacao) {
     const QString log = q.banco.pasta.LeArquivo("LOG/" + QFileInfo(ArquivoLogDoDia()).fileName());
     EXPECT_TRUE(log.contains(
         QString::fromUtf8("Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)")));
-}
-
-TEST(Programa, SegundaInstanciaNoMesmoDesktopERecusada) {
-    PastaProgramaTeste pasta;
-    qputenv("TMPDIR", pasta.Pasta().toUtf8()); // a desktop of our own
-    TInstanciaUnica primeira(QStringLiteral("korva-qir-senhas"));
-    ASSERT_TRUE(primeira.Adquire());
-    CapturaCaixas caixas;
-    auto* app = static_cast<TAplicacaoQt*>(QCoreApplication::instance());
-    EXPECT_EQ(ExecutaQuiosque(*app), 0);
-    ASSERT_EQ(caixas.caixas.size(), 1u);
-    EXPECT_EQ(caixas.caixas[0].texto, QString::fromUtf8("Aplicação já está sendo executada."));
-    EXPECT_EQ(caixas.caixas[0].titulo, "QIR");
-    EXPECT_EQ(caixas.caixas[0].icone, IconeCaixa::Informacao);
 }
 
 } // namespace

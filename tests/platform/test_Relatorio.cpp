@@ -1,6 +1,7 @@
 #include "platform/DataHora.h"
 #include "platform/Mascara.h"
 #include "platform/report/Relatorio.h"
+#include "support/FilaImpressoraTeste.h"
 #include "support/RelatorioTeste.h"
 
 #include <QBuffer>
@@ -576,28 +577,31 @@ TEST(ImpressaoRelatorio, TrabalhoRecusadoPeloCupsDaEPrinter) {
 }
 
 // The printer is set up once and kept, yet a change of the default printer counts from the next
-// ticket on: here this process's default moves to a queue that refuses jobs and back.
+// ticket on: the default moves from the shared queue to one of the test's own, which then refuses
+// jobs for one print and takes them again.
 TEST_F(Relatorio, TrocaDaImpressoraPadraoValeNaImpressaoSeguinte) {
-    const QByteArray aceita = qgetenv("QIR_CUPS_PRINTER");
-    const QByteArray recusa = qgetenv("QIR_CUPS_RECUSA");
-    if (aceita.isEmpty() || recusa.isEmpty())
-        GTEST_SKIP() << "QIR_CUPS_PRINTER / QIR_CUPS_RECUSA are not set: run scripts/start-cups.sh";
+    const QByteArray compartilhada = qgetenv("QIR_CUPS_PRINTER");
+    if (compartilhada.isEmpty() || !FilaImpressoraTeste::Disponivel())
+        GTEST_SKIP() << "no CUPS scheduler: run scripts/start-cups.sh";
     relatorio.CarregaDoArquivo(ModeloPadrao());
     {
-        const VariavelAmbienteTeste padrao("LPDEST", aceita);
-        EXPECT_NO_THROW(relatorio.Imprime());
+        const VariavelAmbienteTeste padrao("LPDEST", compartilhada);
+        const VariavelAmbienteTeste printer("PRINTER", compartilhada);
+        ASSERT_NO_THROW(relatorio.Imprime());
     }
-    {
-        const VariavelAmbienteTeste padrao("LPDEST", recusa);
-        try {
-            relatorio.Imprime();
-            ADD_FAILURE() << "printed on " << aceita.toStdString() << " after the default moved";
-        } catch (const EPrinter& e) {
-            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(recusa))) << e.Message().toStdString();
-        }
+    FilaImpressoraTeste fila; // this process's default printer from here on
+    ASSERT_NO_THROW(relatorio.Imprime());
+    EXPECT_EQ(fila.Impressos().size(), 1) << "the print went to the former default printer";
+    fila.Recusa();
+    try {
+        relatorio.Imprime();
+        ADD_FAILURE() << "a queue refusing jobs took the print";
+    } catch (const EPrinter& e) {
+        EXPECT_TRUE(e.Message().contains(fila.Nome())) << e.Message().toStdString();
     }
-    const VariavelAmbienteTeste padrao("LPDEST", aceita);
-    EXPECT_NO_THROW(relatorio.Imprime());
+    fila.Aceita();
+    ASSERT_NO_THROW(relatorio.Imprime());
+    EXPECT_EQ(fila.Impressos().size(), 2);
 }
 
 TEST_F(Relatorio, ImprimeNaImpressoraPadraoDoSistema) {

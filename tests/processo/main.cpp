@@ -4,6 +4,13 @@
 //   qir_teste_processo senhas   LOCAL N LETRAS         inserts N tickets, one script each
 //   qir_teste_processo semaforo LOCAL N [RETENCAO_MS]  takes and releases the semaphore "SNH" N times
 //   qir_teste_processo chama    LOCAL IDTERMINAL       calls waiting tickets until none is left
+//   qir_teste_processo gera     LOCAL N LETRAS CADA    issues N tickets through the kiosk's GeraSenha,
+//                                                      every CADA-th one preferential (0: none)
+//   qir_teste_processo proxima  LOCAL MAC TOTAL PAUSA_MS
+//                                                      a terminal calling the next ticket in a loop
+//                                                      until TOTAL tickets of the day exist and none
+//                                                      waits; pauses after each call
+//   qir_teste_processo segura   LOCAL MAC              takes the semaphore "SNH" as MAC and keeps it
 //
 // LOCAL is host:path. The process brings its data layer up as the kiosk does, prints "PRONTO",
 // and starts work when a line (or end of input) arrives on stdin, so that the test can release
@@ -12,17 +19,16 @@
 // Exit code 0 on success; otherwise the reason is on stderr.
 
 #include "data/Provedores.h"
-#include "data/firebird/PoolAnexos.h"
 #include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
-#include "environment/ModulosDados.h"
+#include "environment/ProgramaDados.h"
 #include "environment/untInfoConexao.h"
 #include "platform/gui/Aplicacao.h"
+#include "queue/untAtend_SenhaCTR.h"
 #include "services/MensagensNoTerminal.h"
 #include "services/untLib_Funcoes.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <chrono>
@@ -48,8 +54,7 @@ int Numero(const QString& texto, const char* nome) {
     return valor;
 }
 
-// The program folder of the kiosk: its own settings file pointing at the server database, the
-// process-wide modules, and the first connection through the connection factory.
+// The program folder of its own and the data layer on the location, as qir-terminal brings it up.
 class TAmbiente final {
 public:
     explicit TAmbiente(const QString& local) {
@@ -57,14 +62,14 @@ public:
             throw std::runtime_error("no temporary folder");
         DefineCaminhoExecutavel(m_pasta.filePath(QStringLiteral("senhas")));
         QDir::setCurrent(m_pasta.path());
-        EscreveIni(local);
-        m_modulos = std::make_unique<TModulosDados>();
-        if (!m_modulos->Conecta(QStringLiteral("CARREGAR")))
+        m_dados = std::make_unique<TProgramaDados>(local, QStringLiteral("TESTE QIR"));
+        if (!m_dados->Conectado())
             throw std::runtime_error("the database did not open");
-        m_hoje = DataSQL(DMServer->RetornaData_HoraServidor());
+        TInfoConexao::DataHoraServidor = DMServer->RetornaData_HoraServidor();
+        m_hoje = DataSQL(TInfoConexao::DataHoraServidor);
     }
     ~TAmbiente() {
-        m_modulos.reset();
+        m_dados.reset();
         QDir::setCurrent(QDir::tempPath());
     }
     TAmbiente(const TAmbiente&) = delete;
@@ -74,20 +79,8 @@ public:
     const QString& Hoje() const { return m_hoje; }
 
 private:
-    void EscreveIni(const QString& local) const {
-        const auto separador = local.indexOf(u':');
-        if (separador <= 0)
-            throw std::invalid_argument("the location must be host:path");
-        QFile ini(m_pasta.filePath(QStringLiteral("KORVA_CLIENTE.INI")));
-        const QByteArray texto = QStringLiteral("[GERAL]\nLOG_ATIVO=N\n\n[CLIENTE]\nSERVIDOR=%1\nBANCO=%2\n")
-                                     .arg(local.left(separador), local.mid(separador + 1))
-                                     .toUtf8();
-        if (!ini.open(QIODevice::WriteOnly) || ini.write(texto) != texto.size())
-            throw std::runtime_error("cannot write KORVA_CLIENTE.INI");
-    }
-
     QTemporaryDir m_pasta;
-    std::unique_ptr<TModulosDados> m_modulos;
+    std::unique_ptr<TProgramaDados> m_dados;
     QString m_hoje;
 };
 
@@ -166,6 +159,60 @@ void Chama(const TAmbiente& ambiente, int terminal) {
     throw std::runtime_error("tickets still waiting after every round");
 }
 
+// Tickets as the kiosk issues them; each is printed as "EMITIDA key time" once it is committed.
+void Gera(int quantidade, const QString& letras, int cadaPreferencial) {
+    auto tipo = Consulta(QStringLiteral("SELECT ID_ATEND_TIPO, TITULO FROM ATEND_TIPO WHERE SIGLA = ") +
+                         QuotedStr(letras));
+    if (tipo->IsEmpty())
+        throw std::runtime_error("no type with these letters");
+    for (int i = 1; i <= quantidade; ++i) {
+        const int preferencial = cadaPreferencial > 0 && i % cadaPreferencial == 0 ? 1 : 0;
+        const int chave = TAtend_SenhaCTR::GeraSenha(letras, tipo->Fields(1).AsString(), preferencial,
+                                                     tipo->Fields(0).AsInteger(), QStringLiteral("S"), 0, 0);
+        if (chave <= 0)
+            throw std::runtime_error("ticket " + std::to_string(i) + " not issued");
+        std::cout << "EMITIDA " << chave << ' ' << Agora() << std::endl;
+    }
+}
+
+// A terminal pressing "call next" again and again; each ticket the call gave it is printed as
+// "CHAMADA key time"; it stops once `total` tickets of the day exist and none is waiting.
+void Proxima(const TAmbiente& ambiente, const QString& mac, int total, int pausaMs) {
+    TInfoConexao::MacAddress = mac;
+    const int terminal = DMClient->RetornaIDTerminal(mac);
+    auto modo = Consulta(QStringLiteral("SELECT ATENDIMENTO FROM ATEND_TERMINAL WHERE ID_ATEND_TERM = ") +
+                         QString::number(terminal));
+    if (terminal <= 0 || modo->IsEmpty())
+        throw std::runtime_error("terminal not registered");
+    const QString estado =
+        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(IIF(ID_ATEND_TERM IS NULL, 1, 0)), 0) FROM "
+                       "ATEND_SENHA WHERE DATA_SENHA = ") +
+        QuotedStr(ambiente.Hoje());
+    std::cout << "TERMINAL " << terminal << std::endl;
+    for (;;) {
+        int chave = 0;
+        TAtend_SenhaCTR::ChamaProximaSenha(mac, chave, terminal, modo->Fields(0).AsString());
+        if (chave > 0) {
+            std::cout << "CHAMADA " << chave << ' ' << Agora() << std::endl;
+            QThread::msleep(static_cast<unsigned long>(pausaMs));
+            continue;
+        }
+        auto dia = Consulta(estado);
+        if (dia->Fields(0).AsInteger() >= total && dia->Fields(1).AsInteger() == 0)
+            return;
+        QThread::msleep(20);
+    }
+}
+
+// Holds the semaphore until the process is killed.
+void Segura(const QString& mac) {
+    if (!DMClient->SinalizaSemaforo(QStringLiteral("F"), mac, QStringLiteral("SNH"), QStringLiteral("N")))
+        throw std::runtime_error("semaphore not taken");
+    std::cout << "POSSE " << Agora() << std::endl;
+    for (;;)
+        QThread::sleep(60);
+}
+
 void AguardaLargada() {
     std::cout << "PRONTO" << std::endl;
     std::string linha;
@@ -175,9 +222,21 @@ void AguardaLargada() {
 
 int Executa(const QStringList& args) {
     if (args.size() < 4)
-        throw std::invalid_argument("usage: qir_teste_processo senhas|semaforo|chama LOCAL NUMBER [...]");
+        throw std::invalid_argument(
+            "usage: qir_teste_processo senhas|semaforo|chama|gera|proxima|segura LOCAL ...");
     const QString& comando = args[1];
     TAmbiente ambiente(args[2]);
+    if (comando == QLatin1String("proxima") || comando == QLatin1String("segura")) {
+        const QString mac = args[3];
+        const int total = comando == QLatin1String("proxima") ? Numero(args.value(4), "TOTAL") : 0;
+        const int pausa = comando == QLatin1String("proxima") ? Numero(args.value(5), "PAUSA_MS") : 0;
+        AguardaLargada();
+        if (comando == QLatin1String("segura"))
+            Segura(mac);
+        Proxima(ambiente, mac, total, pausa);
+        std::cout.flush();
+        return 0;
+    }
     const int numero = Numero(args[3], "N");
     if (comando == QLatin1String("senhas")) {
         if (args.size() < 5)
@@ -191,6 +250,11 @@ int Executa(const QStringList& args) {
     } else if (comando == QLatin1String("chama")) {
         AguardaLargada();
         Chama(ambiente, numero);
+    } else if (comando == QLatin1String("gera")) {
+        const QString letras = args.value(4);
+        const int cada = Numero(args.value(5), "CADA");
+        AguardaLargada();
+        Gera(numero, letras, cada);
     } else {
         throw std::invalid_argument("unknown command: " + comando.toStdString());
     }

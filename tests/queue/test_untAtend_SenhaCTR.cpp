@@ -1,15 +1,18 @@
 #include "data/firebird/Anexo.h"
 #include "data/ufrmDMServer.h"
 #include "data/untFactorySQL.h"
-#include "environment/ModulosDados.h"
+#include "environment/ProgramaDados.h"
 #include "environment/untFirebird.h"
+#include "environment/untInfoConexao.h"
 #include "queue/untAtend_SenhaCTR.h"
+#include "services/untLib_Funcoes.h"
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"
 #include "support/ReleTcp.h"
 #include "tools/AdminBanco.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -36,6 +39,29 @@ protected:
     }
     BancoTeste banco;
 };
+
+// Every ticket goes through modules made for the call; they leave their "conexão" line in the log
+// only while tracing is on, so a day of tickets does not fill the log with them.
+TEST_F(SenhaBanco, ModulosDaChamadaSoRegistramNoLogComRastreamento) {
+    const auto linhasDeConexao = [] {
+        QFile log(ArquivoLogDoDia());
+        if (!log.open(QIODevice::ReadOnly))
+            return 0;
+        return static_cast<int>(QString::fromLatin1(log.readAll()).count(QString::fromUtf8("conexão")));
+    };
+    const QString antes = TInfoConexao::GeraLog;
+    for (const auto& [rastreamento, esperaLinhas] : {std::pair{"N", false}, std::pair{"S", true}}) {
+        TInfoConexao::GeraLog = QString::fromLatin1(rastreamento);
+        const int linhas = linhasDeConexao();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_GT(TAtend_SenhaCTR::GeraSenha("CA", "CADASTRO", 0, 1, "S", 0, 0), 0);
+        if (esperaLinhas)
+            EXPECT_GE(linhasDeConexao() - linhas, 3) << "tracing on";
+        else
+            EXPECT_EQ(linhasDeConexao(), linhas) << "tracing off";
+    }
+    TInfoConexao::GeraLog = antes;
+}
 
 TEST_F(SenhaBanco, GeraSenhaDeQuiosque) {
     CapturaMensagens capturadas;
@@ -209,11 +235,11 @@ protected:
                 .arg(rele->Porta())
                 .arg(servidor.Arquivo())
                 .toUtf8());
-        modulos = std::make_unique<TModulosDados>();
-        ASSERT_TRUE(modulos->Conecta("CARREGAR"));
+        dados = std::make_unique<TProgramaDados>(QString(), "SENHAS");
+        ASSERT_TRUE(dados->Conectado());
     }
     void TearDown() override {
-        modulos.reset();
+        dados.reset();
         if (rele)
             rele->Solta();
     }
@@ -229,7 +255,7 @@ protected:
     BancoServidorTeste servidor;
     PastaProgramaTeste pasta;
     std::unique_ptr<ReleTcp> rele;
-    std::unique_ptr<TModulosDados> modulos;
+    std::unique_ptr<TProgramaDados> dados;
 };
 
 // The server went away and came back (every link cut): the first touch afterwards issues its

@@ -283,6 +283,20 @@ TEST(ExibeMensagem, EnterSoAgeSozinhoNoConjuntoOk) {
     // Yes/No: Enter works through the focused button only.
     EXPECT_EQ(Exibe({.texto = "Sair?", .tipo = 36}, enterNo(padrao, Qt::Key_Return)), 6);
     EXPECT_EQ(Exibe({.texto = "Sair?", .tipo = 36, .botaoPadrao = 256}, enterNo(padrao, Qt::Key_Return)), 7);
+    // From the read-only text, Enter answers nothing: the dialog waits for a button.
+    for (const int tipo : {36, 35, 33}) {
+        for (const Qt::Key tecla : {Qt::Key_Return, Qt::Key_Enter}) {
+            EXPECT_EQ(Exibe({.texto = "Sair?", .tipo = tipo},
+                            [&](TFrmMensagem& d) {
+                                d.MmMensagem->setFocus();
+                                Tecla(d, tecla);
+                                EXPECT_TRUE(d.isVisible()) << tipo;
+                                Clica(d.BtnOpcao3);
+                            }),
+                      tipo == 36 ? 7 : 2)
+                << tipo;
+        }
+    }
 
     // An OK still waiting for the confirmation box ignores Enter.
     EXPECT_EQ(Exibe({.texto = "Aviso", .tipo = 64, .textoConfirmacao = "Li"},

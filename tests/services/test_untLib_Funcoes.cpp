@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,11 +48,46 @@ TEST(GravaLog, SoOInterruptorSEscreve) {
     EXPECT_EQ(linhas[4], "");
 }
 
-TEST(GravaLog, PastaQueNaoPodeSerCriadaLevantaErro) {
-    PastaProgramaTeste pasta;
-    pasta.EscreveArquivo("LOG", "um arquivo no lugar da pasta");
-    EXPECT_THROW(GravaLog("x", "S"), EInOutError);
-    EXPECT_NO_THROW(GravaLog("x", "N"));
+// A log that cannot be written never stops the caller: the failure goes to standard error once,
+// and again only after the log has worked in between. The suite runs as root, which writes through
+// permissions, so the failures are real ones: a file where the folder should be, a full disk.
+TEST(GravaLog, FalhaDeGravacaoVaiUmaVezParaOErroPadrao) {
+    const struct {
+        const char* caso;
+        std::function<void(PastaProgramaTeste&)> estraga;
+    } casos[] = {
+        {"pasta", [](PastaProgramaTeste& p) { p.EscreveArquivo("LOG", "um arquivo no lugar da pasta"); }},
+        {"disco cheio",
+         [](PastaProgramaTeste& p) {
+             QDir().mkpath(p.Caminho("LOG"));
+             ASSERT_TRUE(QFile::link("/dev/full", ArquivoLogDoDia()));
+         }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        PastaProgramaTeste pasta;
+        c.estraga(pasta);
+        testing::internal::CaptureStderr();
+        EXPECT_NO_THROW(GravaLog("primeira perdida", "S"));
+        EXPECT_NO_THROW(GravaLog("segunda perdida", "S"));
+        const std::string erros = testing::internal::GetCapturedStderr();
+        EXPECT_NE(erros.find("primeira perdida"), std::string::npos) << erros;
+        EXPECT_NE(erros.find(pasta.Caminho("LOG").toStdString()), std::string::npos) << erros;
+        EXPECT_EQ(erros.find("segunda perdida"), std::string::npos) << erros;
+
+        // Mended, the log takes lines again; a new failure is reported again.
+        QFile::remove(pasta.Caminho("LOG"));
+        QFile::remove(ArquivoLogDoDia());
+        GravaLog("de volta", "S");
+        EXPECT_TRUE(LinhasDoLog(pasta).join("\n").contains("  de volta"));
+        QDir(pasta.Caminho("LOG")).removeRecursively();
+        pasta.EscreveArquivo("LOG", "de novo");
+        testing::internal::CaptureStderr();
+        GravaLog("terceira perdida", "S");
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("terceira perdida"), std::string::npos);
+        QFile::remove(pasta.Caminho("LOG"));
+        GravaLog("restaurado", "S");
+    }
 }
 
 TEST(SeparaScript, Casos) {
@@ -151,7 +188,7 @@ TEST_F(ManipulaExcecoesTeste, OutrasExcecoesSaoDescartadasSemPalavra) {
 TEST_F(ManipulaExcecoesTeste, DepoisDeFalharAPrimeiraConexaoUmaFalhaEncerraOProcesso) {
     gv_EncerraNaFalhaConexao = true;
     EXPECT_EXIT(excecoes.ManipulaExcecoes(nullptr, FalhaDeTeste("lost", FalhaConexao::Perdida)),
-                ::testing::ExitedWithCode(0), "");
+                ::testing::ExitedWithCode(1), "");
     gv_EncerraNaFalhaConexao = false;
 }
 

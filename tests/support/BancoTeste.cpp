@@ -5,7 +5,7 @@
 #include "data/firebird/PoolAnexos.h"
 #include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
-#include "environment/ModulosDados.h"
+#include "environment/ProgramaDados.h"
 #include "tools/AdminBanco.h"
 
 #include <QFile>
@@ -46,8 +46,8 @@ QString BancoTeste::CaminhoBanco() const {
 }
 
 void BancoTeste::ConectaComoQuiosque() {
-    m_modulos = std::make_unique<TModulosDados>();
-    if (!m_modulos->Conecta(QStringLiteral("CARREGAR")))
+    m_modulos = std::make_unique<TProgramaDados>(QStringLiteral("CARREGAR"), QStringLiteral("KORVA QIR"));
+    if (!m_modulos->Conectado())
         throw std::runtime_error("test database did not open");
 }
 
@@ -58,6 +58,16 @@ void BancoTeste::Executa(const QString& sql) const {
 QString BancoTeste::Valor(const QString& sql) const {
     TDataSet dados = TAnexo(Parametros(CaminhoBanco())).Consulta(sql);
     return dados.IsEmpty() ? QString() : dados.Fields(0).AsString();
+}
+
+void BancoTeste::InsereSenha(int id, const QString& sigla, int numero, int preferencial,
+                             const QString& status, const QString& terminal, const QString& dia) const {
+    TAnexo(Parametros(CaminhoBanco()))
+        .Executa(QStringLiteral(
+                     "INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, DATA_SENHA, "
+                     "STATUS, PREFERENCIAL, PRESENCIAL, ID_ATEND_TERM) VALUES (?, ?, ?, %1, ?, ?, 'S', %2)")
+                     .arg(dia, terminal),
+                 {id, sigla, numero, status, preferencial});
 }
 
 BancoServidorTeste::BancoServidorTeste() {

@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-class TModulosDados;
+class TProgramaDados;
 
 // A copy of the demo database of its own for one test, in the test's program folder, with the
 // KORVA_CLIENTE.INI that points at it (log switched on).
@@ -24,9 +24,14 @@ public:
     // Runs SQL directly on the file, outside the program's own connections (fixtures, checks).
     void Executa(const QString& sql) const;
     QString Valor(const QString& sql) const; // first column of the first row, as text
+    // A ticket row with the given key and number; `terminal` and `dia` are SQL expressions.
+    void InsereSenha(int id, const QString& sigla, int numero, int preferencial,
+                     const QString& status = QStringLiteral("A"),
+                     const QString& terminal = QStringLiteral("NULL"),
+                     const QString& dia = QStringLiteral("CURRENT_DATE")) const;
 
 private:
-    std::unique_ptr<TModulosDados> m_modulos;
+    std::unique_ptr<TProgramaDados> m_modulos;
 };
 
 // A copy of the demo database on the Firebird server (empty when no server is configured for the

@@ -3,11 +3,11 @@
 #include "platform/Relogio.h"
 #include "platform/gui/BotaoNavegacao.h"
 #include "platform/gui/Componentes.h"
+#include "services/untLib_Funcoes.h"
 #include "support/Suporte.h"
 
-#include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
 #include <QTest>
 #include <stdexcept>
 
@@ -67,27 +67,6 @@ int QuiosqueTeste::Senhas() const {
     return banco.Valor(QStringLiteral("SELECT COUNT(*) FROM ATEND_SENHA")).toInt();
 }
 
-QString QuiosqueTeste::PastaImpressoes() {
-    return qEnvironmentVariable("QIR_CUPS_OUT");
-}
-
-void QuiosqueTeste::MarcaImpressoes() {
-    m_impressos = QDir(PastaImpressoes()).entryList({QStringLiteral("*.pdf")}, QDir::Files);
-}
-
-QString QuiosqueTeste::TextoImpresso(const QString& marca) {
-    const QString arquivo = ArquivoImpresso(marca);
-    return arquivo.isEmpty() ? QString() : TextoDoPdf(arquivo);
-}
-
-QString QuiosqueTeste::ArquivoImpresso(const QString& marca) {
-    const QDir pasta(PastaImpressoes());
-    for (int espera = 0; espera < 200; ++espera) {
-        for (const QString& pdf : pasta.entryList({QStringLiteral("*.pdf")}, QDir::Files)) {
-            if (!m_impressos.contains(pdf) && TextoDoPdf(pasta.filePath(pdf)).contains(marca))
-                return pasta.filePath(pdf);
-        }
-        QTest::qWait(100);
-    }
-    return QString();
+QString QuiosqueTeste::Log() const {
+    return banco.pasta.LeArquivo(QStringLiteral("LOG/") + QFileInfo(ArquivoLogDoDia()).fileName());
 }

@@ -29,19 +29,10 @@ public:
     void Toca(QWidget* botao);
     int Senhas() const; // ticket rows in the database
 
-    // The CUPS test queue's output folder; empty when the tests have no printer.
-    static QString PastaImpressoes();
-    // Remembers the printed files there so far; TextoImpresso looks only at later ones.
-    void MarcaImpressoes();
-    // The text of the first later printed ticket that contains `marca` (waits up to 20 s).
-    QString TextoImpresso(const QString& marca);
-    // That ticket's PDF file; empty when none came out.
-    QString ArquivoImpresso(const QString& marca);
+    // Today's log of the kiosk's program folder.
+    QString Log() const;
 
     BancoTeste banco;
     CapturaMensagens mensagens;
     std::unique_ptr<TFrmPrincipal> janela;
-
-private:
-    QStringList m_impressos;
 };

@@ -1,6 +1,7 @@
 #include "ParametrosConexao.h"
 
 #include <QRegularExpression>
+#include <arpa/inet.h>
 
 bool TParametrosConexao::LocalEmbutido(const QString& local) {
     static const QRegularExpression protocolo(QStringLiteral("^(inet[46]?|wnet|xnet)://"),
@@ -17,4 +18,23 @@ bool TParametrosConexao::LocalEmbutido(const QString& local) {
     const QString antes = local.left(doisPontos);
     return antes.isEmpty() || antes.startsWith(u'/') || antes.startsWith(u'.') || antes.contains(u'\\') ||
            antes.count(u'/') > 1;
+}
+
+bool TParametrosConexao::LocalNestaMaquina(const QString& local) {
+    // ":path" is the settings files' way of naming a local file.
+    if (local.startsWith(u':') || LocalEmbutido(local))
+        return true;
+    static const QRegularExpression servidor(
+        QStringLiteral("^(?:(?:inet[46]?|wnet|xnet)://)?(?:\\[([^\\]]*)\\]|([^:/\\\\]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const auto m = servidor.match(local);
+    const QString host = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QByteArray texto = host.toLatin1();
+    in_addr v4{};
+    if (inet_pton(AF_INET, texto.constData(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return inet_pton(AF_INET6, texto.constData(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }

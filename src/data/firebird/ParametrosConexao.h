@@ -20,4 +20,7 @@ struct TParametrosConexao {
     // True when the location names no host: it is opened by the embedded engine of this process.
     // A single letter before ":" is a Windows drive, not a host.
     static bool LocalEmbutido(const QString& local);
+    // True when the database runs on this machine: an embedded location, or a server named by a
+    // loopback host ("localhost", 127.x.x.x, ::1). Names are not resolved.
+    static bool LocalNestaMaquina(const QString& local);
 };

@@ -5,9 +5,23 @@
 #include <QLockFile>
 #include <QRegularExpression>
 
+namespace {
+QString& TravaAtual() {
+    static QString caminho;
+    return caminho;
+}
+} // namespace
+
 TInstanciaUnica::TInstanciaUnica(const QString& programa) : m_programa(programa) {}
 
-TInstanciaUnica::~TInstanciaUnica() = default;
+TInstanciaUnica::~TInstanciaUnica() {
+    if (m_trava && m_trava->isLocked() && TravaAtual() == m_trava->fileName())
+        TravaAtual().clear();
+}
+
+QString TInstanciaUnica::CaminhoTravaAtual() {
+    return TravaAtual();
+}
 
 QString TInstanciaUnica::NomeDesktop() {
     for (const char* variavel : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -29,5 +43,8 @@ QString TInstanciaUnica::CaminhoTrava() const {
 bool TInstanciaUnica::Adquire() {
     m_trava = std::make_unique<QLockFile>(CaminhoTrava());
     m_trava->setStaleLockTime(0); // stale only when its process is gone
-    return m_trava->tryLock(0);
+    if (!m_trava->tryLock(0))
+        return false;
+    TravaAtual() = m_trava->fileName();
+    return true;
 }

@@ -18,6 +18,9 @@ public:
     QString CaminhoTrava() const;
 
     static QString NomeDesktop();
+    // The lock file this process holds, empty when it holds none: a program that replaces itself
+    // checks that its new version takes the same lock.
+    static QString CaminhoTravaAtual();
 
 private:
     QString m_programa;

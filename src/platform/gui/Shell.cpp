@@ -8,6 +8,7 @@ std::function<void(const QString&)>& Interceptador() {
     static std::function<void(const QString&)> interceptador;
     return interceptador;
 }
+bool gBloqueado = false;
 } // namespace
 
 QUrl UrlParaShell(const QString& alvo) {
@@ -19,11 +20,17 @@ QUrl UrlParaShell(const QString& alvo) {
 }
 
 void AbreNoShell(const QString& alvo) {
+    if (gBloqueado)
+        return;
     if (Interceptador()) {
         Interceptador()(alvo);
         return;
     }
     QDesktopServices::openUrl(UrlParaShell(alvo));
+}
+
+void DefineShellBloqueado(bool bloqueado) {
+    gBloqueado = bloqueado;
 }
 
 void DefineInterceptadorShell(std::function<void(const QString& alvo)> interceptador) {

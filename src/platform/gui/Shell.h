@@ -12,5 +12,9 @@ void AbreNoShell(const QString& alvo);
 // path on this machine, made absolute against the current folder.
 QUrl UrlParaShell(const QString& alvo);
 
+// A blocked shell opens nothing, not even through the interceptor (the kiosk: a customer must
+// never get another program over it).
+void DefineShellBloqueado(bool bloqueado);
+
 // An empty function restores the real opening.
 void DefineInterceptadorShell(std::function<void(const QString& alvo)> interceptador);

@@ -1,3 +1,4 @@
+#include "EstadoImpressora.h"
 #include "Relatorio.h"
 
 #include <QFileInfo>
@@ -9,25 +10,16 @@
 
 namespace {
 
-// The designer writes the default printer under its own name, translated: "Padrão" in Portuguese.
-bool EhImpressoraPadrao(const QString& nome) {
-    const QString escolhida = nome.trimmed();
-    return escolhida.isEmpty() || escolhida.compare(QStringLiteral("Default"), Qt::CaseInsensitive) == 0 ||
-           escolhida.compare(QStringLiteral("Padrão"), Qt::CaseInsensitive) == 0;
-}
-
 // The name of the printer a template prints on. The default one is asked of the print system for
-// every print (the destination only, which costs a fraction of listing every printer and reading
-// its description), so that a change of the default printer is seen at the next ticket.
+// every print (one destination, a fraction of listing every printer), so that a change of the
+// default printer is seen at the next ticket.
 QString NomeDaImpressora(const QString& nomeNoModelo) {
     if (!EhImpressoraPadrao(nomeNoModelo))
-        return nomeNoModelo;
-    cups_dest_t* padrao = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
-    if (padrao == nullptr)
+        return nomeNoModelo.trimmed();
+    const TEstadoImpressora padrao = ConsultaEstadoImpressora(nomeNoModelo);
+    if (!padrao.Existe)
         throw EPrinter(QStringLiteral("Nenhuma impressora padrão instalada"));
-    const QString nome = QString::fromUtf8(padrao->name);
-    cupsFreeDests(1, padrao);
-    return nome;
+    return padrao.Nome;
 }
 
 // QPainter::end() hands the document to CUPS but ignores its answer, so a refused job (a queue

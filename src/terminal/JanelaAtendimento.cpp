@@ -1,0 +1,429 @@
+#include "JanelaAtendimento.h"
+
+#include "platform/Excecoes.h"
+#include "services/untLib_Funcoes.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kEstilo = R"(
+TJanelaAtendimento { background: #eef2f6; }
+#PnlCabecalho { background: #0b3d6e; }
+#PnlCabecalho QLabel { color: white; }
+#LblTitulo { font-size: 15pt; font-weight: bold; }
+#LblTerminal { font-size: 12pt; }
+#PnlSenha, #PnlFila, #PnlNaoCadastrado { background: white; border: 1px solid #c5cfd9; border-radius: 6px; }
+#LblRotuloSenha, #LblAguardando { font-size: 12pt; font-weight: bold; }
+#LblSenha { font-size: 54pt; font-weight: bold; }
+#LblPreferencial { font-size: 16pt; font-weight: bold; }
+#LblSituacao { font-size: 12pt; }
+QLabel:disabled, #LstFila:disabled { color: #90a4ae; }
+#LblRotuloSenha:enabled, #LblAguardando:enabled, #LblSenha:enabled { color: #0b3d6e; }
+#LblPreferencial:enabled { color: #b35400; }
+#LblSituacao:enabled { color: #37474f; }
+#LstFila { border: none; font-size: 15pt; }
+#LstFila::item { padding: 4px 8px; border-bottom: 1px solid #e3e8ee; }
+QPushButton { min-height: 52px; font-size: 14pt; font-weight: bold; color: white; border-radius: 6px;
+              padding: 0 16px; }
+QPushButton:disabled { background: #cfd8dc; color: #90a4ae; }
+#BtnChamar:enabled { background: #1b7f3a; }
+#BtnIniciar:enabled { background: #1565c0; }
+#BtnFinalizar:enabled { background: #a33a12; }
+QPushButton:focus:enabled { border: 3px solid #ffca28; }
+#LblAviso { background: #fff3cd; color: #6d4c00; border: 1px solid #e0c36a; border-radius: 4px; padding: 6px; }
+#LblMensagem { font-size: 12pt; padding: 6px 10px; border-radius: 4px; }
+#LblTituloNaoCadastrado { color: #a33a12; font-size: 18pt; font-weight: bold; }
+#LblIdentificacao { font-size: 12pt; color: #263238; }
+)";
+
+QLabel* Rotulo(const char* nome, const QString& texto = QString()) {
+    auto* rotulo = new QLabel(texto);
+    rotulo->setObjectName(QString::fromLatin1(nome));
+    return rotulo;
+}
+
+QPushButton* Botao(const char* nome, const QString& texto) {
+    auto* botao = new QPushButton(texto);
+    botao->setObjectName(QString::fromLatin1(nome));
+    botao->setCursor(Qt::PointingHandCursor);
+    return botao;
+}
+
+QString Aguardando(int quantidade) {
+    if (quantidade == 0)
+        return QStringLiteral("Nenhuma senha aguardando");
+    if (quantidade == 1)
+        return QStringLiteral("1 senha aguardando");
+    return QStringLiteral("%1 senhas aguardando").arg(quantidade);
+}
+
+} // namespace
+
+TJanelaAtendimento::TJanelaAtendimento(TTerminalAtendimento& p_Terminal, QWidget* dono)
+    : QWidget(dono), m_terminal(p_Terminal) {
+    setObjectName(QStringLiteral("TJanelaAtendimento"));
+    setWindowTitle(QStringLiteral("KORVA QIR - Terminal de Atendimento"));
+    setStyleSheet(QString::fromUtf8(kEstilo));
+    setMinimumSize(600, 420);
+    resize(760, 520);
+
+    Paginas = new QStackedWidget;
+    PnlAtendimento = CriaPainelAtendimento();
+    PnlNaoCadastrado = CriaPainelNaoCadastrado();
+    Paginas->addWidget(PnlAtendimento);
+    Paginas->addWidget(PnlNaoCadastrado);
+
+    LblMensagem = Rotulo("LblMensagem");
+    LblMensagem->setWordWrap(true);
+    auto* corpo = new QVBoxLayout;
+    corpo->setContentsMargins(12, 12, 12, 12);
+    corpo->addWidget(Paginas, 1);
+    corpo->addWidget(LblMensagem);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(CriaCabecalho());
+    layout->addLayout(corpo, 1);
+
+    connect(BtnChamar, &QPushButton::clicked, this, &TJanelaAtendimento::ChamaProxima);
+    connect(BtnIniciar, &QPushButton::clicked, this, &TJanelaAtendimento::IniciaAtendimento);
+    connect(BtnFinalizar, &QPushButton::clicked, this, &TJanelaAtendimento::Finaliza);
+    CriaAtalhos();
+
+    TmrAtualiza = new QTimer(this);
+    TmrAtualiza->setObjectName(QStringLiteral("TmrAtualiza"));
+    TmrAtualiza->setInterval(kIntervaloAtualizacaoMs);
+    connect(TmrAtualiza, &QTimer::timeout, this, &TJanelaAtendimento::Atualiza);
+    TmrAtualiza->start();
+    Atualiza();
+}
+
+TJanelaAtendimento::~TJanelaAtendimento() = default;
+
+QWidget* TJanelaAtendimento::CriaCabecalho() {
+    auto* cabecalho = new QWidget;
+    cabecalho->setObjectName(QStringLiteral("PnlCabecalho"));
+    cabecalho->setAttribute(Qt::WA_StyledBackground);
+    LblTerminal = Rotulo("LblTerminal");
+    LblTerminal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* layout = new QHBoxLayout(cabecalho);
+    layout->setContentsMargins(14, 10, 14, 10);
+    layout->addWidget(Rotulo("LblTitulo", QStringLiteral("KORVA QIR · Terminal de Atendimento")));
+    layout->addStretch(1);
+    layout->addWidget(LblTerminal);
+    return cabecalho;
+}
+
+QWidget* TJanelaAtendimento::CriaPainelAtendimento() {
+    auto* senha = new QWidget;
+    senha->setObjectName(QStringLiteral("PnlSenha"));
+    senha->setAttribute(Qt::WA_StyledBackground);
+    LblSenha = Rotulo("LblSenha");
+    LblSenha->setAlignment(Qt::AlignCenter);
+    LblPreferencial = Rotulo("LblPreferencial", QStringLiteral("PREFERENCIAL"));
+    LblPreferencial->setAlignment(Qt::AlignCenter);
+    LblSituacao = Rotulo("LblSituacao");
+    LblSituacao->setAlignment(Qt::AlignCenter);
+    LblSituacao->setWordWrap(true);
+    BtnChamar = Botao("BtnChamar", QStringLiteral("&Chamar próxima   F2"));
+    BtnIniciar = Botao("BtnIniciar", QStringLiteral("&Iniciar atendimento   F3"));
+    BtnFinalizar = Botao("BtnFinalizar", QStringLiteral("&Finalizar   F4"));
+    auto* colunaSenha = new QVBoxLayout(senha);
+    colunaSenha->setContentsMargins(16, 12, 16, 16);
+    colunaSenha->addWidget(Rotulo("LblRotuloSenha", QStringLiteral("Senha em atendimento")));
+    colunaSenha->addStretch(1);
+    colunaSenha->addWidget(LblSenha);
+    colunaSenha->addWidget(LblPreferencial);
+    colunaSenha->addWidget(LblSituacao);
+    colunaSenha->addStretch(1);
+    colunaSenha->addWidget(BtnChamar);
+    colunaSenha->addWidget(BtnIniciar);
+    colunaSenha->addWidget(BtnFinalizar);
+
+    auto* fila = new QWidget;
+    fila->setObjectName(QStringLiteral("PnlFila"));
+    fila->setAttribute(Qt::WA_StyledBackground);
+    LblAguardando = Rotulo("LblAguardando");
+    LstFila = new QListWidget;
+    LstFila->setObjectName(QStringLiteral("LstFila"));
+    LstFila->setFocusPolicy(Qt::NoFocus);
+    LstFila->setSelectionMode(QAbstractItemView::NoSelection);
+    auto* colunaFila = new QVBoxLayout(fila);
+    colunaFila->setContentsMargins(12, 12, 12, 12);
+    colunaFila->addWidget(LblAguardando);
+    colunaFila->addWidget(LstFila, 1);
+
+    LblAviso = Rotulo("LblAviso");
+    LblAviso->setWordWrap(true);
+    LblAviso->hide();
+
+    auto* painel = new QWidget;
+    auto* grade = new QGridLayout(painel);
+    grade->setContentsMargins(0, 0, 0, 0);
+    grade->setHorizontalSpacing(12);
+    grade->setVerticalSpacing(10);
+    grade->addWidget(LblAviso, 0, 0, 1, 2);
+    grade->addWidget(senha, 1, 0);
+    grade->addWidget(fila, 1, 1);
+    grade->setColumnStretch(0, 3);
+    grade->setColumnStretch(1, 2);
+    grade->setRowStretch(1, 1);
+    return painel;
+}
+
+QWidget* TJanelaAtendimento::CriaPainelNaoCadastrado() {
+    auto* painel = new QWidget;
+    painel->setObjectName(QStringLiteral("PnlNaoCadastrado"));
+    painel->setAttribute(Qt::WA_StyledBackground);
+    auto* titulo = Rotulo("LblTituloNaoCadastrado",
+                          QStringLiteral("Esta máquina não está cadastrada como terminal de atendimento."));
+    titulo->setWordWrap(true);
+    LblIdentificacao = Rotulo("LblIdentificacao");
+    LblIdentificacao->setWordWrap(true);
+    LblIdentificacao->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* layout = new QVBoxLayout(painel);
+    layout->setContentsMargins(28, 28, 28, 28);
+    layout->setSpacing(18);
+    layout->addWidget(titulo);
+    layout->addWidget(LblIdentificacao);
+    layout->addStretch(1);
+    return painel;
+}
+
+void TJanelaAtendimento::CriaAtalhos() {
+    const std::pair<QKeySequence, void (TJanelaAtendimento::*)()> atalhos[] = {
+        {QKeySequence(Qt::Key_F2), &TJanelaAtendimento::ChamaProxima},
+        {QKeySequence(Qt::Key_F3), &TJanelaAtendimento::IniciaAtendimento},
+        {QKeySequence(Qt::Key_F4), &TJanelaAtendimento::Finaliza},
+        {QKeySequence(Qt::Key_F5), &TJanelaAtendimento::Atualiza},
+    };
+    for (const auto& [tecla, acao] : atalhos) {
+        auto* atalho = new QShortcut(tecla, this);
+        connect(atalho, &QShortcut::activated, this, acao);
+    }
+}
+
+void TJanelaAtendimento::Executa(const std::function<void()>& acao, bool pedidoDoAtendente) {
+    if (m_ocupada)
+        return; // a press during a call: the call in progress decides
+    m_ocupada = true;
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto fim = qScopeGuard([this, pedidoDoAtendente] {
+        QApplication::restoreOverrideCursor();
+        setEnabled(true);
+        // A second press queued while the attendant's own action ran must not call another
+        // ticket; a press during a refresh of the window's own is kept.
+        if (pedidoDoAtendente) {
+            LimpaFilaTeclado();
+            LimpaFilaMouse();
+        }
+        m_ocupada = false;
+    });
+    try {
+        acao();
+    } catch (const Exception& e) {
+        MostraFalha(e);
+    }
+}
+
+void TJanelaAtendimento::LeServidor() {
+    const bool eraSemConexao = m_semConexao;
+    if (m_terminal.AcompanhaDia())
+        Mensagem(
+            QStringLiteral("Novo dia: a fila mostrada agora é a de %1.").arg(DateToStr(m_terminal.Dia())),
+            TomMensagem::Informacao);
+    m_semConexao = false;
+    if (eraSemConexao) {
+        GravaLog(QStringLiteral("Terminal %1: conexão com o banco de dados restabelecida")
+                     .arg(m_terminal.MacAddress()),
+                 QStringLiteral("S"));
+        Mensagem(QStringLiteral("Conexão com o banco de dados restabelecida."), TomMensagem::Sucesso);
+    }
+    m_terminal.Identifica();
+}
+
+void TJanelaAtendimento::Atualiza() {
+    Executa([this] {
+        LeServidor();
+        MostraTerminal();
+        if (!m_terminal.Registrado())
+            return;
+        MostraSenhaEmMaos();
+        MostraFila();
+    });
+    // After a failure what is shown is old: greyed, and the buttons wait for the next good reading.
+    PnlAtendimento->setEnabled(!m_semConexao);
+    const bool pronto = !m_semConexao && m_terminal.Registrado();
+    BtnChamar->setEnabled(pronto && m_emMaos.Vazia());
+    BtnIniciar->setEnabled(pronto && !m_emMaos.Vazia() && !m_emMaos.EmAtendimento());
+    BtnFinalizar->setEnabled(pronto && !m_emMaos.Vazia());
+}
+
+void TJanelaAtendimento::MostraTerminal() {
+    if (!m_terminal.Registrado()) {
+        setWindowTitle(QStringLiteral("KORVA QIR - Terminal de Atendimento - não cadastrado"));
+        LblTerminal->setText(QStringLiteral("MAC %1").arg(m_terminal.MacAddress()));
+        LblIdentificacao->setText(
+            QStringLiteral("Identificação desta máquina (endereço MAC): <b>%1</b><br><br>"
+                           "Peça ao responsável pelo sistema que a cadastre, com o modo de atendimento e as "
+                           "siglas das senhas que ela atende:<br><tt style=\"white-space:pre\">qir-admin "
+                           "terminal LOCAL %1 "
+                           "MODO SIGLAS</tt>"
+                           "<br>por exemplo<br><tt style=\"white-space:pre\">qir-admin terminal "
+                           "servidor:/dados/QIR.FDB %1 "
+                           "TD CA,IN</tt>"
+                           "<br><br>A janela verifica de novo a cada %2 segundos.")
+                .arg(m_terminal.MacAddress().toHtmlEscaped())
+                .arg(kIntervaloAtualizacaoMs / 1000));
+        Paginas->setCurrentWidget(PnlNaoCadastrado);
+        m_emMaos = TSenhaEmMaos();
+        return;
+    }
+    const QString nome = m_terminal.Descricao().isEmpty() ? QStringLiteral("Terminal %1").arg(m_terminal.Id())
+                                                          : m_terminal.Descricao();
+    setWindowTitle(QStringLiteral("KORVA QIR - Terminal de Atendimento - ") + nome);
+    LblTerminal->setText(
+        QStringLiteral("%1 · modo %2 · %3").arg(nome, m_terminal.Modo(), DateToStr(m_terminal.Dia())));
+    LblAviso->setText(
+        QStringLiteral("Este terminal não atende nenhum tipo de senha: a fila fica sempre vazia. "
+                       "Cadastre as siglas dele com qir-admin terminal."));
+    LblAviso->setVisible(m_terminal.QtdeTipos() == 0);
+    Paginas->setCurrentWidget(PnlAtendimento);
+}
+
+void TJanelaAtendimento::MostraSenhaEmMaos() {
+    m_emMaos = m_terminal.SenhaEmMaos();
+    LblPreferencial->setVisible(!m_emMaos.Vazia() && m_emMaos.preferencial);
+    LblSenha->setStyleSheet(m_emMaos.Vazia() ? QStringLiteral("color: #b0bec5;") : QString());
+    if (m_emMaos.Vazia()) {
+        LblSenha->setText(QStringLiteral("—"));
+        LblSituacao->setText(
+            QStringLiteral("Nenhuma senha em atendimento.\nChame a próxima quando estiver livre."));
+        return;
+    }
+    LblSenha->setText(m_emMaos.sigla + u'-' + m_emMaos.numero);
+    LblSituacao->setText(m_emMaos.EmAtendimento() ? QStringLiteral("Em atendimento")
+                                                  : QStringLiteral("Chamada: aguardando o cliente chegar"));
+}
+
+void TJanelaAtendimento::MostraFila() {
+    const QStringList fila = m_terminal.Fila();
+    LblAguardando->setText(Aguardando(static_cast<int>(fila.size())));
+    LstFila->clear();
+    for (const QString& linha : fila) {
+        auto* item = new QListWidgetItem(linha.trimmed(), LstFila);
+        if (linha.endsWith(QLatin1String("Preferencial"))) {
+            item->setForeground(QColor(0xb3, 0x54, 0x00));
+            QFont fonte = item->font();
+            fonte.setBold(true);
+            item->setFont(fonte);
+        }
+    }
+}
+
+bool TJanelaAtendimento::TerminalCadastrado() {
+    LeServidor();
+    if (!m_terminal.Registrado())
+        Mensagem(QStringLiteral("Esta máquina não está cadastrada como terminal: nada foi feito."),
+                 TomMensagem::Erro);
+    return m_terminal.Registrado();
+}
+
+void TJanelaAtendimento::ChamaProxima() {
+    Executa(
+        [this] {
+            if (TerminalCadastrado())
+                MostraChamada(m_terminal.ChamaProxima());
+        },
+        true);
+    Atualiza();
+}
+
+void TJanelaAtendimento::MostraChamada(const TChamada& chamada) {
+    switch (chamada.resultado) {
+    case TChamada::Resultado::Chamada:
+        Mensagem(QStringLiteral("Senha %1 chamada.").arg(chamada.linha.trimmed()), TomMensagem::Sucesso);
+        return;
+    case TChamada::Resultado::FilaVazia:
+        Mensagem(QStringLiteral("Nenhuma senha aguardando."), TomMensagem::Informacao);
+        return;
+    case TChamada::Resultado::Ocupada:
+        Mensagem(
+            QStringLiteral("Outro terminal estava chamando: nenhuma senha foi chamada agora. Tente de novo."),
+            TomMensagem::Erro);
+        return;
+    case TChamada::Resultado::SenhaEmMaos:
+        Mensagem(
+            QStringLiteral("Finalize a senha %1 antes de chamar a próxima.").arg(chamada.linha.trimmed()),
+            TomMensagem::Erro);
+        return;
+    }
+}
+
+void TJanelaAtendimento::IniciaAtendimento() {
+    MudaStatus(&TTerminalAtendimento::IniciaAtendimento, QStringLiteral("Atendimento da senha %1 iniciado."),
+               QStringLiteral("Nenhuma senha chamada aguardando o início do atendimento."));
+}
+
+void TJanelaAtendimento::Finaliza() {
+    MudaStatus(&TTerminalAtendimento::Finaliza, QStringLiteral("Atendimento da senha %1 finalizado."),
+               QStringLiteral("Nenhuma senha em atendimento para finalizar."));
+}
+
+void TJanelaAtendimento::MudaStatus(bool (TTerminalAtendimento::*mudanca)(), const QString& feito,
+                                    const QString& nada) {
+    Executa(
+        [&] {
+            if (!TerminalCadastrado())
+                return;
+            const TSenhaEmMaos senha = m_terminal.SenhaEmMaos();
+            if ((m_terminal.*mudanca)())
+                Mensagem(feito.arg(senha.Linha().trimmed()), TomMensagem::Sucesso);
+            else
+                Mensagem(nada, TomMensagem::Informacao);
+        },
+        true);
+    Atualiza();
+}
+
+void TJanelaAtendimento::MostraFalha(const Exception& e) {
+    const QString detalhe = e.Message().section(u'\n', 0, 0);
+    if (e.Falha() != FalhaConexao::Nenhuma) {
+        if (!m_semConexao)
+            GravaLog(QStringLiteral("Terminal %1: sem conexão com o banco de dados: %2")
+                         .arg(m_terminal.MacAddress(), e.Message()),
+                     QStringLiteral("S"));
+        m_semConexao = true;
+        Mensagem(
+            QStringLiteral("Sem conexão com o banco de dados. A janela tenta de novo a cada %1 segundos.\n%2")
+                .arg(kIntervaloAtualizacaoMs / 1000)
+                .arg(detalhe),
+            TomMensagem::Erro);
+        return;
+    }
+    GravaLog(QStringLiteral("Terminal %1: %2").arg(m_terminal.MacAddress(), e.Message()),
+             QStringLiteral("S"));
+    Mensagem(QStringLiteral("Erro: ") + detalhe, TomMensagem::Erro);
+}
+
+void TJanelaAtendimento::Mensagem(const QString& texto, TomMensagem tom) {
+    static const char* const estilos[] = {
+        "background: #e3eaf1; color: #263238;",
+        "background: #dff3e4; color: #1b5e20;",
+        "background: #fde2dd; color: #8e1b04; font-weight: bold;",
+    };
+    LblMensagem->setStyleSheet(QString::fromLatin1(estilos[static_cast<int>(tom)]));
+    LblMensagem->setText(texto);
+}

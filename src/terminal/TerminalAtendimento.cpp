@@ -1,0 +1,104 @@
+#include "TerminalAtendimento.h"
+
+#include "data/Provedores.h"
+#include "data/udmDMClient.h"
+#include "data/ufrmDMServer.h"
+#include "environment/untInfoConexao.h"
+#include "queue/untAtend_SenhaCTR.h"
+#include "services/untLib_Funcoes.h"
+
+QString TSenhaEmMaos::Linha() const {
+    return sigla + u'-' + numero + u' ' + (preferencial ? QStringLiteral("Preferencial") : QString());
+}
+
+TSenhaEmMaos TSenhaEmMaos::DoTexto(const QString& texto) {
+    TSenhaEmMaos senha;
+    const QStringList campos = texto.split(u'#');
+    if (campos.size() < 5)
+        return senha;
+    senha.sigla = campos[0].trimmed();
+    senha.numero = campos[1].trimmed();
+    senha.preferencial = !campos[2].trimmed().isEmpty();
+    senha.chave = campos[3].toInt();
+    senha.status = campos[4].trimmed();
+    return senha;
+}
+
+TTerminalAtendimento::TTerminalAtendimento(QString p_MacAddress)
+    : LeDataHoraServidor([] { return DMServer->RetornaData_HoraServidor(); }), m_mac(std::move(p_MacAddress)),
+      m_dia(TInfoConexao::DataHoraServidor) {}
+
+bool TTerminalAtendimento::Identifica() {
+    m_id = DMClient->RetornaIDTerminal(m_mac);
+    m_descricao.clear();
+    m_modo.clear();
+    m_qtdeTipos = 0;
+    if (m_id <= 0)
+        return false;
+    const auto linha = DMClient->GetClientDataSet(
+        gv_SQLConnection,
+        QStringLiteral(
+            "SELECT M.DESCRICAO, M.ATENDIMENTO, (SELECT COUNT(*) FROM ATEND_TERM_TIPO T WHERE "
+            "T.ID_ATEND_TERM = M.ID_ATEND_TERM) AS TIPOS FROM ATEND_TERMINAL M WHERE M.ID_ATEND_TERM = ") +
+            QString::number(m_id),
+        QString(), QString(), false);
+    if (!linha->IsEmpty()) {
+        m_descricao = linha->FieldByName(QStringLiteral("DESCRICAO")).AsString().trimmed();
+        m_modo = linha->FieldByName(QStringLiteral("ATENDIMENTO")).AsString();
+        m_qtdeTipos = linha->FieldByName(QStringLiteral("TIPOS")).AsInteger();
+    }
+    return true;
+}
+
+bool TTerminalAtendimento::AcompanhaDia() {
+    const TDateTime agora = LeDataHoraServidor();
+    const bool mudou = m_dia != 0 && DateOf(agora) != DateOf(m_dia);
+    if (mudou)
+        GravaLog(QStringLiteral(
+                     "Terminal %1: o dia do servidor mudou de %2 para %3; a fila passa a ser a do novo dia")
+                     .arg(m_mac, DateToStr(DateOf(m_dia)), DateToStr(DateOf(agora))),
+                 QStringLiteral("S"));
+    m_dia = agora;
+    TInfoConexao::DataHoraServidor = agora;
+    return mudou;
+}
+
+QStringList TTerminalAtendimento::Fila() const {
+    return TAtend_SenhaCTR::RetornaListaSenhas(m_mac, m_id, m_modo);
+}
+
+TSenhaEmMaos TTerminalAtendimento::SenhaEmMaos() const {
+    return TSenhaEmMaos::DoTexto(DMClient->UltimaSenhaChamadaNesteTerminal_QIR(m_id, Dia()));
+}
+
+TChamada TTerminalAtendimento::ChamaProxima() {
+    TChamada chamada;
+    const TSenhaEmMaos emMaos = SenhaEmMaos();
+    if (!emMaos.Vazia()) {
+        // One ticket at a time: another call would leave this one without an end.
+        chamada.resultado = TChamada::Resultado::SenhaEmMaos;
+        chamada.chave = emMaos.chave;
+        chamada.linha = emMaos.Linha();
+        return chamada;
+    }
+    chamada.linha = TAtend_SenhaCTR::ChamaProximaSenha(m_mac, chamada.chave, m_id, m_modo);
+    if (chamada.chave > 0)
+        chamada.resultado = TChamada::Resultado::Chamada;
+    else
+        chamada.resultado = Fila().isEmpty() ? TChamada::Resultado::FilaVazia : TChamada::Resultado::Ocupada;
+    return chamada;
+}
+
+bool TTerminalAtendimento::IniciaAtendimento() {
+    const TSenhaEmMaos emMaos = SenhaEmMaos();
+    if (emMaos.Vazia() || emMaos.status != QLatin1String("A"))
+        return false;
+    return DMClient->DefineStatusSenha(emMaos.chave, QStringLiteral("E"), 0, 0);
+}
+
+bool TTerminalAtendimento::Finaliza() {
+    const TSenhaEmMaos emMaos = SenhaEmMaos();
+    if (emMaos.Vazia())
+        return false;
+    return DMClient->DefineStatusSenha(emMaos.chave, QStringLiteral("F"), 0, 0);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/DataHora.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// The ticket a terminal holds: its latest unfinished ticket of the day.
+struct TSenhaEmMaos {
+    int chave = 0;
+    QString sigla;
+    QString numero;
+    bool preferencial = false;
+    QString status; // "A" called, "E" in attendance
+
+    bool Vazia() const { return chave <= 0; }
+    bool EmAtendimento() const { return status == QLatin1String("E"); }
+    // "CA-3 " or "CA-3 Preferencial", as the queue shows tickets.
+    QString Linha() const;
+    // From the last-ticket text "letters#number# Preferencial#key#status"; empty text, empty ticket.
+    static TSenhaEmMaos DoTexto(const QString& texto);
+};
+
+// What a press of "call next" did.
+struct TChamada {
+    enum class Resultado {
+        Chamada,     // the ticket below is now this terminal's
+        FilaVazia,   // nothing waiting for this terminal
+        Ocupada,     // tickets wait, but none was called now (another terminal held the queue)
+        SenhaEmMaos, // the ticket in hand must be finished first
+    };
+    Resultado resultado = Resultado::FilaVazia;
+    int chave = 0;
+    QString linha;
+};
+
+// One attendant terminal, known by its MAC address text: who it is in the database and what it
+// does there (its queue, the ticket in hand, calling, starting and finishing an attendance).
+// Works through the process-wide data modules; the day of every query is the server's date held
+// in TInfoConexao::DataHoraServidor, which AcompanhaDia keeps current.
+class TTerminalAtendimento final {
+public:
+    explicit TTerminalAtendimento(QString p_MacAddress);
+
+    const QString& MacAddress() const { return m_mac; }
+
+    // Reads the terminal's row; false when no terminal has this address.
+    bool Identifica();
+    bool Registrado() const { return m_id > 0; }
+    int Id() const { return m_id; }
+    const QString& Descricao() const { return m_descricao; }
+    const QString& Modo() const { return m_modo; }
+    // How many service types the terminal attends (0: its queue is always empty).
+    int QtdeTipos() const { return m_qtdeTipos; }
+
+    // Reads the server's date; when the day changed since the last reading, the queries move to
+    // the new day and the log says so. True when the day changed. Connection errors propagate.
+    bool AcompanhaDia();
+    TDateTime Dia() const { return DateOf(m_dia); }
+
+    QStringList Fila() const;
+    TSenhaEmMaos SenhaEmMaos() const;
+    TChamada ChamaProxima();
+    // Status "E" for a called ticket in hand; false when there is none in that state.
+    bool IniciaAtendimento();
+    // Status "F" for the ticket in hand; false when there is none.
+    bool Finaliza();
+
+    // The database server's date and time (tests stand in for a day change).
+    std::function<TDateTime()> LeDataHoraServidor;
+
+private:
+    QString m_mac;
+    int m_id = 0;
+    QString m_descricao;
+    QString m_modo;
+    int m_qtdeTipos = 0;
+    TDateTime m_dia = 0;
+};

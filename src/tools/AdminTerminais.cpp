@@ -1,0 +1,167 @@
+#include "AdminTerminais.h"
+
+#include "data/Provedores.h"
+#include "data/firebird/Anexo.h"
+#include "data/firebird/Transacao.h"
+#include "data/udmDMClient.h"
+#include "environment/ProgramaDados.h"
+#include "queue/untAtend_SenhaCTR.h"
+#include "services/MensagensNoTerminal.h"
+#include "services/untLib_Funcoes.h"
+#include "tools/AdminBanco.h"
+
+#include <QTextStream>
+#include <set>
+
+namespace {
+
+constexpr int kTamanhoMac = 50;
+constexpr int kMaximoSenhas = 1000;
+
+struct TTipo {
+    int id = 0;
+    QString titulo;
+    QString sigla;
+};
+
+QStringList Siglas(const QString& lista) {
+    QStringList siglas;
+    for (const QString& parte : lista.split(u',')) {
+        const QString sigla = parte.trimmed();
+        if (sigla.isEmpty() || sigla.size() > 2)
+            throw Exception(QStringLiteral("Sigla inválida: '%1' (uma ou duas letras, separadas por vírgula)")
+                                .arg(sigla));
+        if (!siglas.contains(sigla))
+            siglas << sigla;
+    }
+    return siglas;
+}
+
+// Every type with the given letters; tickets reach a terminal by their letters, so a terminal
+// that attends one of two types sharing letters gets the tickets of both.
+std::vector<TTipo> TiposDasSiglas(TTransacao& transacao, const QStringList& siglas, QTextStream& erro) {
+    std::vector<TTipo> tipos;
+    for (const QString& sigla : siglas) {
+        TDataSet linhas = transacao.Consulta(
+            QStringLiteral(
+                "SELECT ID_ATEND_TIPO, TITULO FROM ATEND_TIPO WHERE SIGLA = ? ORDER BY ID_ATEND_TIPO"),
+            {sigla});
+        if (linhas.IsEmpty())
+            throw Exception(QStringLiteral("Nenhum tipo de atendimento tem a sigla %1").arg(sigla));
+        if (linhas.RecordCount() > 1)
+            erro << "Aviso: " << linhas.RecordCount() << " tipos têm a sigla " << sigla
+                 << "; o terminal recebe as senhas de todos eles.\n";
+        for (linhas.First(); !linhas.Eof(); linhas.Next())
+            tipos.push_back({linhas.Fields(0).AsInteger(), linhas.Fields(1).AsString(), sigla});
+    }
+    return tipos;
+}
+
+int ChaveDoTerminal(TTransacao& transacao, const QString& mac, bool& novo) {
+    TDataSet existente = transacao.Consulta(
+        QStringLiteral(
+            "SELECT FIRST 1 ID_ATEND_TERM FROM ATEND_TERMINAL WHERE MAC_ADDRESS = ? ORDER BY ID_ATEND_TERM"),
+        {mac});
+    novo = existente.IsEmpty();
+    if (!novo)
+        return existente.Fields(0).AsInteger();
+    return transacao.Consulta(QStringLiteral("SELECT NEXT VALUE FOR GEN_ID_ATEND_TERM FROM RDB$DATABASE"))
+        .Fields(0)
+        .AsInteger();
+}
+
+} // namespace
+
+const QStringList& ModosAtendimento() {
+    static const QStringList modos = {QStringLiteral("PN"), QStringLiteral("NP"), QStringLiteral("SP"),
+                                      QStringLiteral("SN"), QStringLiteral("TD")};
+    return modos;
+}
+
+int RegistraTerminal(const QStringList& p_Argumentos, QTextStream& saida, QTextStream& erro) {
+    const QString mac = p_Argumentos.value(1).trimmed();
+    const QString modo = p_Argumentos.value(2);
+    if (mac.isEmpty() || mac.size() > kTamanhoMac)
+        throw Exception(
+            QStringLiteral("MAC inválido: '%1' (de 1 a %2 caracteres)").arg(mac).arg(kTamanhoMac));
+    if (!ModosAtendimento().contains(modo))
+        throw Exception(QStringLiteral("Modo de atendimento inválido: '%1' (use %2)")
+                            .arg(modo, ModosAtendimento().join(QStringLiteral(", "))));
+    const QStringList siglas = Siglas(p_Argumentos.value(3));
+
+    TAnexo anexo(TAdminBanco::ParametrosDoLocal(p_Argumentos.value(0)));
+    TTransacao transacao(anexo);
+    const std::vector<TTipo> tipos = TiposDasSiglas(transacao, siglas, erro);
+    bool novo = false;
+    const int chave = ChaveDoTerminal(transacao, mac, novo);
+    if (novo)
+        transacao.Executa(
+            QStringLiteral(
+                "INSERT INTO ATEND_TERMINAL (ID_ATEND_TERM, MAC_ADDRESS, ATENDIMENTO) VALUES (?, ?, ?)"),
+            {chave, mac, modo});
+    else
+        transacao.Executa(QStringLiteral("UPDATE ATEND_TERMINAL SET ATENDIMENTO = ? WHERE ID_ATEND_TERM = ?"),
+                          {modo, chave});
+    transacao.Executa(QStringLiteral("DELETE FROM ATEND_TERM_TIPO WHERE ID_ATEND_TERM = ?"), {chave});
+    QStringList descricao;
+    std::set<int> ligados;
+    for (const TTipo& tipo : tipos) {
+        if (!ligados.insert(tipo.id).second)
+            continue;
+        transacao.Executa(
+            QStringLiteral("INSERT INTO ATEND_TERM_TIPO (ID_ATEND_TERM, ID_ATEND_TIPO) VALUES (?, ?)"),
+            {chave, tipo.id});
+        descricao << QStringLiteral("%1 (%2)").arg(tipo.titulo, tipo.sigla);
+    }
+    transacao.Commit();
+    saida << chave << "\n"
+          << "Terminal " << chave << (novo ? " cadastrado" : " atualizado") << ": MAC " << mac << ", modo "
+          << modo << ", tipos " << descricao.join(QStringLiteral(", ")) << "\n";
+    return 0;
+}
+
+int EmiteSenhas(const QStringList& p_Argumentos, QTextStream& saida, QTextStream& /*erro*/) {
+    const QString sigla = p_Argumentos.value(1).trimmed();
+    const QString tipoSenha = p_Argumentos.value(2, QStringLiteral("normal"));
+    if (tipoSenha != QLatin1String("normal") && tipoSenha != QLatin1String("preferential"))
+        throw Exception(QStringLiteral("Use normal ou preferential, não '%1'").arg(tipoSenha));
+    bool numero = true;
+    const int quantidade = p_Argumentos.size() > 3 ? p_Argumentos[3].toInt(&numero) : 1;
+    if (!numero || quantidade < 1 || quantidade > kMaximoSenhas)
+        throw Exception(QStringLiteral("Quantidade inválida: '%1' (de 1 a %2)")
+                            .arg(p_Argumentos.value(3))
+                            .arg(kMaximoSenhas));
+
+    DesviaMensagensParaTerminal(); // nobody would answer a dialog
+    TProgramaDados dados(p_Argumentos.value(0), QStringLiteral("ADMIN QIR"));
+    if (!dados.Conectado())
+        throw Exception(
+            QStringLiteral("Não foi possível abrir o banco de dados %1").arg(p_Argumentos.value(0)));
+    const auto tipo = DMClient->GetClientDataSet(
+        gv_SQLConnection,
+        QStringLiteral(
+            "SELECT FIRST 1 ID_ATEND_TIPO, TITULO FROM ATEND_TIPO WHERE SITUACAO = 'A' AND SIGLA = ") +
+            QuotedStr(sigla) + QStringLiteral(" ORDER BY ID_ATEND_TIPO"),
+        QString(), QString(), false);
+    if (tipo->IsEmpty())
+        throw Exception(QStringLiteral("Nenhum tipo de atendimento ativo tem a sigla %1").arg(sigla));
+    const int preferencial = tipoSenha == QLatin1String("preferential") ? 1 : 0;
+    for (int i = 0; i < quantidade; ++i) {
+        const int chave = TAtend_SenhaCTR::GeraSenha(sigla, tipo->Fields(1).AsString(), preferencial,
+                                                     tipo->Fields(0).AsInteger(), QStringLiteral("S"), 0, 0);
+        if (chave <= 0)
+            throw Exception(QStringLiteral("A senha %1 de %2 não foi gravada").arg(i + 1).arg(quantidade));
+        const auto senha = DMClient->GetClientDataSet(
+            gv_SQLConnection,
+            QStringLiteral(
+                "SELECT ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL FROM ATEND_SENHA WHERE "
+                "ID_ATEND_SENHA = ") +
+                QString::number(chave),
+            QString(), QString(), false);
+        QStringList campos;
+        for (int c = 0; c < senha->FieldCount(); ++c)
+            campos << senha->Fields(c).AsString().trimmed();
+        saida << TAtend_SenhaCTR::LinhaExibicao(campos.join(u'#')) << "\n";
+    }
+    return 0;
+}

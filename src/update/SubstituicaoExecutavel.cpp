@@ -1,0 +1,281 @@
+#include "SubstituicaoExecutavel.h"
+
+#include "ArquivoLote.h"
+#include "ErroAtualizacao.h"
+#include "platform/Processo.h"
+#include "services/untLib_Funcoes.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const char kOpcaoConclusao[] = "--conclui-atualizacao";
+
+InterceptadorConclusao& Interceptador() {
+    static InterceptadorConclusao interceptador;
+    return interceptador;
+}
+
+QString TextoErro() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// A log line of the update. The log is never a reason to stop replacing the program.
+void Registra(const QString& texto, const QString& ativo = QStringLiteral("S")) {
+    try {
+        GravaLog(QStringLiteral("Atualização: ") + texto, ativo);
+    } catch (const Exception& e) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(texto), qPrintable(e.Message()));
+    }
+}
+
+bool Renomeia(const QString& de, const QString& para) {
+    return std::rename(QFile::encodeName(de).constData(), QFile::encodeName(para).constData()) == 0;
+}
+
+// Gives `arquivo` the permission bits of `modelo` (the program it replaces).
+void CopiaPermissoes(const QString& modelo, const QString& arquivo) {
+    struct stat dados {};
+    if (::stat(QFile::encodeName(modelo).constData(), &dados) != 0 ||
+        ::chmod(QFile::encodeName(arquivo).constData(), dados.st_mode & 07777) != 0)
+        throw EAtualizacao(QStringLiteral("não foi possível dar ao novo programa as permissões de %1: %2")
+                               .arg(modelo, TextoErro()));
+}
+
+// Puts the previous program back under its name; the new one returns to the TEMP folder.
+bool RestauraAnterior(const TSubstituicao& s) {
+    if (QFileInfo(s.CaminhoAntigo()).isSymLink() || QFile::exists(s.CaminhoAntigo())) {
+        Renomeia(s.Caminho(), s.PastaTemp() + s.nomePrograma);
+        return Renomeia(s.CaminhoAntigo(), s.Caminho());
+    }
+    return false;
+}
+
+QStringList ArgumentosConclusao(const TSubstituicao& s, qint64 pidAntigo) {
+    return {QString::fromLatin1(kOpcaoConclusao),
+            QString::number(pidAntigo),
+            s.pasta,
+            s.nomePrograma,
+            s.versaoNova,
+            s.trava,
+            s.geraLog};
+}
+
+void IniciaConclusao(const TSubstituicao& s, qint64 pidAntigo) {
+    const QStringList argumentos = ArgumentosConclusao(s, pidAntigo);
+    if (Interceptador()) {
+        Interceptador()(s.CaminhoAntigo(), argumentos);
+        return;
+    }
+    IniciaPrograma(s.CaminhoAntigo(), argumentos, s.pasta, true);
+}
+
+// The single-instance lock names its holder's process id on its first line.
+qint64 DonoDaTrava(const QString& trava) {
+    QFile arquivo(trava);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return 0;
+    return arquivo.readLine().trimmed().toLongLong();
+}
+
+bool EsperaFim(qint64 pid, const TLimitesConclusao& limites) {
+    QElapsedTimer relogio;
+    relogio.start();
+    while (ProcessoAtivo(pid)) {
+        if (relogio.elapsed() >= limites.fimAntigo)
+            return false;
+        QThread::msleep(static_cast<unsigned long>(limites.intervalo));
+    }
+    return true;
+}
+
+QString DescreveFim(int situacao) {
+    if (WIFSIGNALED(situacao))
+        return QStringLiteral("terminou pelo sinal %1").arg(WTERMSIG(situacao));
+    return QStringLiteral("terminou com o código %1").arg(WEXITSTATUS(situacao));
+}
+
+// How the new program's start went.
+struct TInicioNovo {
+    bool veio = false;     // it came up
+    bool terminou = false; // it has ended (and was collected)
+    QString motivo;        // why it did not come up
+};
+
+// The new program came up when it took the single-instance lock within the bound; with no lock to
+// watch, when it is still running after its bound or ended successfully.
+TInicioNovo AcompanhaInicio(qint64 pid, const TSubstituicao& s, const TLimitesConclusao& limites) {
+    const bool comTrava = !s.trava.isEmpty();
+    const int limite = comTrava ? limites.travaNova : limites.semTrava;
+    QElapsedTimer relogio;
+    relogio.start();
+    for (;;) {
+        int situacao = 0;
+        if (::waitpid(static_cast<pid_t>(pid), &situacao, WNOHANG) == pid)
+            return {!comTrava && WIFEXITED(situacao) && WEXITSTATUS(situacao) == 0, true,
+                    DescreveFim(situacao)};
+        if (comTrava && DonoDaTrava(s.trava) == pid)
+            return {true, false, QString()};
+        if (relogio.elapsed() >= limite)
+            return {!comTrava, false,
+                    QStringLiteral("não obteve a trava de instância única em %1 s").arg(limite / 1000.0)};
+        QThread::msleep(static_cast<unsigned long>(limites.intervalo));
+    }
+}
+
+// Ends a new program that did not come up: asked first, then forced; always collected.
+void Encerra(qint64 pid) {
+    const auto id = static_cast<pid_t>(pid);
+    const auto coletado = [id] { return ::waitpid(id, nullptr, WNOHANG) != 0; };
+    ::kill(id, SIGTERM);
+    for (int espera = 0; espera < 60; ++espera) {
+        if (coletado())
+            return;
+        QThread::msleep(50);
+    }
+    ::kill(id, SIGKILL);
+    ::waitpid(id, nullptr, 0);
+}
+
+void GravaVersaoRecusada(const TSubstituicao& s) {
+    QFile arquivo(ArquivoVersaoRecusada(s.pasta));
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) || arquivo.write(s.versaoNova.toUtf8()) < 0)
+        Registra(
+            QStringLiteral("não foi possível gravar %1: %2").arg(arquivo.fileName(), arquivo.errorString()));
+}
+
+TResultadoConclusao RestauraEIniciaAnterior(const TSubstituicao& s, const QString& motivo) {
+    const bool restaurado = RestauraAnterior(s);
+    GravaVersaoRecusada(s);
+    QString iniciado;
+    if (restaurado) {
+        try {
+            iniciado = QStringLiteral("processo %1").arg(IniciaPrograma(s.Caminho(), {}, s.pasta, false));
+        } catch (const Exception& e) {
+            iniciado = e.Message();
+        }
+    }
+    Registra(QStringLiteral("a versão %1 não iniciou (%2). %3 A versão %1 não será instalada de novo; "
+                            "registre outra versão ou apague %4.")
+                 .arg(s.versaoNova, motivo,
+                      restaurado ? QStringLiteral("Versão anterior restaurada e iniciada (%1).").arg(iniciado)
+                                 : QStringLiteral("A versão anterior (%1) não pôde ser restaurada.")
+                                       .arg(s.CaminhoAntigo()),
+                      ArquivoVersaoRecusada(s.pasta)));
+    return TResultadoConclusao::NovaVersaoNaoIniciou;
+}
+
+} // namespace
+
+QString TSubstituicao::Caminho() const {
+    return pasta + nomePrograma;
+}
+
+QString TSubstituicao::CaminhoAntigo() const {
+    return pasta + NomeArquivoAntigo(nomePrograma);
+}
+
+QString TSubstituicao::PastaTemp() const {
+    return pasta + QStringLiteral("TEMP/");
+}
+
+void SubstituiPrograma(const TSubstituicao& s, const QString& novoPrograma, qint64 pidAntigo) {
+    if (!QFileInfo(novoPrograma).isFile())
+        throw EAtualizacao(QStringLiteral("o novo programa %1 não existe").arg(novoPrograma));
+    const QString antigo = s.CaminhoAntigo();
+    if ((QFileInfo(antigo).isSymLink() || QFile::exists(antigo)) && !QFile::remove(antigo))
+        throw EAtualizacao(QStringLiteral("não foi possível apagar %1").arg(antigo));
+    CopiaPermissoes(s.Caminho(), novoPrograma);
+    if (!Renomeia(s.Caminho(), antigo))
+        throw EAtualizacao(
+            QStringLiteral("não foi possível renomear %1 para %2: %3").arg(s.Caminho(), antigo, TextoErro()));
+    if (!Renomeia(novoPrograma, s.Caminho())) {
+        const QString erro = TextoErro();
+        Renomeia(antigo, s.Caminho());
+        throw EAtualizacao(
+            QStringLiteral("não foi possível mover %1 para %2: %3").arg(novoPrograma, s.Caminho(), erro));
+    }
+    try {
+        IniciaConclusao(s, pidAntigo);
+    } catch (const Exception& e) {
+        RestauraAnterior(s);
+        throw EAtualizacao(e.Message());
+    }
+    Registra(QStringLiteral("versão %1 no lugar de %2; a anterior ficou em %3.")
+                 .arg(s.versaoNova, s.Caminho(), antigo),
+             s.geraLog);
+}
+
+void DefineInterceptadorConclusao(InterceptadorConclusao interceptador) {
+    Interceptador() = std::move(interceptador);
+}
+
+TResultadoConclusao ConcluiSubstituicao(const TSubstituicao& s, qint64 pidAntigo,
+                                        const TLimitesConclusao& limites) {
+    Registra(QStringLiteral("aguardando o fim do programa anterior (processo %1).").arg(pidAntigo),
+             s.geraLog);
+    if (!EsperaFim(pidAntigo, limites)) {
+        const bool restaurado = RestauraAnterior(s);
+        Registra(QStringLiteral("o programa anterior (processo %1) não terminou em %2 s; versão %3 não "
+                                "instalada, %4.")
+                     .arg(pidAntigo)
+                     .arg(limites.fimAntigo / 1000.0)
+                     .arg(s.versaoNova, restaurado
+                                            ? QStringLiteral("versão anterior restaurada")
+                                            : QStringLiteral("a versão anterior NÃO pôde ser restaurada")));
+        return TResultadoConclusao::AntigoNaoTerminou;
+    }
+    qint64 pid = 0;
+    try {
+        pid = IniciaPrograma(s.Caminho(), {}, s.pasta, false);
+    } catch (const Exception& e) {
+        return RestauraEIniciaAnterior(s, e.Message());
+    }
+    const TInicioNovo inicio = AcompanhaInicio(pid, s, limites);
+    if (!inicio.veio) {
+        if (!inicio.terminou)
+            Encerra(pid);
+        return RestauraEIniciaAnterior(s, inicio.motivo);
+    }
+    QFile::remove(ArquivoVersaoRecusada(s.pasta));
+    Registra(QStringLiteral("versão %1 iniciada (processo %2).").arg(s.versaoNova).arg(pid));
+    return TResultadoConclusao::NovaVersaoIniciada;
+}
+
+QString ArquivoVersaoRecusada(const QString& pasta) {
+    return pasta + QStringLiteral("TEMP/VERSAO_RECUSADA.TXT");
+}
+
+QString VersaoRecusada(const QString& pasta) {
+    QFile arquivo(ArquivoVersaoRecusada(pasta));
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(arquivo.readAll()).trimmed();
+}
+
+bool EhConclusaoSubstituicao(int argc, char** argv) {
+    return argc > 1 && std::strcmp(argv[1], kOpcaoConclusao) == 0;
+}
+
+int ExecutaConclusaoSubstituicao(int argc, char** argv) {
+    // Nothing the old program had open (its database, its display) is kept alive by the helper.
+    ::close_range(3, ~0U, 0);
+    if (argc != 8) {
+        std::fprintf(stderr, "%s: argumentos inválidos\n", kOpcaoConclusao);
+        return 2;
+    }
+    const auto texto = [&](int i) { return QString::fromLocal8Bit(argv[i]); };
+    const TSubstituicao s{texto(3), texto(4), texto(5), texto(6), texto(7)};
+    DefineCaminhoExecutavel(s.Caminho());
+    return ConcluiSubstituicao(s, texto(2).toLongLong()) == TResultadoConclusao::NovaVersaoIniciada ? 0 : 1;
+}

@@ -1,0 +1,450 @@
+#include "ufrmAtualizaModulo.h"
+
+#include "AnimacaoEspera.h"
+#include "DescompactacaoZip.h"
+#include "ErroAtualizacao.h"
+#include "SubstituicaoExecutavel.h"
+#include "data/Provedores.h"
+#include "data/udmDMClient.h"
+#include "environment/VersaoECifra.h"
+#include "environment/untInfoConexao.h"
+#include "platform/Processo.h"
+#include "platform/Texto.h"
+#include "platform/VersaoArquivo.h"
+#include "platform/gui/CaixaMensagem.h"
+#include "platform/gui/InstanciaUnica.h"
+#include "platform/gui/RegistroFormularios.h"
+#include "services/untLib_Funcoes.h"
+#include "services/untLib_Mensagem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QShowEvent>
+#include <QTimer>
+
+namespace {
+
+const QString kNomeClasse = QStringLiteral("TFrmAtualizaModulo");
+const QColor kCorFundo(242, 242, 242);
+const QColor kCorTitulo(0, 75, 139);
+const QColor kCorLegenda(71, 127, 147);
+const QColor kCorValor(140, 184, 200);
+constexpr int kAlturaLinha = 24;
+
+QWidget* CriaFrmAtualizaModulo(QWidget* dono) {
+    return new TFrmAtualizaModulo(dono);
+}
+
+const RegistroAutomatico kRegistro(kNomeClasse, CriaFrmAtualizaModulo);
+
+void Log(const QString& texto) {
+    GravaLog(QStringLiteral("Atualização: ") + texto, TInfoConexao::GeraLog);
+}
+
+void LogSempre(const QString& texto) {
+    GravaLog(QStringLiteral("Atualização: ") + texto, QStringLiteral("S"));
+}
+
+void DefineCores(QWidget* componente, const QColor& fundo, const QColor& texto) {
+    QPalette paleta = componente->palette();
+    if (fundo.isValid()) {
+        paleta.setColor(QPalette::Window, fundo);
+        componente->setAutoFillBackground(true);
+    }
+    paleta.setColor(QPalette::WindowText, texto);
+    componente->setPalette(paleta);
+}
+
+QFont Fonte(const QString& familia, int pixels, bool negrito = false) {
+    QFont fonte(familia);
+    fonte.setPixelSize(pixels);
+    fonte.setBold(negrito);
+    return fonte;
+}
+
+QLabel* NovoRotulo(QWidget* pai, const char* nome, const QString& texto, const QFont& fonte,
+                   const QRect& geometria, const QColor& cor) {
+    auto* rotulo = new QLabel(texto, pai);
+    rotulo->setObjectName(QString::fromLatin1(nome));
+    rotulo->setFont(fonte);
+    rotulo->setGeometry(geometria);
+    DefineCores(rotulo, QColor(), cor);
+    return rotulo;
+}
+
+// A box of a row: a caption (white on blue-grey) or a value (black on light blue).
+QLabel* NovaCaixa(QWidget* linha, const char* nome, const QString& texto, int esquerda, int largura,
+                  bool legenda) {
+    const QColor corTexto = legenda ? Qt::white : Qt::black;
+    QLabel* caixa = NovoRotulo(linha, nome, texto, Fonte(QStringLiteral("Arial"), 12, legenda),
+                               QRect(esquerda, 0, largura, kAlturaLinha), corTexto);
+    caixa->setAlignment(Qt::AlignVCenter | (legenda ? Qt::AlignLeft : Qt::AlignHCenter));
+    caixa->setFrameShape(QFrame::Panel);
+    caixa->setFrameShadow(QFrame::Raised);
+    DefineCores(caixa, legenda ? kCorLegenda : kCorValor, corTexto);
+    return caixa;
+}
+
+// The start button: white text on a light face that turns orange under the pointer. The text gets
+// a dark shadow so that it stays readable on the light face.
+class TBotaoIniciar final : public QPushButton {
+public:
+    static inline const QColor kFace{211, 228, 223};
+    static inline const QColor kSobOPonteiro{254, 153, 0};
+
+    TBotaoIniciar(const QString& texto, QWidget* pai) : QPushButton(texto, pai) {
+        setAttribute(Qt::WA_Hover);
+        setCursor(Qt::PointingHandCursor);
+        setFont(Fonte(QStringLiteral("Tahoma"), 16));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*evento*/) override {
+        QPainter pintor(this);
+        pintor.setRenderHint(QPainter::Antialiasing);
+        const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        pintor.setPen(QColor(120, 160, 170));
+        pintor.setBrush(underMouse() ? kSobOPonteiro : kFace);
+        pintor.drawRoundedRect(area, 3, 3);
+        pintor.setPen(QColor(40, 70, 80));
+        pintor.drawText(rect().translated(1, 1), Qt::AlignCenter, text());
+        pintor.setPen(Qt::white);
+        pintor.drawText(rect(), Qt::AlignCenter, text());
+    }
+};
+
+QFrame* NovaLinha(QWidget* janela, const char* nome, int topo) {
+    auto* linha = new QFrame(janela);
+    linha->setObjectName(QString::fromLatin1(nome));
+    linha->setGeometry(0, topo, TFrmAtualizaModulo::LarguraCliente, kAlturaLinha);
+    return linha;
+}
+
+// The title strip's picture: a white arrow into a tray, the sign of a download.
+QPixmap DesenhoAtualizacao() {
+    QPixmap desenho(32, 32);
+    desenho.fill(Qt::transparent);
+    QPainter pintor(&desenho);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    pintor.drawLine(QPointF(16, 4), QPointF(16, 20));
+    QPainterPath ponta;
+    ponta.moveTo(9, 14);
+    ponta.lineTo(16, 21);
+    ponta.lineTo(23, 14);
+    pintor.drawPath(ponta);
+    QPainterPath bandeja;
+    bandeja.moveTo(5, 21);
+    bandeja.lineTo(5, 28);
+    bandeja.lineTo(27, 28);
+    bandeja.lineTo(27, 21);
+    pintor.drawPath(bandeja);
+    return desenho;
+}
+
+// Writes a new file: whatever has that name (a file or a symbolic link) is replaced, never followed.
+void GravaArquivoNovo(const QString& caminho, const QByteArray& bytes) {
+    QFile::remove(caminho);
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly) || arquivo.write(bytes) != bytes.size() ||
+        !arquivo.flush())
+        throw EInOutError(
+            QStringLiteral("Não foi possível gravar %1: %2").arg(caminho, arquivo.errorString()));
+}
+
+} // namespace
+
+void RegistraFrmAtualizaModulo() {
+    if (!RegistroFormularios::Registrado(kNomeClasse))
+        RegistroFormularios::Registra(kNomeClasse, CriaFrmAtualizaModulo);
+}
+
+TFrmAtualizaModulo::TFrmAtualizaModulo(QWidget* dono)
+    : QDialog(dono, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                        Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    CriaDesenho();
+    FormCreate();
+}
+
+TFrmAtualizaModulo::~TFrmAtualizaModulo() = default;
+
+QString TFrmAtualizaModulo::SqlArquivo(const QString& p_NomeArquivo) {
+    return QStringLiteral("SELECT ARQUIVO FROM UC_VERSAO V JOIN UC_MODULOS M  ON (V.UC_IDMODULO = "
+                          "M.UC_IDMODULO) WHERE M.NOMEEXECUTAVEL = ") +
+           QuotedStr(p_NomeArquivo);
+}
+
+// --- Design --------------------------------------------------------------------------------------
+
+void TFrmAtualizaModulo::CriaDesenho() {
+    setObjectName(kNomeClasse);
+    setWindowTitle(QStringLiteral("KORVA Update"));
+    setFixedSize(LarguraCliente, AlturaCliente);
+    QFont fonte(QStringLiteral("Tahoma"));
+    fonte.setPointSize(8);
+    setFont(fonte);
+    DefineCores(this, kCorFundo, Qt::black);
+    CriaTitulo();
+
+    auto* botao = new TBotaoIniciar(QStringLiteral("Iniciar atualização"), this);
+    botao->setObjectName(QStringLiteral("BtBtnIniciarAtualizacao"));
+    botao->setGeometry(153, 75, 167, 28);
+    botao->setToolTip(QStringLiteral("Clique aqui para iniciar a atualização do sistema"));
+    connect(botao, &QPushButton::clicked, this, &TFrmAtualizaModulo::BtBtnIniciarAtualizacaoClick);
+    m_desenho.BtBtnIniciarAtualizacao = botao;
+
+    CriaEspera();
+    CriaLinhas();
+
+    auto* barra = new QProgressBar(this);
+    barra->setObjectName(QStringLiteral("ProgressBarUpdate"));
+    barra->setGeometry(142, 196, 330, 20);
+    barra->setTextVisible(false);
+    barra->setRange(0, 100);
+    barra->setValue(0);
+    m_desenho.ProgressBarUpdate = barra;
+
+    m_desenho.TimerAtualiza = new QTimer(this);
+    m_desenho.TimerAtualiza->setObjectName(QStringLiteral("TimerAtualiza"));
+    m_desenho.TimerAtualiza->setInterval(IntervaloAtualizacaoMs);
+    connect(m_desenho.TimerAtualiza, &QTimer::timeout, this, &TFrmAtualizaModulo::TimerAtualizaTimer);
+}
+
+void TFrmAtualizaModulo::CriaTitulo() {
+    auto* titulo = new QFrame(this);
+    titulo->setObjectName(QStringLiteral("JvGHPnlTitulo"));
+    titulo->setGeometry(0, 0, LarguraCliente, 34);
+    DefineCores(titulo, kCorTitulo, Qt::white);
+    m_desenho.JvGHPnlTitulo = titulo;
+
+    m_desenho.ImgCadastro = new QLabel(titulo);
+    m_desenho.ImgCadastro->setObjectName(QStringLiteral("ImgCadastro"));
+    m_desenho.ImgCadastro->setGeometry(7, 2, 32, 32);
+    m_desenho.ImgCadastro->setPixmap(DesenhoAtualizacao());
+
+    m_desenho.LblTitulo = NovoRotulo(titulo, "LblTitulo", QStringLiteral("ATUALIZAÇÃO DE SISTEMAS - KORVA"),
+                                     Fonte(QStringLiteral("Broadway BT"), 19, true),
+                                     QRect(53, 7, LarguraCliente - 60, 22), Qt::white);
+}
+
+void TFrmAtualizaModulo::CriaEspera() {
+    auto* painel = new QFrame(this);
+    painel->setObjectName(QStringLiteral("PnlAguarde"));
+    painel->setGeometry(152, 54, 169, 73);
+    painel->hide();
+    m_desenho.PnlAguarde = painel;
+
+    m_desenho.GifProcessando = new TAnimacaoEspera(painel);
+    m_desenho.GifProcessando->setObjectName(QStringLiteral("GifProcessando"));
+    m_desenho.GifProcessando->setGeometry(0, 1, 70, 71);
+
+    m_desenho.Label2 =
+        NovoRotulo(painel, "Label2", QStringLiteral("Aguarde..."), Fonte(QStringLiteral("Tahoma"), 15, true),
+                   QRect(74, 0, 95, 73), QColor(0, 97, 193));
+}
+
+void TFrmAtualizaModulo::CriaLinhas() {
+    QFrame* versoes = m_desenho.Panel6 = NovaLinha(this, "Panel6", 146);
+    NovaCaixa(versoes, "LblModulo", QStringLiteral("Módulo"), 0, 56, true);
+    m_desenho.PnlModulo = NovaCaixa(versoes, "PnlModulo", QString(), 56, 100, false);
+    NovaCaixa(versoes, "LblVersaoAtual", QStringLiteral(" Versão atual"), 156, 82, true);
+    m_desenho.PnlVersaoAtual = NovaCaixa(versoes, "PnlVersaoAtual", QString(), 238, 75, false);
+    NovaCaixa(versoes, "LblNovaVersao", QStringLiteral(" Nova versão"), 313, 80, true);
+    m_desenho.PnlNovaVersao = NovaCaixa(versoes, "PnlNovaVersao", QString(), 393, 80, false);
+
+    QFrame* servidor = m_desenho.Panel2 = NovaLinha(this, "Panel2", 170);
+    NovaCaixa(servidor, "LblServidor", QStringLiteral(" Servidor de Atualização"), 0, 156, true);
+    m_desenho.PnlNomeServidorAtualizacao =
+        NovaCaixa(servidor, "PnlNomeServidorAtualizacao", QString(), 156, 157, false);
+    NovaCaixa(servidor, "LblPorta", QStringLiteral(" Porta"), 313, 80, true);
+    m_desenho.PnlPortaSocket = NovaCaixa(servidor, "PnlPortaSocket", QString(), 393, 80, false);
+
+    QFrame* situacao = m_desenho.Panel4 = NovaLinha(this, "Panel4", 194);
+    NovaCaixa(situacao, "LblStatus", QStringLiteral(" Status"), 0, 56, true);
+    m_desenho.PnlStatus = NovaCaixa(situacao, "PnlStatus", QString(), 56, LarguraCliente - 56, false);
+    m_desenho.PnlStatus->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    m_desenho.PnlStatus->setIndent(4);
+    DefineCores(m_desenho.PnlStatus, kCorValor, Qt::red);
+}
+
+// --- Handlers ------------------------------------------------------------------------------------
+
+void TFrmAtualizaModulo::FormCreate() {
+    gv_PastaTemp = PastaExecutavel() + QStringLiteral("TEMP/");
+    m_desenho.PnlStatus->clear();
+}
+
+void TFrmAtualizaModulo::showEvent(QShowEvent* evento) {
+    QDialog::showEvent(evento);
+    if (!evento->spontaneous())
+        FormShow();
+}
+
+void TFrmAtualizaModulo::FormShow() {
+    const QString nome = QFileInfo(CaminhoExecutavel()).fileName();
+    gv_Atualizar_Arquivo = nome.toUpper();
+    gv_ArquivoZip = ChangeFileExt(nome, QStringLiteral(".ZIP"));
+    if (!CriaPastaTemp()) {
+        LogSempre(QStringLiteral("a pasta %1 não pôde ser criada; atualização cancelada.").arg(gv_PastaTemp));
+        QTimer::singleShot(0, this, &QDialog::close);
+        return;
+    }
+    m_desenho.TimerAtualiza->start();
+}
+
+void TFrmAtualizaModulo::TimerAtualizaTimer() {
+    m_desenho.TimerAtualiza->stop();
+    BaixaAtualizacao();
+}
+
+void TFrmAtualizaModulo::BtBtnIniciarAtualizacaoClick() {
+    m_desenho.TimerAtualiza->stop();
+    BaixaAtualizacao();
+}
+
+// --- Steps ---------------------------------------------------------------------------------------
+
+bool TFrmAtualizaModulo::CriaPastaTemp() const {
+    return QFileInfo(gv_PastaTemp).isDir() || QDir().mkdir(gv_PastaTemp);
+}
+
+void TFrmAtualizaModulo::BaixaAtualizacao() {
+    TInfoConexao::GetInstance(QStringLiteral("CLIENTE"), QString());
+    MostraBaixando();
+    std::unique_ptr<TClientDataSet> consulta;
+    const auto restaura = qScopeGuard([&] {
+        consulta.reset();
+        MostraParado();
+    });
+    try {
+        Log(QStringLiteral("lendo o arquivo da versão %1 de %2.")
+                .arg(m_desenho.PnlNovaVersao->text(), gv_Atualizar_Arquivo));
+        consulta = DMClient->GetClientDataSet(gv_SQLConnection, SqlArquivo(gv_Atualizar_Arquivo), QString(),
+                                              QString(), true);
+        if (consulta->IsEmpty() || consulta->FieldByName(QStringLiteral("ARQUIVO")).IsNull()) {
+            m_desenho.PnlStatus->setText(QStringLiteral("Nenhum arquivo de atualização no banco de dados"));
+            LogSempre(QStringLiteral("nenhum arquivo de atualização registrado para %1.")
+                          .arg(gv_Atualizar_Arquivo));
+            return;
+        }
+        GravaArquivoZip(consulta->FieldByName(QStringLiteral("ARQUIVO")).AsBytes());
+        consulta.reset();
+        if (!DescompactaArquivo())
+            return;
+        const QString novoPrograma = LocalizaNovoPrograma();
+        VerificaVersaoDoNovo(novoPrograma);
+        MostraParado();
+        ExibeMensagem(0, QStringLiteral("Transferência completa. O sistema será reinicializado."), 64,
+                      QString(), QString(), EsperaMensagemFinalMs);
+        SubstituiExecutavel(novoPrograma);
+        close();
+    } catch (const EAtualizacao& e) {
+        InformaFalha(QStringLiteral("Atualização não instalada"), e.Message());
+    } catch (const Exception& e) {
+        m_desenho.PnlStatus->setText(QStringLiteral("Atualização não instalada"));
+        LogSempre(QStringLiteral("falha: ") + e.Message());
+        throw;
+    }
+}
+
+void TFrmAtualizaModulo::GravaArquivoZip(const QByteArray& p_Bytes) const {
+    GravaArquivoNovo(gv_PastaTemp + gv_ArquivoZip, p_Bytes);
+    Log(QStringLiteral("%1 gravado (%2 bytes).").arg(gv_PastaTemp + gv_ArquivoZip).arg(p_Bytes.size()));
+}
+
+bool TFrmAtualizaModulo::DescompactaArquivo() {
+    const QString arquivo = gv_PastaTemp + gv_ArquivoZip;
+    const auto apaga = qScopeGuard([&] { QFile::remove(arquivo); });
+    m_extraidos.clear();
+    try {
+        const TExtracaoZip extracao = ExtraiZipPlano(arquivo, gv_PastaTemp);
+        m_extraidos = extracao.extraidos;
+        Log(QStringLiteral("%1 arquivo(s) extraído(s) em %2.").arg(m_extraidos.size()).arg(gv_PastaTemp));
+        for (const QString& ignorado : extracao.ignorados)
+            LogSempre(QStringLiteral("entrada do arquivo não extraída: ") + ignorado);
+        return true;
+    } catch (const EAtualizacao& e) {
+        MostraCaixaMensagem(QStringLiteral("Falha na descompactação do arquivo"), QStringLiteral("KORVA"),
+                            IconeCaixa::Erro);
+        m_desenho.PnlStatus->setText(QStringLiteral("Falha na descompactação do arquivo"));
+        LogSempre(QStringLiteral("falha na descompactação: %1; a versão atual continua.").arg(e.Message()));
+        return false;
+    }
+}
+
+// The program's file among the extracted ones: its real name, else the same name in other letters.
+QString TFrmAtualizaModulo::LocalizaNovoPrograma() const {
+    const QString nome = QFileInfo(CaminhoExecutavel()).fileName();
+    if (m_extraidos.contains(nome))
+        return gv_PastaTemp + nome;
+    for (const QString& extraido : m_extraidos)
+        if (extraido.compare(nome, Qt::CaseInsensitive) == 0)
+            return gv_PastaTemp + extraido;
+    throw EAtualizacao(QStringLiteral("o arquivo de atualização não contém o programa %1").arg(nome));
+}
+
+// A program older than the registered version would find the same update at every start and never
+// serve: it is refused. A program without our version stamp cannot be told and is taken as it is.
+void TFrmAtualizaModulo::VerificaVersaoDoNovo(const QString& p_NovoPrograma) const {
+    const std::optional<NumerosVersao> numeros = LeVersaoDoArquivo(p_NovoPrograma);
+    if (!numeros)
+        return;
+    const QString registrada = m_desenho.PnlNovaVersao->text();
+    const QString doArquivo = QStringLiteral("%1.%2.%3.%4")
+                                  .arg((*numeros)[0])
+                                  .arg((*numeros)[1])
+                                  .arg((*numeros)[2])
+                                  .arg((*numeros)[3]);
+    if (ExisteVersaoNova(doArquivo, registrada))
+        throw EAtualizacao(
+            QStringLiteral("o programa do arquivo é da versão %1, mais antiga que a registrada (%2), "
+                           "e a atualização se repetiria a cada início")
+                .arg(doArquivo, registrada));
+}
+
+void TFrmAtualizaModulo::SubstituiExecutavel(const QString& p_NovoPrograma) {
+    const TSubstituicao substituicao{PastaExecutavel(), QFileInfo(CaminhoExecutavel()).fileName(),
+                                     m_desenho.PnlNovaVersao->text(), TInstanciaUnica::CaminhoTravaAtual(),
+                                     TInfoConexao::GeraLog};
+    SubstituiPrograma(substituicao, p_NovoPrograma, QCoreApplication::applicationPid());
+}
+
+// --- States --------------------------------------------------------------------------------------
+
+void TFrmAtualizaModulo::MostraBaixando() {
+    m_desenho.BtBtnIniciarAtualizacao->setEnabled(false);
+    m_desenho.BtBtnIniciarAtualizacao->hide();
+    m_desenho.PnlAguarde->show();
+    m_desenho.GifProcessando->DefineAnimado(true);
+    m_desenho.ProgressBarUpdate->setRange(0, 0);
+    repaint();
+}
+
+void TFrmAtualizaModulo::MostraParado() {
+    m_desenho.BtBtnIniciarAtualizacao->setEnabled(false);
+    m_desenho.BtBtnIniciarAtualizacao->hide();
+    m_desenho.GifProcessando->DefineAnimado(false);
+    m_desenho.PnlAguarde->hide();
+    m_desenho.ProgressBarUpdate->setRange(0, 100);
+    m_desenho.ProgressBarUpdate->setValue(0);
+    // A status text needs the whole row; nothing is in progress any more.
+    m_desenho.ProgressBarUpdate->setVisible(m_desenho.PnlStatus->text().isEmpty());
+    repaint();
+}
+
+void TFrmAtualizaModulo::InformaFalha(const QString& p_Situacao, const QString& p_Detalhe) {
+    m_desenho.PnlStatus->setText(p_Situacao);
+    MostraParado();
+    LogSempre(QStringLiteral("falha: %1; a versão atual continua.").arg(p_Detalhe));
+    MostraCaixaMensagem(QStringLiteral("Não foi possível instalar a atualização: %1.").arg(p_Detalhe),
+                        QStringLiteral("KORVA"), IconeCaixa::Erro);
+}

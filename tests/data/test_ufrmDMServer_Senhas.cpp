@@ -1,0 +1,168 @@
+// The server data module's ticket operations for the attendant terminals, on a copy of the demo
+// office: terminal 1 (MAC 02-00-00-00-00-01, mode TD) attends CA, IN and AP; terminal 2 (PN) PG and ND.
+#include "data/Provedores.h"
+#include "data/udmDMClient.h"
+#include "data/ufrmDMServer.h"
+#include "services/untLib_Funcoes.h"
+#include "support/BancoTeste.h"
+#include "support/ImpressaoQt.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kTerminal1 = QStringLiteral("02-00-00-00-00-01");
+
+class SenhasNoServidor : public ::testing::Test {
+protected:
+    void SetUp() override { banco.ConectaComoQuiosque(); }
+
+    void Senha(int id, const char* sigla, int numero, int preferencial, const char* status = "A",
+               const char* terminal = "NULL", const char* dia = "CURRENT_DATE") const {
+        banco.InsereSenha(id, sigla, numero, preferencial, status, terminal, dia);
+    }
+    void Modo(int terminal, const char* modo) {
+        banco.Executa(QStringLiteral("UPDATE ATEND_TERMINAL SET ATENDIMENTO = '%1' WHERE ID_ATEND_TERM = %2")
+                          .arg(QString::fromLatin1(modo))
+                          .arg(terminal));
+    }
+    // Trimmed: IIF gives CHAR texts, padded to the longest branch.
+    QString Coluna(int id, const char* coluna) const {
+        return banco
+            .Valor(QStringLiteral("SELECT %1 FROM ATEND_SENHA WHERE ID_ATEND_SENHA = %2")
+                       .arg(QString::fromLatin1(coluna))
+                       .arg(id))
+            .trimmed();
+    }
+
+    BancoTeste banco;
+};
+
+TEST_F(SenhasNoServidor, TerminalPeloEnderecoComAspasNoTexto) {
+    banco.Executa(
+        "INSERT INTO ATEND_TERMINAL (ID_ATEND_TERM, MAC_ADDRESS, ATENDIMENTO) VALUES (9, 'AA''BB', 'TD')");
+    const struct {
+        QString mac;
+        int id;
+    } casos[] = {
+        {kTerminal1, 1},          {"02-00-00-00-00-02", 2}, {"AA'BB", 9},
+        {"02-00-00-00-00-99", 0}, {"x' OR '1'='1", 0},      {"", 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mac.toStdString());
+        EXPECT_EQ(DMServer->RetornaIDTerminal(c.mac), c.id);
+        EXPECT_EQ(DMServer->PodeIncluirTerminal(c.mac), c.id == 0);
+        EXPECT_EQ(DMClient->RetornaIDTerminal(c.mac), c.id);
+    }
+    EXPECT_EQ(DMServer->SQLDSConsulta->CommandText,
+              "SELECT FIRST 1 ID_ATEND_TERM FROM ATEND_TERMINAL WHERE MAC_ADDRESS = ''");
+    EXPECT_FALSE(DMServer->SQLDSConsulta->Active()); // closed before returning
+    EXPECT_EQ(DMClient->FDMServerClientAtual(), nullptr);
+}
+
+TEST_F(SenhasNoServidor, FilaDoTerminalPorModo) {
+    Senha(101, "CA", 1, 0);
+    Senha(102, "CA", 2, 1);
+    Senha(103, "IN", 1, 0);
+    Senha(104, "PG", 1, 0); // a type of the other terminal
+    Senha(105, "AP", 1, 1);
+    Senha(106, "CA", 3, 0, "A", "2"); // already called
+    Senha(107, "CA", 4, 0, "E", "1"); // in attendance
+    Senha(108, "CA", 5, 0, "A", "NULL", "DATEADD(-1 DAY TO CURRENT_DATE)");
+    Senha(109, "ca", 1, 0); // letters compared exactly
+    Senha(110, "IN", 2, 1);
+    Senha(111, "CA", 6, 0, "F");
+    const struct {
+        const char* modo;
+        const char* fila;
+    } casos[] = {
+        {"PN", "102#CA#2#1|105#AP#1#1|110#IN#2#1|101#CA#1#0|103#IN#1#0|"},
+        {"NP", "101#CA#1#0|103#IN#1#0|102#CA#2#1|105#AP#1#1|110#IN#2#1|"},
+        {"SP", "102#CA#2#1|105#AP#1#1|110#IN#2#1|"},
+        {"SN", "101#CA#1#0|103#IN#1#0|"},
+        {"TD", "101#CA#1#0|102#CA#2#1|103#IN#1#0|105#AP#1#1|110#IN#2#1|"},
+        {"XX", "101#CA#1#0|102#CA#2#1|103#IN#1#0|105#AP#1#1|110#IN#2#1|"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.modo);
+        Modo(1, c.modo);
+        EXPECT_EQ(DMServer->RetornaSenhasParaAtendimento(kTerminal1, Hoje()), c.fila);
+        EXPECT_EQ(DMClient->RetornaSenhasParaAtendimento(kTerminal1, Hoje()), c.fila);
+    }
+    EXPECT_EQ(
+        DMServer->SQLDSConsulta->CommandText,
+        "SELECT A.ID_ATEND_SENHA, A.SIGLA_SENHA, A.NUMERO_SENHA, A.PREFERENCIAL FROM ATEND_SENHA A WHERE "
+        "(A.STATUS = 'A') AND (A.DATA_SENHA = '" +
+            DataSQL(Hoje()) + "') AND (A.ID_ATEND_TERM IS NULL)  ORDER BY A.ID_ATEND_SENHA");
+    // The day the caller gives, not the machine's.
+    EXPECT_EQ(DMServer->RetornaSenhasParaAtendimento(kTerminal1, Hoje() - 1), "108#CA#5#0|");
+    EXPECT_EQ(DMServer->RetornaSenhasParaAtendimento("02-00-00-00-00-02", Hoje()), "104#PG#1#0|");
+    EXPECT_EQ(DMServer->RetornaSenhasParaAtendimento("desconhecido' OR ''='", Hoje()), "");
+}
+
+TEST_F(SenhasNoServidor, LetrasDeDoisTiposSaoAsMesmasParaOTerminal) {
+    banco.Executa("INSERT INTO ATEND_TIPO (ID_ATEND_TIPO, TITULO, SIGLA, SITUACAO) VALUES (7, 'CADASTRO 2', "
+                  "'CA', 'A')");
+    banco.Executa(
+        "INSERT INTO ATEND_TIPO (ID_ATEND_TIPO, TITULO, SIGLA, SITUACAO) VALUES (8, 'ASPAS', 'Q''', 'A')");
+    banco.Executa("INSERT INTO ATEND_TERM_TIPO (ID_ATEND_TERM, ID_ATEND_TIPO) VALUES (1, 8)");
+    Senha(201, "CA", 1, 0);
+    banco.Executa("UPDATE ATEND_SENHA SET ID_ATEND_TIPO = 7 WHERE ID_ATEND_SENHA = 201");
+    Senha(202, "Q'", 1, 0);
+    EXPECT_EQ(DMServer->RetornaSenhasParaAtendimento(kTerminal1, Hoje()), "201#CA#1#0|202#Q'#1#0|");
+    const int dono = DMServer->SiglaDuplicada("CA");
+    EXPECT_TRUE(dono == 1 || dono == 7) << dono;
+    EXPECT_EQ(DMServer->SiglaDuplicada("Q'"), 8);
+    EXPECT_EQ(DMServer->SiglaDuplicada("ZZ"), 0);
+    EXPECT_EQ(DMClient->SiglaDuplicada("ca"), 0);
+}
+
+TEST_F(SenhasNoServidor, ChamadaStatusEUltimaSenhaDoTerminal) {
+    Senha(301, "CA", 1, 0);
+    Senha(302, "CA", 2, 1);
+    EXPECT_EQ(DMServer->UltimaSenhaChamadaNesteTerminal_QIR(1, Hoje()), "");
+    EXPECT_EQ(
+        DMServer->SQLDSConsulta->CommandText,
+        "SELECT FIRST 1 ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, STATUS FROM ATEND_SENHA "
+        "WHERE DATA_SENHA = '" +
+            DataSQL(Hoje()) +
+            "'AND (STATUS IN ('A', 'E')) AND ID_ATEND_TERM = 1 ORDER BY ID_ATEND_SENHA DESC");
+
+    EXPECT_EQ(DMClient->ChamaSenha(302, 1), "302#CA#2#1");
+    EXPECT_EQ(DMServer->ChamaSenha(302, 2), ""); // taken already
+    EXPECT_EQ(DMServer->ChamaSenha(0, 1), "");
+    EXPECT_EQ(DMServer->ChamaSenha(301, 0), "");
+    EXPECT_EQ(Coluna(302, "ID_ATEND_TERM"), "1");
+    EXPECT_EQ(Coluna(301, "COALESCE(ID_ATEND_TERM, 0)"), "0");
+    EXPECT_EQ(DMClient->UltimaSenhaChamadaNesteTerminal_QIR(1, Hoje()), "CA#2# Preferencial#302#A");
+    EXPECT_EQ(DMServer->UltimaSenhaChamadaNesteTerminal_QIR(1, Hoje() - 1), "");
+
+    EXPECT_TRUE(DMClient->DefineStatusSenha(302, "E", 0, 0));
+    EXPECT_EQ(DMServer->UltimaSenhaChamadaNesteTerminal_QIR(1, Hoje()), "CA#2# Preferencial#302#E");
+    EXPECT_EQ(Coluna(302, "IIF(HORA_ATEND IS NULL, 'vazia', 'marcada')"), "marcada");
+    EXPECT_EQ(Coluna(302, "IIF(HORA_FIM_ATEND IS NULL, 'vazia', 'marcada')"), "vazia");
+
+    EXPECT_TRUE(DMServer->DefineStatusSenha(302, "F", 4, 7));
+    EXPECT_EQ(DMServer->UltimaSenhaChamadaNesteTerminal_QIR(1, Hoje()), "");
+    EXPECT_EQ(Coluna(302, "STATUS || '|' || ID_ATEND_JUST || '|' || ID_COLABORADOR"), "F|4|7");
+    EXPECT_EQ(Coluna(302, "IIF(HORA_FIM_ATEND IS NULL, 'vazia', 'marcada')"), "marcada");
+
+    EXPECT_EQ(DMServer->ChamaSenha(301, 1), "301#CA#1#0");
+    EXPECT_EQ(DMServer->UltimaSenhaChamadaNesteTerminal_QIR(1, Hoje()), "CA#1##301#A");
+    // Any other letter is written as given, quoted: it stamps no time.
+    EXPECT_TRUE(DMServer->DefineStatusSenha(301, "'", 0, 0));
+    EXPECT_EQ(Coluna(301, "STATUS || IIF(HORA_ATEND IS NULL, '-', '+')"), "'-");
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_SENHA"), "2");
+}
+
+TEST_F(SenhasNoServidor, ContadorDeAtendimentoSomaOsTiposAtivos) {
+    banco.Executa("UPDATE ATEND_TIPO SET CONTADOR_ATENDIMENTO = ID_ATEND_TIPO");
+    EXPECT_EQ(DMServer->RetornaContadorAtendimento(), 1 + 2 + 3 + 4 + 5); // type 6 is inactive
+    Senha(401, "CA", 1, 0);
+    EXPECT_EQ(DMServer->ChamaSenha(401, 1), "401#CA#1#0");
+    EXPECT_EQ(DMClient->RetornaContadorAtendimento(), 16);
+    banco.Executa("UPDATE ATEND_TIPO SET SITUACAO = 'I'");
+    EXPECT_EQ(DMServer->RetornaContadorAtendimento(), 0); // the sum of nothing is NULL
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+#include "support/Programa.h"
+
+#include <QProcess>
+
+QStringList SaidaPrograma::Linhas() const {
+    return saida.split(u'\n', Qt::SkipEmptyParts);
+}
+
+SaidaPrograma ExecutaPrograma(const QString& programa, const QStringList& argumentos, const QString& pasta,
+                              int prazoMs) {
+    QProcess processo;
+    if (!pasta.isEmpty())
+        processo.setWorkingDirectory(pasta);
+    processo.start(programa, argumentos);
+    SaidaPrograma resultado;
+    if (!processo.waitForFinished(prazoMs)) {
+        processo.kill();
+        processo.waitForFinished();
+        resultado.erros = QStringLiteral("did not end in time\n");
+    } else {
+        resultado.codigo = processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1;
+    }
+    resultado.saida = QString::fromUtf8(processo.readAllStandardOutput());
+    resultado.erros += QString::fromUtf8(processo.readAllStandardError());
+    return resultado;
+}

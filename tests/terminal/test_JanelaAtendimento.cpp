@@ -1,0 +1,234 @@
+// The attendant's window on a copy of the demo office, driven by its keys and buttons: the queue,
+// the ticket in hand, nothing to call, a machine that is not a terminal, a new day, and the
+// database going away and coming back (on the real server, through a relay that can be cut).
+// Pictures go to QIR_SCREENSHOT_DIR when it is set.
+#include "data/firebird/Anexo.h"
+#include "environment/ProgramaDados.h"
+#include "environment/untInfoConexao.h"
+#include "services/untLib_Funcoes.h"
+#include "support/BancoTeste.h"
+#include "support/CapturaMensagens.h"
+#include "support/ImpressaoQt.h"
+#include "support/ProxyTcp.h"
+#include "terminal/JanelaAtendimento.h"
+#include "terminal/TerminalAtendimento.h"
+#include "tools/AdminBanco.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kTerminal1 = QStringLiteral("02-00-00-00-00-01");
+
+void Foto(QWidget& janela, const char* nome) {
+    const QString pasta = qEnvironmentVariable("QIR_SCREENSHOT_DIR");
+    if (!pasta.isEmpty())
+        janela.grab().save(QDir(pasta).filePath(QString::fromLatin1(nome)));
+}
+
+QStringList Itens(const QListWidget* lista) {
+    QStringList itens;
+    for (int i = 0; i < lista->count(); ++i)
+        itens << lista->item(i)->text();
+    return itens;
+}
+
+class Janela : public ::testing::Test {
+protected:
+    void SetUp() override {
+        banco.ConectaComoQuiosque();
+        TInfoConexao::DataHoraServidor = 0;
+    }
+    std::unique_ptr<TJanelaAtendimento> Abre(const QString& mac = kTerminal1) {
+        terminal = std::make_unique<TTerminalAtendimento>(mac);
+        auto janela = std::make_unique<TJanelaAtendimento>(*terminal);
+        janela->show();
+        janela->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(janela.get())); // shortcuts need the active window
+        return janela;
+    }
+    QString Status(int id) const {
+        return banco.Valor(
+            QStringLiteral("SELECT STATUS || ':' || COALESCE(ID_ATEND_TERM, 0) FROM ATEND_SENHA WHERE "
+                           "ID_ATEND_SENHA = %1")
+                .arg(id));
+    }
+
+    BancoTeste banco;
+    CapturaMensagens mensagens;
+    std::unique_ptr<TTerminalAtendimento> terminal;
+};
+
+TEST_F(Janela, FilaSenhaEmMaosEAtalhos) {
+    banco.InsereSenha(1, "CA", 1, 0);
+    banco.InsereSenha(2, "IN", 1, 0);
+    banco.InsereSenha(3, "AP", 1, 0);
+    banco.InsereSenha(4, "CA", 2, 0);
+    banco.InsereSenha(5, "CA", 3, 1);
+    banco.InsereSenha(6, "PG", 1, 1); // another terminal's
+    auto janela = Abre();
+    EXPECT_EQ(janela->Paginas->currentWidget(), janela->PnlAtendimento);
+    // Three normal tickets, then the preferential one (the demo office's ratio).
+    EXPECT_EQ(Itens(janela->LstFila), QStringList({"CA-1", "IN-1", "AP-1", "CA-3 Preferencial", "CA-2"}));
+    EXPECT_EQ(janela->LblAguardando->text(), "5 senhas aguardando");
+    EXPECT_EQ(janela->LblSenha->text(), QString::fromUtf8("—"));
+    EXPECT_TRUE(janela->LblTerminal->text().contains(QString::fromUtf8("GUICHÊ 01 · modo TD")));
+    EXPECT_TRUE(janela->BtnChamar->isEnabled());
+    EXPECT_FALSE(janela->BtnIniciar->isEnabled());
+    EXPECT_FALSE(janela->BtnFinalizar->isEnabled());
+    Foto(*janela, "terminal-fila.png");
+
+    QTest::keyClick(janela.get(), Qt::Key_F2);
+    EXPECT_EQ(janela->LblSenha->text(), "CA-1");
+    EXPECT_FALSE(janela->LblPreferencial->isVisible());
+    EXPECT_TRUE(janela->LblMensagem->text().contains("Senha CA-1 chamada"))
+        << janela->LblMensagem->text().toStdString();
+    EXPECT_EQ(janela->LblAguardando->text(), "4 senhas aguardando");
+    EXPECT_EQ(Status(1), "A:1");
+    // One ticket at a time: calling again waits for the end of this one.
+    EXPECT_FALSE(janela->BtnChamar->isEnabled());
+    QTest::keyClick(janela.get(), Qt::Key_F2);
+    EXPECT_EQ(Status(2), "A:0");
+
+    QTest::keyClick(janela.get(), Qt::Key_F3);
+    EXPECT_EQ(Status(1), "E:1");
+    EXPECT_EQ(janela->LblSituacao->text(), "Em atendimento");
+    EXPECT_FALSE(janela->BtnIniciar->isEnabled());
+    EXPECT_TRUE(janela->BtnFinalizar->isEnabled());
+    QTest::keyClick(janela.get(), Qt::Key_F4);
+    EXPECT_EQ(Status(1), "F:1");
+    EXPECT_EQ(janela->LblSenha->text(), QString::fromUtf8("—"));
+
+    for (const char* esperada : {"IN-1", "AP-1"}) {
+        QTest::mouseClick(janela->BtnChamar, Qt::LeftButton);
+        EXPECT_EQ(janela->LblSenha->text(), esperada);
+        QTest::mouseClick(janela->BtnFinalizar, Qt::LeftButton);
+    }
+    QTest::mouseClick(janela->BtnChamar, Qt::LeftButton);
+    EXPECT_EQ(janela->LblSenha->text(), "CA-3");
+    EXPECT_TRUE(janela->LblPreferencial->isVisible());
+    EXPECT_EQ(janela->LblSituacao->text(), "Chamada: aguardando o cliente chegar");
+    EXPECT_EQ(Itens(janela->LstFila), QStringList({"CA-2"}));
+    Foto(*janela, "terminal-senha-em-maos.png");
+    EXPECT_TRUE(mensagens.mensagens.empty());
+}
+
+TEST_F(Janela, NadaAChamar) {
+    auto janela = Abre(QStringLiteral("02-00-00-00-00-02"));
+    EXPECT_EQ(janela->LblAguardando->text(), "Nenhuma senha aguardando");
+    QTest::mouseClick(janela->BtnChamar, Qt::LeftButton);
+    EXPECT_EQ(janela->LblMensagem->text(), "Nenhuma senha aguardando.");
+    EXPECT_EQ(janela->LblSenha->text(), QString::fromUtf8("—"));
+    EXPECT_TRUE(janela->BtnChamar->isEnabled());
+    EXPECT_FALSE(janela->LblAviso->isVisible());
+    Foto(*janela, "terminal-nada-a-chamar.png");
+
+    // A terminal without types says why its queue stays empty.
+    banco.Executa("DELETE FROM ATEND_TERM_TIPO WHERE ID_ATEND_TERM = 2");
+    janela->Atualiza();
+    EXPECT_TRUE(janela->LblAviso->isVisible());
+}
+
+TEST_F(Janela, MaquinaNaoCadastrada) {
+    const QString mac = QStringLiteral("02-42-AC-11-00-09'");
+    banco.InsereSenha(1, "CA", 1, 0);
+    auto janela = Abre(mac);
+    EXPECT_EQ(janela->Paginas->currentWidget(), janela->PnlNaoCadastrado);
+    EXPECT_TRUE(janela->LblIdentificacao->text().contains("02-42-AC-11-00-09&#x27;") ||
+                janela->LblIdentificacao->text().contains("02-42-AC-11-00-09'"));
+    EXPECT_FALSE(janela->BtnChamar->isEnabled());
+    QTest::keyClick(janela.get(), Qt::Key_F2);
+    EXPECT_EQ(Status(1), "A:0");
+    EXPECT_TRUE(janela->LblMensagem->text().contains(QString::fromUtf8("não está cadastrada")));
+    Foto(*janela, "terminal-nao-cadastrado.png");
+
+    // Registered while the window is open: the next reading finds it.
+    banco.Executa("INSERT INTO ATEND_TERMINAL (ID_ATEND_TERM, MAC_ADDRESS, ATENDIMENTO) VALUES (7, "
+                  "'02-42-AC-11-00-09''', 'PN')");
+    banco.Executa("INSERT INTO ATEND_TERM_TIPO (ID_ATEND_TERM, ID_ATEND_TIPO) VALUES (7, 1)");
+    janela->Atualiza();
+    EXPECT_EQ(janela->Paginas->currentWidget(), janela->PnlAtendimento);
+    EXPECT_EQ(Itens(janela->LstFila), QStringList({"CA-1"}));
+    EXPECT_TRUE(mensagens.mensagens.empty());
+}
+
+TEST_F(Janela, NovoDiaMostraAFilaDoDia) {
+    banco.InsereSenha(1, "CA", 1, 0);
+    banco.InsereSenha(2, "CA", 7, 0, "A", "NULL", "DATEADD(1 DAY TO CURRENT_DATE)");
+    auto janela = Abre();
+    EXPECT_EQ(Itens(janela->LstFila), QStringList({"CA-1"}));
+    EXPECT_EQ(janela->LblMensagem->text(), "");                  // the first reading is no change of day
+    terminal->LeDataHoraServidor = [] { return Hoje() + 1.25; }; // 06:00 the next morning
+    janela->TmrAtualiza->setInterval(10);                        // the window's own reading finds the new day
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Itens(janela->LstFila) == QStringList({"CA-7"}); }, 5000));
+    EXPECT_TRUE(janela->LblMensagem->text().startsWith("Novo dia"))
+        << janela->LblMensagem->text().toStdString();
+    EXPECT_EQ(DateOf(TInfoConexao::DataHoraServidor), Hoje() + 1);
+    EXPECT_TRUE(janela->LblTerminal->text().contains(DateToStr(Hoje() + 1)));
+    janela->TmrAtualiza->stop();
+    QTest::keyClick(janela.get(), Qt::Key_F2);
+    EXPECT_EQ(Status(2), "A:1");
+    EXPECT_EQ(Status(1), "A:0");
+    QFile log(ArquivoLogDoDia());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("o dia do servidor mudou"));
+}
+
+// The database goes away between two readings and comes back: the window says so, calls nothing
+// meanwhile, loses no ticket, and calls again once the server answers.
+TEST(JanelaNoServidor, ServidorSomeEVolta) {
+    BancoServidorTeste banco;
+    if (!banco.Disponivel())
+        GTEST_SKIP() << "QIR_FB_SERVER is not set: this test needs the Firebird server";
+    PastaProgramaTeste pasta;
+    CapturaMensagens mensagens;
+    TAnexo direto(TAdminBanco::ParametrosDoLocal(banco.Local()));
+    direto.Executa("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, DATA_SENHA, STATUS, "
+                   "PREFERENCIAL, PRESENCIAL) VALUES (1, 'CA', 1, CURRENT_DATE, 'A', 0, 'S')");
+    const auto status = [&] {
+        return direto.Consulta("SELECT STATUS || ':' || COALESCE(ID_ATEND_TERM, 0) FROM ATEND_SENHA")
+            .Fields(0)
+            .AsString();
+    };
+    ProxyTcp proxy(3050);
+    TProgramaDados dados(QStringLiteral("127.0.0.1/%1:%2").arg(proxy.Porta()).arg(banco.Arquivo()),
+                         QStringLiteral("TERMINAL QIR"));
+    ASSERT_TRUE(dados.Conectado());
+    TTerminalAtendimento terminal(kTerminal1);
+    TInfoConexao::MacAddress = kTerminal1;
+    TJanelaAtendimento janela(terminal);
+    janela.TmrAtualiza->stop();
+    janela.show();
+    janela.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+    EXPECT_EQ(Itens(janela.LstFila), QStringList({"CA-1"}));
+
+    proxy.Derruba();
+    QTest::keyClick(&janela, Qt::Key_F2);
+    EXPECT_TRUE(janela.LblMensagem->text().startsWith(QString::fromUtf8("Sem conexão com o banco de dados")))
+        << janela.LblMensagem->text().toStdString();
+    EXPECT_FALSE(janela.BtnChamar->isEnabled());
+    janela.Atualiza(); // still away: refused now
+    EXPECT_TRUE(janela.LblMensagem->text().startsWith(QString::fromUtf8("Sem conexão")));
+    EXPECT_EQ(status(), "A:0");
+    Foto(janela, "terminal-sem-conexao.png");
+
+    proxy.Religa();
+    janela.Atualiza();
+    EXPECT_EQ(janela.LblMensagem->text(), QString::fromUtf8("Conexão com o banco de dados restabelecida."));
+    EXPECT_TRUE(janela.BtnChamar->isEnabled());
+    QTest::keyClick(&janela, Qt::Key_F2);
+    EXPECT_EQ(janela.LblSenha->text(), "CA-1");
+    EXPECT_EQ(status(), "A:1");
+    EXPECT_TRUE(mensagens.mensagens.empty()); // said in the window, no dialog to click away
+}
+
+} // namespace

@@ -1,0 +1,124 @@
+// qir-admin's commands for the attendant side, run as the program: registering terminals and
+// issuing tickets without a kiosk, on a copy of the demo office.
+#include "support/BancoTeste.h"
+#include "support/ImpressaoQt.h"
+#include "support/Programa.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+class AdminTerminais : public ::testing::Test {
+protected:
+    SaidaPrograma Admin(const QString& comando, const QStringList& argumentos) const {
+        return ExecutaPrograma(QStringLiteral(QIR_ADMIN_EXE),
+                               QStringList{comando, banco.CaminhoBanco()} + argumentos);
+    }
+    // "mode:letters,..." of the terminal with this MAC, or empty.
+    QString Terminal(const QString& mac) const {
+        return banco.Valor(
+            QStringLiteral("SELECT M.ATENDIMENTO || ':' || (SELECT LIST(T.SIGLA, ',') FROM "
+                           "(SELECT P.SIGLA FROM ATEND_TERM_TIPO X JOIN ATEND_TIPO P ON "
+                           "P.ID_ATEND_TIPO = X.ID_ATEND_TIPO WHERE X.ID_ATEND_TERM = M.ID_ATEND_TERM "
+                           "ORDER BY P.ID_ATEND_TIPO) T) FROM ATEND_TERMINAL M WHERE M.MAC_ADDRESS = '%1'")
+                .arg(QString(mac).replace(u'\'', QStringLiteral("''"))));
+    }
+    BancoTeste banco;
+};
+
+TEST_F(AdminTerminais, CadastraEAtualizaUmTerminal) {
+    const QString mac = QStringLiteral("AA-BB-CC-DD-EE-0'1");
+    SaidaPrograma s = Admin("terminal", {mac, "SP", "CA,IN"});
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_EQ(s.Linhas().value(0), "3"); // after the demo's two terminals
+    EXPECT_TRUE(s.Linhas().value(1).contains("Terminal 3 cadastrado")) << s.saida.toStdString();
+    EXPECT_EQ(Terminal(mac), "SP:CA,IN");
+    // The same MAC again updates that terminal: new mode, the types replaced.
+    s = Admin("terminal", {mac, "PN", " ND , PG,ND"});
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_EQ(s.Linhas().value(0), "3");
+    EXPECT_EQ(Terminal(mac), "PN:PG,ND");
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_TERMINAL"), "3");
+}
+
+TEST_F(AdminTerminais, LetrasDeDoisTiposLigamOsDois) {
+    banco.Executa("INSERT INTO ATEND_TIPO (ID_ATEND_TIPO, TITULO, SIGLA, SITUACAO) VALUES (7, 'CADASTRO 2', "
+                  "'CA', 'A')");
+    const SaidaPrograma s = Admin("terminal", {"02-00-00-00-00-01", "TD", "CA"});
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_EQ(s.Linhas().value(0), "1");
+    EXPECT_TRUE(s.erros.contains("2 tipos têm a sigla CA")) << s.erros.toStdString();
+    EXPECT_EQ(Terminal("02-00-00-00-00-01"), "TD:CA,CA");
+}
+
+TEST_F(AdminTerminais, RecusaOQueNaoServe) {
+    const struct {
+        QStringList argumentos;
+        const char* erro;
+    } casos[] = {
+        {{"AA", "XX", "CA"}, "Modo de atendimento inválido: 'XX'"},
+        {{"AA", "td", "CA"}, "Modo de atendimento inválido: 'td'"},
+        {{"AA", "TD", "CA,ZZ"}, "Nenhum tipo de atendimento tem a sigla ZZ"},
+        {{"AA", "TD", "ABC"}, "Sigla inválida: 'ABC'"},
+        {{"AA", "TD", "CA,,IN"}, "Sigla inválida: ''"},
+        {{"  ", "TD", "CA"}, "MAC inválido"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.argumentos.join(u' ').toStdString());
+        const SaidaPrograma s = Admin("terminal", c.argumentos);
+        EXPECT_EQ(s.codigo, 1);
+        EXPECT_TRUE(s.erros.contains(QString::fromUtf8(c.erro))) << s.erros.toStdString();
+    }
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_TERMINAL"), "2");
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_TERM_TIPO"), "5");
+}
+
+TEST_F(AdminTerminais, EmiteSenhasComoOQuiosque) {
+    SaidaPrograma s = Admin("issue-ticket", {"CA", "normal", "3"});
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_EQ(s.Linhas(), QStringList({"CA-1 ", "CA-2 ", "CA-3 "}));
+    s = Admin("issue-ticket", {"IN", "preferential"});
+    ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
+    EXPECT_EQ(s.Linhas(), QStringList({"IN-1 Preferencial"}));
+    s = Admin("issue-ticket", {"CA"});
+    EXPECT_EQ(s.Linhas(), QStringList({"CA-4 "}));
+    EXPECT_EQ(
+        banco.Valor(
+            "SELECT LIST(SIGLA_SENHA || NUMERO_SENHA || ':' || PREFERENCIAL || ID_ATEND_TIPO || STATUS || "
+            "PRESENCIAL || IIF(DATA_SENHA = CURRENT_DATE, 'hoje', '?'), ' ') FROM (SELECT * FROM "
+            "ATEND_SENHA ORDER BY ID_ATEND_SENHA)"),
+        "CA1:01AShoje CA2:01AShoje CA3:01AShoje IN1:12AShoje CA4:01AShoje");
+
+    const struct {
+        QStringList argumentos;
+        const char* erro;
+    } erros[] = {
+        {{"ZZ"}, "Nenhum tipo de atendimento ativo tem a sigla ZZ"},
+        {{"SV"}, "Nenhum tipo de atendimento ativo tem a sigla SV"}, // an inactive type
+        {{"CA", "urgente"}, "Use normal ou preferential"},
+        {{"CA", "normal", "0"}, "Quantidade inválida"},
+        {{"CA", "normal", "x"}, "Quantidade inválida"},
+    };
+    for (const auto& e : erros) {
+        SCOPED_TRACE(e.argumentos.join(u' ').toStdString());
+        s = Admin("issue-ticket", e.argumentos);
+        EXPECT_EQ(s.codigo, 1);
+        EXPECT_TRUE(s.erros.contains(QString::fromUtf8(e.erro))) << s.erros.toStdString();
+    }
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_SENHA"), "5");
+}
+
+TEST(AdminAjuda, UmaLinhaPorComando) {
+    const SaidaPrograma s = ExecutaPrograma(QStringLiteral(QIR_ADMIN_EXE), {"--help"});
+    EXPECT_EQ(s.codigo, 0);
+    for (const char* comando :
+         {"init", "demo", "register-version", "preview-ticket", "terminal", "issue-ticket", "--help"}) {
+        const auto linhas = s.Linhas().filter(
+            QRegularExpression(QStringLiteral("^  %1 ").arg(QRegularExpression::escape(comando))));
+        EXPECT_EQ(linhas.size(), 1) << comando << "\n" << s.saida.toStdString();
+    }
+    EXPECT_TRUE(s.saida.contains("PN") && s.saida.contains("TD"));
+}
+
+} // namespace
