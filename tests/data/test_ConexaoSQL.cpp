@@ -4,7 +4,7 @@
 #include "data/firebird/PoolAnexos.h"
 #include "services/untLib_Funcoes.h"
 #include "support/BancoTeste.h"
-#include "support/ReleTcp.h"
+#include "support/ProxyTcp.h"
 #include "tools/AdminBanco.h"
 
 #include <QElapsedTimer>
@@ -97,7 +97,7 @@ TEST_F(ConexaoServidor, LigacaoQueCaiDepoisDoComandoNaoEhRepetida) {
 // the bound; when the network comes back the server gets what was sent, so the row exists once
 // at most, never twice.
 TEST_F(ConexaoServidor, ConfirmacaoSemRespostaCustaOPrazoENaoSeRepete) {
-    ReleTcp rele(3050);
+    ProxyTcp rele(3050);
     const QString arquivo = banco.Arquivo();
     conexao.Parametros.local = QStringLiteral("127.0.0.1/%1:%2").arg(rele.Porta()).arg(arquivo);
     conexao.Parametros.prazoMs = 1000;

@@ -2,7 +2,7 @@
 #include "data/firebird/PoolAnexos.h"
 #include "data/firebird/Servicos.h"
 #include "data/firebird/Transacao.h"
-#include "support/ReleTcp.h"
+#include "support/ProxyTcp.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -528,7 +528,7 @@ TEST_F(FirebirdServidor, AnexoDerrubadoFicaPerdidoEDesconectado) {
 // after a silent one fails at once. The relay lets go after a while, so that without a bound the
 // calls would come back, late and successful.
 TEST_F(FirebirdServidor, RedeParadaCustaOPrazoNaoAParada) {
-    ReleTcp rele(PortaDoServidor());
+    ProxyTcp rele(PortaDoServidor());
     TParametrosConexao pelaRede = m_sysdba;
     pelaRede.local =
         QStringLiteral("127.0.0.1/%1:%2").arg(rele.Porta()).arg(m_local.mid(m_local.indexOf(u':') + 1));

@@ -8,7 +8,7 @@
 #include "services/untLib_Funcoes.h"
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"
-#include "support/ReleTcp.h"
+#include "support/ProxyTcp.h"
 #include "tools/AdminBanco.h"
 
 #include <QElapsedTimer>
@@ -228,7 +228,7 @@ protected:
         if (!servidor.Disponivel())
             GTEST_SKIP() << "no Firebird server configured for the tests (QIR_FB_SERVER)";
         CaminhoBanco.clear(); // the module below is to wait for Conecta
-        rele = std::make_unique<ReleTcp>(3050);
+        rele = std::make_unique<ProxyTcp>(3050);
         pasta.EscreveArquivo(
             "KORVA_CLIENTE.INI",
             QStringLiteral("[GERAL]\nLOG_ATIVO=N\n\n[CLIENTE]\nSERVIDOR=127.0.0.1/%1\nBANCO=%2\n")
@@ -254,7 +254,7 @@ protected:
     VariavelAmbienteTeste prazo{"QIR_DB_CALL_TIMEOUT", "1"};
     BancoServidorTeste servidor;
     PastaProgramaTeste pasta;
-    std::unique_ptr<ReleTcp> rele;
+    std::unique_ptr<ProxyTcp> rele;
     std::unique_ptr<TProgramaDados> dados;
 };
 
