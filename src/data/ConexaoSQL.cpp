@@ -129,6 +129,11 @@ qint64 TSQLConnection::ExecuteDirect(const QString& sql, const QVariantList& par
 }
 
 void TSQLConnection::ExecutaComando(const QString& sql) {
+    // A statement carrying pictures or archives goes as a prepared one with parameters.
+    if (TComandoParametrizado comando = SeparaLiteraisBinarios(sql); !comando.parametros.isEmpty()) {
+        ExecuteDirect(comando.sql, comando.parametros);
+        return;
+    }
     if (InTransaction()) {
         m_comandos << sql;
         m_transacao->ExecutaImediato(sql);
