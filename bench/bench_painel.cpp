@@ -8,7 +8,7 @@
 // The template database: $QIR_BANCO_MODELO, else the tests' one in the build tree, else one made
 // here with the admin tool.
 
-#include "BancoModelo.h"
+#include "suporte/Bancada.h"
 #include "data/ConexaoSQL.h"
 #include "data/firebird/Anexo.h"
 #include "data/firebird/PoolAnexos.h"
@@ -40,7 +40,9 @@ namespace {
 // the object.
 class TBancoPainel final {
 public:
-    explicit TBancoPainel(int senhas) : m_copia(QStringLiteral("bench_painel_")) {
+    explicit TBancoPainel(int senhas) : m_copia(BancoModelo(), QStringLiteral("bench_painel_")) {
+        if (!m_copia.Disponivel())
+            throw std::runtime_error("QIR_FB_SERVER / QIR_FB_SERVER_DIR not set: no Firebird server");
         Anexo().Executa(
             QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
                            "I = I + 1; INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, "
@@ -60,13 +62,6 @@ public:
 private:
     TCopiaNoServidor m_copia;
 };
-
-double Percentil(std::vector<double> valores, double p) {
-    if (valores.empty())
-        return 0;
-    std::sort(valores.begin(), valores.end());
-    return valores[static_cast<size_t>(p * static_cast<double>(valores.size() - 1) + 0.5)];
-}
 
 // Runs the event loop until `pronto` holds after a signal of `painel`; false after `prazoMs`.
 template <typename Condicao> bool EsperaTela(TPainelChamadas& painel, Condicao pronto, int prazoMs) {

@@ -2,10 +2,12 @@
 // (server figures need QIR_FB_SERVER and QIR_FB_SERVER_DIR, as the tests do), and its two parts:
 //   Toque     a touch on a service-type button (queue parameter "N") until CUPS has accepted the job;
 //   Banco     GeraSenha and the read-back of the new row that the printing runs;
-//   Impressao the ticket template filled, prepared and printed, with no database.
-// Each alone, then Comparacao: the three in turn within every iteration, whose medians give the
-// ratio Toque / (Banco + Impressao) (counter "razao" and the closing summary). Parte_* split the
-// print into its steps.
+//   Impressao the ticket template filled, prepared and printed, with no database;
+//   ImpressaoDoZero  the same with the printer set up afresh for the print, as every print did
+//             before the report kept its printer.
+// Each alone, then Comparacao: the four in turn within every iteration, whose medians give the
+// ratio Toque / (Banco + Impressao) and Impressao / ImpressaoDoZero (counters and the closing
+// summary). Parte_* split the print into its steps.
 //
 // Needs the test services (scripts/start-test-services.sh): a CUPS scheduler whose default queue
 // takes the jobs. Our jobs go in under a user name of their own so that their PDFs, and only
@@ -60,7 +62,7 @@ const QString kLeitura =
     QStringLiteral("SELECT SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, DATA_SENHA, HORA_SENHA "
                    "FROM ATEND_SENHA WHERE ID_ATEND_SENHA = ");
 
-enum class Medida { Toque, Banco, Impressao };
+enum class Medida { Toque, Banco, Impressao, ImpressaoDoZero };
 
 // Milliseconds of every timed iteration, per (server?, measure), of the clock on the wall and of
 // this process's CPU: the summary takes their medians.
@@ -183,10 +185,12 @@ public:
 
     // The three things measured. The kiosk reports its failures to nobody (its handler drops
     // them), so callers check the ticket count afterwards.
-    void Toca();            // the whole: a touch on the type button, until CUPS took the job
-    bool EmiteELe();        // the database part: GeraSenha and the read-back of the row
-    bool ImprimeSemBanco(); // filling, preparing and printing the template, no database
-    void PreencheModelo();  // the template's text objects, as the kiosk fills them
+    void Toca();     // the whole: a touch on the type button, until CUPS took the job
+    bool EmiteELe(); // the database part: GeraSenha and the read-back of the row
+    // Filling, preparing and printing the template, no database; `doZero`: with the printer set up
+    // afresh.
+    bool ImprimeSemBanco(bool doZero = false);
+    void PreencheModelo(); // the template's text objects, as the kiosk fills them
     TfrxReport& Relatorio() { return m_relatorio; }
 
 private:
@@ -289,7 +293,9 @@ void Quiosque::PreencheModelo() {
     PreencheModeloSenha(m_relatorio, EmpresaCarregada(), TextosDaSenha(++m_numero));
 }
 
-bool Quiosque::ImprimeSemBanco() {
+bool Quiosque::ImprimeSemBanco(bool doZero) {
+    if (doZero)
+        m_relatorio.EsqueceImpressora();
     PreencheModelo();
     m_relatorio.PrepareReport(true);
     m_relatorio.PrintOptions().ShowDialog = false;
@@ -348,20 +354,24 @@ void BM_Comparacao(benchmark::State& state) {
     Cronometro toque(servidor, Medida::Toque);
     Cronometro banco(servidor, Medida::Banco);
     Cronometro impressao(servidor, Medida::Impressao);
+    Cronometro doZero(servidor, Medida::ImpressaoDoZero);
     const int antes = k->Senhas();
     bool falhou = false;
     int volta = 0;
     for (auto _ : state) {
-        for (int passo = 0; passo < 3; ++passo) {
-            switch ((volta + passo) % 3) {
+        for (int passo = 0; passo < 4; ++passo) {
+            switch ((volta + passo) % 4) {
             case 0:
                 toque.Mede([&] { k->Toca(); });
                 break;
             case 1:
                 banco.Mede([&] { falhou = !k->EmiteELe() || falhou; });
                 break;
-            default:
+            case 2:
                 impressao.Mede([&] { falhou = !k->ImprimeSemBanco() || falhou; });
+                break;
+            default:
+                doZero.Mede([&] { falhou = !k->ImprimeSemBanco(true) || falhou; });
                 break;
             }
         }
@@ -374,9 +384,11 @@ void BM_Comparacao(benchmark::State& state) {
     const double t = *Mediana(servidor, Medida::Toque);
     const double b = *Mediana(servidor, Medida::Banco);
     const double i = *Mediana(servidor, Medida::Impressao);
+    const double z = *Mediana(servidor, Medida::ImpressaoDoZero);
     state.counters["toque_ms"] = t;
     state.counters["banco_ms"] = b;
     state.counters["impressao_ms"] = i;
+    state.counters["impressao_do_zero_ms"] = z;
     state.counters["razao"] = t / (b + i);
 }
 
@@ -422,6 +434,15 @@ void BM_Parte_Impressora(benchmark::State& state) {
     }
 }
 
+// What the print now asks before each ticket instead: which printer is the default one.
+void BM_Parte_PadraoAtual(benchmark::State& state) {
+    for (auto _ : state) {
+        cups_dest_t* padrao = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+        benchmark::DoNotOptimize(padrao);
+        cupsFreeDests(padrao ? 1 : 0, padrao);
+    }
+}
+
 void BM_Parte_EnvioCups(benchmark::State& state) {
     Quiosque* k = QuiosqueQualquer(state);
     if (!k)
@@ -453,6 +474,7 @@ BENCHMARK(BM_Comparacao)->Apply(Alvo)->Arg(0);
 BENCHMARK(BM_Parte_Preparacao)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Parte_PdfLocal)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Parte_Impressora)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Parte_PadraoAtual)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Parte_EnvioCups)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Toque)->Apply(Alvo)->Arg(1);
 BENCHMARK(BM_Banco)->Apply(Alvo)->Arg(1);
@@ -472,6 +494,14 @@ void Resumo() {
             "razao toque/(banco+impressao) = %.3f (alvo <= 1.2: %s)\n",
             servidor ? "servidor" : "embarcado", Amostras()[{servidor, Medida::Toque}].parede.size(), *toque,
             *banco, *impressao, razao, razao <= 1.2 ? "atingido" : "NAO atingido");
+        if (const auto doZero = Mediana(servidor, Medida::ImpressaoDoZero)) {
+            const double reducao = 1.0 - *impressao / *doZero;
+            std::printf(
+                "resumo %s: impressao com a impressora guardada %.2f ms, configurada do zero %.2f ms; "
+                "%.0f %% abaixo (alvo >= 25 %%: %s)\n",
+                servidor ? "servidor" : "embarcado", *impressao, *doZero, 100 * reducao,
+                reducao >= 0.25 ? "atingido" : "NAO atingido");
+        }
         const double toqueCpu = *Mediana(servidor, Medida::Toque, true);
         const double bancoCpu = *Mediana(servidor, Medida::Banco, true);
         const double impressaoCpu = *Mediana(servidor, Medida::Impressao, true);

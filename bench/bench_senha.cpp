@@ -1,13 +1,12 @@
 // Cost of one kiosk ticket: GeraSenha (key from the generator, INSERT through the pending script)
 // followed by the kiosk's read-back of the new row, on the embedded engine and on the server; and
 // in the same run the floor: a bare ticket INSERT + COMMIT (and one with the read-back) on an
-// attachment that is already open. Server figures need QIR_FB_SERVER and QIR_FB_SERVER_DIR, as
+// attachment that is already open. Comparacao runs the ticket and the floor in turn and closes
+// with their medians, p99 and ratio. Server figures need QIR_FB_SERVER and QIR_FB_SERVER_DIR, as
 // the tests do (scripts/start-test-services.sh).
 //
-// The template database: $QIR_BANCO_MODELO, else the tests' template in the build tree, else one
-// made here with the admin tool's schema and demo office.
+// The template database: see BancoModelo.
 
-#include "BancoModelo.h"
 #include "data/ConexaoSQL.h"
 #include "data/Provedores.h"
 #include "data/firebird/Anexo.h"
@@ -20,10 +19,9 @@
 #include "environment/untInfoConexao.h"
 #include "platform/Configuracoes.h"
 #include "platform/gui/Aplicacao.h"
-#include "qir_version.h"
 #include "queue/untAtend_SenhaCTR.h"
 #include "services/MensagensNoTerminal.h"
-#include "tools/AdminBanco.h"
+#include "suporte/Bancada.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,6 +29,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -114,25 +113,29 @@ const char* Sigla(qint64 i) {
     return siglas[i % 5];
 }
 
-// Tickets issued as touches issue them; with the read-back, what the kiosk does per touch (the
-// row is read again for printing).
+// One kiosk ticket as a touch issues it: GeraSenha, and with the read-back, what the printing
+// reads of the new row.
+bool EmiteSenha(qint64 i, bool comLeitura) {
+    const int id = TAtend_SenhaCTR::GeraSenha(QString::fromLatin1(Sigla(i)), QStringLiteral("CADASTRO"), 0, 1,
+                                              QStringLiteral("S"), 0, 0);
+    if (id <= 0)
+        return false;
+    if (!comLeitura)
+        return true;
+    auto linha = DMClient->GetClientDataSet(gv_SQLConnection, kLeitura + QString::number(id), QString(),
+                                            QString(), false);
+    return !linha->IsEmpty();
+}
+
 void EmiteSenhas(benchmark::State& state, bool comLeitura) {
     if (!Ambiente(state))
         return;
     qint64 i = 0;
-    for (auto _ : state) {
-        const int id = TAtend_SenhaCTR::GeraSenha(QString::fromLatin1(Sigla(++i)), QStringLiteral("CADASTRO"),
-                                                  0, 1, QStringLiteral("S"), 0, 0);
-        if (id <= 0) {
+    for (auto _ : state)
+        if (!EmiteSenha(++i, comLeitura)) {
             state.SkipWithError("GeraSenha failed");
             return;
         }
-        if (!comLeitura)
-            continue;
-        auto linha = DMClient->GetClientDataSet(gv_SQLConnection, kLeitura + QString::number(id), QString(),
-                                                QString(), false);
-        benchmark::DoNotOptimize(linha->FieldByName(QStringLiteral("NUMERO_SENHA")).AsInteger());
-    }
 }
 
 void BM_GeraSenha(benchmark::State& state) {
@@ -143,7 +146,8 @@ void BM_GeraSenhaELeitura(benchmark::State& state) {
     EmiteSenhas(state, true);
 }
 
-// The floor: the same ticket row as one statement on an attachment that is already open.
+// The floor: the same ticket row as one statement on an attachment that is already open, each
+// statement in a transaction of its own (the read-back read-only).
 QString InsertPiso(qint64 i) {
     return QStringLiteral(
                "INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, ID_ATEND_TERM, ID_ATEND_JUST, "
@@ -153,31 +157,93 @@ QString InsertPiso(qint64 i) {
         .arg(QString::fromLatin1(Sigla(i)));
 }
 
-void BM_PisoInsertCommit(benchmark::State& state) {
+bool EmitePiso(TAnexo& anexo, qint64 i, bool comLeitura) {
+    TTransacao transacao(anexo);
+    const int id = transacao.Consulta(InsertPiso(i)).Fields(0).AsInteger();
+    transacao.Commit();
+    if (!comLeitura)
+        return id > 0;
+    TTransacao leitura(anexo, TAcessoTransacao::SomenteLeitura);
+    const bool lida = !leitura.Consulta(kLeitura + QString::number(id)).IsEmpty();
+    leitura.Commit();
+    return lida;
+}
+
+void Piso(benchmark::State& state, bool comLeitura) {
     TAmbiente* ambiente = Ambiente(state);
     if (!ambiente)
         return;
     TAnexo anexo(ambiente->Parametros());
     qint64 i = 0;
-    for (auto _ : state) {
-        TTransacao transacao(anexo);
-        benchmark::DoNotOptimize(transacao.Consulta(InsertPiso(++i)).Fields(0).AsInteger());
-        transacao.Commit();
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EmitePiso(anexo, ++i, comLeitura));
+}
+
+void BM_PisoInsertCommit(benchmark::State& state) {
+    Piso(state, false);
 }
 
 void BM_PisoInsertCommitELeitura(benchmark::State& state) {
+    Piso(state, true);
+}
+
+// The ticket with its read-back and the floor with its read-back in turn within each iteration
+// (the order alternates), so both see the same moments of a shared, noisy machine. The samples of
+// each kind give the medians and p99 of the closing summary.
+std::map<std::pair<bool, bool>, std::vector<double>>& Amostras() {
+    static std::map<std::pair<bool, bool>, std::vector<double>> amostras; // (server?, kiosk?) -> ms
+    return amostras;
+}
+
+template <typename F> double MedeMs(F&& trabalho) {
+    const auto inicio = std::chrono::steady_clock::now();
+    trabalho();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+}
+
+void BM_Comparacao(benchmark::State& state) {
     TAmbiente* ambiente = Ambiente(state);
     if (!ambiente)
         return;
+    const bool servidor = state.range(0) != 0;
     TAnexo anexo(ambiente->Parametros());
+    auto& piso = Amostras()[{servidor, false}];
+    auto& senha = Amostras()[{servidor, true}];
     qint64 i = 0;
+    bool ok = true;
     for (auto _ : state) {
-        TTransacao transacao(anexo);
-        const int id = transacao.Consulta(InsertPiso(++i)).Fields(0).AsInteger();
-        transacao.Commit();
-        TDataSet linha = anexo.Consulta(kLeitura + QString::number(id));
-        benchmark::DoNotOptimize(linha.FieldByName(QStringLiteral("NUMERO_SENHA")).AsInteger());
+        ++i;
+        for (int passo = 0; passo < 2; ++passo) {
+            if ((i + passo) % 2 == 0)
+                piso.push_back(MedeMs([&] { ok = EmitePiso(anexo, i, true) && ok; }));
+            else
+                senha.push_back(MedeMs([&] { ok = EmiteSenha(i, true) && ok; }));
+        }
+    }
+    if (!ok) {
+        state.SkipWithError("a ticket was not issued or not read back");
+        return;
+    }
+    const double mPiso = Resume(piso).mediana;
+    const double mSenha = Resume(senha).mediana;
+    state.counters["piso_ms"] = mPiso;
+    state.counters["senha_ms"] = mSenha;
+    state.counters["razao"] = mSenha / mPiso;
+}
+
+void Resumo() {
+    for (const bool servidor : {false, true}) {
+        const auto& piso = Amostras()[{servidor, false}];
+        const auto& senha = Amostras()[{servidor, true}];
+        if (piso.empty() || senha.empty())
+            continue;
+        const TResumoAmostras p = Resume(piso);
+        const TResumoAmostras s = Resume(senha);
+        std::printf(
+            "resumo %s (%zu voltas alternadas): senha mediana %.3f ms p99 %.3f ms; piso mediana %.3f ms "
+            "p99 %.3f ms; razao das medianas %.3f (alvo <= 1.2: %s)\n",
+            servidor ? "servidor" : "embarcado", senha.size(), s.mediana, s.p99, p.mediana, p.p99,
+            s.mediana / p.mediana, s.mediana / p.mediana <= 1.2 ? "atingido" : "NAO atingido");
     }
 }
 
@@ -239,6 +305,7 @@ void Alvos(benchmark::internal::Benchmark* b) {
     b->ArgName("servidor")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
+BENCHMARK(BM_Comparacao)->Apply(Alvos)->MinTime(3.0);
 BENCHMARK(BM_PisoInsertCommit)->Apply(Alvos);
 BENCHMARK(BM_PisoInsertCommitELeitura)->Apply(Alvos);
 BENCHMARK(BM_GeraSenha)->Apply(Alvos);
@@ -268,6 +335,7 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Resumo();
 
     for (auto& [servidor, ambiente] : Ambientes()) {
         DMClient = nullptr;

@@ -8,10 +8,15 @@
 //   TerminaisEQuiosques   4 terminals calling while 2 kiosks issue 2 x 300 tickets, each a process
 //                         (qir_teste_processo): tickets/s, calls/s, double calls and lost tickets
 //   TerminaisFilaCheia    4 terminals emptying a queue of 1 000 tickets: calls/s
+//   DiaDoEscritorio       an office's day in small: 8 kiosks issuing QIR_BENCH_DIA (default 150)
+//                         tickets each, CA and IN, while 4 terminals call them: tickets/s, median and
+//                         p99 of one ticket's issue, calls/s; checked: no number repeated or skipped
+//                         per letters, every ticket called once
+// QIR_TESTE_PROCESSO runs the several-process figures with another build's helper (the code before
+// a change, for a before/after table in one harness).
 // The template database: $QIR_BANCO_MODELO, else the tests' one in the build tree, else one made
 // here with the admin tool.
 
-#include "BancoModelo.h"
 #include "GrupoProcessos.h"
 #include "data/firebird/Anexo.h"
 #include "data/firebird/PoolAnexos.h"
@@ -22,6 +27,7 @@
 #include "platform/gui/Aplicacao.h"
 #include "queue/untAtend_SenhaCTR.h"
 #include "services/MensagensNoTerminal.h"
+#include "suporte/Bancada.h"
 #include "tools/AdminBanco.h"
 
 #include <QCoreApplication>
@@ -45,7 +51,9 @@ const QString kTerminal1 = QStringLiteral("02-00-00-00-00-01");
 // tickets of past days. Removed with the object.
 class TBancoFila final {
 public:
-    TBancoFila(int espera, int historico) : m_copia(QStringLiteral("bench_terminal_")) {
+    TBancoFila(int espera, int historico) : m_copia(BancoModelo(), QStringLiteral("bench_terminal_")) {
+        if (!m_copia.Disponivel())
+            throw std::runtime_error("QIR_FB_SERVER / QIR_FB_SERVER_DIR not set: no Firebird server");
         Preenche(espera, historico);
     }
     ~TBancoFila() {
@@ -112,13 +120,6 @@ int Historico() {
     return valor.isEmpty() ? 200000 : valor.toInt();
 }
 
-double Percentil(std::vector<double> valores, double p) {
-    if (valores.empty())
-        return 0;
-    std::sort(valores.begin(), valores.end());
-    return valores[static_cast<size_t>(p * static_cast<double>(valores.size() - 1) + 0.5)];
-}
-
 void Tempos(benchmark::State& state, const std::vector<double>& ms) {
     state.counters["mediana_ms"] = Percentil(ms, 0.5);
     state.counters["p90_ms"] = Percentil(ms, 0.9);
@@ -175,7 +176,8 @@ long long Nanos(const QString& texto) {
 }
 
 // Runs the processes and sets the counters; the double calls and lost tickets must be 0.
-void ProcessosNoServidor(benchmark::State& state, TBancoFila& banco, GrupoProcessos& grupo, int esperadas) {
+std::vector<ResultadoProcesso> ProcessosNoServidor(benchmark::State& state, TBancoFila& banco,
+                                                   GrupoProcessos& grupo, int esperadas) {
     const auto resultados = grupo.Executa(300000);
     const auto ok = TodosTerminaramBem(resultados);
     if (!ok)
@@ -214,6 +216,7 @@ void ProcessosNoServidor(benchmark::State& state, TBancoFila& banco, GrupoProces
     state.counters["perdidas"] = esperadas - static_cast<double>(vezes.size()) + naoChamadas;
     if (duplas > 0 || static_cast<int>(vezes.size()) != esperadas || naoChamadas > 0)
         state.SkipWithError("a ticket was called twice or not at all");
+    return resultados;
 }
 
 void BM_TerminaisEQuiosques(benchmark::State& state) {
@@ -230,6 +233,66 @@ void BM_TerminaisEQuiosques(benchmark::State& state) {
                 grupo.Adiciona({QStringLiteral("proxima"), banco.Local(), mac,
                                 QString::number(2 * kPorQuiosque), QStringLiteral("0")});
             ProcessosNoServidor(state, banco, grupo, 2 * kPorQuiosque);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+        }
+    }
+}
+
+// Every letters group of the day numbered 1..N, no repeat, no gap; empty when so.
+QString FalhasDeNumeracao(TBancoFila& banco) {
+    TDataSet grupos = banco.Anexo().Consulta(
+        QStringLiteral("SELECT SIGLA_SENHA, COUNT(*), COUNT(DISTINCT NUMERO_SENHA), MIN(NUMERO_SENHA), "
+                       "MAX(NUMERO_SENHA) FROM ATEND_SENHA WHERE DATA_SENHA = CURRENT_DATE GROUP BY 1"));
+    QStringList falhas;
+    for (; !grupos.Eof(); grupos.Next()) {
+        const int n = grupos.Fields(1).AsInteger();
+        if (grupos.Fields(2).AsInteger() != n || grupos.Fields(3).AsInteger() != 1 ||
+            grupos.Fields(4).AsInteger() != n)
+            falhas << grupos.Fields(0).AsString();
+    }
+    return falhas.join(u',');
+}
+
+// One ticket's issue time in a kiosk process: from the start or its previous ticket to its own.
+std::vector<double> TemposDeEmissao(const std::vector<ResultadoProcesso>& resultados) {
+    std::vector<double> ms;
+    for (const ResultadoProcesso& r : resultados) {
+        const auto largada = r.Registros(QStringLiteral("LARGADA"));
+        if (largada.empty())
+            continue;
+        long long antes = Nanos(largada.front().value(0));
+        for (const QStringList& campos : r.Registros(QStringLiteral("EMITIDA"))) {
+            const long long agora = Nanos(campos.value(1));
+            ms.push_back(static_cast<double>(agora - antes) / 1e6);
+            antes = agora;
+        }
+    }
+    return ms;
+}
+
+void BM_DiaDoEscritorio(benchmark::State& state) {
+    const QString dia = qEnvironmentVariable("QIR_BENCH_DIA");
+    const int porQuiosque = dia.isEmpty() ? 150 : dia.toInt();
+    constexpr int kQuiosques = 8;
+    for (auto _ : state) {
+        try {
+            TBancoFila banco(0, 0);
+            const QStringList terminais = banco.QuatroTerminais();
+            GrupoProcessos grupo;
+            for (int k = 0; k < kQuiosques; ++k)
+                grupo.Adiciona({QStringLiteral("gera"), banco.Local(), QString::number(porQuiosque),
+                                k % 2 == 0 ? QStringLiteral("CA") : QStringLiteral("IN"),
+                                QStringLiteral("5")});
+            for (const QString& mac : terminais)
+                grupo.Adiciona({QStringLiteral("proxima"), banco.Local(), mac,
+                                QString::number(kQuiosques * porQuiosque), QStringLiteral("0")});
+            const auto resultados = ProcessosNoServidor(state, banco, grupo, kQuiosques * porQuiosque);
+            const TResumoAmostras emissao = Resume(TemposDeEmissao(resultados));
+            state.counters["emissao_mediana_ms"] = emissao.mediana;
+            state.counters["emissao_p99_ms"] = emissao.p99;
+            if (const QString falhas = FalhasDeNumeracao(banco); !falhas.isEmpty())
+                state.SkipWithError(("numbering broken in " + falhas).toStdString().c_str());
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());
         }
@@ -271,6 +334,7 @@ BENCHMARK(BM_RetornaListaSenhas)
     ->UseRealTime();
 BENCHMARK(BM_TerminaisEQuiosques)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TerminaisFilaCheia)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DiaDoEscritorio)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

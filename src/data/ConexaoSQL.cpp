@@ -1,6 +1,7 @@
 #include "ConexaoSQL.h"
 
 #include "LiteraisBinarios.h"
+#include "services/untLib_Funcoes.h"
 
 TSQLConnection::TSQLConnection(QObject* dono) : QObject(dono) {}
 
@@ -27,6 +28,7 @@ void TSQLConnection::Open() {
 
 void TSQLConnection::Close() {
     m_transacao.reset();
+    m_comandos.clear();
     if (m_anexo)
         m_anexo.Devolve();
 }
@@ -44,18 +46,59 @@ TAnexo& TSQLConnection::AnexoAberto() {
     return *m_anexo;
 }
 
+void TSQLConnection::NoAnexo(const std::function<void(TAnexo&)>& trabalho) {
+    try {
+        trabalho(AnexoAberto());
+        return;
+    } catch (const EFirebird& e) {
+        if (e.Classe() != ClasseErroFirebird::Perdida || !e.SemEfeito())
+            throw;
+    }
+    Reconecta();
+    trabalho(AnexoAberto());
+}
+
+void TSQLConnection::Reconecta() {
+    m_transacao.reset();
+    if (!m_anexo)
+        return;
+    // A server that went away took the idle attachments with it.
+    TPoolAnexos::Global().Esvazia(m_anexo->Parametros());
+    m_anexo.Descarta();
+}
+
 void TSQLConnection::StartTransaction() {
-    TAnexo& anexo = AnexoAberto();
-    if (m_transacao && m_transacao->Ativa())
+    if (InTransaction())
         throw Exception(QStringLiteral("Transaction already active"));
-    m_transacao = std::make_unique<TTransacao>(anexo);
+    m_comandos.clear();
+    NoAnexo([this](TAnexo& anexo) { m_transacao = std::make_unique<TTransacao>(anexo); });
 }
 
 void TSQLConnection::Commit() {
     if (!InTransaction())
         throw Exception(QStringLiteral("Transaction not active"));
-    m_transacao->Commit();
+    try {
+        m_transacao->Commit();
+    } catch (const EFirebird& e) {
+        if (e.Classe() == ClasseErroFirebird::Perdida)
+            RegistraConfirmacaoIncerta(e);
+        throw;
+    }
     m_transacao.reset();
+    m_comandos.clear();
+}
+
+void TSQLConnection::RegistraConfirmacaoIncerta(const EFirebird& erro) const {
+    try {
+        GravaLog(
+            QStringLiteral("Sem resposta do servidor à confirmação; a transação pode ter sido gravada (%1). "
+                           "Comandos: %2")
+                .arg(erro.Message().simplified(), m_comandos.join(QStringLiteral(" | "))),
+            QStringLiteral("S"));
+    } catch (const std::exception&) {
+        // The database error is what the caller must hear of; a log that cannot be written now
+        // changes nothing about it.
+    }
 }
 
 void TSQLConnection::Rollback() {
@@ -63,6 +106,7 @@ void TSQLConnection::Rollback() {
         throw Exception(QStringLiteral("Transaction not active"));
     m_transacao->Rollback();
     m_transacao.reset();
+    m_comandos.clear();
 }
 
 bool TSQLConnection::InTransaction() const {
@@ -75,15 +119,39 @@ qint64 TSQLConnection::ExecuteDirect(const QString& sql, const QVariantList& par
         if (TComandoParametrizado comando = SeparaLiteraisBinarios(sql); !comando.parametros.isEmpty())
             return ExecuteDirect(comando.sql, comando.parametros);
     }
-    if (InTransaction())
+    if (InTransaction()) {
+        m_comandos << sql;
         return m_transacao->Executa(sql, parametros);
-    return AnexoAberto().Executa(sql, parametros);
+    }
+    qint64 linhas = 0;
+    NoAnexo([&](TAnexo& anexo) { linhas = anexo.Executa(sql, parametros); });
+    return linhas;
+}
+
+void TSQLConnection::ExecutaComando(const QString& sql) {
+    // A statement carrying pictures or archives goes as a prepared one with parameters.
+    if (TComandoParametrizado comando = SeparaLiteraisBinarios(sql); !comando.parametros.isEmpty()) {
+        ExecuteDirect(comando.sql, comando.parametros);
+        return;
+    }
+    if (InTransaction()) {
+        m_comandos << sql;
+        m_transacao->ExecutaImediato(sql);
+        return;
+    }
+    NoAnexo([&](TAnexo& anexo) {
+        TTransacao transacao(anexo);
+        transacao.ExecutaImediato(sql);
+        transacao.Commit();
+    });
 }
 
 TDataSet TSQLConnection::Consulta(const QString& sql, const QVariantList& parametros) {
     if (InTransaction())
         return m_transacao->Consulta(sql, parametros);
-    return AnexoAberto().Consulta(sql, parametros);
+    TDataSet dados;
+    NoAnexo([&](TAnexo& anexo) { dados = anexo.Consulta(sql, parametros); });
+    return dados;
 }
 
 std::unique_ptr<TSQLConnection> TSQLConnection::CloneConnection(QObject* dono) const {

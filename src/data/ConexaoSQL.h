@@ -7,12 +7,16 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 // The database connection component, opened on a warm attachment from the process-wide pool.
 // What reaches the engine is the typed `Parametros`; the driver settings and the "Name=Value" list
 // are the family's description of the connection (messages name its "Database"). Statements run in
 // the connection's open transaction when there is one, else each in a transaction of its own.
+// A link found dead before anything was done (the server restarted, the attachment was killed)
+// is replaced once, and the work runs on the new attachment; nothing is run again once a
+// statement may have changed the database.
 class TSQLConnection final : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +49,9 @@ public:
 
     // Runs one statement (opening the connection when closed).
     qint64 ExecuteDirect(const QString& sql, const QVariantList& parametros = {});
+    // Runs one statement of a script: no parameters, no rows, no count; prepared and run in one
+    // call.
+    void ExecutaComando(const QString& sql);
     // Runs a query and returns all its rows.
     TDataSet Consulta(const QString& sql, const QVariantList& parametros = {});
 
@@ -53,7 +60,14 @@ public:
 
 private:
     TAnexo& AnexoAberto();
+    // Runs `trabalho` on the open attachment, once more on a new one when the first failed on a
+    // dead link before doing anything.
+    void NoAnexo(const std::function<void(TAnexo&)>& trabalho);
+    void Reconecta();
+    // A commit whose answer was lost may have been applied: the log keeps what it held.
+    void RegistraConfirmacaoIncerta(const EFirebird& erro) const;
 
     TAnexoDoPool m_anexo;
     std::unique_ptr<TTransacao> m_transacao;
+    QStringList m_comandos; // statements of the open transaction
 };

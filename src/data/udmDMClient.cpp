@@ -70,7 +70,7 @@ void TDMClient::LiberaDMServerClient() {
 
 TDMServer* TDMClient::DMServerClient() {
     LiberaDMServerClient();
-    FDMServerClient = std::make_unique<TDMServer>();
+    FDMServerClient = std::make_unique<TDMServer>(nullptr, TEscopoModulo::Chamada);
     FClonConnection = FDMServerClient->SQLConnectionServer->CloneConnection();
     FClonConnection->Open();
     return FDMServerClient.get();

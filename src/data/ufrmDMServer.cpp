@@ -6,6 +6,7 @@
 #include "data/firebird/Servicos.h"
 #include "data/untTransacoesBancoDados.h"
 #include "environment/untFirebird.h"
+#include "environment/untInfoConexao.h"
 #include "platform/Configuracoes.h"
 #include "platform/gui/CaixaMensagem.h"
 #include "services/untLib_Funcoes.h"
@@ -21,7 +22,7 @@ namespace {
 const QString kOk = QStringLiteral("OK");
 }
 
-TDMServer::TDMServer(QObject* dono) : QObject(dono) {
+TDMServer::TDMServer(QObject* dono, TEscopoModulo escopo) : QObject(dono), m_escopo(escopo) {
     setObjectName(QStringLiteral("DMServer"));
     SQLConnectionServer = new TSQLConnection(this);
     SQLConnectionServer->setObjectName(QStringLiteral("SQLConnectionServer"));
@@ -86,7 +87,10 @@ TSQLDataSet* TDMServer::CriaConsulta(const char* nome, const char* provedor) {
 }
 
 void TDMServer::DSServerModuleCreate() {
-    GravaLog(QStringLiteral("conexão"), QStringLiteral("S"));
+    // The program's module always leaves its line; the facade's, two or more per ticket, only
+    // when tracing is on.
+    GravaLog(QStringLiteral("conexão"),
+             m_escopo == TEscopoModulo::Processo ? QStringLiteral("S") : TInfoConexao::GeraLog);
     SQLConnectionServer->Close();
     if (!CaminhoBanco.isEmpty())
         TFirebird::CriaConexao(SQLConnectionServer, QStringLiteral("ISO8859_1"), false);

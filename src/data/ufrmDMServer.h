@@ -10,13 +10,16 @@ class TLocalConnection;
 class TSQLConnection;
 class TSQLDataSet;
 
+// What a server module serves: the whole program, or one call of the client facade.
+enum class TEscopoModulo { Processo, Chamada };
+
 // The family's fixed SQL operations: a database connection, named query slots paired with
 // providers, and an in-process provider connection through which client datasets fetch rows.
 // One process-wide instance serves the whole program; the client facade makes short-lived ones.
 class TDMServer final : public QObject {
     Q_OBJECT
 public:
-    explicit TDMServer(QObject* dono = nullptr);
+    explicit TDMServer(QObject* dono = nullptr, TEscopoModulo escopo = TEscopoModulo::Processo);
     ~TDMServer() override;
     Q_DISABLE_COPY_MOVE(TDMServer)
 
@@ -114,6 +117,8 @@ private:
     // Whether another user already has this login or code (a new one for the operation "I").
     bool LoginDuplicado(const QString& p_Coluna, const QString& p_Operacao, const QString& p_Valor,
                         int p_UCIDUSER);
+
+    TEscopoModulo m_escopo;
 };
 
 // The process-wide instance and its provider connection.

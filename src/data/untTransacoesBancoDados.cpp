@@ -34,7 +34,7 @@ QString ExecutaUmaVez(const QString& script, TSQLConnection* conexao,
     const auto desfaz = qScopeGuard([conexao] { DesfazSeAberta(conexao); });
     for (const QString& comando : SeparaComandosScript(script)) {
         resultado = QStringLiteral("Erro ao executar Script") + comando;
-        conexao->ExecuteDirect(comando);
+        conexao->ExecutaComando(comando);
         resultado = kOk;
     }
     for (TSQLDataSet* componente : componentes) {

@@ -83,13 +83,14 @@ bool TFirebird::CriaConexao(TSQLConnection* p_SQLConnection, const QString& p_Se
     p_SQLConnection->LibraryName = QStringLiteral("dbxfb.dll");
     p_SQLConnection->VendorLib = QStringLiteral("fbclient.dll");
     p_SQLConnection->LoginPrompt = false;
+    const QString senha = Configuracao::SenhaBanco();
     p_SQLConnection->Params = {
         QStringLiteral("DriverName=FIREBIRD"),
         QStringLiteral("blobsize=-1"),
         QStringLiteral("commitretain=False"),
         QStringLiteral("Database=") + CaminhoBanco,
         QStringLiteral("localecode=0000"),
-        QStringLiteral("Password=") + Configuracao::SenhaBanco(),
+        QStringLiteral("Password=") + senha,
         QStringLiteral("rolename=RoleName"),
         QStringLiteral("sqldialect=3"),
         QStringLiteral("isolationlevel=ReadCommitted"),
@@ -98,8 +99,9 @@ bool TFirebird::CriaConexao(TSQLConnection* p_SQLConnection, const QString& p_Se
         QStringLiteral("trim char=False"),
         QStringLiteral("ServerCharSet=") + p_ServerCharSet,
     };
-    p_SQLConnection->Parametros = {LocalDoEngine(CaminhoBanco), QStringLiteral("KORVA"),
-                                   Configuracao::SenhaBanco(), Configuracao::PapelBanco(), p_ServerCharSet};
+    p_SQLConnection->Parametros = {
+        LocalDoEngine(CaminhoBanco), QStringLiteral("KORVA"), senha,
+        Configuracao::PapelBanco(),  p_ServerCharSet,         Configuracao::PrazoBancoMs()};
     return ConectaBanco(p_SQLConnection);
 }
 

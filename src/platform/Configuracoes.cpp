@@ -3,11 +3,59 @@
 #include "platform/ArquivoIni.h"
 #include "platform/Processo.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 namespace Configuracao {
 
 namespace {
+
+// Values of qir.ini already read, valid while the file stays as it was: every database
+// connection asks for several of them. Whether it changed is looked at once a second at most.
+class TValoresLidos final {
+public:
+    QString Le(const QString& nome, const QString& padrao) {
+        const std::lock_guard<std::mutex> trava(m_mutex);
+        const QString caminho = PastaExecutavel() + QStringLiteral("qir.ini");
+        if (caminho != m_estado.caminho || !m_visto.isValid() || m_visto.hasExpired(kRevisaoMs)) {
+            const QFileInfo arquivo(caminho);
+            const TEstado estado{caminho, arquivo.exists(), arquivo.lastModified(), arquivo.size()};
+            if (!(estado == m_estado)) {
+                m_valores.clear();
+                m_estado = estado;
+            }
+            m_visto.start();
+        }
+        const TEstado& estado = m_estado;
+        const auto chave = std::make_pair(nome, padrao);
+        const auto it = m_valores.find(chave);
+        if (it != m_valores.end())
+            return it->second;
+        const QString valor =
+            estado.existe ? TIniFile(caminho).ReadString(QStringLiteral("QIR"), nome, padrao) : padrao;
+        m_valores.emplace(chave, valor);
+        return valor;
+    }
+
+private:
+    struct TEstado {
+        QString caminho;
+        bool existe = false;
+        QDateTime modificado;
+        qint64 tamanho = -1;
+        bool operator==(const TEstado&) const = default;
+    };
+    static constexpr qint64 kRevisaoMs = 1000;
+    std::mutex m_mutex;
+    TEstado m_estado;
+    QElapsedTimer m_visto;
+    std::map<std::pair<QString, QString>, QString> m_valores;
+};
+
 int Inteiro(const QString& nome, int padrao) {
     bool ok = false;
     const int valor = Valor(nome, QString()).toInt(&ok);
@@ -19,8 +67,8 @@ QString Valor(const QString& nome, const QString& padrao) {
     const QByteArray variavel = "QIR_" + nome.toLatin1();
     if (qEnvironmentVariableIsSet(variavel.constData()))
         return qEnvironmentVariable(variavel.constData());
-    return TIniFile(PastaExecutavel() + QStringLiteral("qir.ini"))
-        .ReadString(QStringLiteral("QIR"), nome, padrao);
+    static TValoresLidos lidos;
+    return lidos.Le(nome, padrao);
 }
 
 QString SenhaBanco() {
@@ -49,6 +97,9 @@ int SomaCifra() {
 }
 QString SalPermissao() {
     return Valor(QStringLiteral("PERMISSION_SALT"), QStringLiteral("2718281828459045235360287"));
+}
+int PrazoBancoMs() {
+    return std::max(0, Inteiro(QStringLiteral("DB_CALL_TIMEOUT"), 10)) * 1000;
 }
 QString EnderecoQrCodeSenha() {
     return Valor(QStringLiteral("TICKET_QR_URL"), QString()).trimmed();

@@ -3,7 +3,8 @@
 #include <QString>
 
 // Secrets and site constants. Each is read from the environment variable QIR_<NAME>, else from key
-// <NAME> of section [QIR] in "qir.ini" in the program folder, else the built-in default.
+// <NAME> of section [QIR] in "qir.ini" in the program folder, else the built-in default. The file's
+// values are kept once read; an edit of the file is seen within a second.
 // None of them may ever be written to a log or shown.
 namespace Configuracao {
 
@@ -22,6 +23,9 @@ QString ArquivoCAEmail();      // MAIL_CA_FILE: extra CA certificates (PEM) trus
 QString EmailAdminSMTP();      // MAIL_ADMIN_SMTP: the support account's mail server
 QString EmailAdminConta();     // MAIL_ADMIN_ADDRESS: the support account's address
 QString SenhaEmailAdmin();     // MAIL_ADMIN_PASSWORD: the support account's password
+// Not a secret: DB_CALL_TIMEOUT, the longest a call to the database server may keep the screen
+// waiting, in seconds (10 by default; 0: no bound), here in milliseconds.
+int PrazoBancoMs();
 // Not a secret: TICKET_QR_URL, printed on tickets with their key as a QR code; empty: no QR code.
 QString EnderecoQrCodeSenha();
 // Not secrets, the kiosk's timings in seconds. IDLE_RETURN_SECONDS: without a touch for that long,

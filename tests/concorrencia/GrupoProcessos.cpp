@@ -63,8 +63,10 @@ bool GrupoProcessos::AguardaPronto(TProcesso& p, int restanteMs) {
 std::vector<ResultadoProcesso> GrupoProcessos::Executa(int prazoMs) {
     QElapsedTimer relogio;
     relogio.start();
+    // A benchmark may run another build's helper (the code before a change) in the same harness.
+    const QString programa = qEnvironmentVariable("QIR_TESTE_PROCESSO", QStringLiteral(QIR_TESTE_PROCESSO));
     for (TProcesso& p : m_processos)
-        p.processo->start(QStringLiteral(QIR_TESTE_PROCESSO), p.argumentos);
+        p.processo->start(programa, p.argumentos);
     for (TProcesso& p : m_processos)
         AguardaPronto(p, Restante(relogio, prazoMs));
     // Everyone that came up starts now; one that did not is reported below.

@@ -21,6 +21,11 @@ void FirebirdServidor::TearDown() {
         m_banco->ExcluiBanco();
 }
 
+int FirebirdServidor::PortaDoServidor() const {
+    const auto barra = m_servidor.indexOf(u'/');
+    return barra < 0 ? 3050 : m_servidor.mid(barra + 1).toInt();
+}
+
 qint64 FirebirdServidor::IdDe(TAnexo& anexo) {
     return anexo.Consulta(QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"))
         .Fields(0)

@@ -12,6 +12,8 @@ class FirebirdServidor : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The server's port, from QIR_FB_SERVER ("host/port"; 3050 when absent).
+    int PortaDoServidor() const;
     static qint64 IdDe(TAnexo& anexo);
     // Kills an attachment from the server side.
     void Derruba(qint64 id);

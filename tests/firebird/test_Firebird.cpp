@@ -3,6 +3,7 @@
 #include "data/firebird/PoolAnexos.h"
 #include "data/firebird/Servicos.h"
 #include "data/firebird/Transacao.h"
+#include "support/ProxyTcp.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -12,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUuid>
+#include <atomic>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <optional>
@@ -262,6 +264,33 @@ TEST_F(FirebirdEmbutido, TrabalhoConfirmadoApareceDesfeitoNao) {
     EXPECT_EQ(m_anexo->Executa(QStringLiteral("UPDATE T SET ID = ID + 1")), 1);
 }
 
+// Queries share one read-only transaction for a while, without starting and committing each:
+// they still see whatever other attachments commit, and the transaction counts as no work left
+// open (an attachment handed back to a pool keeps it).
+TEST_F(FirebirdEmbutido, ConsultasDividemUmaLeituraQueVeOConfirmado) {
+    m_anexo->Executa(QStringLiteral("CREATE TABLE T (ID INTEGER)"));
+    TAnexo leitor(m_params);
+    const auto transacao = [&] {
+        return leitor.Consulta(QStringLiteral("SELECT CURRENT_TRANSACTION FROM RDB$DATABASE"))
+            .Fields(0)
+            .AsLargeInt();
+    };
+    const auto conta = [&] {
+        return leitor.Consulta(QStringLiteral("SELECT COUNT(*) FROM T")).Fields(0).AsInteger();
+    };
+    const qint64 primeira = transacao();
+    EXPECT_EQ(conta(), 0);
+    m_anexo->Executa(QStringLiteral("INSERT INTO T VALUES (1)"));
+    EXPECT_EQ(conta(), 1);
+    EXPECT_EQ(transacao(), primeira);
+    EXPECT_FALSE(leitor.TemTransacaoAtiva());
+    EXPECT_TRUE(leitor.DesfazTransacoes());
+    EXPECT_EQ(transacao(), primeira);
+
+    leitor.EncerraLeitura();
+    EXPECT_NE(transacao(), primeira);
+}
+
 TEST_F(FirebirdEmbutido, ProcedimentosQueDevolvemLinhasTemAsEscritasConfirmadasPeloChamador) {
     m_anexo->Executa(QStringLiteral("CREATE TABLE LOG_P (N INTEGER)"));
     m_anexo->Executa(QStringLiteral(
@@ -444,16 +473,61 @@ TEST_F(FirebirdServidor, AnexoDerrubadoFicaPerdidoEDesconectado) {
     EXPECT_EQ(perdida.Classe(), ClasseErroFirebird::Perdida);
     EXPECT_EQ(perdida.Falha(), FalhaConexao::Perdida);
     EXPECT_FALSE(perdida.Message().isEmpty());
+    EXPECT_FALSE(perdida.SemEfeito()) << "the update before it may have been done";
     EXPECT_FALSE(anexo.Conectado());
     EXPECT_FALSE(anexo.Ping());
     transacao.Rollback(); // nothing left to undo on a dead link: no error
     EXPECT_FALSE(transacao.Ativa());
     const EFirebird depois = ErroDe([&] { anexo.Consulta(QStringLiteral("SELECT * FROM T")); });
     EXPECT_EQ(depois.Classe(), ClasseErroFirebird::Perdida);
+    EXPECT_TRUE(depois.SemEfeito()) << "a read-only query changes nothing";
+}
+
+// A network that stops carrying anything, between this process and the server: a call gives up
+// after its bound instead of waiting as long as the stall lasts, the attach too, and a call right
+// after a silent one fails at once. The relay lets go after a while, so that without a bound the
+// calls would come back, late and successful.
+TEST_F(FirebirdServidor, RedeParadaCustaOPrazoNaoAParada) {
+    ProxyTcp rele(PortaDoServidor());
+    TParametrosConexao pelaRede = m_sysdba;
+    pelaRede.local =
+        QStringLiteral("127.0.0.1/%1:%2").arg(rele.Porta()).arg(m_local.mid(m_local.indexOf(u':') + 1));
+    pelaRede.prazoMs = 1000;
+    TAnexo anexo(pelaRede);
+    EXPECT_EQ(anexo.Consulta(QStringLiteral("SELECT V FROM T")).Fields(0).AsInteger(), 0);
+
+    rele.Trava();
+    std::atomic<bool> fim{false};
+    std::thread soltura([&] {
+        for (int i = 0; i < 80 && !fim; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        rele.Solta();
+    });
+    QElapsedTimer relogio;
+    relogio.start();
+    const EFirebird parada = ErroDe([&] { anexo.Consulta(QStringLiteral("SELECT V + 1 FROM T")); });
+    EXPECT_LT(relogio.elapsed(), 3000);
+    EXPECT_EQ(parada.Classe(), ClasseErroFirebird::Perdida);
+    EXPECT_THAT(parada.Message().toStdString(), HasSubstr("não respondeu em 1 s"));
+    EXPECT_FALSE(anexo.Conectado());
+
+    relogio.restart();
+    const EFirebird emSeguida = ErroDe([&] { TAnexo outro(pelaRede); });
+    EXPECT_LT(relogio.elapsed(), 500);
+    EXPECT_EQ(emSeguida.Classe(), ClasseErroFirebird::Recusada);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // the server is tried again
+    relogio.restart();
+    const EFirebird anexando = ErroDe([&] { TAnexo outro(pelaRede); });
+    EXPECT_LT(relogio.elapsed(), 3500);
+    EXPECT_EQ(anexando.Classe(), ClasseErroFirebird::Recusada);
+    EXPECT_THAT(anexando.Message().toStdString(), HasSubstr("não respondeu em 1 s"));
+    fim = true;
+    soltura.join();
 }
 
 TEST_F(FirebirdServidor, PoolTrocaAnexoDerrubadoEnquantoOcioso) {
-    TPoolAnexos pool;
+    TPoolAnexos pool(4, std::chrono::milliseconds(0)); // every idle one is pinged
     qint64 idAntigo = 0;
     {
         TAnexoDoPool anexo = pool.Obtem(m_sysdba);

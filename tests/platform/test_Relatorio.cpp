@@ -1,6 +1,7 @@
 #include "platform/DataHora.h"
 #include "platform/Mascara.h"
 #include "platform/report/Relatorio.h"
+#include "support/FilaImpressoraTeste.h"
 #include "support/RelatorioTeste.h"
 
 #include <QBuffer>
@@ -573,6 +574,34 @@ TEST(ImpressaoRelatorio, TrabalhoRecusadoPeloCupsDaEPrinter) {
     const VariavelAmbienteTeste padrao("LPDEST", fila); // that queue becomes this process's default printer
     EXPECT_EXIT(ImprimeEFinaliza(QString()), ::testing::ExitedWithCode(3),
                 "EPrinter: A impressora \"" + fila.toStdString() + "\" recusou a impress.o");
+}
+
+// The printer is set up once and kept, yet a change of the default printer counts from the next
+// ticket on: the default moves from the shared queue to one of the test's own, which then refuses
+// jobs for one print and takes them again.
+TEST_F(Relatorio, TrocaDaImpressoraPadraoValeNaImpressaoSeguinte) {
+    const QByteArray compartilhada = qgetenv("QIR_CUPS_PRINTER");
+    if (compartilhada.isEmpty() || !FilaImpressoraTeste::Disponivel())
+        GTEST_SKIP() << "no CUPS scheduler: run scripts/start-cups.sh";
+    relatorio.CarregaDoArquivo(ModeloPadrao());
+    {
+        const VariavelAmbienteTeste padrao("LPDEST", compartilhada);
+        const VariavelAmbienteTeste printer("PRINTER", compartilhada);
+        ASSERT_NO_THROW(relatorio.Imprime());
+    }
+    FilaImpressoraTeste fila; // this process's default printer from here on
+    ASSERT_NO_THROW(relatorio.Imprime());
+    EXPECT_EQ(fila.Impressos().size(), 1) << "the print went to the former default printer";
+    fila.Recusa();
+    try {
+        relatorio.Imprime();
+        ADD_FAILURE() << "a queue refusing jobs took the print";
+    } catch (const EPrinter& e) {
+        EXPECT_TRUE(e.Message().contains(fila.Nome())) << e.Message().toStdString();
+    }
+    fila.Aceita();
+    ASSERT_NO_THROW(relatorio.Imprime());
+    EXPECT_EQ(fila.Impressos().size(), 2);
 }
 
 TEST_F(Relatorio, ImprimeNaImpressoraPadraoDoSistema) {

@@ -1,10 +1,21 @@
+#include "data/firebird/Anexo.h"
 #include "data/ufrmDMServer.h"
 #include "data/untFactorySQL.h"
+#include "environment/ProgramaDados.h"
+#include "environment/untFirebird.h"
+#include "environment/untInfoConexao.h"
 #include "queue/untAtend_SenhaCTR.h"
+#include "services/untLib_Funcoes.h"
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"
+#include "support/ProxyTcp.h"
+#include "tools/AdminBanco.h"
 
+#include <QElapsedTimer>
+#include <QFile>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -28,6 +39,29 @@ protected:
     }
     BancoTeste banco;
 };
+
+// Every ticket goes through modules made for the call; they leave their "conexão" line in the log
+// only while tracing is on, so a day of tickets does not fill the log with them.
+TEST_F(SenhaBanco, ModulosDaChamadaSoRegistramNoLogComRastreamento) {
+    const auto linhasDeConexao = [] {
+        QFile log(ArquivoLogDoDia());
+        if (!log.open(QIODevice::ReadOnly))
+            return 0;
+        return static_cast<int>(QString::fromLatin1(log.readAll()).count(QString::fromUtf8("conexão")));
+    };
+    const QString antes = TInfoConexao::GeraLog;
+    for (const auto& [rastreamento, esperaLinhas] : {std::pair{"N", false}, std::pair{"S", true}}) {
+        TInfoConexao::GeraLog = QString::fromLatin1(rastreamento);
+        const int linhas = linhasDeConexao();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_GT(TAtend_SenhaCTR::GeraSenha("CA", "CADASTRO", 0, 1, "S", 0, 0), 0);
+        if (esperaLinhas)
+            EXPECT_GE(linhasDeConexao() - linhas, 3) << "tracing on";
+        else
+            EXPECT_EQ(linhasDeConexao(), linhas) << "tracing off";
+    }
+    TInfoConexao::GeraLog = antes;
+}
 
 TEST_F(SenhaBanco, GeraSenhaDeQuiosque) {
     CapturaMensagens capturadas;
@@ -180,6 +214,99 @@ TEST(SenhaPodeGravar, ListasDeColunasVazias) {
     EXPECT_EQ(senha.LISTA_NULOS, QStringList{"VELHO"});
     EXPECT_TRUE(senha.PodeGravar("A"));
     EXPECT_EQ(senha.SIGLA_SENHA, "A");
+}
+
+} // namespace
+
+namespace {
+
+// A kiosk on a server database reached through a relay of the test's own, so that the test can
+// stall or cut the network; each call to the server is bounded to 1 s.
+class SenhaPelaRede : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!servidor.Disponivel())
+            GTEST_SKIP() << "no Firebird server configured for the tests (QIR_FB_SERVER)";
+        CaminhoBanco.clear(); // the module below is to wait for Conecta
+        rele = std::make_unique<ProxyTcp>(3050);
+        pasta.EscreveArquivo(
+            "KORVA_CLIENTE.INI",
+            QStringLiteral("[GERAL]\nLOG_ATIVO=N\n\n[CLIENTE]\nSERVIDOR=127.0.0.1/%1\nBANCO=%2\n")
+                .arg(rele->Porta())
+                .arg(servidor.Arquivo())
+                .toUtf8());
+        dados = std::make_unique<TProgramaDados>(QString(), "SENHAS");
+        ASSERT_TRUE(dados->Conectado());
+    }
+    void TearDown() override {
+        dados.reset();
+        if (rele)
+            rele->Solta();
+    }
+    QString Numeros() const {
+        TAnexo anexo(TAdminBanco::ParametrosDoLocal(servidor.Local()));
+        TDataSet d =
+            anexo.Consulta("SELECT LIST(NUMERO_SENHA, ',') FROM (SELECT NUMERO_SENHA FROM ATEND_SENHA "
+                           "ORDER BY NUMERO_SENHA)");
+        return d.Fields(0).AsString();
+    }
+
+    VariavelAmbienteTeste prazo{"QIR_DB_CALL_TIMEOUT", "1"};
+    BancoServidorTeste servidor;
+    PastaProgramaTeste pasta;
+    std::unique_ptr<ProxyTcp> rele;
+    std::unique_ptr<TProgramaDados> dados;
+};
+
+// The server went away and came back (every link cut): the first touch afterwards issues its
+// ticket, with no message.
+TEST_F(SenhaPelaRede, PrimeiroToqueDepoisDaVoltaDoServidorEmiteASenha) {
+    ASSERT_GT(TAtend_SenhaCTR::GeraSenha("CA", "CADASTRO", 0, 1, "S", 0, 0), 0);
+    rele->Corta();
+    CapturaMensagens capturadas;
+    CapturaCaixas caixas;
+    EXPECT_GT(TAtend_SenhaCTR::GeraSenha("CA", "CADASTRO", 0, 1, "S", 0, 0), 0);
+    EXPECT_TRUE(capturadas.mensagens.empty()) << capturadas.mensagens.front().texto.toStdString();
+    EXPECT_TRUE(caixas.caixas.empty());
+    EXPECT_EQ(Numeros(), "1,2");
+}
+
+// A network that stops carrying anything: the touch gives up after about the bound, however long
+// the stall lasts, says why, and records nothing; once the network is back the next ticket takes
+// the next number.
+TEST_F(SenhaPelaRede, RedeParadaNaoPrendeOQuiosqueNemDeixaBuraco) {
+    ASSERT_GT(TAtend_SenhaCTR::GeraSenha("CA", "CADASTRO", 0, 1, "S", 0, 0), 0);
+    rele->Trava();
+    std::atomic<bool> fim{false};
+    std::thread soltura([&] { // without a bound the touch would wait for this
+        for (int i = 0; i < 100 && !fim; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        rele->Solta();
+    });
+    CapturaMensagens capturadas;
+    CapturaCaixas caixas;
+    QStringList ditos;
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        EXPECT_EQ(TAtend_SenhaCTR::GeraSenha("CA", "CADASTRO", 0, 1, "S", 0, 0), 0);
+    } catch (const Exception& e) { // the handler of the kiosk tells the customer of these
+        EXPECT_NE(e.Falha(), FalhaConexao::Nenhuma) << e.Message().toStdString();
+        ditos << e.Message();
+    }
+    EXPECT_LT(relogio.elapsed(), 4000);
+    fim = true;
+    soltura.join();
+    for (const auto& m : capturadas.mensagens)
+        ditos << m.texto;
+    for (const auto& c : caixas.caixas)
+        ditos << c.texto;
+    EXPECT_TRUE(ditos.join('\n').contains(QString::fromUtf8("não respondeu em 1 s")))
+        << ditos.join('\n').toStdString();
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200)); // the server is tried again
+    EXPECT_GT(TAtend_SenhaCTR::GeraSenha("CA", "CADASTRO", 0, 1, "S", 0, 0), 0);
+    EXPECT_EQ(Numeros(), "1,2");
 }
 
 } // namespace

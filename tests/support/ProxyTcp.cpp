@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -47,6 +48,13 @@ bool Repassa(int de, int para) {
     return true;
 }
 
+void FechaPar(const std::pair<int, int>& par) {
+    ::shutdown(par.first, SHUT_RDWR);
+    ::shutdown(par.second, SHUT_RDWR);
+    ::close(par.first);
+    ::close(par.second);
+}
+
 } // namespace
 
 ProxyTcp::ProxyTcp(int portaDestino, const QString& endereco)
@@ -72,52 +80,90 @@ void ProxyTcp::Escuta() {
     if (::pipe(m_acorda) != 0)
         throw std::runtime_error("proxy: no pipe");
     m_parar = false;
+    m_cortar = false;
     m_thread = std::thread([this] { Laco(); });
 }
 
 void ProxyTcp::Laco() {
     while (!m_parar) {
+        if (m_cortar) {
+            const std::lock_guard<std::mutex> trava(m_mutex);
+            for (const auto& par : m_pares)
+                FechaPar(par);
+            m_pares.clear();
+            m_cortar = false;
+        }
+        const bool travado = m_travado;
         std::vector<pollfd> fds = {{m_acorda[0], POLLIN, 0}, {m_escuta, POLLIN, 0}};
         for (const auto& [cliente, servidor] : m_pares) {
-            fds.push_back({cliente, POLLIN, 0});
-            fds.push_back({servidor, POLLIN, 0});
+            // Held: nothing is read, so nothing goes through and no end is noticed.
+            fds.push_back({cliente, static_cast<short>(travado ? 0 : POLLIN), 0});
+            fds.push_back({servidor, static_cast<short>(travado ? 0 : POLLIN), 0});
         }
         if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
             return;
-        if (fds[0].revents != 0)
-            return;
+        if (fds[0].revents & POLLIN) {
+            char lixo[64];
+            [[maybe_unused]] const ssize_t n = ::read(m_acorda[0], lixo, sizeof lixo);
+            continue;
+        }
+        if (travado) // a link ended meanwhile is noticed once forwarding resumes
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::lock_guard<std::mutex> trava(m_mutex);
+        std::vector<std::pair<int, int>> vivos;
+        for (size_t i = 0; i < m_pares.size(); ++i) {
+            const auto par = m_pares[i];
+            const short deCliente = fds[2 + 2 * i].revents;
+            const short deServidor = fds[3 + 2 * i].revents;
+            if (travado || ((!deCliente || Repassa(par.first, par.second)) &&
+                            (!deServidor || Repassa(par.second, par.first))))
+                vivos.push_back(par);
+            else
+                FechaPar(par);
+        }
         if (fds[1].revents & POLLIN) {
             const int cliente = ::accept(m_escuta, nullptr, nullptr);
             const int servidor = cliente >= 0 ? Conecta(m_destino) : -1;
             if (servidor >= 0)
-                m_pares.emplace_back(cliente, servidor);
+                vivos.emplace_back(cliente, servidor);
             else if (cliente >= 0)
                 ::close(cliente);
-        }
-        std::vector<std::pair<int, int>> vivos;
-        for (size_t i = 0; i < m_pares.size(); ++i) {
-            const auto [cliente, servidor] = m_pares[i];
-            const short deCliente = fds[2 + 2 * i].revents;
-            const short deServidor = fds[3 + 2 * i].revents;
-            const bool ok =
-                (!deCliente || Repassa(cliente, servidor)) && (!deServidor || Repassa(servidor, cliente));
-            if (ok) {
-                vivos.emplace_back(cliente, servidor);
-            } else {
-                ::close(cliente);
-                ::close(servidor);
-            }
         }
         m_pares = std::move(vivos);
     }
 }
 
+void ProxyTcp::Acorda() {
+    const char um = 1;
+    [[maybe_unused]] const ssize_t n = ::write(m_acorda[1], &um, 1);
+}
+
+void ProxyTcp::Trava() {
+    m_travado = true;
+    Acorda();
+}
+
+void ProxyTcp::Solta() {
+    m_travado = false;
+    Acorda();
+}
+
+void ProxyTcp::Corta() {
+    m_cortar = true;
+    Acorda();
+    // Done once the relay's thread has closed them.
+    while (m_cortar && m_thread.joinable())
+        std::this_thread::yield();
+}
+
+int ProxyTcp::Ligacoes() const {
+    const std::lock_guard<std::mutex> trava(m_mutex);
+    return static_cast<int>(m_pares.size());
+}
+
 void ProxyTcp::Fecha() {
-    for (const auto& [cliente, servidor] : m_pares) {
-        ::shutdown(cliente, SHUT_RDWR);
-        ::close(cliente);
-        ::close(servidor);
-    }
+    for (const auto& par : m_pares)
+        FechaPar(par);
     m_pares.clear();
     for (int* fd : {&m_escuta, &m_acorda[0], &m_acorda[1]}) {
         if (*fd >= 0)
@@ -147,8 +193,7 @@ void ProxyTcp::Derruba() {
     if (!m_thread.joinable())
         return;
     m_parar = true;
-    const char um = 1;
-    [[maybe_unused]] const ssize_t n = ::write(m_acorda[1], &um, 1);
+    Acorda();
     m_thread.join();
     Fecha();
 }

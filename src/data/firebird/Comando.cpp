@@ -175,8 +175,10 @@ TFieldType TipoCampo(const TColuna& c) {
 // Runs one statement; every engine call is checked and a failure thrown as EFirebird.
 class TExecucao final {
 public:
-    TExecucao(IAttachment* att, ITransaction* tra, unsigned charsetId)
-        : m_att(att), m_tra(tra), m_charsetId(charsetId) {}
+    // With `preparados`, the statement is taken from there when it was prepared before, and kept
+    // there after it ran.
+    TExecucao(IAttachment* att, ITransaction* tra, unsigned charsetId, TComandosPreparados* preparados)
+        : m_att(att), m_tra(tra), m_charsetId(charsetId), m_preparados(preparados) {}
 
     qint64 Executa(const QByteArray& sql, const std::vector<TValorEntrada>& valores, TDataSet* destino);
 
@@ -190,9 +192,12 @@ private:
     QVariant LeValor(const TColuna& c);
     QByteArray LeBlob(const ISC_QUAD& id);
 
+    qint64 Roda(IStatement* comando, const std::vector<TValorEntrada>& valores, TDataSet* destino);
+
     IAttachment* m_att;
     ITransaction* m_tra;
     unsigned m_charsetId;
+    TComandosPreparados* m_preparados;
     TStatus m_status;
     TRef<IMessageMetadata> m_metaEntrada;
     std::vector<unsigned char> m_entrada;
@@ -202,10 +207,32 @@ private:
 
 qint64 TExecucao::Executa(const QByteArray& sql, const std::vector<TValorEntrada>& valores,
                           TDataSet* destino) {
+    // Statements kept prepared run in a read-only transaction, which a second run cannot harm: one
+    // that fails is prepared again, so that a real failure (a dead link) shows as what it is.
+    if (IStatement* preparado = m_preparados ? m_preparados->Obtem(sql) : nullptr) {
+        try {
+            return Roda(preparado, valores, destino);
+        } catch (const EFirebird&) {
+            m_preparados->Esquece(sql);
+        }
+    }
     TRef<IStatement> comando(m_att->prepare(&m_status, m_tra, static_cast<unsigned>(sql.size()),
                                             sql.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA));
     Verifica();
-    MontaEntrada(comando.get(), valores);
+    const qint64 linhas = Roda(comando.get(), valores, destino);
+    if (m_preparados) {
+        m_preparados->Guarda(sql, comando.get());
+    } else {
+        comando->free(&m_status);
+        Verifica();
+    }
+    comando.Solta();
+    return linhas;
+}
+
+qint64 TExecucao::Roda(IStatement* comando, const std::vector<TValorEntrada>& valores, TDataSet* destino) {
+    m_colunas.clear();
+    MontaEntrada(comando, valores);
     TRef<IMessageMetadata> metaSaida(comando->getOutputMetadata(&m_status));
     Verifica();
     DescreveSaida(metaSaida.get(), destino);
@@ -236,9 +263,6 @@ qint64 TExecucao::Executa(const QByteArray& sql, const std::vector<TValorEntrada
         linhas = static_cast<qint64>(comando->getAffectedRecords(&m_status));
         Verifica();
     }
-    comando->free(&m_status);
-    Verifica();
-    comando.Solta();
     if (destino)
         destino->First();
     return linhas;
@@ -511,11 +535,39 @@ qint64 TTransacao::ExecutaSql(const QString& sql, const QVariantList& parametros
     const TCharset charset = CharsetConexao(anexo.Parametros().charset);
     const QByteArray texto = Codifica(sql, charset);
     const std::vector<TValorEntrada> valores = PreparaValores(parametros, charset);
+    qint64 linhas = 0;
     try {
-        TExecucao execucao(anexo.Interface(), m_tra, charset.id);
-        return execucao.Executa(texto, valores, destino);
-    } catch (const EFirebird& erro) {
+        anexo.ComPrazo([&] {
+            TExecucao execucao(anexo.Interface(), m_tra, charset.id,
+                               m_reusaComandos ? anexo.m_preparados.get() : nullptr);
+            linhas = execucao.Executa(texto, valores, destino);
+        });
+    } catch (EFirebird& erro) {
         anexo.Falhou(erro);
+        MarcaSeSomenteLeitura(erro);
+        throw;
+    }
+    return linhas;
+}
+
+void TTransacao::ExecutaImediato(const QString& sql) {
+    TAnexo& anexo = AnexoAtivo();
+    if (!Ativa())
+        throw EFirebird(QStringLiteral("Nenhuma transação ativa."));
+    const QByteArray texto = Codifica(sql, CharsetConexao(anexo.Parametros().charset));
+    try {
+        anexo.ComPrazo([&] {
+            TStatus status;
+            ITransaction* depois =
+                anexo.Interface()->execute(&status, m_tra, static_cast<unsigned>(texto.size()),
+                                           texto.constData(), 3, nullptr, nullptr, nullptr, nullptr);
+            anexo.Verifica(status);
+            if (depois != m_tra)
+                throw EFirebird(QStringLiteral("Um comando de transação não cabe num script: %1").arg(sql));
+        });
+    } catch (EFirebird& erro) {
+        anexo.Falhou(erro);
+        MarcaSeSomenteLeitura(erro);
         throw;
     }
 }

@@ -31,10 +31,16 @@ public:
     bool ExcecaoDoBanco(const QString& nome) const;
     FalhaConexao Falha() const override;
 
+    // The failed operation certainly changed nothing in the database: it failed while starting a
+    // transaction, or inside a read-only one. Such an operation may run again on a new connection.
+    bool SemEfeito() const { return m_semEfeito; }
+    void MarcaSemEfeito() { m_semEfeito = true; }
+
 private:
     std::vector<long> m_codigos;
     QString m_sqlState;
     ClasseErroFirebird m_classe;
+    bool m_semEfeito = false;
 };
 
 // The class of an error given its codes. `anexando`: the error came from an attach (a network

@@ -1,6 +1,7 @@
 #include "Interno.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <ibase.h>
 #include <vector>
 
@@ -64,6 +65,56 @@ EFirebird TStatus::Erro(bool anexando) {
 void TStatus::Verifica(bool anexando) {
     if (Falhou())
         throw Erro(anexando);
+}
+
+namespace {
+void LiberaComando(Firebird::IStatement* comando, bool ligacaoPerdida) {
+    if (!ligacaoPerdida) {
+        TStatus status;
+        comando->free(&status); // releases it as well
+        if (!status.Falhou())
+            return;
+    }
+    comando->release();
+}
+} // namespace
+
+TComandosPreparados::~TComandosPreparados() {
+    Libera(true);
+}
+
+Firebird::IStatement* TComandosPreparados::Obtem(const QByteArray& sql) {
+    for (auto it = m_comandos.begin(); it != m_comandos.end(); ++it) {
+        if (it->first != sql)
+            continue;
+        std::rotate(it, it + 1, m_comandos.end()); // now the most recently used
+        return m_comandos.back().second;
+    }
+    return nullptr;
+}
+
+void TComandosPreparados::Guarda(const QByteArray& sql, Firebird::IStatement* comando) {
+    if (m_comandos.size() >= kMaximo) {
+        LiberaComando(m_comandos.front().second, false);
+        m_comandos.erase(m_comandos.begin());
+    }
+    m_comandos.emplace_back(sql, comando);
+}
+
+void TComandosPreparados::Esquece(const QByteArray& sql) {
+    for (auto it = m_comandos.begin(); it != m_comandos.end(); ++it) {
+        if (it->first == sql) {
+            LiberaComando(it->second, false);
+            m_comandos.erase(it);
+            return;
+        }
+    }
+}
+
+void TComandosPreparados::Libera(bool ligacaoPerdida) {
+    for (const auto& [sql, comando] : m_comandos)
+        LiberaComando(comando, ligacaoPerdida);
+    m_comandos.clear();
 }
 
 TCharset CharsetConexao(const QString& nome) {

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 #include <firebird/Interface.h>
+#include <utility>
+#include <vector>
 
 namespace FbInterno {
 
@@ -54,6 +56,29 @@ public:
 
 private:
     T* m_p;
+};
+
+// Statements prepared once and run again by their text: the queries of an attachment's read-only
+// transaction, where the same reads come back on every ticket. A few are kept, the least recently
+// used leaves first. A statement that failed is not kept.
+class TComandosPreparados final {
+public:
+    TComandosPreparados() = default;
+    ~TComandosPreparados();
+    TComandosPreparados(const TComandosPreparados&) = delete;
+    TComandosPreparados& operator=(const TComandosPreparados&) = delete;
+
+    // The statement prepared for this text, or null.
+    Firebird::IStatement* Obtem(const QByteArray& sql);
+    // Keeps a statement that has just run (takes it over).
+    void Guarda(const QByteArray& sql, Firebird::IStatement* comando);
+    void Esquece(const QByteArray& sql);
+    // Frees them all on the server; with `ligacaoPerdida` only lets go of them here.
+    void Libera(bool ligacaoPerdida = false);
+
+private:
+    static constexpr size_t kMaximo = 8;
+    std::vector<std::pair<QByteArray, Firebird::IStatement*>> m_comandos; // oldest use first
 };
 
 // Character sets the layer converts itself.

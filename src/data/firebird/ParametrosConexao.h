@@ -11,6 +11,9 @@ struct TParametrosConexao {
     QString senha;
     QString papel;   // SQL role; empty for none
     QString charset; // connection character set: ISO8859_1, UTF8 or NONE (empty = NONE)
+    // How long one call to a server may block (attach included) before the link is cut, in
+    // milliseconds; 0: no bound. Embedded locations have no link to cut and ignore it.
+    int prazoMs = 0;
 
     bool Embutido() const { return LocalEmbutido(local); }
 

@@ -30,8 +30,8 @@ void TAnexoDoPool::Descarta() {
 
 // --- TPoolAnexos -----------------------------------------------------------------------------
 
-TPoolAnexos::TPoolAnexos(int maximoOciososPorBanco)
-    : m_maximo(static_cast<size_t>(std::max(0, maximoOciososPorBanco))) {}
+TPoolAnexos::TPoolAnexos(int maximoOciososPorBanco, std::chrono::milliseconds confianca)
+    : m_maximo(static_cast<size_t>(std::max(0, maximoOciososPorBanco))), m_confianca(confianca) {}
 
 TPoolAnexos::~TPoolAnexos() {
     Esvazia();
@@ -43,23 +43,27 @@ TPoolAnexos& TPoolAnexos::Global() {
 }
 
 TPoolAnexos::TChave TPoolAnexos::Chave(const TParametrosConexao& p) {
-    return {p.local, p.usuario.toUpper(), p.senha, p.papel.toUpper(), p.charset.trimmed().toUpper()};
+    return {p.local,           p.usuario.toUpper(),           p.senha,
+            p.papel.toUpper(), p.charset.trimmed().toUpper(), p.prazoMs};
 }
 
-std::unique_ptr<TAnexo> TPoolAnexos::RetiraOcioso(const TChave& chave) {
+std::pair<std::unique_ptr<TAnexo>, bool> TPoolAnexos::RetiraOcioso(const TChave& chave) {
     const std::lock_guard<std::mutex> trava(m_mutex);
     const auto it = m_ociosos.find(chave);
     if (it == m_ociosos.end() || it->second.empty())
-        return nullptr;
-    std::unique_ptr<TAnexo> anexo = std::move(it->second.back());
+        return {nullptr, false};
+    TOcioso ocioso = std::move(it->second.back());
     it->second.pop_back();
-    return anexo;
+    return {std::move(ocioso.anexo), ocioso.desde.elapsed() >= m_confianca.count()};
 }
 
 TAnexoDoPool TPoolAnexos::Obtem(const TParametrosConexao& parametros) {
     const TChave chave = Chave(parametros);
-    while (std::unique_ptr<TAnexo> anexo = RetiraOcioso(chave)) {
-        if (anexo->Ping())
+    for (;;) {
+        auto [anexo, testar] = RetiraOcioso(chave);
+        if (!anexo)
+            break;
+        if (!testar || anexo->Ping())
             return TAnexoDoPool(this, std::move(anexo));
     } // a dead one is detached as it goes out of scope
     return TAnexoDoPool(this, std::make_unique<TAnexo>(parametros));
@@ -70,16 +74,28 @@ void TPoolAnexos::Recebe(std::unique_ptr<TAnexo> anexo) {
         return; // detached here
     const std::lock_guard<std::mutex> trava(m_mutex);
     auto& lista = m_ociosos[Chave(anexo->Parametros())];
-    if (lista.size() < m_maximo)
-        lista.push_back(std::move(anexo));
+    if (lista.size() < m_maximo) {
+        lista.push_back({std::move(anexo), QElapsedTimer()});
+        lista.back().desde.start();
+    }
     // One too many is detached when `anexo` goes, after the lock is released.
 }
 
 void TPoolAnexos::Esvazia() {
-    std::map<TChave, std::vector<std::unique_ptr<TAnexo>>> ociosos;
+    std::map<TChave, std::vector<TOcioso>> ociosos;
     {
         const std::lock_guard<std::mutex> trava(m_mutex);
         ociosos.swap(m_ociosos);
+    }
+}
+
+void TPoolAnexos::Esvazia(const TParametrosConexao& parametros) {
+    std::vector<TOcioso> ociosos;
+    {
+        const std::lock_guard<std::mutex> trava(m_mutex);
+        const auto it = m_ociosos.find(Chave(parametros));
+        if (it != m_ociosos.end())
+            ociosos.swap(it->second);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "data/firebird/Anexo.h"
 
+#include <QElapsedTimer>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -40,13 +42,16 @@ private:
     std::unique_ptr<TAnexo> m_anexo;
 };
 
-// Warm attachments kept per (location, user, password, role, character set), so a short call
-// costs no attach. An idle attachment is pinged before it is lent and replaced when dead (a
-// server restart or a killed attachment is never handed out). Safe to use from several threads;
-// each lent attachment belongs to one thread at a time.
+// Warm attachments kept per (location, user, password, role, character set, bound), so a short
+// call costs no attach. An attachment that has been idle for longer than `confianca` is pinged
+// before it is lent and replaced when dead (after a server restart or a killed attachment); one
+// handed back moments ago is lent without that round trip, and a link that died meanwhile shows
+// at its first call, where the connection component attaches anew (TSQLConnection). Safe to use
+// from several threads; each lent attachment belongs to one thread at a time.
 class TPoolAnexos final {
 public:
-    explicit TPoolAnexos(int maximoOciososPorBanco = 4);
+    explicit TPoolAnexos(int maximoOciososPorBanco = 4,
+                         std::chrono::milliseconds confianca = std::chrono::milliseconds(1000));
     ~TPoolAnexos();
     TPoolAnexos(const TPoolAnexos&) = delete;
     TPoolAnexos& operator=(const TPoolAnexos&) = delete;
@@ -59,16 +64,24 @@ public:
     TAnexoDoPool Obtem(const TParametrosConexao& parametros);
     // Detaches every idle attachment (tests, shutdown). Lent ones come back as usual.
     void Esvazia();
+    // Detaches the idle attachments to one database (its server went away: they are dead too).
+    void Esvazia(const TParametrosConexao& parametros);
     int Ociosos() const;
 
 private:
     friend class TAnexoDoPool;
-    using TChave = std::tuple<QString, QString, QString, QString, QString>;
+    using TChave = std::tuple<QString, QString, QString, QString, QString, int>;
+    struct TOcioso {
+        std::unique_ptr<TAnexo> anexo;
+        QElapsedTimer desde;
+    };
     static TChave Chave(const TParametrosConexao& p);
-    std::unique_ptr<TAnexo> RetiraOcioso(const TChave& chave);
+    // The most recently returned idle attachment and whether it needs a ping.
+    std::pair<std::unique_ptr<TAnexo>, bool> RetiraOcioso(const TChave& chave);
     void Recebe(std::unique_ptr<TAnexo> anexo);
 
     const size_t m_maximo;
+    const std::chrono::milliseconds m_confianca;
     mutable std::mutex m_mutex;
-    std::map<TChave, std::vector<std::unique_ptr<TAnexo>>> m_ociosos;
+    std::map<TChave, std::vector<TOcioso>> m_ociosos;
 };

@@ -57,11 +57,23 @@ void TTransacao::Inicia() {
         throw EFirebird(QStringLiteral("A transação já está ativa."));
     TAnexo& anexo = AnexoAtivo();
     TStatus status;
+    try {
+        anexo.ComPrazo([&] {
+            if (m_acesso == TAcessoTransacao::SomenteLeitura)
+                m_tra = anexo.Interface()->startTransaction(&status, sizeof kTpbLeitura, kTpbLeitura);
+            else
+                m_tra = anexo.Interface()->startTransaction(&status, sizeof kTpb, kTpb);
+            anexo.Verifica(status);
+        });
+    } catch (EFirebird& erro) {
+        erro.MarcaSemEfeito(); // nothing was started, so nothing was done
+        throw;
+    }
+}
+
+void TTransacao::MarcaSeSomenteLeitura(EFirebird& erro) const {
     if (m_acesso == TAcessoTransacao::SomenteLeitura)
-        m_tra = anexo.Interface()->startTransaction(&status, sizeof kTpbLeitura, kTpbLeitura);
-    else
-        m_tra = anexo.Interface()->startTransaction(&status, sizeof kTpb, kTpb);
-    anexo.Verifica(status);
+        erro.MarcaSemEfeito();
 }
 
 void TTransacao::Termina() {
@@ -73,36 +85,48 @@ void TTransacao::Termina() {
 void TTransacao::Commit() {
     if (!Ativa())
         throw EFirebird(QStringLiteral("Nenhuma transação ativa para confirmar."));
-    TStatus status;
-    m_tra->commit(&status);
-    if (!status.Falhou()) {
-        m_tra = nullptr; // commit() released it
-        return;
+    try {
+        AnexoAtivo().ComPrazo([this] {
+            TStatus status;
+            m_tra->commit(&status);
+            if (status.Falhou())
+                throw status.Erro();
+        });
+    } catch (EFirebird& erro) {
+        // A failed commit leaves the transaction open for a rollback, unless the link is gone.
+        MarcaSeSomenteLeitura(erro);
+        if (m_anexo)
+            m_anexo->Falhou(erro);
+        if (erro.Classe() == ClasseErroFirebird::Perdida)
+            Termina();
+        throw;
     }
-    // A failed commit leaves the transaction open for a rollback, unless the link is gone.
-    const EFirebird erro = status.Erro();
-    if (m_anexo)
-        m_anexo->Falhou(erro);
-    if (erro.Classe() == ClasseErroFirebird::Perdida)
-        Termina();
-    throw erro;
+    m_tra = nullptr; // commit() released it
 }
 
 void TTransacao::Rollback() {
     if (!Ativa())
         return;
-    TStatus status;
-    m_tra->rollback(&status);
-    if (!status.Falhou()) {
-        m_tra = nullptr; // rollback() released it
+    try {
+        const auto desfaz = [this] {
+            TStatus status;
+            m_tra->rollback(&status);
+            if (status.Falhou())
+                throw status.Erro();
+        };
+        if (m_anexo && m_anexo->Interface())
+            m_anexo->ComPrazo(desfaz);
+        else
+            desfaz();
+    } catch (const EFirebird& erro) {
+        Termina();
+        if (m_anexo)
+            m_anexo->Falhou(erro);
+        if (erro.Classe() != ClasseErroFirebird::Perdida)
+            throw;
         return;
     }
-    const EFirebird erro = status.Erro();
-    Termina();
-    if (m_anexo)
-        m_anexo->Falhou(erro);
-    if (erro.Classe() != ClasseErroFirebird::Perdida)
-        throw erro;
+    m_tra = nullptr; // rollback() released it
 }
 
 qint64 TTransacao::Executa(const QString& sql, const QVariantList& parametros) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DataSet.h"
+#include "data/firebird/ErroFirebird.h"
 
 #include <QVariantList>
 
@@ -24,7 +25,8 @@ public:
     TTransacao(const TTransacao&) = delete;
     TTransacao& operator=(const TTransacao&) = delete;
 
-    // Starts again after Commit() or Rollback().
+    // Starts again after Commit() or Rollback(). A failure here is marked SemEfeito, as is any
+    // failure of a read-only transaction.
     void Inicia();
     void Commit();
     // A connection that is already lost leaves nothing to undo: the transaction just ends.
@@ -36,6 +38,9 @@ public:
     // BLOB parameter takes texts and bytes of any length. Returns the rows affected; the rows a
     // statement returns (a selectable procedure) are all fetched, dropped and counted.
     qint64 Executa(const QString& sql, const QVariantList& parametros = {});
+    // Runs one statement without parameters, rows or a count, prepared and run in one call (one
+    // round trip to a server instead of two).
+    void ExecutaImediato(const QString& sql);
     // Runs one statement and returns all its rows, positioned on the first. EXECUTE PROCEDURE
     // and INSERT ... RETURNING give their single row.
     TDataSet Consulta(const QString& sql, const QVariantList& parametros = {});
@@ -47,11 +52,14 @@ public:
 private:
     friend class TAnexo;
     qint64 ExecutaSql(const QString& sql, const QVariantList& parametros, TDataSet* destino);
+    // A read-only transaction changes nothing, whatever failed in it.
+    void MarcaSeSomenteLeitura(EFirebird& erro) const;
     TAnexo& AnexoAtivo();
     void Termina();
     void Desregistra();
 
     TAnexo* m_anexo;
     TAcessoTransacao m_acesso;
+    bool m_reusaComandos = false; // keeps its statements prepared on the attachment
     Firebird::ITransaction* m_tra = nullptr;
 };

@@ -5,21 +5,21 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopeGuard>
 #include <cups/cups.h>
 
 namespace {
 
-QPrinterInfo ImpressoraDoModelo(const QString& nome) {
-    if (EhImpressoraPadrao(nome)) {
-        const QPrinterInfo padrao = QPrinterInfo::defaultPrinter();
-        if (padrao.isNull())
-            throw EPrinter(QStringLiteral("Nenhuma impressora padrão instalada"));
-        return padrao;
-    }
-    const QPrinterInfo escolhida = QPrinterInfo::printerInfo(nome);
-    if (escolhida.isNull())
-        throw EPrinter(QStringLiteral("A impressora \"%1\" não está instalada").arg(nome));
-    return escolhida;
+// The name of the printer a template prints on. The default one is asked of the print system for
+// every print (one destination, a fraction of listing every printer), so that a change of the
+// default printer is seen at the next ticket.
+QString NomeDaImpressora(const QString& nomeNoModelo) {
+    if (!EhImpressoraPadrao(nomeNoModelo))
+        return nomeNoModelo.trimmed();
+    const TEstadoImpressora padrao = ConsultaEstadoImpressora(nomeNoModelo);
+    if (!padrao.Existe)
+        throw EPrinter(QStringLiteral("Nenhuma impressora padrão instalada"));
+    return padrao.Nome;
 }
 
 // QPainter::end() hands the document to CUPS but ignores its answer, so a refused job (a queue
@@ -49,17 +49,38 @@ void TfrxReport::ConfiguraImpressora(QPrinter& impressora) const {
                                               : QFileInfo(m_arquivo).completeBaseName());
 }
 
+QPrinter& TfrxReport::Impressora() {
+    const QString nome = NomeDaImpressora(m_opcoes.Printer);
+    if (m_impressora && m_impressora->printerName() == nome)
+        return *m_impressora;
+    m_impressora.reset();
+    const QPrinterInfo destino = QPrinterInfo::printerInfo(nome);
+    if (destino.isNull())
+        throw EPrinter(EhImpressoraPadrao(m_opcoes.Printer)
+                           ? QStringLiteral("Nenhuma impressora padrão instalada")
+                           : QStringLiteral("A impressora \"%1\" não está instalada").arg(nome));
+    m_impressora = std::make_unique<QPrinter>(destino, QPrinter::HighResolution);
+    return *m_impressora;
+}
+
+void TfrxReport::EsqueceImpressora() {
+    m_impressora.reset();
+}
+
 void TfrxReport::Imprime() {
     PreparaSeVazio();
-    const QPrinterInfo destino = ImpressoraDoModelo(m_opcoes.Printer);
-    QPrinter impressora(destino, QPrinter::HighResolution);
+    QPrinter& impressora = Impressora();
+    // A printer whose job failed is set up afresh next time.
+    auto esquece = qScopeGuard([this] { EsqueceImpressora(); });
     ConfiguraImpressora(impressora);
     QPainter pintor;
     if (!pintor.begin(&impressora))
         throw EPrinter(QStringLiteral("Não foi possível iniciar a impressão na impressora \"%1\"")
-                           .arg(destino.printerName()));
+                           .arg(impressora.printerName()));
     DesenhaPaginas(impressora, pintor);
     if (!pintor.end())
-        throw EPrinter(QStringLiteral("A impressão na impressora \"%1\" falhou").arg(destino.printerName()));
+        throw EPrinter(
+            QStringLiteral("A impressão na impressora \"%1\" falhou").arg(impressora.printerName()));
     ConfirmaTrabalhoAceito(impressora);
+    esquece.dismiss();
 }

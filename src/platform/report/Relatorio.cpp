@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>

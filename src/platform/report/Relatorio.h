@@ -93,7 +93,11 @@ public:
     // Prints every prepared page on the template's printer (the system's default one unless the
     // template names another), with the template's copies and no dialog. Raises EPrinter when
     // there is no such printer or the print system did not accept the job.
+    // The printer is set up once and kept for the next prints; before each print one short
+    // question to the print system tells whether the default printer is still the same one.
     void Imprime();
+    // Forgets the printer set up by the last print: the next one sets it up afresh.
+    void EsqueceImpressora();
     // Paper of the first prepared page, full page without margins, the template's copies.
     void ConfiguraImpressora(QPrinter& impressora) const;
 
@@ -108,6 +112,7 @@ private:
     void AvisaUmaVez(const QString& texto);
     void PreparaSeVazio();
     void DesenhaPaginas(QPagedPaintDevice& dispositivo, QPainter& pintor);
+    QPrinter& Impressora();
     const PaginaPreparada& Preparada(int pagina) const;
     const TfrxView* ObjetoPreparado(const QString& nome, int pagina, QRectF* caixa) const;
 
@@ -117,6 +122,7 @@ private:
     TfrxReportOptions m_opcoesRelatorio;
     std::vector<PaginaPreparada> m_preparadas;
     QSet<QString> m_avisados;
+    std::unique_ptr<QPrinter> m_impressora; // the last print's, for the next
 };
 
 // The platform's checked cast: null stays null, a text object passes, anything else raises
