@@ -19,6 +19,16 @@ namespace {
 const QFile::Permissions kExecutavel =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup;
 
+// The stand-in's SUBSTITUTO.TXT once it is there: the stand-in takes the lock before it writes the
+// file, so whoever waited for the lock may get there first.
+QString MarcaDoSubstituto(const PastaProgramaTeste& pasta) {
+    QElapsedTimer espera;
+    espera.start();
+    while (!QFile::exists(pasta.Caminho("SUBSTITUTO.TXT")) && espera.elapsed() < 20000)
+        QThread::msleep(50);
+    return pasta.LeArquivo("SUBSTITUTO.TXT");
+}
+
 // A program folder with its TEMP folder and a lock folder of its own; the stand-in of a new
 // kiosk version takes its lock there.
 class Substituicao : public ::testing::Test {
@@ -107,7 +117,7 @@ TEST_F(Substituicao, AjudanteIniciaANovaVersaoQuandoOAntigoTermina) {
     pasta.EscreveArquivo("TEMP/VERSAO_RECUSADA.TXT", "8.0.0.0");
     EXPECT_EQ(ConcluiSubstituicao(s, ProcessoQueTermina()), TResultadoConclusao::NovaVersaoIniciada);
 
-    const QStringList marca = pasta.LeArquivo("SUBSTITUTO.TXT").split('\n');
+    const QStringList marca = MarcaDoSubstituto(pasta).split('\n');
     ASSERT_GE(marca.size(), 3);
     EXPECT_EQ(marca[1] + '/', pasta.Pasta()); // started in the program's folder
     EXPECT_EQ(marca[2], "trava");
@@ -167,11 +177,7 @@ TEST_F(Substituicao, NovaVersaoQueNaoIniciaDevolveAAnterior) {
             << log.toStdString();
 
         // The restored program started in its folder.
-        QElapsedTimer espera;
-        espera.start();
-        while (!QFile::exists(propria.Caminho("SUBSTITUTO.TXT")) && espera.elapsed() < 20000)
-            QThread::msleep(50);
-        const qint64 pid = propria.LeArquivo("SUBSTITUTO.TXT").section('\n', 0, 0).toLongLong();
+        const qint64 pid = MarcaDoSubstituto(propria).section('\n', 0, 0).toLongLong();
         EXPECT_GT(pid, 0);
         propria.EscreveArquivo("PARAR", "");
         if (pid > 0)

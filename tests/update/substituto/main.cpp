@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QSaveFile>
 #include <QThread>
 
 int main(int argc, char** argv) {
@@ -17,14 +18,16 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv); // the desktop's name, as the kiosk sees it
     TInstanciaUnica instancia(QStringLiteral("korva-qir-senhas"));
     const bool trava = instancia.Adquire();
-    QFile marca(QStringLiteral("SUBSTITUTO.TXT"));
+    // Whole or not there: the tests read it as soon as it exists.
+    QSaveFile marca(QStringLiteral("SUBSTITUTO.TXT"));
     if (!marca.open(QIODevice::WriteOnly))
         return 3;
     marca.write(QStringLiteral("%1\n%2\n%3\n")
                     .arg(QCoreApplication::applicationPid())
                     .arg(QDir::currentPath(), trava ? QStringLiteral("trava") : QStringLiteral("sem trava"))
                     .toUtf8());
-    marca.close();
+    if (!marca.commit())
+        return 3;
     if (!trava)
         return 0;
     QElapsedTimer relogio;
