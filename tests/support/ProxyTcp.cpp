@@ -94,11 +94,13 @@ void ProxyTcp::Laco() {
             else if (cliente >= 0)
                 ::close(cliente);
         }
+        // Only the pairs that were polled have results; one accepted just now waits for the next round.
+        const size_t sondados = (fds.size() - 2) / 2;
         std::vector<std::pair<int, int>> vivos;
         for (size_t i = 0; i < m_pares.size(); ++i) {
             const auto [cliente, servidor] = m_pares[i];
-            const short deCliente = fds[2 + 2 * i].revents;
-            const short deServidor = fds[3 + 2 * i].revents;
+            const short deCliente = i < sondados ? fds[2 + 2 * i].revents : 0;
+            const short deServidor = i < sondados ? fds[3 + 2 * i].revents : 0;
             const bool ok =
                 (!deCliente || Repassa(cliente, servidor)) && (!deServidor || Repassa(servidor, cliente));
             if (ok) {
