@@ -7,7 +7,6 @@
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"
 
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,42 +65,30 @@ TEST_F(DMServerTeste, GeradoresEVersoes) {
     EXPECT_EQ(DMServer->RetornaUltimaVersaoModulo("senhas2"), ""); // stored in lower case never matches
 }
 
-// Only a generator the database lacks gets the generator message; a connection that is refused or
-// lost reaches the caller as what it is.
+// Only a generator the database lacks gets the generator message; a refused connection reaches the
+// caller as what it is.
 TEST_F(DMServerTeste, FalhaDeConexaoNoGeneratorNaoViraGeneratorInexistente) {
     CapturaCaixas caixas;
     TSQLConnection* conexao = DMServer->SQLConnectionServer;
-    const struct {
-        const char* caso;
-        std::function<void()> derruba;
-        ClasseErroFirebird classe;
-    } casos[] = {
-        {"perdida",
-         [&] {
-             const QString id =
-                 conexao->Consulta("SELECT CURRENT_CONNECTION FROM RDB$DATABASE").Fields(0).AsString();
-             banco.Executa("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + id);
-         },
-         ClasseErroFirebird::Perdida},
-        {"recusada",
-         [&] {
-             conexao->Close();
-             conexao->Parametros.local = "localhost/3059:/tmp/qir-nada.fdb";
-         },
-         ClasseErroFirebird::Recusada},
-    };
-    for (const auto& c : casos) {
-        c.derruba();
-        try {
-            DMServer->RetornaValorGenerator("GEN_ID_ATEND_SENHA", 1);
-            ADD_FAILURE() << c.caso << ": no error";
-        } catch (const EFirebird& e) {
-            EXPECT_EQ(e.Classe(), c.classe) << c.caso << ": " << e.Message().toStdString();
-            EXPECT_FALSE(e.Message().contains("Generator")) << c.caso;
-        }
-        EXPECT_TRUE(caixas.caixas.empty()) << c.caso;
-        EXPECT_FALSE(DMServer->SQLDSGenerator->Active()) << c.caso;
+
+    // A link killed while idle is replaced before the lookup: the number comes, no message.
+    const QString id = conexao->Consulta("SELECT CURRENT_CONNECTION FROM RDB$DATABASE").Fields(0).AsString();
+    banco.Executa("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + id);
+    EXPECT_GT(DMServer->RetornaValorGenerator("GEN_ID_ATEND_SENHA", 1), 0);
+    EXPECT_TRUE(caixas.caixas.empty());
+
+    // A server that refuses the connection reaches the caller as that, not as a missing generator.
+    conexao->Close();
+    conexao->Parametros.local = "localhost/3059:/tmp/qir-nada.fdb";
+    try {
+        DMServer->RetornaValorGenerator("GEN_ID_ATEND_SENHA", 1);
+        ADD_FAILURE() << "no error";
+    } catch (const EFirebird& e) {
+        EXPECT_EQ(e.Classe(), ClasseErroFirebird::Recusada) << e.Message().toStdString();
+        EXPECT_FALSE(e.Message().contains("Generator"));
     }
+    EXPECT_TRUE(caixas.caixas.empty());
+    EXPECT_FALSE(DMServer->SQLDSGenerator->Active());
 }
 
 TEST_F(DMServerTeste, UsuariosPermissoesEAcessoPorIP) {
