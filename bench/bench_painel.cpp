@@ -8,7 +8,6 @@
 // The template database: $QIR_BANCO_MODELO, else the tests' one in the build tree, else one made
 // here with the admin tool.
 
-#include "suporte/Bancada.h"
 #include "data/ConexaoSQL.h"
 #include "data/firebird/Anexo.h"
 #include "data/firebird/PoolAnexos.h"
@@ -19,6 +18,7 @@
 #include "platform/gui/Aplicacao.h"
 #include "services/MensagensNoTerminal.h"
 #include "services/untLib_Funcoes.h"
+#include "suporte/Bancada.h"
 #include "tools/AdminBanco.h"
 
 #include <QDir>
