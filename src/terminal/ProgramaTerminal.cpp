@@ -4,6 +4,7 @@
 #include "data/ufrmDMServer.h"
 #include "environment/ProgramaDados.h"
 #include "environment/untInfoConexao.h"
+#include "platform/SinalEncerramento.h"
 #include "platform/gui/Aplicacao.h"
 #include "platform/gui/CaixaMensagem.h"
 #include "platform/gui/InstanciaUnica.h"
@@ -54,6 +55,11 @@ int ExecutaComando(const TOpcoesTerminal& opcoes, const TProgramaDados& dados,
 }
 
 int ExecutaJanela(TAplicacaoQt& app, TTerminalAtendimento& terminal) {
+    // A session's end (SIGTERM) or Ctrl+C closes the window. Installed after the first connection,
+    // whose database library puts handlers of its own in place, and before the desktop's lock, so
+    // that a window holding the lock always ends cleanly.
+    TSinalEncerramento sinais;
+    QObject::connect(&sinais, &TSinalEncerramento::Encerrar, &app, [] { QCoreApplication::exit(0); });
     // Two windows of one terminal on one desktop would only confuse the attendant.
     TInstanciaUnica instancia(
         QStringLiteral("korva-qir-terminal-") +
@@ -69,7 +75,7 @@ int ExecutaJanela(TAplicacaoQt& app, TTerminalAtendimento& terminal) {
     janela.OuveAvisos(avisos);
     avisos.Inicia();
     janela.show();
-    return app.exec();
+    return TSinalEncerramento::Recebido() != 0 ? CodigoSaida::kOk : app.exec();
 }
 
 } // namespace

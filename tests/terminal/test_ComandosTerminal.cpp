@@ -1,11 +1,15 @@
 // qir-terminal's command form, run as the program it is, on a copy of the demo office (terminal 1:
 // MAC 02-00-00-00-00-01, mode TD, types CA, IN and AP).
+#include "platform/gui/InstanciaUnica.h"
 #include "support/BancoTeste.h"
 #include "support/ImpressaoQt.h"
 #include "support/Programa.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -122,9 +126,10 @@ TEST_F(ComandosTerminal, ChamarNovamenteAteOLimite) {
         const SaidaPrograma s = Terminal({"recall"});
         EXPECT_EQ(s.codigo, codigo) << s.erros.toStdString();
         EXPECT_EQ(s.Linhas(), codigo == 0 ? QStringList({"1 CA-1 "}) : QStringList());
-        if (codigo == 5)
+        if (codigo == 5) {
             EXPECT_TRUE(s.erros.contains(QString::fromUtf8("o limite do escritório é 2")))
                 << s.erros.toStdString();
+        }
     }
     EXPECT_EQ(
         banco.Valor("SELECT LIST(TIPO, '') FROM (SELECT TIPO FROM ATEND_CHAMADA ORDER BY ID_ATEND_CHAMADA)"),
@@ -145,6 +150,27 @@ TEST_F(ComandosTerminal, OutroTerminalChamando) {
     EXPECT_TRUE(s.erros.contains("Outro terminal estava chamando"));
     EXPECT_EQ(Status(1), "A:0:--");
     EXPECT_EQ(banco.Valor("SELECT COMPUTADOR FROM SEMAFORO"), "OUTRA");
+}
+
+// The attendant window ends cleanly on a session's stop or Ctrl+C, and gives its desktop lock back.
+TEST_F(ComandosTerminal, JanelaTerminaComSinalDeEncerramento) {
+    const QString trava = TInstanciaUnica("korva-qir-terminal-02_00_00_00_00_01").CaminhoTrava();
+    for (const int sinal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sinal);
+        QProcess janela;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+        janela.setProcessEnvironment(ambiente);
+        janela.start(QStringLiteral(QIR_TERMINAL_EXE),
+                     {"--local", banco.CaminhoBanco(), "--mac", kTerminal1});
+        ASSERT_TRUE(janela.waitForStarted(10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(trava); }, 60000)) << trava.toStdString();
+        ::kill(static_cast<pid_t>(janela.processId()), sinal);
+        ASSERT_TRUE(janela.waitForFinished(10000));
+        EXPECT_EQ(janela.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(janela.exitCode(), 0) << janela.readAllStandardError().toStdString();
+        EXPECT_FALSE(QFile::exists(trava));
+    }
 }
 
 } // namespace
