@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QTest>
 #include <csignal>
@@ -164,7 +165,12 @@ TEST_F(ComandosTerminal, JanelaTerminaComSinalDeEncerramento) {
         janela.start(QStringLiteral(QIR_TERMINAL_EXE),
                      {"--local", banco.CaminhoBanco(), "--mac", kTerminal1});
         ASSERT_TRUE(janela.waitForStarted(10000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(trava); }, 60000)) << trava.toStdString();
+        // Up once the lock names this process (a lock file left by a killed run names another).
+        const auto travada = [&] {
+            qint64 dono = 0;
+            return QLockFile(trava).getLockInfo(&dono, nullptr, nullptr) && dono == janela.processId();
+        };
+        ASSERT_TRUE(QTest::qWaitFor(travada, 60000)) << trava.toStdString();
         ::kill(static_cast<pid_t>(janela.processId()), sinal);
         ASSERT_TRUE(janela.waitForFinished(10000));
         EXPECT_EQ(janela.exitStatus(), QProcess::NormalExit);
