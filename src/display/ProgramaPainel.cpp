@@ -8,6 +8,7 @@
 #include "display/JanelaPainel.h"
 #include "display/PainelChamadas.h"
 #include "environment/ProgramaDados.h"
+#include "platform/SaidaPadrao.h"
 #include "platform/SinalEncerramento.h"
 #include "platform/gui/Aplicacao.h"
 #include "platform/gui/CaixaMensagem.h"
@@ -21,16 +22,6 @@
 #include <QTextStream>
 
 namespace {
-
-QTextStream& Saida() {
-    static QTextStream s(stdout);
-    return s;
-}
-
-QTextStream& Erro() {
-    static QTextStream s(stderr);
-    return s;
-}
 
 std::unique_ptr<TFilaAnuncios> CriaAnuncios(const TConfiguracaoPainel& configuracao) {
     if (!configuracao.som)
@@ -52,7 +43,7 @@ std::unique_ptr<TFilaAnuncios> CriaAnuncios(const TConfiguracaoPainel& configura
 int ExecutaTela(const TOpcoesPainel& opcoes, TAplicacaoQt& app) {
     TInstanciaUnica instancia(QStringLiteral("korva-qir-painel"));
     if (!instancia.Adquire()) {
-        Erro() << "qir-painel: o painel de chamadas já está aberto nesta tela.\n";
+        ErroPadrao() << "qir-painel: o painel de chamadas já está aberto nesta tela.\n";
         return 0;
     }
     // A service manager's stop (SIGTERM) or Ctrl+C closes the display; taken back from the database
@@ -144,11 +135,11 @@ int ExecutaPainel(int argc, char** argv) {
         argumentos << QString::fromLocal8Bit(argv[i]);
     const TOpcoesPainel opcoes = TOpcoesPainel::Le(argumentos);
     if (opcoes.ajuda) {
-        Saida() << UsoPainel();
+        SaidaPadrao() << UsoPainel();
         return 0;
     }
     if (!opcoes.erro.isEmpty()) {
-        Erro() << "qir-painel: " << opcoes.erro << "\n" << UsoPainel();
+        ErroPadrao() << "qir-painel: " << opcoes.erro << "\n" << UsoPainel();
         return 2;
     }
     GarantePastaRuntime();
@@ -158,7 +149,7 @@ int ExecutaPainel(int argc, char** argv) {
         const QString texto = QStringLiteral("O arquivo de configuração de conexão não foi localizado:\n%1\n"
                                              "Informe o banco de dados com --local LOCAL.")
                                   .arg(TProgramaDados::ArquivoIni());
-        Erro() << "qir-painel: " << texto << "\n";
+        ErroPadrao() << "qir-painel: " << texto << "\n";
         MostraCaixaMensagem(texto, QStringLiteral("QIR"), IconeCaixa::Erro);
         return 1;
     }
@@ -172,7 +163,7 @@ int ExecutaPainel(int argc, char** argv) {
     } catch (const EAbort&) {
         return 1; // the reason was shown already
     } catch (const Exception& e) {
-        Erro() << "qir-painel: " << e.Message() << "\n";
+        ErroPadrao() << "qir-painel: " << e.Message() << "\n";
         return 1;
     }
 }

@@ -4,6 +4,7 @@
 #include "data/ufrmDMServer.h"
 #include "environment/ProgramaDados.h"
 #include "environment/untInfoConexao.h"
+#include "platform/SaidaPadrao.h"
 #include "platform/SinalEncerramento.h"
 #include "platform/gui/Aplicacao.h"
 #include "platform/gui/CaixaMensagem.h"
@@ -24,16 +25,6 @@ namespace {
 
 const QString kModulo = QStringLiteral("TERMINAL QIR");
 
-QTextStream& Saida() {
-    static QTextStream s(stdout);
-    return s;
-}
-
-QTextStream& Erro() {
-    static QTextStream s(stderr);
-    return s;
-}
-
 QString NaoCadastrado(const QString& mac) {
     return QStringLiteral("Esta máquina (MAC %1) não está cadastrada como terminal de atendimento. "
                           "Cadastre-a com: qir-admin terminal LOCAL %1 MODO SIGLAS")
@@ -45,12 +36,12 @@ int ExecutaComando(const TOpcoesTerminal& opcoes, const TProgramaDados& dados,
     if (!dados.Conectado())
         return CodigoSaida::kErro; // the connection factory said why
     if (!terminal.Identifica()) {
-        Erro() << "qir-terminal: " << NaoCadastrado(terminal.MacAddress()) << "\n";
+        ErroPadrao() << "qir-terminal: " << NaoCadastrado(terminal.MacAddress()) << "\n";
         return CodigoSaida::kErro;
     }
-    const int codigo = ExecutaComandoTerminal(terminal, opcoes.comando, Saida(), Erro());
-    Saida().flush();
-    Erro().flush();
+    const int codigo = ExecutaComandoTerminal(terminal, opcoes.comando, SaidaPadrao(), ErroPadrao());
+    SaidaPadrao().flush();
+    ErroPadrao().flush();
     return codigo;
 }
 
@@ -128,11 +119,11 @@ int ExecutaTerminal(int argc, char** argv) {
         argumentos << QString::fromLocal8Bit(argv[i]);
     const TOpcoesTerminal opcoes = TOpcoesTerminal::Le(argumentos);
     if (opcoes.ajuda) {
-        Saida() << UsoTerminal();
+        SaidaPadrao() << UsoTerminal();
         return CodigoSaida::kOk;
     }
     if (!opcoes.erro.isEmpty()) {
-        Erro() << "qir-terminal: " << opcoes.erro << "\n" << UsoTerminal();
+        ErroPadrao() << "qir-terminal: " << opcoes.erro << "\n" << UsoTerminal();
         return CodigoSaida::kUso;
     }
     const bool janela = opcoes.comando.isEmpty();
@@ -148,7 +139,7 @@ int ExecutaTerminal(int argc, char** argv) {
         const QString texto = QStringLiteral("O arquivo de configuração de conexão não foi localizado:\n%1\n"
                                              "Informe o banco de dados com --local LOCAL.")
                                   .arg(TProgramaDados::ArquivoIni());
-        Erro() << "qir-terminal: " << texto << "\n";
+        ErroPadrao() << "qir-terminal: " << texto << "\n";
         if (janela)
             MostraCaixaMensagem(texto, QStringLiteral("QIR"), IconeCaixa::Erro);
         return CodigoSaida::kErro;
@@ -164,7 +155,7 @@ int ExecutaTerminal(int argc, char** argv) {
     } catch (const EAbort&) {
         return CodigoSaida::kErro; // the reason was shown already
     } catch (const Exception& e) {
-        Erro() << "qir-terminal: " << e.Message() << "\n";
+        ErroPadrao() << "qir-terminal: " << e.Message() << "\n";
         return CodigoSaida::kErro;
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/Configuracoes.h"
 #include "platform/DataHora.h"
 #include "platform/Processo.h"
+#include "platform/SaidaPadrao.h"
 #include "platform/VersaoArquivo.h"
 #include "platform/report/Relatorio.h"
 #include "printing/SenhaImpressa.h"
@@ -20,16 +21,6 @@
 #include <memory>
 
 namespace {
-
-QTextStream& Saida() {
-    static QTextStream s(stdout);
-    return s;
-}
-
-QTextStream& Erro() {
-    static QTextStream s(stderr);
-    return s;
-}
 
 QString VersaoDoPrograma() {
     const NumerosVersao v = VersaoCompilada();
@@ -64,7 +55,7 @@ QString TextoUso() {
 }
 
 int Uso() {
-    Erro() << TextoUso();
+    ErroPadrao() << TextoUso();
     return 2;
 }
 
@@ -97,18 +88,18 @@ QString OpcaoNoLugarDeCaminho(const QStringList& args) {
 
 int Init(const QString& local) {
     const auto r = TAdminBanco(local).Inicializa();
-    Saida() << (r.criado ? "Banco criado: " : "Banco existente: ") << local << "\n";
+    SaidaPadrao() << (r.criado ? "Banco criado: " : "Banco existente: ") << local << "\n";
     if (r.aplicadas.isEmpty())
-        Saida() << "Nenhuma migração pendente.\n";
+        SaidaPadrao() << "Nenhuma migração pendente.\n";
     for (const QString& m : r.aplicadas)
-        Saida() << "Migração aplicada: " << m << "\n";
+        SaidaPadrao() << "Migração aplicada: " << m << "\n";
     return 0;
 }
 
 int Demo(const QString& local) {
     TAdminBanco(local).CarregaDemo(VersaoDoPrograma());
-    Saida() << "Escritório de demonstração carregado em " << local << " (versão do quiosque "
-            << VersaoDoPrograma() << ").\n";
+    SaidaPadrao() << "Escritório de demonstração carregado em " << local << " (versão do quiosque "
+                  << VersaoDoPrograma() << ").\n";
     return 0;
 }
 
@@ -117,13 +108,13 @@ int RegistraVersao(const QStringList& args) {
     if (args.size() > 4) {
         QFile zip(args[4]);
         if (!zip.open(QIODevice::ReadOnly)) {
-            Erro() << "Não foi possível ler " << args[4] << ": " << zip.errorString() << "\n";
+            ErroPadrao() << "Não foi possível ler " << args[4] << ": " << zip.errorString() << "\n";
             return 1;
         }
         arquivo = zip.readAll();
     }
     TAdminBanco(args[1]).RegistraVersao(args[2], args[3], arquivo);
-    Saida() << "Versão " << args[3] << " de " << args[2].toUpper() << " registrada.\n";
+    SaidaPadrao() << "Versão " << args[3] << " de " << args[2].toUpper() << " registrada.\n";
     return 0;
 }
 
@@ -174,7 +165,7 @@ int PreviaSenha(const QStringList& args) {
         relatorio.ExportaPdf(saida);
     else
         relatorio.SalvaPng(saida, 203);
-    Saida() << "Senha de exemplo gravada em " << saida << "\n";
+    SaidaPadrao() << "Senha de exemplo gravada em " << saida << "\n";
     return 0;
 }
 
@@ -197,11 +188,11 @@ int main(int argc, char** argv) {
     const auto app = CriaAplicacao(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (PedeAjuda(args)) {
-        Saida() << TextoUso();
+        SaidaPadrao() << TextoUso();
         return 0;
     }
     if (const QString opcao = OpcaoNoLugarDeCaminho(args); !opcao.isEmpty()) {
-        Erro() << "qir-admin: opção desconhecida: " << opcao << "\n";
+        ErroPadrao() << "qir-admin: opção desconhecida: " << opcao << "\n";
         return Uso();
     }
     if (args.size() < 2)
@@ -220,16 +211,16 @@ int main(int argc, char** argv) {
         if (args[0] == QLatin1String("send-test-mail") && args.size() == 4)
             return EnviaEmailTeste(args);
         if (args[0] == QLatin1String("terminal") && (args.size() == 5 || args.size() == 6))
-            return RegistraTerminal(args.mid(1), Saida(), Erro());
+            return RegistraTerminal(args.mid(1), SaidaPadrao(), ErroPadrao());
         if (args[0] == QLatin1String("recall-limit") && args.size() <= 3)
-            return LimiteRechamadas(args.mid(1), Saida(), Erro());
+            return LimiteRechamadas(args.mid(1), SaidaPadrao(), ErroPadrao());
         if (args[0] == QLatin1String("calls") && args.size() <= 3)
-            return ChamadasDoDia(args.mid(1), Saida(), Erro());
+            return ChamadasDoDia(args.mid(1), SaidaPadrao(), ErroPadrao());
         if (args[0] == QLatin1String("issue-ticket") && args.size() >= 3 && args.size() <= 5)
-            return EmiteSenhas(args.mid(1), Saida(), Erro());
+            return EmiteSenhas(args.mid(1), SaidaPadrao(), ErroPadrao());
         return Uso();
     } catch (const Exception& e) {
-        Erro() << "qir-admin: " << e.Message() << "\n";
+        ErroPadrao() << "qir-admin: " << e.Message() << "\n";
         return 1;
     }
 }
