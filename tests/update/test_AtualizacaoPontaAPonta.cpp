@@ -44,8 +44,9 @@ TEST_F(AtualizacaoPontaAPonta, QuiosqueInstalaESubstituiSePelaNovaVersao) {
     EXPECT_EQ(kiosk.exitCode(), 0);
     EXPECT_EQ(marca.value(1) + '/', pasta);
     EXPECT_EQ(marca.value(2), "trava");
-    // The notice, the timer and the final message all ran their course before that.
-    EXPECT_GE(ms, 5000 + 15000 + 3000);
+    // The notice, the timer and the final message all ran their course before that (timers of
+    // seconds are coarse: each may fire up to 5 % early).
+    EXPECT_GE(ms, (5000 + 15000 + 3000) * 95 / 100);
 
     EXPECT_EQ(Conteudo(pasta + "senhas"), substituto);
     EXPECT_TRUE(QFileInfo(pasta + "senhas").isExecutable());
