@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QPrinterInfo>
+#include <QStringDecoder>
 #include <cstdio>
 
 bool gv_EncerraNaFalhaConexao = false;
@@ -31,6 +33,26 @@ namespace {
 // Set after a failed write has been reported on standard error; cleared by the next good one.
 bool gFalhaLogAvisada = false;
 
+// Log files are UTF-8. A day file that an older version began in Latin-1 (its bytes are not valid
+// UTF-8) goes on in Latin-1 until the day changes, so no file mixes the two. Decided once per file.
+bool ContinuaEmLatin1(const QString& caminho) {
+    static QMutex trava;
+    static QString arquivoVisto;
+    static bool latin1 = false;
+    const QMutexLocker guarda(&trava);
+    QFile existente(caminho);
+    if (existente.size() == 0) {
+        arquivoVisto = caminho;
+        latin1 = false;
+    } else if (caminho != arquivoVisto && existente.open(QIODevice::ReadOnly)) {
+        arquivoVisto = caminho;
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        (void)utf8.decode(existente.readAll());
+        latin1 = utf8.hasError();
+    }
+    return latin1;
+}
+
 void EscreveLinhaLog(const QString& texto, bool servidor) {
     const QString pasta = PastaAplicacao() + QStringLiteral("LOG");
     if (!QDir().mkpath(pasta))
@@ -39,8 +61,8 @@ void EscreveLinhaLog(const QString& texto, bool servidor) {
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
         throw EInOutError(QStringLiteral("Não foi possível abrir o arquivo de log %1: %2")
                               .arg(arquivo.fileName(), arquivo.errorString()));
-    QByteArray linha =
-        (TimeToStr(Agora()) + QStringLiteral("  ") + texto + QStringLiteral("\r\n")).toLatin1();
+    const QString textoLinha = TimeToStr(Agora()) + QStringLiteral("  ") + texto + QStringLiteral("\r\n");
+    QByteArray linha = ContinuaEmLatin1(arquivo.fileName()) ? textoLinha.toLatin1() : textoLinha.toUtf8();
     if (texto.contains(QStringLiteral("SISTEMA FINALIZADO")))
         linha += "   \r\n";
     // A full disk shows only when the buffer reaches the file.

@@ -43,7 +43,7 @@ TRechamada TRechamada::DoTexto(const QString& texto, const TSenhaEmMaos& senha) 
 
 TTerminalAtendimento::TTerminalAtendimento(QString p_MacAddress)
     : LeDataHoraServidor([] { return DMServer->RetornaData_HoraServidor(); }), m_mac(std::move(p_MacAddress)),
-      m_dia(TInfoConexao::DataHoraServidor) {}
+      m_dia(TInfoConexao::DataHoraServidor), m_diaAnterior(m_dia > 0 ? DateOf(m_dia) - 1 : 0) {}
 
 bool TTerminalAtendimento::Identifica() {
     m_id = DMClient->RetornaIDTerminal(m_mac);
@@ -75,6 +75,10 @@ bool TTerminalAtendimento::AcompanhaDia() {
                      "Terminal %1: o dia do servidor mudou de %2 para %3; a fila passa a ser a do novo dia")
                      .arg(m_mac, DateToStr(DateOf(m_dia)), DateToStr(DateOf(agora))),
                  QStringLiteral("S"));
+    if (m_dia == 0)
+        m_diaAnterior = DateOf(agora) - 1; // started after midnight with a ticket still in hand
+    else if (mudou)
+        m_diaAnterior = DateOf(m_dia);
     m_dia = agora;
     TInfoConexao::DataHoraServidor = agora;
     return mudou;
@@ -85,7 +89,15 @@ QStringList TTerminalAtendimento::Fila() const {
 }
 
 TSenhaEmMaos TTerminalAtendimento::SenhaEmMaos() const {
-    return TSenhaEmMaos::DoTexto(DMClient->UltimaSenhaChamadaNesteTerminal_QIR(m_id, Dia()));
+    TSenhaEmMaos senha = TSenhaEmMaos::DoTexto(DMClient->UltimaSenhaChamadaNesteTerminal_QIR(m_id, Dia()));
+    // A ticket called before midnight is still this terminal's until it is finished; once none
+    // is left on that day, the day is not asked again.
+    if (senha.Vazia() && m_diaAnterior > 0) {
+        senha = TSenhaEmMaos::DoTexto(DMClient->UltimaSenhaChamadaNesteTerminal_QIR(m_id, m_diaAnterior));
+        if (senha.Vazia())
+            m_diaAnterior = 0;
+    }
+    return senha;
 }
 
 TChamada TTerminalAtendimento::ChamaProxima() {

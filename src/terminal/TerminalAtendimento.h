@@ -73,7 +73,8 @@ public:
     int QtdeTipos() const { return m_qtdeTipos; }
 
     // Reads the server's date; when the day changed since the last reading, the queries move to
-    // the new day and the log says so. True when the day changed. Connection errors propagate.
+    // the new day and the log says so (a ticket still in hand from the day before stays in hand
+    // until it is finished). True when the day changed. Connection errors propagate.
     bool AcompanhaDia();
     TDateTime Dia() const { return DateOf(m_dia); }
 
@@ -97,4 +98,7 @@ private:
     QString m_modo;
     int m_qtdeTipos = 0;
     TDateTime m_dia = 0;
+    // An earlier day that may still hold this terminal's ticket in hand (0: none): the day left at
+    // midnight, or the day before the first reading. Cleared once nothing is in hand there.
+    mutable TDateTime m_diaAnterior = 0;
 };

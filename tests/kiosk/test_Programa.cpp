@@ -4,6 +4,7 @@
 #include "services/untLib_Funcoes.h"
 #include "support/QuiosqueTeste.h"
 #include "support/Suporte.h"
+#include "support/TextoArquivo.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -89,7 +90,7 @@ public:
     }
     QString Log() const {
         QFile log(m_pasta + "LOG/" + QFileInfo(ArquivoLogDoDia()).fileName());
-        return log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString();
+        return log.open(QIODevice::ReadOnly) ? TextoDoArquivo(log.readAll()) : QString();
     }
     QStringList Travas() const { return QDir(m_pasta).entryList({"*.lock"}, QDir::Files); }
 

@@ -197,6 +197,40 @@ TEST_F(Janela, NovoDiaMostraAFilaDoDia) {
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("o dia do servidor mudou"));
 }
 
+// A ticket in attendance at midnight stays in hand on the new day until it is finished, in the
+// open window and in a terminal started after midnight; only then is the next one called.
+TEST_F(Janela, SenhaEmMaosAtravessaAMeiaNoite) {
+    banco.InsereSenha(1, "CA", 1, 0);
+    banco.InsereSenha(2, "CA", 7, 0, "A", "NULL", "DATEADD(1 DAY TO CURRENT_DATE)");
+    auto janela = Abre();
+    QTest::keyClick(janela.get(), Qt::Key_F2);
+    QTest::keyClick(janela.get(), Qt::Key_F3);
+    ASSERT_EQ(Status(1), "E:1");
+    terminal->LeDataHoraServidor = [] { return Hoje() + 1 + 1.0 / (24 * 60); }; // 00:01 the next day
+    janela->Atualiza();
+    EXPECT_EQ(Itens(janela->LstFila), QStringList({"CA-7"}));
+    EXPECT_EQ(janela->LblSenha->text(), "CA-1");
+    EXPECT_FALSE(janela->BtnChamar->isEnabled());
+    EXPECT_TRUE(janela->BtnFinalizar->isEnabled());
+
+    TTerminalAtendimento reiniciado(kTerminal1); // a terminal program started after midnight
+    reiniciado.LeDataHoraServidor = terminal->LeDataHoraServidor;
+    ASSERT_TRUE(reiniciado.Identifica());
+    reiniciado.AcompanhaDia();
+    EXPECT_EQ(reiniciado.SenhaEmMaos().chave, 1);
+    EXPECT_EQ(reiniciado.ChamaProxima().resultado, TChamada::Resultado::SenhaEmMaos);
+
+    QTest::keyClick(janela.get(), Qt::Key_F2);
+    EXPECT_EQ(Status(2), "A:0");
+    QTest::keyClick(janela.get(), Qt::Key_F4);
+    EXPECT_EQ(Status(1), "F:1");
+    EXPECT_TRUE(janela->BtnChamar->isEnabled());
+    QTest::keyClick(janela.get(), Qt::Key_F2);
+    EXPECT_EQ(Status(2), "A:1");
+    EXPECT_EQ(janela->LblSenha->text(), "CA-7");
+    EXPECT_EQ(reiniciado.SenhaEmMaos().chave, 2);
+}
+
 // The limit of recalls says so in the window and logs nothing more.
 TEST_F(Janela, ChamarNovamenteAteOLimite) {
     banco.InsereSenha(1, "CA", 1, 1);

@@ -3,6 +3,7 @@
 #include "platform/Processo.h"
 #include "services/untLib_Funcoes.h"
 #include "support/Suporte.h"
+#include "support/TextoArquivo.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +101,7 @@ void AtualizacaoPontaAPonta::Inicia(QProcess& processo, const QProcessEnvironmen
 }
 
 QString AtualizacaoPontaAPonta::Log() const {
-    return QString::fromLatin1(Conteudo(pasta + "LOG/" + QFileInfo(ArquivoLogDoDia()).fileName()));
+    return TextoDoArquivo(Conteudo(pasta + "LOG/" + QFileInfo(ArquivoLogDoDia()).fileName()));
 }
 
 QString AtualizacaoPontaAPonta::Saida() const {
