@@ -219,9 +219,10 @@ std::unique_ptr<curl_mime, LiberaMime> Corpo(CURL* curl, const TMensagemEmail& m
 
 // What one transfer tells its client: progress texts, the server's last reply.
 struct Conversa {
-    const TClienteSMTP* cliente;
+    const TClienteSMTP* cliente = nullptr;
     QString ultimaResposta;
     std::exception_ptr erroNoStatus;
+    QString ultimaRecusa;      // the last 4xx or 5xx reply: the closing "221" says nothing of why
     bool ofereceLogin = false; // the server's EHLO listed AUTH
 
     void Informa(const QString& texto) {
@@ -262,6 +263,8 @@ int Depuracao(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* usua
             if (auth.match(linha).hasMatch())
                 conversa->ofereceLogin = true;
             conversa->ultimaResposta = linha;
+            if (linha.startsWith(u'4') || linha.startsWith(u'5'))
+                conversa->ultimaRecusa = linha;
             conversa->Informa(linha);
         } else if (tipo == CURLINFO_HEADER_OUT) {
             conversa->Informa(ComandoVisivel(linha));
@@ -390,7 +393,8 @@ Tentativa Transfere(const TClienteSMTP& cliente, const QUrl& url, const TMensage
 void TClienteSMTP::Envia(const TMensagemEmail& m) const {
     IniciaCurl();
     const QUrl url = Endereco(*this);
-    Conversa conversa{this, QString(), nullptr};
+    Conversa conversa;
+    conversa.cliente = this;
     const int portaPadrao = UseTLS == ModoTLS::Implicito ? 465 : 25;
     conversa.Informa(QStringLiteral("Conectando a %1:%2...").arg(url.host()).arg(url.port(portaPadrao)));
     Tentativa tentativa = Transfere(*this, url, m, !Password.isEmpty(), conversa);
@@ -409,8 +413,10 @@ void TClienteSMTP::Envia(const TMensagemEmail& m) const {
                             .arg(url.host(), Motivo(tentativa.codigo));
         if (!tentativa.erro.isEmpty())
             texto += QStringLiteral("\n") + tentativa.erro;
-        if (!conversa.ultimaResposta.isEmpty() && tentativa.codigo != CURLE_COULDNT_CONNECT)
-            texto += QStringLiteral("\nÚltima resposta do servidor: ") + conversa.ultimaResposta;
+        const QString resposta =
+            conversa.ultimaRecusa.isEmpty() ? conversa.ultimaResposta : conversa.ultimaRecusa;
+        if (!resposta.isEmpty() && tentativa.codigo != CURLE_COULDNT_CONNECT)
+            texto += QStringLiteral("\nÚltima resposta do servidor: ") + resposta;
         throw EEnvioEmail(texto);
     }
     conversa.Informa(QStringLiteral("Mensagem enviada."));

@@ -47,7 +47,8 @@ bool ContinuaEmLatin1(const QString& caminho) {
     } else if (caminho != arquivoVisto && existente.open(QIODevice::ReadOnly)) {
         arquivoVisto = caminho;
         QStringDecoder utf8(QStringDecoder::Utf8);
-        (void)utf8.decode(existente.readAll());
+        const QString texto = utf8.decode(existente.readAll()); // decoding happens on conversion
+        Q_UNUSED(texto);
         latin1 = utf8.hasError();
     }
     return latin1;
