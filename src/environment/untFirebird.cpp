@@ -10,6 +10,7 @@
 #include "services/untLib_Mensagem.h"
 
 #include <QFile>
+#include <cstdio>
 
 QString CaminhoBanco;
 
@@ -32,6 +33,17 @@ constexpr const char* kPalavrasProduto[] = {"KGESTAO", "KPROTOCOLO", "KGED", "QI
 // A location with an empty host part (":path") names a local file: the embedded engine opens it.
 QString LocalDoEngine(const QString& caminho) {
     return caminho.startsWith(u':') ? caminho.mid(1) : caminho;
+}
+
+// Once per process and location: every server data module connects through here.
+void AvisaSenhaPadrao(const TParametrosConexao& parametros) {
+    static QString avisado;
+    const QString aviso = parametros.AvisoSenhaPadrao();
+    if (aviso.isEmpty() || avisado == parametros.local)
+        return;
+    avisado = parametros.local;
+    GravaLog(aviso, QStringLiteral("S"));
+    std::fprintf(stderr, "%s\n", aviso.toLocal8Bit().constData());
 }
 
 } // namespace
@@ -102,6 +114,7 @@ bool TFirebird::CriaConexao(TSQLConnection* p_SQLConnection, const QString& p_Se
     p_SQLConnection->Parametros = {
         LocalDoEngine(CaminhoBanco), QStringLiteral("KORVA"), senha,
         Configuracao::PapelBanco(),  p_ServerCharSet,         Configuracao::PrazoBancoMs()};
+    AvisaSenhaPadrao(p_SQLConnection->Parametros);
     return ConectaBanco(p_SQLConnection);
 }
 

@@ -9,6 +9,7 @@
 #include "printing/SenhaImpressa.h"
 #include "tools/AdminBanco.h"
 #include "tools/AdminEmail.h"
+#include "tools/AdminInstalacao.h"
 #include "tools/AdminTerminais.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -47,6 +49,22 @@ QString TextoUso() {
         "  mail-account LOCAL USERID ENDERECO SMTP PORTA S|N  grava a conta de e-mail de um usuário "
         "(senha lida da entrada padrão; S = autenticação)\n"
         "  send-test-mail LOCAL USERID PARA               envia um e-mail de teste pela conta do usuário\n"
+        "Instalação pelo pacote (como root):\n"
+        "  setup-server [--network]                       gera a senha do usuário do banco, aplica-a no "
+        "servidor Firebird\n"
+        "                                                 e imprime a linha DB_PASSWORD=... das máquinas "
+        "clientes;\n"
+        "                                                 --network abre o servidor à rede (senão, só "
+        "localhost)\n"
+        "  setup-kiosk CONTA LOCAL                        prepara a conta do quiosque: pasta ~/korva-qir, "
+        "KORVA_CLIENTE.INI,\n"
+        "                                                 senha (linha DB_PASSWORD=... lida da entrada "
+        "padrão) e a unidade\n"
+        "  setup-display CONTA LOCAL                      o mesmo para o painel de chamadas\n"
+        "  setup-attendant CONTA LOCAL                    o mesmo para o atendente (qir-terminal), sem "
+        "unidade\n"
+        "  prepare-folder PASTA [ORIGEM]                  cria (ou atualiza) uma pasta de programas a "
+        "partir da cópia instalada\n"
         "  --help                                         mostra esta ajuda\n"
         "LOCAL: caminho de um arquivo (banco embutido) ou servidor:caminho (servidor Firebird).\n"
         "MODO: PN preferenciais primeiro, NP normais primeiro, SP só preferenciais, SN só normais, TD todas\n"
@@ -74,6 +92,10 @@ QList<int> PosicoesDeCaminho(const QString& comando) {
         {QStringLiteral("send-test-mail"), {1}},
         {QStringLiteral("terminal"), {1}},
         {QStringLiteral("issue-ticket"), {1}},
+        {QStringLiteral("prepare-folder"), {1, 2}},
+        {QStringLiteral("setup-kiosk"), {2}},
+        {QStringLiteral("setup-display"), {2}},
+        {QStringLiteral("setup-attendant"), {2}},
     };
     return posicoes.value(comando);
 }
@@ -115,6 +137,72 @@ int RegistraVersao(const QStringList& args) {
     }
     TAdminBanco(args[1]).RegistraVersao(args[2], args[3], arquivo);
     SaidaPadrao() << "Versão " << args[3] << " de " << args[2].toUpper() << " registrada.\n";
+    return 0;
+}
+
+int PreparaPasta(const QStringList& args) {
+    const auto r = PreparaPastaPrograma(args[1], args.size() > 2 ? args[2] : PastaPristina());
+    for (const QString& a : r.copiados)
+        SaidaPadrao() << "Copiado: " << a << "\n";
+    for (const QString& a : r.atualizados)
+        SaidaPadrao() << "Atualizado: " << a << "\n";
+    return 0;
+}
+
+// The one settings line of qir-admin setup-server, from standard input; empty when none is given.
+QString LinhaDaEntrada() {
+    const bool terminal = isatty(STDIN_FILENO);
+    if (terminal) {
+        ErroPadrao() << "Cole a linha DB_PASSWORD=... impressa por qir-admin setup-server "
+                        "(vazia: senha de demonstração, só para um banco nesta máquina): ";
+        ErroPadrao().flush();
+    }
+    QFile entrada;
+    if (!entrada.open(stdin, QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(entrada.readLine()).trimmed();
+}
+
+int PreparaContaDoTipo(const QStringList& args, TipoConta tipo) {
+    TPedidoConta pedido;
+    pedido.conta = args[1];
+    pedido.local = args[2];
+    pedido.tipo = tipo;
+    pedido.linhaSenha = LinhaDaEntrada();
+    const TContaPreparada r = PreparaConta(pedido);
+    SaidaPadrao() << "Pasta de programas: " << r.pasta << "\n";
+    if (!r.senha) {
+        if (!TParametrosConexao::LocalNestaMaquina(pedido.local))
+            ErroPadrao() << "Aviso: sem DB_PASSWORD, a conta usa a senha de demonstração num servidor da rede.\n";
+    } else {
+        SaidaPadrao() << "Senha do banco gravada em " << r.pasta << "/qir.ini (só a conta " << pedido.conta
+                      << " a lê).\n";
+    }
+    if (!r.unidade.isEmpty())
+        SaidaPadrao() << "Unidade habilitada: " << r.unidade << " (inicia com a sessão gráfica de " << pedido.conta
+                      << ").\n";
+    return 0;
+}
+
+int PreparaServidorDoEscritorio(const QStringList& args) {
+    TPedidoServidor pedido;
+    for (const QString& a : args.mid(1)) {
+        if (a != QLatin1String("--network")) {
+            ErroPadrao() << "qir-admin: opção desconhecida: " << a << "\n";
+            return Uso();
+        }
+        pedido.rede = true;
+    }
+    const TServidorPreparado r = PreparaServidor(pedido);
+    SaidaPadrao() << "Senha nova do usuário KORVA aplicada no servidor e gravada em "
+                  << Configuracao::ArquivoSistema() << ".\n";
+    if (r.escutaMudou)
+        SaidaPadrao() << "Servidor Firebird "
+                      << (pedido.rede ? "aberto à rede do escritório" : "restrito a esta máquina (localhost)")
+                      << ": reinicie-o (systemctl restart firebird3.0).\n";
+    SaidaPadrao() << "Linha para cada máquina cliente (entrada de qir-admin setup-kiosk, setup-display, "
+                     "setup-attendant):\n"
+                  << "DB_PASSWORD=" << r.senha << "\n";
     return 0;
 }
 
@@ -195,9 +283,11 @@ int main(int argc, char** argv) {
         ErroPadrao() << "qir-admin: opção desconhecida: " << opcao << "\n";
         return Uso();
     }
-    if (args.size() < 2)
-        return Uso();
     try {
+        if (args.value(0) == QLatin1String("setup-server") && args.size() <= 2)
+            return PreparaServidorDoEscritorio(args);
+        if (args.size() < 2)
+            return Uso();
         if (args[0] == QLatin1String("init") && args.size() == 2)
             return Init(args[1]);
         if (args[0] == QLatin1String("demo") && args.size() == 2)
@@ -218,6 +308,14 @@ int main(int argc, char** argv) {
             return ChamadasDoDia(args.mid(1), SaidaPadrao(), ErroPadrao());
         if (args[0] == QLatin1String("issue-ticket") && args.size() >= 3 && args.size() <= 5)
             return EmiteSenhas(args.mid(1), SaidaPadrao(), ErroPadrao());
+        if (args[0] == QLatin1String("prepare-folder") && args.size() <= 3)
+            return PreparaPasta(args);
+        if (args[0] == QLatin1String("setup-kiosk") && args.size() == 3)
+            return PreparaContaDoTipo(args, TipoConta::Quiosque);
+        if (args[0] == QLatin1String("setup-display") && args.size() == 3)
+            return PreparaContaDoTipo(args, TipoConta::Painel);
+        if (args[0] == QLatin1String("setup-attendant") && args.size() == 3)
+            return PreparaContaDoTipo(args, TipoConta::Atendente);
         return Uso();
     } catch (const Exception& e) {
         ErroPadrao() << "qir-admin: " << e.Message() << "\n";

@@ -1,0 +1,61 @@
+#!/bin/sh
+# Installs the package that ./scripts/package.sh built into a throw-away root and checks what an
+# office runs from it: qir-admin --help, an account's program folder made from the installed copy,
+# the wrapper that runs qir-terminal from that folder, and systemd-analyze verify on the installed
+# units. The root is removed at the end. Exits 77 (skipped) without systemd-analyze.
+#   verifica-pacote.sh BUILD_DIR
+set -eu
+deb=$(ls "$1"/pacote/korva-qir_*_amd64.deb)
+if ! command -v systemd-analyze >/dev/null 2>&1; then
+  echo "systemd-analyze is not installed: package not checked" >&2
+  exit 77
+fi
+TMP=$(mktemp -d)
+trap 'rm -rf "$TMP"' EXIT
+RAIZ="$TMP/raiz"
+falha() { echo "verifica-pacote: $*" >&2; exit 1; }
+
+dpkg-deb -x "$deb" "$RAIZ"
+for script in postinst postrm; do
+  dpkg-deb --ctrl-tarfile "$deb" | tar -xO "./$script" | sh -n || falha "$script is not a valid shell script"
+done
+"$RAIZ/usr/bin/qir-admin" --help >"$TMP/ajuda" || falha "qir-admin --help failed"
+grep -q "setup-kiosk" "$TMP/ajuda" || falha "qir-admin --help does not list setup-kiosk"
+
+# An account's home inside the root: the units' %h, and where the wrapper runs the programs from.
+CASA=/home/quiosque
+mkdir -p "$RAIZ$CASA"
+HOME="$RAIZ$CASA" "$RAIZ/usr/bin/qir-admin" prepare-folder "$RAIZ$CASA/korva-qir" >/dev/null
+for arquivo in senhas qir-terminal qir-painel SENHA.FR3; do
+  [ -f "$RAIZ$CASA/korva-qir/$arquivo" ] || falha "prepare-folder did not copy $arquivo"
+done
+[ -x "$RAIZ$CASA/korva-qir/senhas" ] || falha "the kiosk program in the account's folder is not executable"
+# The kiosk's set-up for the current account (whose home is $HOME), the password line on stdin.
+printf 'DB_PASSWORD=Verifica2468Pacote\n' |
+  HOME="$RAIZ$CASA" "$RAIZ/usr/bin/qir-admin" setup-kiosk "$(id -un)" srv01:/dados/QIR.FDB >/dev/null ||
+  falha "setup-kiosk failed"
+grep -qx 'DB_PASSWORD=Verifica2468Pacote' "$RAIZ$CASA/korva-qir/qir.ini" || falha "setup-kiosk did not store the password"
+[ "$(stat -c %a "$RAIZ$CASA/korva-qir/qir.ini")" = 600 ] || falha "qir.ini is readable by others"
+grep -qx 'BANCO=/dados/QIR.FDB' "$RAIZ$CASA/korva-qir/KORVA_CLIENTE.INI" || falha "setup-kiosk did not name the database"
+[ -L "$RAIZ$CASA/.config/systemd/user/graphical-session.target.wants/korva-qir-senhas.service" ] ||
+  falha "setup-kiosk did not enable the kiosk's unit"
+# The wrapper on PATH calls /usr/bin/qir-admin: pointed into the root for the check.
+sed "s#/usr/bin/qir-admin#$RAIZ/usr/bin/qir-admin#" "$RAIZ/usr/bin/qir-terminal" >"$TMP/qir-terminal"
+HOME="$RAIZ$CASA" QT_QPA_PLATFORM=offscreen sh "$TMP/qir-terminal" --help >"$TMP/ajuda-terminal" 2>&1 ||
+  falha "qir-terminal --help through the wrapper failed: $(cat "$TMP/ajuda-terminal")"
+
+# systemd-analyze looks for the units' programs inside the root; %h is the account's home.
+mkdir -m 700 "$TMP/runtime"
+verifica() {
+  saida=$(env "$@" 2>&1) || falha "$saida"
+  [ -z "$saida" ] || falha "$saida"
+}
+for unidade in "$RAIZ"/usr/lib/systemd/user/*.service; do
+  verifica HOME="$CASA" XDG_RUNTIME_DIR="$TMP/runtime" systemd-analyze --user --root="$RAIZ" verify "$unidade"
+done
+for unidade in "$RAIZ"/lib/systemd/system/*.service; do
+  [ -e "$unidade" ] || continue
+  # The web server's account is made by the package's postinst, which a throw-away root does not run.
+  verifica systemd-analyze --root="$RAIZ" verify "$unidade"
+done
+echo "package installs and its units verify: ok"
