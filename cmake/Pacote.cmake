@@ -65,18 +65,20 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "KORVA QIR <qir@korva.example>")
 set(CPACK_PACKAGE_VENDOR KORVA)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "queue-ticket kiosk, attendant window and call display")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "queue-ticket kiosk, attendant window and call display\n"
-    " KORVA QIR issues queue tickets at a self-service kiosk, calls them from the\n"
-    " attendants' machines and shows and announces the calls on a waiting-room\n"
-    " display, all on one Firebird database of the office.")
+# The synopsis is the summary above; this is the text below it.
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+       "KORVA QIR issues queue tickets at a self-service kiosk, calls them from the\n"
+       "attendants' machines and shows and announces the calls on a waiting-room\n"
+       "display, all on one Firebird database of the office.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Only the maintainer scripts' own needs are named here; the libraries come from the binaries.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, fonts-liberation2")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups-client, espeak-ng-data")
+# The libraries come from the binaries. Named here only what no binary links: the maintainer
+# scripts' adduser, Qt's window-system plugins (loaded at run time), the tickets' fonts; the
+# embedded engine (a database file on the machine itself) is recommended.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "adduser, qt6-qpa-plugins, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "firebird3.0-server-core, cups-client")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server, lightdm")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_SOURCE_DIR}/deploy/debian/postinst
                                        ${CMAKE_SOURCE_DIR}/deploy/debian/postrm)

@@ -44,18 +44,22 @@ sed "s#/usr/bin/qir-admin#$RAIZ/usr/bin/qir-admin#" "$RAIZ/usr/bin/qir-terminal"
 HOME="$RAIZ$CASA" QT_QPA_PLATFORM=offscreen sh "$TMP/qir-terminal" --help >"$TMP/ajuda-terminal" 2>&1 ||
   falha "qir-terminal --help through the wrapper failed: $(cat "$TMP/ajuda-terminal")"
 
-# systemd-analyze looks for the units' programs inside the root; %h is the account's home.
+# systemd-analyze wants the units' programs to exist, and has no root for user units: %h is $HOME,
+# the account's home inside the root, and the units' absolute paths are pointed into the root.
 mkdir -m 700 "$TMP/runtime"
 verifica() {
   saida=$(env "$@" 2>&1) || falha "$saida"
   [ -z "$saida" ] || falha "$saida"
 }
 for unidade in "$RAIZ"/usr/lib/systemd/user/*.service; do
-  verifica HOME="$CASA" XDG_RUNTIME_DIR="$TMP/runtime" systemd-analyze --user --root="$RAIZ" verify "$unidade"
+  sed "s#/usr/bin/qir-admin#$RAIZ/usr/bin/qir-admin#g" "$unidade" >"$TMP/$(basename "$unidade")"
+  verifica HOME="$RAIZ$CASA" XDG_RUNTIME_DIR="$TMP/runtime" systemd-analyze --user verify "$TMP/$(basename "$unidade")"
 done
 for unidade in "$RAIZ"/lib/systemd/system/*.service; do
   [ -e "$unidade" ] || continue
-  # The web server's account is made by the package's postinst, which a throw-away root does not run.
-  verifica systemd-analyze --root="$RAIZ" verify "$unidade"
+  "$RAIZ/usr/bin/qir-admin" prepare-folder "$RAIZ/var/lib/korva-qir/korva-qir" >/dev/null
+  sed "s#/usr/bin/qir-admin#$RAIZ/usr/bin/qir-admin#g; s#/var/lib/korva-qir#$RAIZ/var/lib/korva-qir#g" \
+    "$unidade" >"$TMP/$(basename "$unidade")"
+  verifica systemd-analyze verify "$TMP/$(basename "$unidade")"
 done
 echo "package installs and its units verify: ok"

@@ -30,8 +30,13 @@ if ! grep -q 'libfbclient2' <<<"$depends"; then
   echo "package: Depends does not name the Firebird client library: $depends" >&2
   falhas=1
 fi
-if file -L "$BUILD_DIR"/_CPack_Packages/Linux/DEB/*/usr/bin/qir-admin 2>/dev/null | grep -q 'not stripped'; then
-  echo "package: programs are not stripped" >&2
+# Every program as packed: stripped of its debugging information.
+desempacotado=$(mktemp -d)
+trap 'rm -rf "$desempacotado"' EXIT
+dpkg-deb -x "$deb" "$desempacotado"
+programas=$(find "$desempacotado" -type f -exec file {} + | grep ELF || true)
+if [ -z "$programas" ] || grep -q 'not stripped' <<<"$programas"; then
+  echo "package: programs missing or not stripped: $programas" >&2
   falhas=1
 fi
 # Errors fail; warnings are printed for whoever reads the log.
