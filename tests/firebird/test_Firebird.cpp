@@ -134,8 +134,9 @@ TEST(FirebirdLocal, AvisoDaSenhaDeDemonstracaoSoParaServidorDaRede) {
         const QString aviso = p.AvisoSenhaPadrao();
         EXPECT_EQ(!aviso.isEmpty(), c.aviso) << c.local;
         EXPECT_FALSE(aviso.contains(demo)) << "the warning must not show the password";
-        if (c.aviso)
+        if (c.aviso) {
             EXPECT_TRUE(aviso.contains(p.local.left(p.local.indexOf(u':')))) << aviso.toStdString();
+        }
     }
 }
 

@@ -23,6 +23,7 @@ namespace {
 
 // A stand-in program file: executable, carrying the version stamp every program of ours has.
 void EscrevePrograma(const QString& caminho, const char* versao) {
+    QDir().mkpath(QFileInfo(caminho).absolutePath());
     QFile f(caminho);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray("#!/bin/sh\n# QIRFV\x1f") + versao + "\x1e\n");

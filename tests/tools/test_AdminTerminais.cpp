@@ -80,8 +80,9 @@ TEST_F(AdminTerminais, LimiteDeRechamadas) {
         const SaidaPrograma s = Admin("recall-limit", p.argumentos);
         EXPECT_EQ(s.codigo, p.codigo) << s.erros.toStdString();
         EXPECT_EQ(s.saida.trimmed(), p.saida);
-        if (p.codigo != 0)
+        if (p.codigo != 0) {
             EXPECT_TRUE(s.erros.contains(QString::fromUtf8("Limite inválido"))) << s.erros.toStdString();
+        }
     }
 }
 
