@@ -7,4 +7,6 @@ set -e
 programa=$(basename "$0")
 pasta="$HOME/korva-qir"
 /usr/bin/qir-admin prepare-folder "$pasta" >/dev/null
-exec "$pasta/$programa" "$@"
+# KORVA_CLIENTE.INI is looked for in the current folder too.
+cd "$pasta"
+exec "./$programa" "$@"

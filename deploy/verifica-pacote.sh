@@ -43,6 +43,22 @@ grep -qx 'BANCO=/dados/QIR.FDB' "$RAIZ$CASA/korva-qir/KORVA_CLIENTE.INI" || falh
 sed "s#/usr/bin/qir-admin#$RAIZ/usr/bin/qir-admin#" "$RAIZ/usr/bin/qir-terminal" >"$TMP/qir-terminal"
 HOME="$RAIZ$CASA" QT_QPA_PLATFORM=offscreen sh "$TMP/qir-terminal" --help >"$TMP/ajuda-terminal" 2>&1 ||
   falha "qir-terminal --help through the wrapper failed: $(cat "$TMP/ajuda-terminal")"
+# With the tests' Firebird server: an office database made by the installed qir-admin, an attendant
+# account set up for it, and the attendant's command through the wrapper reaching it.
+if [ -n "${QIR_FB_SERVER:-}" ] && [ -n "${QIR_FB_SERVER_DIR:-}" ]; then
+  BANCO="$QIR_FB_SERVER:$QIR_FB_SERVER_DIR/pacote-$$.fdb"
+  trap 'rm -rf "$TMP"; rm -f "$QIR_FB_SERVER_DIR/pacote-$$.fdb"' EXIT
+  { "$RAIZ/usr/bin/qir-admin" init "$BANCO" && "$RAIZ/usr/bin/qir-admin" demo "$BANCO" &&
+    "$RAIZ/usr/bin/qir-admin" issue-ticket "$BANCO" CA normal 1; } >/dev/null ||
+    falha "qir-admin init, demo and issue-ticket on the server failed"
+  ATENDENTE=/home/maria
+  mkdir -p "$RAIZ$ATENDENTE"
+  HOME="$RAIZ$ATENDENTE" "$RAIZ/usr/bin/qir-admin" setup-attendant "$(id -un)" "$BANCO" </dev/null >/dev/null ||
+    falha "setup-attendant failed"
+  HOME="$RAIZ$ATENDENTE" QT_QPA_PLATFORM=offscreen sh "$TMP/qir-terminal" --mac 02-00-00-00-00-01 call \
+    >"$TMP/chamada" 2>&1 || falha "qir-terminal call through the wrapper failed: $(cat "$TMP/chamada")"
+  grep -q "CA" "$TMP/chamada" || falha "qir-terminal call did not call the ticket issued: $(cat "$TMP/chamada")"
+fi
 
 # systemd-analyze wants the units' programs to exist, and has no root for user units: %h is $HOME,
 # the account's home inside the root, and the units' absolute paths are pointed into the root.
