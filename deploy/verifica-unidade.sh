@@ -1,6 +1,6 @@
 #!/bin/sh
-# Checks the kiosk's and the display's systemd user units with systemd-analyze: no error and no
-# warning. The programs they start are replaced by a scratch home's executables, since the check
+# Checks the kiosk's and the display's systemd user units and the web server's system unit with
+# systemd-analyze: no error and no warning. The programs they start are replaced by a scratch home's executables, since the check
 # wants them to exist. Exits 77 (skipped) when systemd-analyze is not installed.
 set -eu
 DEPLOY="$(cd "$(dirname "$0")" && pwd)"
@@ -27,3 +27,16 @@ for unidade in korva-qir-senhas.service korva-qir-painel.service; do
   fi
   echo "$unidade: ok"
 done
+mkdir -p "$PASTA/var/korva-qir"
+cp /bin/true "$PASTA/var/korva-qir/qir-web"
+sed "s#/usr/bin/qir-admin#$PASTA/casa/korva-qir/qir-admin#g; s#/var/lib/korva-qir/korva-qir#$PASTA/var/korva-qir#g" \
+  "$DEPLOY/korva-qir-web.service" > "$PASTA/korva-qir-web.service"
+SAIDA="$(systemd-analyze verify "$PASTA/korva-qir-web.service" 2>&1)" || {
+  echo "$SAIDA" >&2
+  exit 1
+}
+if [ -n "$SAIDA" ]; then
+  echo "$SAIDA" >&2
+  exit 1
+fi
+echo "korva-qir-web.service: ok"
