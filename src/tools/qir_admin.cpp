@@ -4,6 +4,7 @@
 #include "platform/DataHora.h"
 #include "platform/Processo.h"
 #include "platform/SaidaPadrao.h"
+#include "platform/Texto.h"
 #include "platform/VersaoArquivo.h"
 #include "platform/report/Relatorio.h"
 #include "printing/SenhaImpressa.h"
@@ -19,6 +20,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -69,43 +71,19 @@ QString TextoUso() {
         "LOCAL: caminho de um arquivo (banco embutido) ou servidor:caminho (servidor Firebird).\n"
         "MODO: PN preferenciais primeiro, NP normais primeiro, SP só preferenciais, SN só normais, TD todas\n"
         "      pela relação preferencial/normal do escritório; outros modos são recusados.\n"
-        "preview-ticket usa dados de demonstração, ou a empresa e uma senha do banco quando LOCAL é dado.\n");
+        "preview-ticket usa dados de demonstração, ou a empresa e uma senha do banco quando LOCAL é dado.\n"
+        "Saída: 0 feito; 1 erro (banco que não abre, dados recusados); 2 uso incorreto (comando, número de\n"
+        "       argumentos ou valor inválido).\n");
 }
 
-int Uso() {
-    ErroPadrao() << TextoUso();
+// A usage error names the problem in one line, then shows the usage.
+int Uso(const QString& problema) {
+    ErroPadrao() << "qir-admin: " << problema << "\n" << TextoUso();
     return 2;
 }
 
 bool PedeAjuda(const QStringList& args) {
     return args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"));
-}
-
-// The positions of each command's arguments that name a file or a database.
-QList<int> PosicoesDeCaminho(const QString& comando) {
-    static const QHash<QString, QList<int>> posicoes = {
-        {QStringLiteral("init"), {1}},
-        {QStringLiteral("demo"), {1}},
-        {QStringLiteral("register-version"), {1, 4}},
-        {QStringLiteral("preview-ticket"), {1, 2, 3}},
-        {QStringLiteral("mail-account"), {1}},
-        {QStringLiteral("send-test-mail"), {1}},
-        {QStringLiteral("terminal"), {1}},
-        {QStringLiteral("issue-ticket"), {1}},
-        {QStringLiteral("prepare-folder"), {1, 2}},
-        {QStringLiteral("setup-kiosk"), {2}},
-        {QStringLiteral("setup-display"), {2}},
-        {QStringLiteral("setup-attendant"), {2}},
-    };
-    return posicoes.value(comando);
-}
-
-// An option where a path belongs would otherwise become a file of that name.
-QString OpcaoNoLugarDeCaminho(const QStringList& args) {
-    for (const int i : PosicoesDeCaminho(args.value(0)))
-        if (args.value(i).startsWith(u'-'))
-            return args[i];
-    return QString();
 }
 
 int Init(const QString& local) {
@@ -187,10 +165,8 @@ int PreparaContaDoTipo(const QStringList& args, TipoConta tipo) {
 int PreparaServidorDoEscritorio(const QStringList& args) {
     TPedidoServidor pedido;
     for (const QString& a : args.mid(1)) {
-        if (a != QLatin1String("--network")) {
-            ErroPadrao() << "qir-admin: opção desconhecida: " << a << "\n";
-            return Uso();
-        }
+        if (a != QLatin1String("--network"))
+            return Uso(QStringLiteral("opção desconhecida: ") + a);
         pedido.rede = true;
     }
     const TServidorPreparado r = PreparaServidor(pedido);
@@ -212,7 +188,7 @@ void DadosDoBanco(const QString& local, const QString& idSenha, TEmpresaNaSenha&
     bool numero = true;
     const int id = idSenha.isEmpty() ? 0 : idSenha.toInt(&numero);
     if (!idSenha.isEmpty() && (!numero || id <= 0))
-        throw Exception(QStringLiteral("ID_SENHA inválido: %1").arg(idSenha));
+        throw EUsoIncorreto(QStringLiteral("ID_SENHA inválido: %1").arg(idSenha));
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(local));
     TDataSet e = anexo.Consulta(
         QStringLiteral("SELECT FANTASIA, CNPJ, CPF, TELEFONE, ENDERECO, NUMEROPREDIO, BAIRRO, CEP "
@@ -257,17 +233,111 @@ int PreviaSenha(const QStringList& args) {
     return 0;
 }
 
+// One command: how many arguments it takes after its name, which of them name a file or a
+// database (so that an option in their place is refused), and which one is the database.
+struct TComando {
+    qsizetype minimo;
+    qsizetype maximo;
+    QList<int> caminhos;
+    int local; // position of LOCAL, 0 when the command opens no database of an office
+    std::function<int(const QStringList&)> executa;
+};
+
+const QHash<QString, TComando>& Comandos() {
+    static const QHash<QString, TComando> comandos = {
+        {QStringLiteral("init"), {1, 1, {1}, 0, [](const QStringList& a) { return Init(a[1]); }}},
+        {QStringLiteral("demo"), {1, 1, {1}, 1, [](const QStringList& a) { return Demo(a[1]); }}},
+        {QStringLiteral("register-version"), {3, 4, {1, 4}, 1, RegistraVersao}},
+        {QStringLiteral("preview-ticket"), {2, 4, {1, 2, 3}, 3, PreviaSenha}},
+        {QStringLiteral("mail-account"), {6, 6, {1}, 1, GravaContaEmail}},
+        {QStringLiteral("send-test-mail"), {3, 3, {1}, 1, EnviaEmailTeste}},
+        {QStringLiteral("terminal"),
+         {4,
+          5,
+          {1},
+          1,
+          [](const QStringList& a) { return RegistraTerminal(a.mid(1), SaidaPadrao(), ErroPadrao()); }}},
+        {QStringLiteral("recall-limit"),
+         {1,
+          2,
+          {1},
+          1,
+          [](const QStringList& a) { return LimiteRechamadas(a.mid(1), SaidaPadrao(), ErroPadrao()); }}},
+        {QStringLiteral("calls"),
+         {1,
+          2,
+          {1},
+          1,
+          [](const QStringList& a) { return ChamadasDoDia(a.mid(1), SaidaPadrao(), ErroPadrao()); }}},
+        {QStringLiteral("issue-ticket"),
+         {2,
+          4,
+          {1},
+          1,
+          [](const QStringList& a) { return EmiteSenhas(a.mid(1), SaidaPadrao(), ErroPadrao()); }}},
+        // The installation's commands open no office database: the server may not be reachable yet.
+        {QStringLiteral("prepare-folder"), {1, 2, {1, 2}, 0, PreparaPasta}},
+        {QStringLiteral("setup-server"), {0, 1, {}, 0, PreparaServidorDoEscritorio}},
+        {QStringLiteral("setup-kiosk"),
+         {2, 2, {2}, 0, [](const QStringList& a) { return PreparaContaDoTipo(a, TipoConta::Quiosque); }}},
+        {QStringLiteral("setup-display"),
+         {2, 2, {2}, 0, [](const QStringList& a) { return PreparaContaDoTipo(a, TipoConta::Painel); }}},
+        {QStringLiteral("setup-attendant"),
+         {2, 2, {2}, 0, [](const QStringList& a) { return PreparaContaDoTipo(a, TipoConta::Atendente); }}},
+    };
+    return comandos;
+}
+
+// An option where a path belongs would otherwise become a file of that name.
+QString OpcaoNoLugarDeCaminho(const QStringList& args, const TComando& comando) {
+    for (const int i : comando.caminhos)
+        if (args.value(i).startsWith(u'-'))
+            return args[i];
+    return QString();
+}
+
 // The database commands run without any window system; the ticket preview draws and the test mail
-// fills the sender's message widgets, on an offscreen screen when there is no display.
+// fills the sender's message widgets, on an offscreen screen when there is no display. Issuing
+// tickets goes through the kiosk's data layer, whose messages are widgets too: always offscreen.
 std::unique_ptr<QCoreApplication> CriaAplicacao(int& argc, char** argv) {
     GarantePastaRuntime();
-    const bool desenha = argc > 1 && (std::strcmp(argv[1], "preview-ticket") == 0 ||
-                                      std::strcmp(argv[1], "send-test-mail") == 0);
-    if (!desenha)
+    const auto comando = [&](const char* nome) { return argc > 1 && std::strcmp(argv[1], nome) == 0; };
+    const bool semTela = comando("issue-ticket");
+    if (!semTela && !comando("preview-ticket") && !comando("send-test-mail"))
         return std::make_unique<QCoreApplication>(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (semTela || qEnvironmentVariableIsEmpty("DISPLAY")))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     return std::make_unique<QApplication>(argc, argv);
+}
+
+// A database that cannot be opened is said in one line before the command starts, so that no
+// command meets it halfway (or in a dialog nobody could answer).
+void ConfereBanco(const QString& local) {
+    try {
+        TAnexo anexo(TAdminBanco::ParametrosDoLocal(local));
+    } catch (const Exception& e) {
+        throw Exception(
+            QStringLiteral("não foi possível abrir o banco de dados %1: %2").arg(local, e.Message()));
+    }
+}
+
+int Executa(const QStringList& args) {
+    if (args.isEmpty())
+        return Uso(QStringLiteral("falta o comando"));
+    const auto comando = Comandos().constFind(args[0]);
+    if (comando == Comandos().cend())
+        return Uso(QStringLiteral("comando desconhecido: ") + args[0]);
+    const qsizetype quantos = args.size() - 1;
+    if (quantos < comando->minimo)
+        return Uso(QStringLiteral("faltam argumentos para %1").arg(args[0]));
+    if (quantos > comando->maximo)
+        return Uso(QStringLiteral("argumentos demais para %1: %2")
+                       .arg(args[0], args.mid(comando->maximo + 1).join(u' ')));
+    if (const QString opcao = OpcaoNoLugarDeCaminho(args, *comando); !opcao.isEmpty())
+        return Uso(QStringLiteral("opção desconhecida: ") + opcao);
+    if (comando->local > 0 && comando->local < args.size())
+        ConfereBanco(args[comando->local]);
+    return comando->executa(args);
 }
 
 } // namespace
@@ -279,46 +349,13 @@ int main(int argc, char** argv) {
         SaidaPadrao() << TextoUso();
         return 0;
     }
-    if (const QString opcao = OpcaoNoLugarDeCaminho(args); !opcao.isEmpty()) {
-        ErroPadrao() << "qir-admin: opção desconhecida: " << opcao << "\n";
-        return Uso();
-    }
     try {
-        if (args.value(0) == QLatin1String("setup-server") && args.size() <= 2)
-            return PreparaServidorDoEscritorio(args);
-        if (args.size() < 2)
-            return Uso();
-        if (args[0] == QLatin1String("init") && args.size() == 2)
-            return Init(args[1]);
-        if (args[0] == QLatin1String("demo") && args.size() == 2)
-            return Demo(args[1]);
-        if (args[0] == QLatin1String("preview-ticket") && args.size() >= 3 && args.size() <= 5)
-            return PreviaSenha(args);
-        if (args[0] == QLatin1String("register-version") && (args.size() == 4 || args.size() == 5))
-            return RegistraVersao(args);
-        if (args[0] == QLatin1String("mail-account") && args.size() == 7)
-            return GravaContaEmail(args);
-        if (args[0] == QLatin1String("send-test-mail") && args.size() == 4)
-            return EnviaEmailTeste(args);
-        if (args[0] == QLatin1String("terminal") && (args.size() == 5 || args.size() == 6))
-            return RegistraTerminal(args.mid(1), SaidaPadrao(), ErroPadrao());
-        if (args[0] == QLatin1String("recall-limit") && args.size() <= 3)
-            return LimiteRechamadas(args.mid(1), SaidaPadrao(), ErroPadrao());
-        if (args[0] == QLatin1String("calls") && args.size() <= 3)
-            return ChamadasDoDia(args.mid(1), SaidaPadrao(), ErroPadrao());
-        if (args[0] == QLatin1String("issue-ticket") && args.size() >= 3 && args.size() <= 5)
-            return EmiteSenhas(args.mid(1), SaidaPadrao(), ErroPadrao());
-        if (args[0] == QLatin1String("prepare-folder") && args.size() <= 3)
-            return PreparaPasta(args);
-        if (args[0] == QLatin1String("setup-kiosk") && args.size() == 3)
-            return PreparaContaDoTipo(args, TipoConta::Quiosque);
-        if (args[0] == QLatin1String("setup-display") && args.size() == 3)
-            return PreparaContaDoTipo(args, TipoConta::Painel);
-        if (args[0] == QLatin1String("setup-attendant") && args.size() == 3)
-            return PreparaContaDoTipo(args, TipoConta::Atendente);
-        return Uso();
+        return Executa(args);
+    } catch (const EUsoIncorreto& e) {
+        ErroPadrao() << "qir-admin: " << UmaLinha(e.Message()) << "\n";
+        return 2;
     } catch (const Exception& e) {
-        ErroPadrao() << "qir-admin: " << e.Message() << "\n";
+        ErroPadrao() << "qir-admin: " << UmaLinha(e.Message()) << "\n";
         return 1;
     }
 }
