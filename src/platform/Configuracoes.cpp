@@ -72,7 +72,7 @@ QString Valor(const QString& nome, const QString& padrao) {
     if (qEnvironmentVariableIsSet(variavel.constData()))
         return qEnvironmentVariable(variavel.constData());
     // A marker no one writes tells a missing key from one set to the default.
-    static const QString ausente = QStringLiteral("\x01ausente\x01");
+    static const QString ausente = QStringLiteral("\x01" "ausente" "\x01");
     static TValoresLidos doPrograma;
     const QString valor = doPrograma.Le(PastaExecutavel() + QStringLiteral("qir.ini"), nome, ausente);
     if (valor != ausente)

@@ -35,7 +35,8 @@ void CopiaPorRenomeacao(const QString& de, const QString& para) {
     QFile::setPermissions(novo, QFileInfo(de).permissions());
     if (std::rename(QFile::encodeName(novo).constData(), QFile::encodeName(para).constData()) != 0) {
         QFile::remove(novo);
-        throw Exception(QStringLiteral("Não foi possível substituir %1: %2").arg(para, QString::fromLocal8Bit(strerror(errno))));
+        throw Exception(QStringLiteral("Não foi possível substituir %1: %2")
+                            .arg(para, QString::fromLocal8Bit(strerror(errno))));
     }
 }
 
@@ -78,7 +79,8 @@ void DaAConta(const TConta& conta, const QString& caminho) {
 
 void DaPastaAConta(const TConta& conta, const QString& pasta) {
     DaAConta(conta, pasta);
-    const QFileInfoList itens = QDir(pasta).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    const QFileInfoList itens =
+        QDir(pasta).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo& item : itens) {
         if (item.isDir() && !item.isSymLink())
             DaPastaAConta(conta, item.filePath());
@@ -187,11 +189,13 @@ TPastaPreparada PreparaPastaPrograma(const QString& pasta, const QString& origem
 }
 
 QString SenhaDaLinha(const QString& linha) {
-    static const QRegularExpression formato(QStringLiteral("^\\s*DB_PASSWORD\\s*=\\s*([A-Za-z0-9]{12,64})\\s*$"));
+    static const QRegularExpression formato(
+        QStringLiteral("^\\s*DB_PASSWORD\\s*=\\s*([A-Za-z0-9]{12,64})\\s*$"));
     const auto m = formato.match(linha);
     if (!m.hasMatch())
-        throw Exception(QStringLiteral("Linha de configuração inválida: esperada DB_PASSWORD=... como impressa por "
-                                       "qir-admin setup-server"));
+        throw Exception(
+            QStringLiteral("Linha de configuração inválida: esperada DB_PASSWORD=... como impressa por "
+                           "qir-admin setup-server"));
     if (m.captured(1) == Configuracao::SenhaBancoPadrao())
         throw Exception(QStringLiteral("DB_PASSWORD é a senha de demonstração"));
     return m.captured(1);
@@ -230,7 +234,8 @@ TContaPreparada PreparaConta(const TPedidoConta& pedido) {
         const QString ligacao = conta.casa + u'/' + quer + u'/' + resultado.unidade;
         QFile::remove(ligacao);
         if (!QFile::link(pedido.pastaUnidades + u'/' + resultado.unidade, ligacao))
-            throw Exception(QStringLiteral("Não foi possível habilitar %1 em %2").arg(resultado.unidade, ligacao));
+            throw Exception(
+                QStringLiteral("Não foi possível habilitar %1 em %2").arg(resultado.unidade, ligacao));
     }
     DaPastaAConta(conta, resultado.pasta);
     if (!resultado.unidade.isEmpty())
@@ -241,12 +246,15 @@ TContaPreparada PreparaConta(const TPedidoConta& pedido) {
 bool AjustaEscutaFirebird(const QString& arquivoConf, bool rede) {
     QFile arquivo(arquivoConf);
     if (!arquivo.open(QIODevice::ReadOnly))
-        throw Exception(QStringLiteral("Não foi possível ler %1: %2").arg(arquivoConf, arquivo.errorString()));
+        throw Exception(
+            QStringLiteral("Não foi possível ler %1: %2").arg(arquivoConf, arquivo.errorString()));
     const QString antes = QString::fromUtf8(arquivo.readAll());
     arquivo.close();
     static const QRegularExpression ativa(QStringLiteral("^[ \\t]*RemoteBindAddress[ \\t]*=.*$"),
-                                          QRegularExpression::MultilineOption | QRegularExpression::CaseInsensitiveOption);
-    const QString linha = rede ? QStringLiteral("RemoteBindAddress =") : QStringLiteral("RemoteBindAddress = localhost");
+                                          QRegularExpression::MultilineOption |
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QString linha =
+        rede ? QStringLiteral("RemoteBindAddress =") : QStringLiteral("RemoteBindAddress = localhost");
     QString depois = antes;
     if (ativa.match(depois).hasMatch()) {
         depois.replace(ativa, linha);
@@ -259,7 +267,8 @@ bool AjustaEscutaFirebird(const QString& arquivoConf, bool rede) {
         return false;
     QSaveFile novo(arquivoConf);
     if (!novo.open(QIODevice::WriteOnly) || novo.write(depois.toUtf8()) < 0 || !novo.commit())
-        throw Exception(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivoConf, novo.errorString()));
+        throw Exception(
+            QStringLiteral("Não foi possível gravar %1: %2").arg(arquivoConf, novo.errorString()));
     return true;
 }
 
@@ -267,7 +276,8 @@ QString GeraSenhaAleatoria(int tamanho) {
     static const QString letras = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789");
     QString senha;
     for (int i = 0; i < tamanho; ++i)
-        senha += letras.at(static_cast<qsizetype>(QRandomGenerator::system()->bounded(static_cast<quint32>(letras.size()))));
+        senha += letras.at(
+            static_cast<qsizetype>(QRandomGenerator::system()->bounded(static_cast<quint32>(letras.size()))));
     return senha;
 }
 
@@ -288,7 +298,8 @@ TServidorPreparado PreparaServidor(const TPedidoServidor& pedido) {
     auto anexo = TAnexo::Cria(sysdba);
     try {
         // The password holds letters and digits only, so it is safe inside the quotes.
-        anexo->Executa(QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2'").arg(pedido.usuario, resultado.senha));
+        anexo->Executa(
+            QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2'").arg(pedido.usuario, resultado.senha));
         anexo->Executa(QStringLiteral("GRANT CREATE DATABASE TO USER %1").arg(pedido.usuario));
     } catch (...) {
         anexo->ExcluiBanco();
@@ -305,7 +316,8 @@ TServidorPreparado PreparaServidor(const TPedidoServidor& pedido) {
     if (getuid() == 0)
         if (const group* grupo = getgrnam("korva-qir"))
             if (chown(QFile::encodeName(configuracao).constData(), 0, grupo->gr_gid) != 0)
-                throw Exception(QStringLiteral("Não foi possível dar %1 ao grupo korva-qir").arg(configuracao));
+                throw Exception(
+                    QStringLiteral("Não foi possível dar %1 ao grupo korva-qir").arg(configuracao));
 
     if (!pedido.arquivoConf.isEmpty())
         resultado.escutaMudou = AjustaEscutaFirebird(pedido.arquivoConf, pedido.rede);

@@ -26,13 +26,13 @@ TPastaPreparada PreparaPastaPrograma(const QString& pasta, const QString& origem
 enum class TipoConta { Quiosque, Painel, Atendente };
 
 struct TContaPreparada {
-    QString pasta;       // the program folder
-    QString unidade;     // the user unit enabled (empty for an attendant)
-    bool senha = false;  // a database password was stored
+    QString pasta;      // the program folder
+    QString unidade;    // the user unit enabled (empty for an attendant)
+    bool senha = false; // a database password was stored
 };
 struct TPedidoConta {
-    QString conta;      // the account's name
-    QString local;      // database location, host:path or a local file
+    QString conta; // the account's name
+    QString local; // database location, host:path or a local file
     TipoConta tipo = TipoConta::Quiosque;
     QString linhaSenha; // "DB_PASSWORD=..." as qir-admin setup-server printed it, or empty
     QString origem;     // pristine copy (PastaPristina() when empty)
@@ -58,7 +58,7 @@ struct TPedidoServidor {
     QString senhaSYSDBA;                            // empty: the setting, else the server's own file
     QString arquivoSYSDBA = QStringLiteral("/etc/firebird/3.0/SYSDBA.password");
     QString arquivoConf = QStringLiteral("/etc/firebird/3.0/firebird.conf");
-    QString arquivoConfiguracao;                    // empty: Configuracao::ArquivoSistema()
+    QString arquivoConfiguracao; // empty: Configuracao::ArquivoSistema()
     QString pastaBancos = QStringLiteral("/var/lib/firebird/3.0/data"); // a folder the server writes
     bool rede = false;
 };

@@ -28,7 +28,8 @@ void EscrevePrograma(const QString& caminho, const char* versao) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray("#!/bin/sh\n# QIRFV\x1f") + versao + "\x1e\n");
     f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
+                     QFile::ExeOther);
 }
 
 void EscreveTexto(const QString& caminho, const QByteArray& texto) {
@@ -122,9 +123,10 @@ protected:
 
 TEST_F(Conta, QuiosqueGanhaPastaConexaoSenhaPrivadaEUnidade) {
     const QString pasta = casa + "/korva-qir";
-    EscreveTexto(pasta + "/KORVA_CLIENTE.INI", "[PAINEL]\nSOM=N\n[CLIENTE]\nSERVIDOR=velho\nBANCO=/velho.fdb\n");
-    const TContaPreparada r =
-        PreparaConta(Pedido(TipoConta::Quiosque, "srv01/3051:/dados/QIR.FDB", "DB_PASSWORD=Abcdef123456XYZ\n"));
+    EscreveTexto(pasta + "/KORVA_CLIENTE.INI",
+                 "[PAINEL]\nSOM=N\n[CLIENTE]\nSERVIDOR=velho\nBANCO=/velho.fdb\n");
+    const TContaPreparada r = PreparaConta(
+        Pedido(TipoConta::Quiosque, "srv01/3051:/dados/QIR.FDB", "DB_PASSWORD=Abcdef123456XYZ\n"));
     EXPECT_EQ(r.pasta, pasta);
     EXPECT_TRUE(r.senha);
     EXPECT_TRUE(QFileInfo(pasta + "/senhas").isExecutable());
@@ -137,7 +139,8 @@ TEST_F(Conta, QuiosqueGanhaPastaConexaoSenhaPrivadaEUnidade) {
     EXPECT_EQ(TIniFile(pasta + "/qir.ini").ReadString("QIR", "DB_PASSWORD", ""), "Abcdef123456XYZ");
     EXPECT_EQ(Modo(pasta + "/qir.ini"), 0600u);
 
-    const QFileInfo ligacao(casa + "/.config/systemd/user/graphical-session.target.wants/korva-qir-senhas.service");
+    const QFileInfo ligacao(casa +
+                            "/.config/systemd/user/graphical-session.target.wants/korva-qir-senhas.service");
     EXPECT_TRUE(ligacao.isSymLink());
     EXPECT_EQ(ligacao.symLinkTarget(), "/usr/lib/systemd/user/korva-qir-senhas.service");
 }
@@ -152,9 +155,11 @@ TEST_F(Conta, PainelEAtendenteComBancoNestaMaquinaSemSenha) {
     EXPECT_EQ(cliente.ReadString("CLIENTE", "BANCO", ""), dir.filePath("QIR.FDB"));
     EXPECT_EQ(cliente.ReadString("GERAL", "LOG_ATIVO", ""), "S");
 
-    const TContaPreparada atendente = PreparaConta(Pedido(TipoConta::Atendente, "localhost:/dados/QIR.FDB", ""));
+    const TContaPreparada atendente =
+        PreparaConta(Pedido(TipoConta::Atendente, "localhost:/dados/QIR.FDB", ""));
     EXPECT_TRUE(atendente.unidade.isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(casa + "/.config/systemd/user/graphical-session.target.wants/korva-qir-senhas.service"));
+    EXPECT_FALSE(QFileInfo::exists(
+        casa + "/.config/systemd/user/graphical-session.target.wants/korva-qir-senhas.service"));
 }
 
 TEST_F(Conta, PedidosRecusadosNaoCriamNada) {
@@ -164,14 +169,14 @@ TEST_F(Conta, PedidosRecusadosNaoCriamNada) {
         const char* linha;
     };
     const Caso casos[] = {
-        {"Root;rm -rf", "srv:/d/QIR.FDB", ""},                        // not an account name
-        {"qir_conta_que_nao_existe", "srv:/d/QIR.FDB", ""},           // no such account
-        {nullptr, "", ""},                                            // no location
-        {nullptr, "srv:", ""},                                        // server without a path
-        {nullptr, "srv:/d/QIR.FDB", "senha"},                         // not the settings line
-        {nullptr, "srv:/d/QIR.FDB", "DB_PASSWORD=curta"},             // too short to be generated
-        {nullptr, "srv:/d/QIR.FDB", "DB_PASSWORD=abc'; DROP x"},      // not letters and digits
-        {nullptr, "srv:/d/QIR.FDB", "DB_PASSWORD=qirkorva"},          // the demo password
+        {"Root;rm -rf", "srv:/d/QIR.FDB", ""},                   // not an account name
+        {"qir_conta_que_nao_existe", "srv:/d/QIR.FDB", ""},      // no such account
+        {nullptr, "", ""},                                       // no location
+        {nullptr, "srv:", ""},                                   // server without a path
+        {nullptr, "srv:/d/QIR.FDB", "senha"},                    // not the settings line
+        {nullptr, "srv:/d/QIR.FDB", "DB_PASSWORD=curta"},        // too short to be generated
+        {nullptr, "srv:/d/QIR.FDB", "DB_PASSWORD=abc'; DROP x"}, // not letters and digits
+        {nullptr, "srv:/d/QIR.FDB", "DB_PASSWORD=qirkorva"},     // the demo password
     };
     for (const Caso& c : casos) {
         TPedidoConta p = Pedido(TipoConta::Quiosque, c.local, c.linha);
@@ -226,8 +231,11 @@ TEST(ServidorDoEscritorio, SenhaNovaValeNoServidorEFicaNaConfiguracaoDaMaquina) 
     pedido.arquivoConf = dir.filePath("firebird.conf");
     EscreveTexto(pedido.arquivoConf, "RemoteBindAddress = localhost\n");
     const auto removeUsuario = qScopeGuard([&] {
-        TParametrosConexao sysdba{servidor + ":" + pastaBancos + "/limpa-" + pedido.usuario + ".fdb", "SYSDBA",
-                                  senhaSYSDBA, {}, {}};
+        TParametrosConexao sysdba{servidor + ":" + pastaBancos + "/limpa-" + pedido.usuario + ".fdb",
+                                  "SYSDBA",
+                                  senhaSYSDBA,
+                                  {},
+                                  {}};
         auto anexo = TAnexo::Cria(sysdba);
         anexo->Executa("DROP USER " + pedido.usuario);
         anexo->ExcluiBanco();
@@ -243,8 +251,8 @@ TEST(ServidorDoEscritorio, SenhaNovaValeNoServidorEFicaNaConfiguracaoDaMaquina) 
     EXPECT_EQ(senha.size(), 24);
     EXPECT_EQ(Modo(pedido.arquivoConfiguracao), 0640u);
     // The user may create the office's database with the stored password, and not with the old one.
-    TParametrosConexao usuario{servidor + ":" + pastaBancos + "/novo-" + pedido.usuario + ".fdb", pedido.usuario,
-                               senha, {}, {}};
+    TParametrosConexao usuario{
+        servidor + ":" + pastaBancos + "/novo-" + pedido.usuario + ".fdb", pedido.usuario, senha, {}, {}};
     auto banco = TAnexo::Cria(usuario);
     banco->ExcluiBanco();
     usuario.senha = primeira.senha;
