@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb xauth x11-utils
   cups-daemon cups-client cups-filters poppler-utils zbar-tools
   python3-aiosmtpd openssl
+  lintian file
 )
 if [ "${1:-}" = "--fuzz" ]; then
   PACKAGES+=(clang libclang-rt-14-dev)

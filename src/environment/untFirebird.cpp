@@ -39,6 +39,17 @@ QString LocalDoEngine(const QString& caminho) {
     return caminho.startsWith(u':') ? caminho.mid(1) : caminho;
 }
 
+// Once per process and location: every server data module connects through here.
+void AvisaSenhaPadrao(const TParametrosConexao& parametros) {
+    static QString avisado;
+    const QString aviso = parametros.AvisoSenhaPadrao();
+    if (aviso.isEmpty() || avisado == parametros.local)
+        return;
+    avisado = parametros.local;
+    GravaLog(aviso, QStringLiteral("S"));
+    ErroPadrao() << QFileInfo(QCoreApplication::applicationFilePath()).fileName() << ": " << aviso << Qt::endl;
+}
+
 } // namespace
 
 QString TFirebird::SecaoDbxConnections(const QString& pastaPrograma) {
@@ -107,6 +118,7 @@ bool TFirebird::CriaConexao(TSQLConnection* p_SQLConnection, const QString& p_Se
     p_SQLConnection->Parametros = {
         LocalDoEngine(CaminhoBanco), QStringLiteral("KORVA"), senha,
         Configuracao::PapelBanco(),  p_ServerCharSet,         Configuracao::PrazoBancoMs()};
+    AvisaSenhaPadrao(p_SQLConnection->Parametros);
     return ConectaBanco(p_SQLConnection);
 }
 

@@ -10,6 +10,7 @@
 #include "printing/SenhaImpressa.h"
 #include "tools/AdminBanco.h"
 #include "tools/AdminEmail.h"
+#include "tools/AdminInstalacao.h"
 #include "tools/AdminTerminais.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +51,22 @@ QString TextoUso() {
         "  mail-account LOCAL USERID ENDERECO SMTP PORTA S|N  grava a conta de e-mail de um usuário "
         "(senha lida da entrada padrão; S = autenticação)\n"
         "  send-test-mail LOCAL USERID PARA               envia um e-mail de teste pela conta do usuário\n"
+        "Instalação pelo pacote (como root):\n"
+        "  setup-server [--network]                       gera a senha do usuário do banco, aplica-a no "
+        "servidor Firebird\n"
+        "                                                 e imprime a linha DB_PASSWORD=... das máquinas "
+        "clientes;\n"
+        "                                                 --network abre o servidor à rede (senão, só "
+        "localhost)\n"
+        "  setup-kiosk CONTA LOCAL                        prepara a conta do quiosque: pasta ~/korva-qir, "
+        "KORVA_CLIENTE.INI,\n"
+        "                                                 senha (linha DB_PASSWORD=... lida da entrada "
+        "padrão) e a unidade\n"
+        "  setup-display CONTA LOCAL                      o mesmo para o painel de chamadas\n"
+        "  setup-attendant CONTA LOCAL                    o mesmo para o atendente (qir-terminal), sem "
+        "unidade\n"
+        "  prepare-folder PASTA [ORIGEM]                  cria (ou atualiza) uma pasta de programas a "
+        "partir da cópia instalada\n"
         "  --help                                         mostra esta ajuda\n"
         "LOCAL: caminho de um arquivo (banco embutido) ou servidor:caminho (servidor Firebird).\n"
         "MODO: PN preferenciais primeiro, NP normais primeiro, SP só preferenciais, SN só normais, TD todas\n"
@@ -97,6 +115,70 @@ int RegistraVersao(const QStringList& args) {
     }
     TAdminBanco(args[1]).RegistraVersao(args[2], args[3], arquivo);
     SaidaPadrao() << "Versão " << args[3] << " de " << args[2].toUpper() << " registrada.\n";
+    return 0;
+}
+
+int PreparaPasta(const QStringList& args) {
+    const auto r = PreparaPastaPrograma(args[1], args.size() > 2 ? args[2] : PastaPristina());
+    for (const QString& a : r.copiados)
+        SaidaPadrao() << "Copiado: " << a << "\n";
+    for (const QString& a : r.atualizados)
+        SaidaPadrao() << "Atualizado: " << a << "\n";
+    return 0;
+}
+
+// The one settings line of qir-admin setup-server, from standard input; empty when none is given.
+QString LinhaDaEntrada() {
+    const bool terminal = isatty(STDIN_FILENO);
+    if (terminal) {
+        ErroPadrao() << "Cole a linha DB_PASSWORD=... impressa por qir-admin setup-server "
+                        "(vazia: senha de demonstração, só para um banco nesta máquina): ";
+        ErroPadrao().flush();
+    }
+    QFile entrada;
+    if (!entrada.open(stdin, QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(entrada.readLine()).trimmed();
+}
+
+int PreparaContaDoTipo(const QStringList& args, TipoConta tipo) {
+    TPedidoConta pedido;
+    pedido.conta = args[1];
+    pedido.local = args[2];
+    pedido.tipo = tipo;
+    pedido.linhaSenha = LinhaDaEntrada();
+    const TContaPreparada r = PreparaConta(pedido);
+    SaidaPadrao() << "Pasta de programas: " << r.pasta << "\n";
+    if (!r.senha) {
+        if (!TParametrosConexao::LocalNestaMaquina(pedido.local))
+            ErroPadrao() << "Aviso: sem DB_PASSWORD, a conta usa a senha de demonstração num servidor da rede.\n";
+    } else {
+        SaidaPadrao() << "Senha do banco gravada em " << r.pasta << "/qir.ini (só a conta " << pedido.conta
+                      << " a lê).\n";
+    }
+    if (!r.unidade.isEmpty())
+        SaidaPadrao() << "Unidade habilitada: " << r.unidade << " (inicia com a sessão gráfica de " << pedido.conta
+                      << ").\n";
+    return 0;
+}
+
+int PreparaServidorDoEscritorio(const QStringList& args) {
+    TPedidoServidor pedido;
+    for (const QString& a : args.mid(1)) {
+        if (a != QLatin1String("--network"))
+            return Uso(QStringLiteral("opção desconhecida: ") + a);
+        pedido.rede = true;
+    }
+    const TServidorPreparado r = PreparaServidor(pedido);
+    SaidaPadrao() << "Senha nova do usuário KORVA aplicada no servidor e gravada em "
+                  << Configuracao::ArquivoSistema() << ".\n";
+    if (r.escutaMudou)
+        SaidaPadrao() << "Servidor Firebird "
+                      << (pedido.rede ? "aberto à rede do escritório" : "restrito a esta máquina (localhost)")
+                      << ": reinicie-o (systemctl restart firebird3.0).\n";
+    SaidaPadrao() << "Linha para cada máquina cliente (entrada de qir-admin setup-kiosk, setup-display, "
+                     "setup-attendant):\n"
+                  << "DB_PASSWORD=" << r.senha << "\n";
     return 0;
 }
 
@@ -193,6 +275,15 @@ const QHash<QString, TComando>& Comandos() {
           {1},
           1,
           [](const QStringList& a) { return EmiteSenhas(a.mid(1), SaidaPadrao(), ErroPadrao()); }}},
+        // The installation's commands open no office database: the server may not be reachable yet.
+        {QStringLiteral("prepare-folder"), {1, 2, {1, 2}, 0, PreparaPasta}},
+        {QStringLiteral("setup-server"), {0, 1, {}, 0, PreparaServidorDoEscritorio}},
+        {QStringLiteral("setup-kiosk"),
+         {2, 2, {2}, 0, [](const QStringList& a) { return PreparaContaDoTipo(a, TipoConta::Quiosque); }}},
+        {QStringLiteral("setup-display"),
+         {2, 2, {2}, 0, [](const QStringList& a) { return PreparaContaDoTipo(a, TipoConta::Painel); }}},
+        {QStringLiteral("setup-attendant"),
+         {2, 2, {2}, 0, [](const QStringList& a) { return PreparaContaDoTipo(a, TipoConta::Atendente); }}},
     };
     return comandos;
 }
