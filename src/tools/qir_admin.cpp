@@ -1,5 +1,6 @@
 // qir-admin: the office's database tool.
 #include "data/firebird/Anexo.h"
+#include "environment/VersaoECifra.h"
 #include "platform/Configuracoes.h"
 #include "platform/DataHora.h"
 #include "platform/Processo.h"
@@ -10,11 +11,14 @@
 #include "tools/AdminBanco.h"
 #include "tools/AdminEmail.h"
 #include "tools/AdminTerminais.h"
+#include "update/DescompactacaoZip.h"
+#include "update/ErroAtualizacao.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
 #include <cstring>
@@ -32,7 +36,11 @@ QString TextoUso() {
         "Uso: qir-admin COMANDO ARGUMENTOS\n"
         "  init LOCAL                                     cria o banco (ou aplica as migrações que faltam)\n"
         "  demo LOCAL                                     carrega o escritório de demonstração\n"
-        "  register-version LOCAL PROGRAMA VERSAO [ARQUIVO.zip]  registra a versão de um módulo\n"
+        "  register-version LOCAL PROGRAMA VERSAO ARQUIVO.zip|--sem-arquivo  registra a versão de um módulo "
+        "com o\n"
+        "                                                 arquivo que a instala (conferido antes: um ZIP dentro dos\n"
+        "                                                 limites, com o PROGRAMA executável nesta máquina);\n"
+        "                                                 --sem-arquivo: só o número, sem instalação\n"
         "  preview-ticket MODELO SAIDA.png|SAIDA.pdf [LOCAL [ID_SENHA]]  mostra como o modelo imprime uma "
         "senha\n"
         "  terminal LOCAL MAC MODO SIGLA[,SIGLA...] [NOME]  cadastra (ou atualiza) um terminal e mostra "
@@ -103,18 +111,58 @@ int Demo(const QString& local) {
     return 0;
 }
 
-int RegistraVersao(const QStringList& args) {
-    QByteArray arquivo;
-    if (args.size() > 4) {
-        QFile zip(args[4]);
-        if (!zip.open(QIODevice::ReadOnly)) {
-            ErroPadrao() << "Não foi possível ler " << args[4] << ": " << zip.errorString() << "\n";
-            return 1;
-        }
-        arquivo = zip.readAll();
+const QString kSemArquivo = QStringLiteral("--sem-arquivo");
+
+// Whether the kiosks running `atual` take `nova` as an update (their own comparison); a text they
+// cannot compare counts as no.
+bool KiosquesAtualizam(const QString& atual, const QString& nova) {
+    try {
+        return ExisteVersaoNova(atual, nova);
+    } catch (const EConvertError&) {
+        return false;
     }
-    TAdminBanco(args[1]).RegistraVersao(args[2], args[3], arquivo);
-    SaidaPadrao() << "Versão " << args[3] << " de " << args[2].toUpper() << " registrada.\n";
+}
+
+// register-version LOCAL PROGRAM VERSION ARCHIVE.zip | --sem-arquivo: checks what it registers as the
+// kiosks will take it, so that a typo or a broken archive never reaches them.
+int RegistraVersao(const QStringList& args, bool semArquivo) {
+    const QString& programa = args[2];
+    const QString& versao = args[3];
+    static const QRegularExpression formato(QStringLiteral(R"(^\d{1,4}\.\d{1,4}\.\d{1,4}\.\d{1,4}$)"));
+    if (!formato.match(versao).hasMatch()) {
+        ErroPadrao() << "qir-admin: versão inválida: " << versao
+                     << " (quatro números de até 4 algarismos separados por pontos, como 1.0.0.2)\n";
+        return 2;
+    }
+    if (semArquivo && args.size() > 4) {
+        ErroPadrao() << "qir-admin: dê ARQUIVO.zip ou --sem-arquivo, não os dois\n";
+        return 2;
+    }
+    TAdminBanco banco(args[1]);
+    const QString registrada = banco.VersaoRegistrada(programa);
+    const QString dosQuiosques = registrada.isEmpty() ? VersaoDoPrograma() : registrada;
+    const bool nova = KiosquesAtualizam(dosQuiosques, versao);
+    QByteArray arquivo;
+    QString descricao = QStringLiteral("sem arquivo de instalação");
+    if (args.size() > 4) {
+        const TProgramaNoZip encontrado = VerificaArquivoAtualizacao(args[4], programa, LimitesArquivoConfigurados());
+        QFile zip(args[4]);
+        if (!zip.open(QIODevice::ReadOnly))
+            throw EAtualizacao(QStringLiteral("Não foi possível ler %1: %2").arg(args[4], zip.errorString()));
+        arquivo = zip.readAll();
+        descricao = QStringLiteral("com o arquivo %1 (%2; programa %3, %4, %5)")
+                        .arg(args[4], TextoTamanho(arquivo.size()), encontrado.entrada, encontrado.tipo,
+                             TextoTamanho(encontrado.tamanho));
+    } else if (nova && !semArquivo) {
+        ErroPadrao() << "qir-admin: a versão " << versao << " é mais nova que a dos quiosques (" << dosQuiosques
+                     << "): sem ARQUIVO.zip, cada quiosque abriria a atualização a cada início sem ter o que "
+                        "instalar. Dê o arquivo, ou --sem-arquivo para registrar só o número.\n";
+        return 1;
+    }
+    banco.RegistraVersao(programa, versao, arquivo);
+    SaidaPadrao() << "Versão " << versao << " de " << programa.toUpper() << " registrada " << descricao << ".\n";
+    if (!nova)
+        SaidaPadrao() << "Os quiosques na versão " << dosQuiosques << " não a instalam: não é mais nova.\n";
     return 0;
 }
 
@@ -186,7 +234,8 @@ std::unique_ptr<QCoreApplication> CriaAplicacao(int& argc, char** argv) {
 
 int main(int argc, char** argv) {
     const auto app = CriaAplicacao(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const bool semArquivo = args.value(0) == QLatin1String("register-version") && args.removeAll(kSemArquivo) > 0;
     if (PedeAjuda(args)) {
         SaidaPadrao() << TextoUso();
         return 0;
@@ -205,7 +254,7 @@ int main(int argc, char** argv) {
         if (args[0] == QLatin1String("preview-ticket") && args.size() >= 3 && args.size() <= 5)
             return PreviaSenha(args);
         if (args[0] == QLatin1String("register-version") && (args.size() == 4 || args.size() == 5))
-            return RegistraVersao(args);
+            return RegistraVersao(args, semArquivo);
         if (args[0] == QLatin1String("mail-account") && args.size() == 7)
             return GravaContaEmail(args);
         if (args[0] == QLatin1String("send-test-mail") && args.size() == 4)

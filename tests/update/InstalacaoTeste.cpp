@@ -88,6 +88,11 @@ QProcessEnvironment AtualizacaoPontaAPonta::Ambiente() const {
     ambiente.remove("SYSTEMD_EXEC_PID");
     ambiente.insert("DISPLAY", tela->Display());
     ambiente.insert("TMPDIR", m_base.filePath("tmp"));
+    ambiente.insert("QIR_UPDATE_NOTICE_SECONDS", QString::number(kAvisoS));
+    ambiente.insert("QIR_UPDATE_START_SECONDS", QString::number(kInicioS));
+    ambiente.insert("QIR_UPDATE_DONE_SECONDS", QString::number(kConcluidaS));
+    ambiente.insert("QIR_UPDATE_FAILURE_SECONDS", QString::number(kFalhaS));
+    ambiente.insert("QIR_UPDATE_LOCK_SECONDS", QString::number(kTravaS));
     return ambiente;
 }
 

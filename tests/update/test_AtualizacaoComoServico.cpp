@@ -139,7 +139,7 @@ TEST_F(AtualizacaoComoServico, NovaVersaoQueFalhaDaLugarAAnteriorNoReinicio) {
     RegistraVersao("9.0.0.0", {{"senhas", defeituosa}});
     IniciaServico();
     const QString declinada = QString::fromUtf8(
-        "Verificação de atualização ignorada: a versão 9.0.0.0 de senhas não iniciou na última tentativa");
+        "Verificação de atualização ignorada: a versão 9.0.0.0 de senhas foi recusada na última tentativa");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Log().contains(declinada); }, 100000)) << Diagnostico();
     QTest::qWait(1500);
 
