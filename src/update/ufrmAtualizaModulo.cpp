@@ -223,16 +223,16 @@ void TFrmAtualizaModulo::CriaDesenho() {
     connect(m_desenho.TimerAtualiza, &QTimer::timeout, this, &TFrmAtualizaModulo::TimerAtualizaTimer);
 
     m_desenho.LblContagem = NovoRotulo(this, "LblContagem", QString(), Fonte(QStringLiteral("Tahoma"), 12),
-                                       QRect(0, 108, LarguraCliente, 18), kCorTitulo);
+                                       QRect(0, 118, LarguraCliente, 18), kCorTitulo);
     m_desenho.LblContagem->setAlignment(Qt::AlignCenter);
     m_desenho.LblFalha = NovoRotulo(this, "LblFalha", QString(), Fonte(QStringLiteral("Tahoma"), 12, true),
-                                    QRect(10, 38, LarguraCliente - 20, 46), QColor(170, 0, 0));
+                                    QRect(10, 37, LarguraCliente - 20, 44), QColor(170, 0, 0));
     m_desenho.LblFalha->setAlignment(Qt::AlignCenter);
     m_desenho.LblFalha->setWordWrap(true);
     m_desenho.LblFalha->hide();
     auto* fechar = new TBotaoIniciar(QStringLiteral("Fechar"), this);
     fechar->setObjectName(QStringLiteral("BtBtnFechar"));
-    fechar->setGeometry(153, 88, 167, 28);
+    fechar->setGeometry(153, 84, 167, 28);
     fechar->setToolTip(QStringLiteral("Fecha esta janela; a versão atual continua"));
     fechar->hide();
     connect(fechar, &QPushButton::clicked, this, &QDialog::close);

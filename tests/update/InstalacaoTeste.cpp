@@ -2,6 +2,7 @@
 
 #include "platform/Processo.h"
 #include "services/untLib_Funcoes.h"
+#include "tools/AdminBanco.h"
 #include "support/Suporte.h"
 
 #include <QDir>
@@ -67,7 +68,12 @@ QList<qint64> AtualizacaoPontaAPonta::Ajudantes() const {
     return pids;
 }
 
-void AtualizacaoPontaAPonta::RegistraVersao(const QString& versao, const std::vector<EntradaZip>& entradas) {
+void AtualizacaoPontaAPonta::RegistraVersao(const QString& versao, const std::vector<EntradaZip>& entradas,
+                                            bool conferido) {
+    if (!conferido) {
+        TAdminBanco(servidor->Local()).RegistraVersao("senhas", versao, CriaZip(entradas));
+        return;
+    }
     const QString zip = Base("senhas-" + versao + ".zip");
     QFile arquivoZip(zip);
     ASSERT_TRUE(arquivoZip.open(QIODevice::WriteOnly));

@@ -32,8 +32,9 @@ protected:
     // Ends the update helpers still running for this folder.
     void TearDown() override;
 
-    // Registers `versao` of the kiosk with qir-admin, its archive holding `entradas`.
-    void RegistraVersao(const QString& versao, const std::vector<EntradaZip>& entradas);
+    // Registers `versao` of the kiosk with qir-admin, its archive holding `entradas`; an archive that
+    // qir-admin would refuse (`conferido` false) goes straight into the database.
+    void RegistraVersao(const QString& versao, const std::vector<EntradaZip>& entradas, bool conferido = true);
     // The kiosk's environment: the virtual display, a temporary folder of its own, so that its
     // single-instance lock is this test's alone, and the update's waits made short through their
     // settings (the window's own tests check the defaults).

@@ -77,7 +77,7 @@ TEST_F(AtualizacaoPontaAPonta, QuiosqueInstalaESubstituiSePelaNovaVersao) {
 // and the kiosk, run by hand, ends with a failure status and its closing line. Its next start does
 // not try that version again and serves.
 TEST_F(AtualizacaoPontaAPonta, ArquivoSemOProgramaEncerraEDepoisAtende) {
-    RegistraVersao("9.0.0.0", {{"LEIAME.txt", "sem o programa"}});
+    RegistraVersao("9.0.0.0", {{"LEIAME.txt", "sem o programa"}}, false); // qir-admin refuses it
     QProcess kiosk;
     QElapsedTimer relogio;
     relogio.start();
