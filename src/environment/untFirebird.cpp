@@ -4,12 +4,15 @@
 #include "platform/ArquivoIni.h"
 #include "platform/Configuracoes.h"
 #include "platform/Excecoes.h"
+#include "platform/SaidaPadrao.h"
 #include "platform/gui/Aplicacao.h"
 #include "platform/gui/CaixaMensagem.h"
 #include "services/untLib_Funcoes.h"
 #include "services/untLib_Mensagem.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 QString CaminhoBanco;
 
@@ -25,6 +28,8 @@ constexpr const char* kPalavrasProduto[] = {"KGESTAO", "KPROTOCOLO", "KGED", "QI
 // process ends with a failure status.
 [[noreturn]] void EncerraPeloArquivoDeConexao(const QString& aviso, const QString& arquivo) {
     GravaLog(aviso + u' ' + arquivo, QStringLiteral("S"));
+    ErroPadrao() << QFileInfo(QCoreApplication::applicationFilePath()).fileName() << ": " << aviso << ' '
+                 << arquivo << Qt::endl;
     MostraCaixaMensagem(aviso + QStringLiteral("\r\n") + arquivo, QStringLiteral("KORVA"), IconeCaixa::Erro);
     EncerraProcesso(1);
 }

@@ -110,6 +110,9 @@ int SegundosRetornoOcioso() {
 int SegundosTrabalhoParado() {
     return std::max(1, Inteiro(QStringLiteral("STUCK_PRINT_JOB_SECONDS"), 30));
 }
+int SegundosCaixaFalhaInicio() {
+    return std::max(0, Inteiro(QStringLiteral("START_FAILURE_BOX_SECONDS"), 30));
+}
 
 QString ArquivoCAEmail() {
     return Valor(QStringLiteral("MAIL_CA_FILE"), QString());

@@ -33,5 +33,8 @@ QString EnderecoQrCodeSenha();
 // still waiting in the print system after that long is logged.
 int SegundosRetornoOcioso();
 int SegundosTrabalhoParado();
+// Not a secret: START_FAILURE_BOX_SECONDS, how long a box of a failed kiosk start waits for a
+// click before the kiosk ends by itself with a failure status (30 by default; 0: until clicked).
+int SegundosCaixaFalhaInicio();
 
 } // namespace Configuracao

@@ -1,11 +1,13 @@
 #include "untLib_Funcoes.h"
 
 #include "platform/ArquivoIni.h"
+#include "platform/Texto.h"
 #include "platform/gui/Aplicacao.h"
 #include "platform/gui/CaixaMensagem.h"
 #include "platform/gui/ControlePaginas.h"
 #include "platform/gui/FilaEntrada.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -88,9 +90,14 @@ void TExcecoes::ManipulaExcecoes(QObject* /*Sender*/, const Exception& E) {
         return;
     MostraCaixaMensagem(aviso + mensagem, QStringLiteral("Erro"), IconeCaixa::Erro);
     GravaLog(QStringLiteral("Connection refused: ") + mensagem, QStringLiteral("S"));
-    // Ending for a failure: a status a service manager can tell from a stop.
-    if (gv_EncerraNaFalhaConexao)
+    // Ending for a failure: a status a service manager can tell from a stop, and the reason in its
+    // journal.
+    if (gv_EncerraNaFalhaConexao) {
+        std::fprintf(stderr, "%s: %s\n",
+                     qUtf8Printable(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
+                     qUtf8Printable(UmaLinha(aviso + mensagem)));
         EncerraProcesso(1);
+    }
     Abort();
 }
 

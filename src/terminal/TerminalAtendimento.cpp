@@ -48,21 +48,24 @@ TTerminalAtendimento::TTerminalAtendimento(QString p_MacAddress)
 bool TTerminalAtendimento::Identifica() {
     m_id = DMClient->RetornaIDTerminal(m_mac);
     m_descricao.clear();
+    m_nomePainel.clear();
     m_modo.clear();
     m_qtdeTipos = 0;
     if (m_id <= 0)
         return false;
     const auto linha = DMClient->GetClientDataSet(
         gv_SQLConnection,
-        QStringLiteral(
-            "SELECT M.DESCRICAO, M.ATENDIMENTO, (SELECT COUNT(*) FROM ATEND_TERM_TIPO T WHERE "
-            "T.ID_ATEND_TERM = M.ID_ATEND_TERM) AS TIPOS FROM ATEND_TERMINAL M WHERE M.ID_ATEND_TERM = ") +
+        QStringLiteral("SELECT M.DESCRICAO, M.ATENDIMENTO, (SELECT COUNT(*) FROM ATEND_TERM_TIPO T WHERE "
+                       "T.ID_ATEND_TERM = M.ID_ATEND_TERM) AS TIPOS, (SELECT N.NOME FROM "
+                       "SP_NOME_TERMINAL(M.ID_ATEND_TERM) N) "
+                       "AS NOME FROM ATEND_TERMINAL M WHERE M.ID_ATEND_TERM = ") +
             QString::number(m_id),
         QString(), QString(), false);
     if (!linha->IsEmpty()) {
         m_descricao = linha->FieldByName(QStringLiteral("DESCRICAO")).AsString().trimmed();
         m_modo = linha->FieldByName(QStringLiteral("ATENDIMENTO")).AsString();
         m_qtdeTipos = linha->FieldByName(QStringLiteral("TIPOS")).AsInteger();
+        m_nomePainel = linha->FieldByName(QStringLiteral("NOME")).AsString().trimmed();
     }
     return true;
 }
@@ -125,4 +128,18 @@ TRechamada TTerminalAtendimento::ChamaNovamente() {
     if (emMaos.Vazia() || emMaos.EmAtendimento())
         return TRechamada::DoTexto(QString(), emMaos);
     return TRechamada::DoTexto(DMClient->RechamaSenha(emMaos.chave, m_id), emMaos);
+}
+
+bool TTerminalAtendimento::PodeChamarNovamente(const TSenhaEmMaos& senha) const {
+    if (senha.Vazia() || senha.EmAtendimento())
+        return false;
+    // As the recall procedure counts and limits them.
+    const auto linha = DMClient->GetClientDataSet(
+        gv_SQLConnection,
+        QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM ATEND_CHAMADA C WHERE C.ID_ATEND_SENHA = %1 AND C.TIPO = "
+            "'R') AS FEITAS, L.LIMITE FROM SP_LIMITE_RECHAMADAS L")
+            .arg(senha.chave),
+        QString(), QString(), false);
+    return !linha->IsEmpty() && linha->Fields(0).AsInteger() < linha->Fields(1).AsInteger();
 }

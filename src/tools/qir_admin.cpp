@@ -5,6 +5,7 @@
 #include "platform/DataHora.h"
 #include "platform/Processo.h"
 #include "platform/SaidaPadrao.h"
+#include "platform/Texto.h"
 #include "platform/VersaoArquivo.h"
 #include "platform/report/Relatorio.h"
 #include "printing/SenhaImpressa.h"
@@ -22,6 +23,7 @@
 #include <QTextStream>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -59,39 +61,19 @@ QString TextoUso() {
         "LOCAL: caminho de um arquivo (banco embutido) ou servidor:caminho (servidor Firebird).\n"
         "MODO: PN preferenciais primeiro, NP normais primeiro, SP só preferenciais, SN só normais, TD todas\n"
         "      pela relação preferencial/normal do escritório; outros modos são recusados.\n"
-        "preview-ticket usa dados de demonstração, ou a empresa e uma senha do banco quando LOCAL é dado.\n");
+        "preview-ticket usa dados de demonstração, ou a empresa e uma senha do banco quando LOCAL é dado.\n"
+        "Saída: 0 feito; 1 erro (banco que não abre, dados recusados); 2 uso incorreto (comando, número de\n"
+        "       argumentos ou valor inválido).\n");
 }
 
-int Uso() {
-    ErroPadrao() << TextoUso();
+// A usage error names the problem in one line, then shows the usage.
+int Uso(const QString& problema) {
+    ErroPadrao() << "qir-admin: " << problema << "\n" << TextoUso();
     return 2;
 }
 
 bool PedeAjuda(const QStringList& args) {
     return args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"));
-}
-
-// The positions of each command's arguments that name a file or a database.
-QList<int> PosicoesDeCaminho(const QString& comando) {
-    static const QHash<QString, QList<int>> posicoes = {
-        {QStringLiteral("init"), {1}},
-        {QStringLiteral("demo"), {1}},
-        {QStringLiteral("register-version"), {1, 4}},
-        {QStringLiteral("preview-ticket"), {1, 2, 3}},
-        {QStringLiteral("mail-account"), {1}},
-        {QStringLiteral("send-test-mail"), {1}},
-        {QStringLiteral("terminal"), {1}},
-        {QStringLiteral("issue-ticket"), {1}},
-    };
-    return posicoes.value(comando);
-}
-
-// An option where a path belongs would otherwise become a file of that name.
-QString OpcaoNoLugarDeCaminho(const QStringList& args) {
-    for (const int i : PosicoesDeCaminho(args.value(0)))
-        if (args.value(i).startsWith(u'-'))
-            return args[i];
-    return QString();
 }
 
 int Init(const QString& local) {
@@ -125,19 +107,18 @@ bool KiosquesAtualizam(const QString& atual, const QString& nova) {
 
 // register-version LOCAL PROGRAM VERSION ARCHIVE.zip | --sem-arquivo: checks what it registers as the
 // kiosks will take it, so that a typo or a broken archive never reaches them.
-int RegistraVersao(const QStringList& args, bool semArquivo) {
+int RegistraVersao(const QStringList& argumentos) {
+    const bool semArquivo = argumentos.value(4) == kSemArquivo;
+    const QStringList args = semArquivo ? argumentos.mid(0, 4) : argumentos;
     const QString& programa = args[2];
     const QString& versao = args[3];
     static const QRegularExpression formato(QStringLiteral(R"(^\d{1,4}\.\d{1,4}\.\d{1,4}\.\d{1,4}$)"));
-    if (!formato.match(versao).hasMatch()) {
-        ErroPadrao() << "qir-admin: versão inválida: " << versao
-                     << " (quatro números de até 4 algarismos separados por pontos, como 1.0.0.2)\n";
-        return 2;
-    }
-    if (semArquivo && args.size() > 4) {
-        ErroPadrao() << "qir-admin: dê ARQUIVO.zip ou --sem-arquivo, não os dois\n";
-        return 2;
-    }
+    if (!formato.match(versao).hasMatch())
+        throw EUsoIncorreto(QStringLiteral("versão inválida: %1 (quatro números de até 4 algarismos separados "
+                                           "por pontos, como 1.0.0.2)")
+                                .arg(versao));
+    if (args.value(4).startsWith(u'-'))
+        throw EUsoIncorreto(QStringLiteral("opção desconhecida: %1 (ARQUIVO.zip ou --sem-arquivo)").arg(args[4]));
     TAdminBanco banco(args[1]);
     const QString registrada = banco.VersaoRegistrada(programa);
     const QString dosQuiosques = registrada.isEmpty() ? VersaoDoPrograma() : registrada;
@@ -154,10 +135,10 @@ int RegistraVersao(const QStringList& args, bool semArquivo) {
                         .arg(args[4], TextoTamanho(arquivo.size()), encontrado.entrada, encontrado.tipo,
                              TextoTamanho(encontrado.tamanho));
     } else if (nova && !semArquivo) {
-        ErroPadrao() << "qir-admin: a versão " << versao << " é mais nova que a dos quiosques (" << dosQuiosques
-                     << "): sem ARQUIVO.zip, cada quiosque abriria a atualização a cada início sem ter o que "
-                        "instalar. Dê o arquivo, ou --sem-arquivo para registrar só o número.\n";
-        return 1;
+        throw Exception(QStringLiteral("a versão %1 é mais nova que a dos quiosques (%2): sem ARQUIVO.zip, cada "
+                                       "quiosque abriria a atualização a cada início sem ter o que instalar. Dê o "
+                                       "arquivo, ou --sem-arquivo para registrar só o número.")
+                            .arg(versao, dosQuiosques));
     }
     banco.RegistraVersao(programa, versao, arquivo);
     SaidaPadrao() << "Versão " << versao << " de " << programa.toUpper() << " registrada " << descricao << ".\n";
@@ -172,7 +153,7 @@ void DadosDoBanco(const QString& local, const QString& idSenha, TEmpresaNaSenha&
     bool numero = true;
     const int id = idSenha.isEmpty() ? 0 : idSenha.toInt(&numero);
     if (!idSenha.isEmpty() && (!numero || id <= 0))
-        throw Exception(QStringLiteral("ID_SENHA inválido: %1").arg(idSenha));
+        throw EUsoIncorreto(QStringLiteral("ID_SENHA inválido: %1").arg(idSenha));
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(local));
     TDataSet e = anexo.Consulta(
         QStringLiteral("SELECT FANTASIA, CNPJ, CPF, TELEFONE, ENDERECO, NUMEROPREDIO, BAIRRO, CEP "
@@ -217,59 +198,120 @@ int PreviaSenha(const QStringList& args) {
     return 0;
 }
 
+// One command: how many arguments it takes after its name, which of them name a file or a
+// database (so that an option in their place is refused), and which one is the database.
+struct TComando {
+    qsizetype minimo;
+    qsizetype maximo;
+    QList<int> caminhos;
+    int local; // position of LOCAL, 0 when the command opens no database of an office
+    std::function<int(const QStringList&)> executa;
+};
+
+const QHash<QString, TComando>& Comandos() {
+    static const QHash<QString, TComando> comandos = {
+        {QStringLiteral("init"), {1, 1, {1}, 0, [](const QStringList& a) { return Init(a[1]); }}},
+        {QStringLiteral("demo"), {1, 1, {1}, 1, [](const QStringList& a) { return Demo(a[1]); }}},
+        {QStringLiteral("register-version"), {3, 4, {1}, 1, RegistraVersao}},
+        {QStringLiteral("preview-ticket"), {2, 4, {1, 2, 3}, 3, PreviaSenha}},
+        {QStringLiteral("mail-account"), {6, 6, {1}, 1, GravaContaEmail}},
+        {QStringLiteral("send-test-mail"), {3, 3, {1}, 1, EnviaEmailTeste}},
+        {QStringLiteral("terminal"),
+         {4,
+          5,
+          {1},
+          1,
+          [](const QStringList& a) { return RegistraTerminal(a.mid(1), SaidaPadrao(), ErroPadrao()); }}},
+        {QStringLiteral("recall-limit"),
+         {1,
+          2,
+          {1},
+          1,
+          [](const QStringList& a) { return LimiteRechamadas(a.mid(1), SaidaPadrao(), ErroPadrao()); }}},
+        {QStringLiteral("calls"),
+         {1,
+          2,
+          {1},
+          1,
+          [](const QStringList& a) { return ChamadasDoDia(a.mid(1), SaidaPadrao(), ErroPadrao()); }}},
+        {QStringLiteral("issue-ticket"),
+         {2,
+          4,
+          {1},
+          1,
+          [](const QStringList& a) { return EmiteSenhas(a.mid(1), SaidaPadrao(), ErroPadrao()); }}},
+    };
+    return comandos;
+}
+
+// An option where a path belongs would otherwise become a file of that name.
+QString OpcaoNoLugarDeCaminho(const QStringList& args, const TComando& comando) {
+    for (const int i : comando.caminhos)
+        if (args.value(i).startsWith(u'-'))
+            return args[i];
+    return QString();
+}
+
 // The database commands run without any window system; the ticket preview draws and the test mail
-// fills the sender's message widgets, on an offscreen screen when there is no display.
+// fills the sender's message widgets, on an offscreen screen when there is no display. Issuing
+// tickets goes through the kiosk's data layer, whose messages are widgets too: always offscreen.
 std::unique_ptr<QCoreApplication> CriaAplicacao(int& argc, char** argv) {
     GarantePastaRuntime();
-    const bool desenha = argc > 1 && (std::strcmp(argv[1], "preview-ticket") == 0 ||
-                                      std::strcmp(argv[1], "send-test-mail") == 0);
-    if (!desenha)
+    const auto comando = [&](const char* nome) { return argc > 1 && std::strcmp(argv[1], nome) == 0; };
+    const bool semTela = comando("issue-ticket");
+    if (!semTela && !comando("preview-ticket") && !comando("send-test-mail"))
         return std::make_unique<QCoreApplication>(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (semTela || qEnvironmentVariableIsEmpty("DISPLAY")))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     return std::make_unique<QApplication>(argc, argv);
+}
+
+// A database that cannot be opened is said in one line before the command starts, so that no
+// command meets it halfway (or in a dialog nobody could answer).
+void ConfereBanco(const QString& local) {
+    try {
+        TAnexo anexo(TAdminBanco::ParametrosDoLocal(local));
+    } catch (const Exception& e) {
+        throw Exception(
+            QStringLiteral("não foi possível abrir o banco de dados %1: %2").arg(local, e.Message()));
+    }
+}
+
+int Executa(const QStringList& args) {
+    if (args.isEmpty())
+        return Uso(QStringLiteral("falta o comando"));
+    const auto comando = Comandos().constFind(args[0]);
+    if (comando == Comandos().cend())
+        return Uso(QStringLiteral("comando desconhecido: ") + args[0]);
+    const qsizetype quantos = args.size() - 1;
+    if (quantos < comando->minimo)
+        return Uso(QStringLiteral("faltam argumentos para %1").arg(args[0]));
+    if (quantos > comando->maximo)
+        return Uso(QStringLiteral("argumentos demais para %1: %2")
+                       .arg(args[0], args.mid(comando->maximo + 1).join(u' ')));
+    if (const QString opcao = OpcaoNoLugarDeCaminho(args, *comando); !opcao.isEmpty())
+        return Uso(QStringLiteral("opção desconhecida: ") + opcao);
+    if (comando->local > 0 && comando->local < args.size())
+        ConfereBanco(args[comando->local]);
+    return comando->executa(args);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const auto app = CriaAplicacao(argc, argv);
-    QStringList args = QCoreApplication::arguments().mid(1);
-    const bool semArquivo = args.value(0) == QLatin1String("register-version") && args.removeAll(kSemArquivo) > 0;
+    const QStringList args = QCoreApplication::arguments().mid(1);
     if (PedeAjuda(args)) {
         SaidaPadrao() << TextoUso();
         return 0;
     }
-    if (const QString opcao = OpcaoNoLugarDeCaminho(args); !opcao.isEmpty()) {
-        ErroPadrao() << "qir-admin: opção desconhecida: " << opcao << "\n";
-        return Uso();
-    }
-    if (args.size() < 2)
-        return Uso();
     try {
-        if (args[0] == QLatin1String("init") && args.size() == 2)
-            return Init(args[1]);
-        if (args[0] == QLatin1String("demo") && args.size() == 2)
-            return Demo(args[1]);
-        if (args[0] == QLatin1String("preview-ticket") && args.size() >= 3 && args.size() <= 5)
-            return PreviaSenha(args);
-        if (args[0] == QLatin1String("register-version") && (args.size() == 4 || args.size() == 5))
-            return RegistraVersao(args, semArquivo);
-        if (args[0] == QLatin1String("mail-account") && args.size() == 7)
-            return GravaContaEmail(args);
-        if (args[0] == QLatin1String("send-test-mail") && args.size() == 4)
-            return EnviaEmailTeste(args);
-        if (args[0] == QLatin1String("terminal") && (args.size() == 5 || args.size() == 6))
-            return RegistraTerminal(args.mid(1), SaidaPadrao(), ErroPadrao());
-        if (args[0] == QLatin1String("recall-limit") && args.size() <= 3)
-            return LimiteRechamadas(args.mid(1), SaidaPadrao(), ErroPadrao());
-        if (args[0] == QLatin1String("calls") && args.size() <= 3)
-            return ChamadasDoDia(args.mid(1), SaidaPadrao(), ErroPadrao());
-        if (args[0] == QLatin1String("issue-ticket") && args.size() >= 3 && args.size() <= 5)
-            return EmiteSenhas(args.mid(1), SaidaPadrao(), ErroPadrao());
-        return Uso();
+        return Executa(args);
+    } catch (const EUsoIncorreto& e) {
+        ErroPadrao() << "qir-admin: " << UmaLinha(e.Message()) << "\n";
+        return 2;
     } catch (const Exception& e) {
-        ErroPadrao() << "qir-admin: " << e.Message() << "\n";
+        ErroPadrao() << "qir-admin: " << UmaLinha(e.Message()) << "\n";
         return 1;
     }
 }

@@ -15,19 +15,6 @@ QByteArray Conteudo(const QString& caminho) {
     return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
 }
 
-TelaVirtual::TelaVirtual() {
-    m_xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    if (m_xvfb.waitForStarted() && m_xvfb.waitForReadyRead(15000))
-        m_display = ':' + QString::fromLatin1(m_xvfb.readLine().trimmed());
-}
-
-TelaVirtual::~TelaVirtual() {
-    m_xvfb.terminate();
-    if (!m_xvfb.waitForFinished(5000))
-        m_xvfb.kill();
-    m_xvfb.waitForFinished();
-}
-
 void AtualizacaoPontaAPonta::SetUp() {
     servidor = std::make_unique<BancoServidorTeste>();
     if (!servidor->Disponivel())

@@ -101,7 +101,8 @@ TEST(RegistroVersao, ConfereVersaoEArquivoAntesDeRegistrar) {
         {"não é ZIP", "9.0.0.0", "PK isto nao e um zip", {}, 1, "não pôde ser aberto"},
         {"nova sem arquivo", "9.0.0.0", {}, {}, 1, "é mais nova que a dos quiosques"},
         {"sem arquivo e com arquivo", "9.0.0.0", CriaZip({{"senhas", "#!/bin/sh\n"}}), {"--sem-arquivo"}, 2,
-         "não os dois"},
+         "argumentos demais"},
+        {"opção desconhecida", "9.0.0.0", {}, {"--sem-arquivos"}, 2, "opção desconhecida: --sem-arquivos"},
         {"nova sem arquivo, pedido", "9.0.0.0", {}, {"--sem-arquivo"}, 0,
          "Versão 9.0.0.0 de SENHAS registrada sem arquivo de instalação.\n"},
         {"ELF desta máquina", "9.0.0.1", CriaZip({{"Nova/SENHAS", elf}, {"LEIAME.txt", "leia"}}), {}, 0,
@@ -134,8 +135,10 @@ TEST(RegistroVersao, ConfereVersaoEArquivoAntesDeRegistrar) {
         EXPECT_EQ(admin.exitCode(), c.codigo) << erro.toStdString() << saida.toStdString();
         const QString depois = TAdminBanco(servidor.Local()).VersaoRegistrada("senhas");
         if (c.codigo != 0) {
-            EXPECT_TRUE(erro.contains(QString::fromUtf8(c.mensagem))) << erro.toStdString();
-            EXPECT_EQ(erro.count('\n'), 1) << erro.toStdString();
+            // The first line names the problem; a refusal is that one line, a usage error adds the usage.
+            EXPECT_TRUE(erro.section('\n', 0, 0).contains(QString::fromUtf8(c.mensagem))) << erro.toStdString();
+            if (c.codigo == 1)
+                EXPECT_EQ(erro.count('\n'), 1) << erro.toStdString();
             EXPECT_TRUE(saida.isEmpty()) << saida.toStdString();
             EXPECT_EQ(depois, antes);
         } else {
