@@ -137,8 +137,9 @@ TEST(RegistroVersao, ConfereVersaoEArquivoAntesDeRegistrar) {
         if (c.codigo != 0) {
             // The first line names the problem; a refusal is that one line, a usage error adds the usage.
             EXPECT_TRUE(erro.section('\n', 0, 0).contains(QString::fromUtf8(c.mensagem))) << erro.toStdString();
-            if (c.codigo == 1)
+            if (c.codigo == 1) {
                 EXPECT_EQ(erro.count('\n'), 1) << erro.toStdString();
+            }
             EXPECT_TRUE(saida.isEmpty()) << saida.toStdString();
             EXPECT_EQ(depois, antes);
         } else {

@@ -1,6 +1,8 @@
 #include "platform/Processo.h"
 #include "platform/gui/RegistroFormularios.h"
 #include "services/untLib_Funcoes.h"
+#include "data/ConexaoSQL.h"
+#include "data/ufrmDMServer.h"
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"
 #include "support/Suporte.h"
@@ -332,6 +334,25 @@ TEST_F(JanelaAtualizacao, FalhasNaoDeixamNadaERecusamAVersao) {
         QTest::mouseClick(j.Desenho().BtBtnFechar, Qt::LeftButton);
         EXPECT_FALSE(j.isVisible());
     }
+}
+
+// A database that fails while the archive is read (here: a location that no longer opens) ends in
+// the same failure state, with its way out, not in a window without a button.
+TEST_F(JanelaAtualizacao, ErroDoBancoNaLeituraMostraAFalha) {
+    RegistraArquivo(CriaZip({{"senhas", kNovoPrograma}}));
+    TFrmAtualizaModulo& j = Abre();
+    TParametrosConexao& parametros = DMServer->SQLConnectionServer->Parametros;
+    const QString local = parametros.local;
+    parametros.local = banco.pasta.Caminho("nao-existe.fdb");
+    Inicia();
+    parametros.local = local;
+    EXPECT_TRUE(j.Falhou());
+    EXPECT_TRUE(j.isVisible());
+    EXPECT_EQ(j.Desenho().PnlStatus->text(), QString::fromUtf8("Atualização não instalada"));
+    EXPECT_TRUE(j.Desenho().LblFalha->text().contains("nao-existe.fdb")) << j.Desenho().LblFalha->text().toStdString();
+    EXPECT_TRUE(j.Desenho().BtBtnFechar->isVisible());
+    EXPECT_EQ(Arquivos("TEMP"), QStringList("VERSAO_RECUSADA.TXT"));
+    EsperaProgramaIntacto();
 }
 
 // Escape before the update leaves nothing changed and says so in the log; the version is not
