@@ -19,6 +19,7 @@
 #include "services/untLib_Funcoes.h"
 #include "services/untLib_Mensagem.h"
 #include "ufrmPrincipal.h"
+#include "update/SubstituicaoExecutavel.h"
 #include "update/untUC_VersaoCTR.h"
 
 #include <QFile>
@@ -165,6 +166,12 @@ void TFrmPrincipal::VerificaVersao() {
     if (!TUC_VersaoCTR::VerificaVersaoModulo(*DMClient, TAplicacao::NomeExecutavel, CaminhoExecutavel(),
                                              TAplicacao::VersaoAtual))
         return;
+    // The window never opened: the closing line is written here.
+    GravaLog(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormClose SISTEMA FINALIZADO (%1, código %2)")
+                 .arg(ProgramaSubstituido() ? QStringLiteral("nova versão instalada")
+                                            : QStringLiteral("atualização não instalada"))
+                 .arg(CodigoSaidaNormal()),
+             QStringLiteral("S"));
     gv_AtivaForm = false;
     gv_FinalizarSistema = true;
     TAplicacaoQt::Terminate();

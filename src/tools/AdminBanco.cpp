@@ -172,6 +172,15 @@ void TAdminBanco::RegistraVersao(const QString& programa, const QString& versao,
     transacao.Commit();
 }
 
+QString TAdminBanco::VersaoRegistrada(const QString& programa) {
+    TAnexo anexo(m_parametros);
+    TDataSet linha = anexo.Consulta(
+        QStringLiteral("SELECT FIRST 1 V.VERSAO FROM UC_VERSAO V JOIN UC_MODULOS M ON V.UC_IDMODULO = "
+                       "M.UC_IDMODULO WHERE M.NOMEEXECUTAVEL = ?"),
+        {programa.toUpper()});
+    return linha.IsEmpty() ? QString() : linha.Fields(0).AsString().trimmed();
+}
+
 QByteArray TAdminBanco::ArquivoDemo(const QString& nome) {
     QFile arquivo(QStringLiteral(":/demo/") + nome);
     if (!arquivo.open(QIODevice::ReadOnly))

@@ -29,6 +29,8 @@ public:
     void CarregaDemo(const QString& versao);
     // Registers `versao` of the module `programa` with its installation archive.
     void RegistraVersao(const QString& programa, const QString& versao, const QByteArray& arquivo);
+    // The version registered for the module `programa`; empty when none.
+    QString VersaoRegistrada(const QString& programa);
 
     const TParametrosConexao& Parametros() const { return m_parametros; }
     // How the programs of the family attach to a location: user KORVA, ISO8859_1.

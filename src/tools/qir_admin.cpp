@@ -1,5 +1,6 @@
 // qir-admin: the office's database tool.
 #include "data/firebird/Anexo.h"
+#include "environment/VersaoECifra.h"
 #include "platform/Configuracoes.h"
 #include "platform/DataHora.h"
 #include "platform/Processo.h"
@@ -12,11 +13,14 @@
 #include "tools/AdminEmail.h"
 #include "tools/AdminInstalacao.h"
 #include "tools/AdminTerminais.h"
+#include "update/DescompactacaoZip.h"
+#include "update/ErroAtualizacao.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
 #include <cstring>
@@ -36,7 +40,11 @@ QString TextoUso() {
         "Uso: qir-admin COMANDO ARGUMENTOS\n"
         "  init LOCAL                                     cria o banco (ou aplica as migrações que faltam)\n"
         "  demo LOCAL                                     carrega o escritório de demonstração\n"
-        "  register-version LOCAL PROGRAMA VERSAO [ARQUIVO.zip]  registra a versão de um módulo\n"
+        "  register-version LOCAL PROGRAMA VERSAO ARQUIVO.zip|--sem-arquivo  registra a versão de um módulo "
+        "com o\n"
+        "                                                 arquivo que a instala (conferido antes: um ZIP dentro dos\n"
+        "                                                 limites, com o PROGRAMA executável nesta máquina);\n"
+        "                                                 --sem-arquivo: só o número, sem instalação\n"
         "  preview-ticket MODELO SAIDA.png|SAIDA.pdf [LOCAL [ID_SENHA]]  mostra como o modelo imprime uma "
         "senha\n"
         "  terminal LOCAL MAC MODO SIGLA[,SIGLA...] [NOME]  cadastra (ou atualiza) um terminal e mostra "
@@ -103,18 +111,57 @@ int Demo(const QString& local) {
     return 0;
 }
 
-int RegistraVersao(const QStringList& args) {
-    QByteArray arquivo;
-    if (args.size() > 4) {
-        QFile zip(args[4]);
-        if (!zip.open(QIODevice::ReadOnly)) {
-            ErroPadrao() << "Não foi possível ler " << args[4] << ": " << zip.errorString() << "\n";
-            return 1;
-        }
-        arquivo = zip.readAll();
+const QString kSemArquivo = QStringLiteral("--sem-arquivo");
+
+// Whether the kiosks running `atual` take `nova` as an update (their own comparison); a text they
+// cannot compare counts as no.
+bool KiosquesAtualizam(const QString& atual, const QString& nova) {
+    try {
+        return ExisteVersaoNova(atual, nova);
+    } catch (const EConvertError&) {
+        return false;
     }
-    TAdminBanco(args[1]).RegistraVersao(args[2], args[3], arquivo);
-    SaidaPadrao() << "Versão " << args[3] << " de " << args[2].toUpper() << " registrada.\n";
+}
+
+// register-version LOCAL PROGRAM VERSION ARCHIVE.zip | --sem-arquivo: checks what it registers as the
+// kiosks will take it, so that a typo or a broken archive never reaches them.
+int RegistraVersao(const QStringList& argumentos) {
+    const bool semArquivo = argumentos.value(4) == kSemArquivo;
+    const QStringList args = semArquivo ? argumentos.mid(0, 4) : argumentos;
+    const QString& programa = args[2];
+    const QString& versao = args[3];
+    static const QRegularExpression formato(QStringLiteral(R"(^\d{1,4}\.\d{1,4}\.\d{1,4}\.\d{1,4}$)"));
+    if (!formato.match(versao).hasMatch())
+        throw EUsoIncorreto(QStringLiteral("versão inválida: %1 (quatro números de até 4 algarismos separados "
+                                           "por pontos, como 1.0.0.2)")
+                                .arg(versao));
+    if (args.value(4).startsWith(u'-'))
+        throw EUsoIncorreto(QStringLiteral("opção desconhecida: %1 (ARQUIVO.zip ou --sem-arquivo)").arg(args[4]));
+    TAdminBanco banco(args[1]);
+    const QString registrada = banco.VersaoRegistrada(programa);
+    const QString dosQuiosques = registrada.isEmpty() ? VersaoDoPrograma() : registrada;
+    const bool nova = KiosquesAtualizam(dosQuiosques, versao);
+    QByteArray arquivo;
+    QString descricao = QStringLiteral("sem arquivo de instalação");
+    if (args.size() > 4) {
+        const TProgramaNoZip encontrado = VerificaArquivoAtualizacao(args[4], programa, LimitesArquivoConfigurados());
+        QFile zip(args[4]);
+        if (!zip.open(QIODevice::ReadOnly))
+            throw EAtualizacao(QStringLiteral("Não foi possível ler %1: %2").arg(args[4], zip.errorString()));
+        arquivo = zip.readAll();
+        descricao = QStringLiteral("com o arquivo %1 (%2; programa %3, %4, %5)")
+                        .arg(args[4], TextoTamanho(arquivo.size()), encontrado.entrada, encontrado.tipo,
+                             TextoTamanho(encontrado.tamanho));
+    } else if (nova && !semArquivo) {
+        throw Exception(QStringLiteral("a versão %1 é mais nova que a dos quiosques (%2): sem ARQUIVO.zip, cada "
+                                       "quiosque abriria a atualização a cada início sem ter o que instalar. Dê o "
+                                       "arquivo, ou --sem-arquivo para registrar só o número.")
+                            .arg(versao, dosQuiosques));
+    }
+    banco.RegistraVersao(programa, versao, arquivo);
+    SaidaPadrao() << "Versão " << versao << " de " << programa.toUpper() << " registrada " << descricao << ".\n";
+    if (!nova)
+        SaidaPadrao() << "Os quiosques na versão " << dosQuiosques << " não a instalam: não é mais nova.\n";
     return 0;
 }
 
@@ -247,7 +294,7 @@ const QHash<QString, TComando>& Comandos() {
     static const QHash<QString, TComando> comandos = {
         {QStringLiteral("init"), {1, 1, {1}, 0, [](const QStringList& a) { return Init(a[1]); }}},
         {QStringLiteral("demo"), {1, 1, {1}, 1, [](const QStringList& a) { return Demo(a[1]); }}},
-        {QStringLiteral("register-version"), {3, 4, {1, 4}, 1, RegistraVersao}},
+        {QStringLiteral("register-version"), {3, 4, {1}, 1, RegistraVersao}},
         {QStringLiteral("preview-ticket"), {2, 4, {1, 2, 3}, 3, PreviaSenha}},
         {QStringLiteral("mail-account"), {6, 6, {1}, 1, GravaContaEmail}},
         {QStringLiteral("send-test-mail"), {3, 3, {1}, 1, EnviaEmailTeste}},

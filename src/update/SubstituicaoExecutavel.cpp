@@ -2,6 +2,7 @@
 
 #include "ArquivoLote.h"
 #include "ErroAtualizacao.h"
+#include "LimitesAtualizacao.h"
 #include "platform/Processo.h"
 #include "services/untLib_Funcoes.h"
 
@@ -204,13 +205,6 @@ void Encerra(qint64 pid) {
     ::waitpid(id, nullptr, 0);
 }
 
-void GravaVersaoRecusada(const TSubstituicao& s) {
-    QFile arquivo(ArquivoVersaoRecusada(s.pasta));
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) || arquivo.write(s.versaoNova.toUtf8()) < 0)
-        Registra(
-            QStringLiteral("não foi possível gravar %1: %2").arg(arquivo.fileName(), arquivo.errorString()));
-}
-
 QString IniciaAnterior(const TSubstituicao& s) {
     try {
         return QStringLiteral("Versão anterior restaurada e iniciada (processo %1).")
@@ -238,7 +232,7 @@ QString DeixaAnteriorAoServico(const std::optional<TIdArquivo>& novo) {
 TResultadoConclusao RestauraAnteriorRecusandoNova(const TSubstituicao& s, const QString& motivo,
                                                   const std::optional<TIdArquivo>& novo) {
     const bool restaurado = RestauraAnterior(s);
-    GravaVersaoRecusada(s);
+    GravaVersaoRecusada(s.pasta, s.versaoNova);
     QString anterior =
         QStringLiteral("A versão anterior (%1) não pôde ser restaurada.").arg(s.CaminhoAntigo());
     if (restaurado)
@@ -312,7 +306,11 @@ void SubstituiPrograma(const TSubstituicao& s, const QString& novoPrograma, qint
 }
 
 bool ProgramaSubstituido() {
-    return SaidaAposSubstituicao().has_value();
+    return SaidaAposSubstituicao().has_value() && *SaidaAposSubstituicao() != kSaidaAtualizacaoNaoInstalada;
+}
+
+void EncerraSemAtualizacao() {
+    SaidaAposSubstituicao() = kSaidaAtualizacaoNaoInstalada;
 }
 
 int CodigoSaidaNormal() {
@@ -359,6 +357,15 @@ QString ArquivoVersaoRecusada(const QString& pasta) {
     return pasta + QStringLiteral("TEMP/VERSAO_RECUSADA.TXT");
 }
 
+bool GravaVersaoRecusada(const QString& pasta, const QString& versao) {
+    QFile arquivo(ArquivoVersaoRecusada(pasta));
+    if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) && arquivo.write(versao.toUtf8()) >= 0 &&
+        arquivo.flush())
+        return true;
+    Registra(QStringLiteral("não foi possível gravar %1: %2").arg(arquivo.fileName(), arquivo.errorString()));
+    return false;
+}
+
 QString VersaoRecusada(const QString& pasta) {
     QFile arquivo(ArquivoVersaoRecusada(pasta));
     if (!arquivo.open(QIODevice::ReadOnly))
@@ -381,5 +388,9 @@ int ExecutaConclusaoSubstituicao(int argc, char** argv) {
     const TSubstituicao s{texto(3), texto(4), texto(5),
                           texto(6), texto(7), texto(8) == QLatin1String(kComoServico)};
     DefineCaminhoExecutavel(s.Caminho());
-    return ConcluiSubstituicao(s, texto(2).toLongLong()) == TResultadoConclusao::NovaVersaoIniciada ? 0 : 1;
+    const TEsperasAtualizacao esperas = EsperasConfiguradas();
+    TLimitesConclusao limites;
+    limites.fimAntigo = esperas.fimAntigo;
+    limites.travaNova = esperas.travaNova;
+    return ConcluiSubstituicao(s, texto(2).toLongLong(), limites) == TResultadoConclusao::NovaVersaoIniciada ? 0 : 1;
 }

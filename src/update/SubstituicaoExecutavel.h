@@ -38,10 +38,16 @@ void SubstituiPrograma(const TSubstituicao& s, const QString& novoPrograma, qint
 // on it (RestartForceExitStatus), which starts the new version.
 constexpr int kSaidaNovaVersaoServico = 75;
 
+// The status a program run by hand ends with when the update window closed without a new version in
+// place (the installation failed, or the window was closed): not a clean end.
+constexpr int kSaidaAtualizacaoNaoInstalada = 1;
+
 // Whether SubstituiPrograma put a new version in place of this process, which must now end.
 bool ProgramaSubstituido();
-// The status this process ends with when nothing failed: kSaidaNovaVersaoServico once replaced as a
-// service, else 0.
+// This process ends because an update was not installed (run by hand; a service serves on).
+void EncerraSemAtualizacao();
+// The status this process ends with when nothing else failed: kSaidaNovaVersaoServico once replaced
+// as a service, kSaidaAtualizacaoNaoInstalada after EncerraSemAtualizacao, else 0.
 int CodigoSaidaNormal();
 
 // Tests receive the helper's command line instead of a started helper. An empty function restores
@@ -49,7 +55,8 @@ int CodigoSaidaNormal();
 using InterceptadorConclusao = std::function<void(const QString& programa, const QStringList& argumentos)>;
 void DefineInterceptadorConclusao(InterceptadorConclusao interceptador);
 
-// The helper's bounds (milliseconds).
+// The helper's bounds (milliseconds). The helper takes the first two from the setting
+// UPDATE_LOCK_SECONDS (LimitesAtualizacao.h).
 struct TLimitesConclusao {
     int fimAntigo = 30000; // for the old process to end
     // For the new program to take its single-instance lock; as a service counted from the old
@@ -75,6 +82,8 @@ TResultadoConclusao ConcluiSubstituicao(const TSubstituicao& s, qint64 pidAntigo
 // not install it again at every start; empty when none. A successful update clears it.
 QString VersaoRecusada(const QString& pasta);
 QString ArquivoVersaoRecusada(const QString& pasta);
+// Records `versao` as refused in the program folder `pasta`; false (and a log line) when it cannot.
+bool GravaVersaoRecusada(const QString& pasta, const QString& versao);
 
 // The helper's command line, handled by the program's main before anything else.
 bool EhConclusaoSubstituicao(int argc, char** argv);

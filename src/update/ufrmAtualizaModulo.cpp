@@ -4,14 +4,16 @@
 #include "DescompactacaoZip.h"
 #include "ErroAtualizacao.h"
 #include "SubstituicaoExecutavel.h"
-#include "data/Provedores.h"
-#include "data/udmDMClient.h"
+#include "data/firebird/Anexo.h"
+#include "data/firebird/LeituraBlob.h"
+#include "data/firebird/Transacao.h"
+#include "data/ConexaoSQL.h"
+#include "data/ufrmDMServer.h"
 #include "environment/VersaoECifra.h"
 #include "environment/untInfoConexao.h"
 #include "platform/Processo.h"
 #include "platform/Texto.h"
 #include "platform/VersaoArquivo.h"
-#include "platform/gui/CaixaMensagem.h"
 #include "platform/gui/InstanciaUnica.h"
 #include "platform/gui/RegistroFormularios.h"
 #include "services/untLib_Funcoes.h"
@@ -30,6 +32,8 @@
 #include <QScopeGuard>
 #include <QShowEvent>
 #include <QTimer>
+#include <cmath>
+#include <new>
 
 namespace {
 
@@ -39,6 +43,7 @@ const QColor kCorTitulo(0, 75, 139);
 const QColor kCorLegenda(71, 127, 147);
 const QColor kCorValor(140, 184, 200);
 constexpr int kAlturaLinha = 24;
+constexpr int kPassoContagemMs = 200;
 
 QWidget* CriaFrmAtualizaModulo(QWidget* dono) {
     return new TFrmAtualizaModulo(dono);
@@ -94,12 +99,16 @@ QLabel* NovaCaixa(QWidget* linha, const char* nome, const QString& texto, int es
     return caixa;
 }
 
-// The start button: white text on a light face that turns orange under the pointer. The text gets
-// a dark shadow so that it stays readable on the light face.
+// The window's buttons: a light face that turns orange under the pointer. White text on that face
+// reads as a disabled button, so an enabled one writes dark blue on it (clear on both faces) and
+// only a disabled one is drawn grey.
 class TBotaoIniciar final : public QPushButton {
 public:
     static inline const QColor kFace{211, 228, 223};
     static inline const QColor kSobOPonteiro{254, 153, 0};
+    static inline const QColor kTexto{0, 45, 90};
+    static inline const QColor kFaceInativa{228, 228, 228};
+    static inline const QColor kTextoInativo{150, 150, 150};
 
     TBotaoIniciar(const QString& texto, QWidget* pai) : QPushButton(texto, pai) {
         setAttribute(Qt::WA_Hover);
@@ -112,12 +121,11 @@ protected:
         QPainter pintor(this);
         pintor.setRenderHint(QPainter::Antialiasing);
         const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        pintor.setPen(QColor(120, 160, 170));
-        pintor.setBrush(underMouse() ? kSobOPonteiro : kFace);
+        const bool ativo = isEnabled();
+        pintor.setPen(ativo ? kCorTitulo : kTextoInativo);
+        pintor.setBrush(!ativo ? kFaceInativa : underMouse() ? kSobOPonteiro : kFace);
         pintor.drawRoundedRect(area, 3, 3);
-        pintor.setPen(QColor(40, 70, 80));
-        pintor.drawText(rect().translated(1, 1), Qt::AlignCenter, text());
-        pintor.setPen(Qt::white);
+        pintor.setPen(ativo ? kTexto : kTextoInativo);
         pintor.drawText(rect(), Qt::AlignCenter, text());
     }
 };
@@ -151,14 +159,9 @@ QPixmap DesenhoAtualizacao() {
     return desenho;
 }
 
-// Writes a new file: whatever has that name (a file or a symbolic link) is replaced, never followed.
-void GravaArquivoNovo(const QString& caminho, const QByteArray& bytes) {
-    QFile::remove(caminho);
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly) || arquivo.write(bytes) != bytes.size() ||
-        !arquivo.flush())
-        throw EInOutError(
-            QStringLiteral("Não foi possível gravar %1: %2").arg(caminho, arquivo.errorString()));
+EInOutError ErroGravacao(const QFile& arquivo) {
+    return EInOutError(
+        QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo.fileName(), arquivo.errorString()));
 }
 
 } // namespace
@@ -170,7 +173,8 @@ void RegistraFrmAtualizaModulo() {
 
 TFrmAtualizaModulo::TFrmAtualizaModulo(QWidget* dono)
     : QDialog(dono, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                        Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+                        Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_esperas(EsperasConfiguradas()), m_limites(LimitesArquivoConfigurados()) {
     CriaDesenho();
     FormCreate();
 }
@@ -215,8 +219,28 @@ void TFrmAtualizaModulo::CriaDesenho() {
 
     m_desenho.TimerAtualiza = new QTimer(this);
     m_desenho.TimerAtualiza->setObjectName(QStringLiteral("TimerAtualiza"));
-    m_desenho.TimerAtualiza->setInterval(IntervaloAtualizacaoMs);
+    m_desenho.TimerAtualiza->setInterval(m_esperas.inicio);
     connect(m_desenho.TimerAtualiza, &QTimer::timeout, this, &TFrmAtualizaModulo::TimerAtualizaTimer);
+
+    m_desenho.LblContagem = NovoRotulo(this, "LblContagem", QString(), Fonte(QStringLiteral("Tahoma"), 12),
+                                       QRect(0, 118, LarguraCliente, 18), kCorTitulo);
+    m_desenho.LblContagem->setAlignment(Qt::AlignCenter);
+    m_desenho.LblFalha = NovoRotulo(this, "LblFalha", QString(), Fonte(QStringLiteral("Tahoma"), 12, true),
+                                    QRect(10, 37, LarguraCliente - 20, 44), QColor(170, 0, 0));
+    m_desenho.LblFalha->setAlignment(Qt::AlignCenter);
+    m_desenho.LblFalha->setWordWrap(true);
+    m_desenho.LblFalha->hide();
+    auto* fechar = new TBotaoIniciar(QStringLiteral("Fechar"), this);
+    fechar->setObjectName(QStringLiteral("BtBtnFechar"));
+    fechar->setGeometry(153, 84, 167, 28);
+    fechar->setToolTip(QStringLiteral("Fecha esta janela; a versão atual continua"));
+    fechar->hide();
+    connect(fechar, &QPushButton::clicked, this, &QDialog::close);
+    m_desenho.BtBtnFechar = fechar;
+    m_desenho.TmrContagem = new QTimer(this);
+    m_desenho.TmrContagem->setObjectName(QStringLiteral("TmrContagem"));
+    m_desenho.TmrContagem->setInterval(kPassoContagemMs);
+    connect(m_desenho.TmrContagem, &QTimer::timeout, this, &TFrmAtualizaModulo::AtualizaContagem);
 }
 
 void TFrmAtualizaModulo::CriaTitulo() {
@@ -299,6 +323,31 @@ void TFrmAtualizaModulo::FormShow() {
         return;
     }
     m_desenho.TimerAtualiza->start();
+    m_prazo.setRemainingTime(m_esperas.inicio);
+    m_desenho.TmrContagem->start();
+    AtualizaContagem();
+}
+
+// The seconds left: before the update starts by itself, or before a failure's window closes.
+void TFrmAtualizaModulo::AtualizaContagem() {
+    const int segundos = static_cast<int>(std::ceil(static_cast<double>(m_prazo.remainingTime()) / 1000.0));
+    if (m_falhou && m_prazo.hasExpired()) {
+        m_desenho.TmrContagem->stop();
+        close();
+        return;
+    }
+    m_desenho.LblContagem->setText(m_falhou ? QStringLiteral("Esta janela fecha em %1 s").arg(segundos)
+                                            : QStringLiteral("A atualização começa em %1 s").arg(segundos));
+}
+
+// However the window closes without the new version in place, the log says so.
+void TFrmAtualizaModulo::done(int resultado) {
+    m_desenho.TimerAtualiza->stop();
+    m_desenho.TmrContagem->stop();
+    if (!m_concluida && !m_falhou && isVisible())
+        LogSempre(QStringLiteral("janela fechada antes da instalação; a versão %1 não foi instalada.")
+                      .arg(m_desenho.PnlNovaVersao->text()));
+    QDialog::done(resultado);
 }
 
 void TFrmAtualizaModulo::TimerAtualizaTimer() {
@@ -317,68 +366,105 @@ bool TFrmAtualizaModulo::CriaPastaTemp() const {
     return QFileInfo(gv_PastaTemp).isDir() || QDir().mkdir(gv_PastaTemp);
 }
 
+// Runs once. Whatever fails (the database, the limits, the files, the memory) ends in the failure
+// state, never in a window without a way out.
 void TFrmAtualizaModulo::BaixaAtualizacao() {
-    TInfoConexao::GetInstance(QStringLiteral("CLIENTE"), QString());
+    if (m_concluida || m_falhou || !m_desenho.BtBtnIniciarAtualizacao->isEnabled())
+        return;
+    m_desenho.TmrContagem->stop();
+    m_desenho.LblContagem->clear();
     MostraBaixando();
-    std::unique_ptr<TClientDataSet> consulta;
-    const auto restaura = qScopeGuard([&] {
-        consulta.reset();
-        MostraParado();
-    });
+    QString situacao = QStringLiteral("Atualização não instalada");
     try {
+        TInfoConexao::GetInstance(QStringLiteral("CLIENTE"), QString());
         Log(QStringLiteral("lendo o arquivo da versão %1 de %2.")
                 .arg(m_desenho.PnlNovaVersao->text(), gv_Atualizar_Arquivo));
-        consulta = DMClient->GetClientDataSet(gv_SQLConnection, SqlArquivo(gv_Atualizar_Arquivo), QString(),
-                                              QString(), true);
-        if (consulta->IsEmpty() || consulta->FieldByName(QStringLiteral("ARQUIVO")).IsNull()) {
-            m_desenho.PnlStatus->setText(QStringLiteral("Nenhum arquivo de atualização no banco de dados"));
-            LogSempre(QStringLiteral("nenhum arquivo de atualização registrado para %1.")
-                          .arg(gv_Atualizar_Arquivo));
+        if (!GravaArquivoZip()) {
+            InformaFalha(QStringLiteral("Nenhum arquivo de atualização no banco de dados"),
+                         QStringLiteral("nenhum arquivo de atualização registrado para %1").arg(gv_Atualizar_Arquivo));
             return;
         }
-        GravaArquivoZip(consulta->FieldByName(QStringLiteral("ARQUIVO")).AsBytes());
-        consulta.reset();
-        if (!DescompactaArquivo())
-            return;
-        const QString novoPrograma = LocalizaNovoPrograma();
-        VerificaVersaoDoNovo(novoPrograma);
-        MostraParado();
-        ExibeMensagem(0, QStringLiteral("Transferência completa. O sistema será reinicializado."), 64,
-                      QString(), QString(), EsperaMensagemFinalMs);
-        SubstituiExecutavel(novoPrograma);
-        close();
-    } catch (const EAtualizacao& e) {
-        InformaFalha(QStringLiteral("Atualização não instalada"), e.Message());
-    } catch (const Exception& e) {
-        m_desenho.PnlStatus->setText(QStringLiteral("Atualização não instalada"));
-        LogSempre(QStringLiteral("falha: ") + e.Message());
-        throw;
+        situacao = QStringLiteral("Falha na descompactação do arquivo");
+        DescompactaArquivo();
+        situacao = QStringLiteral("Atualização não instalada");
+        InstalaAtualizacao();
+    } catch (const std::bad_alloc&) {
+        InformaFalha(situacao, QStringLiteral("memória insuficiente"));
+    } catch (const std::exception& e) {
+        InformaFalha(situacao, MensagemDe(e));
     }
 }
 
-void TFrmAtualizaModulo::GravaArquivoZip(const QByteArray& p_Bytes) const {
-    GravaArquivoNovo(gv_PastaTemp + gv_ArquivoZip, p_Bytes);
-    Log(QStringLiteral("%1 gravado (%2 bytes).").arg(gv_PastaTemp + gv_ArquivoZip).arg(p_Bytes.size()));
+void TFrmAtualizaModulo::InstalaAtualizacao() {
+    const QString novoPrograma = LocalizaNovoPrograma();
+    VerificaVersaoDoNovo(novoPrograma);
+    MostraParado();
+    ExibeMensagem(0, QStringLiteral("Transferência completa. O sistema será reinicializado."), 64, QString(),
+                  QString(), m_esperas.concluida);
+    SubstituiExecutavel(novoPrograma);
+    m_concluida = true;
+    close();
 }
 
-bool TFrmAtualizaModulo::DescompactaArquivo() {
+// Streams the archive from the database into the TEMP folder, on an attachment of its own (a clone
+// of the kiosk's connection). Its size is checked before a byte is written; whatever fails, no
+// part of it stays. False when the database holds no archive for the program.
+bool TFrmAtualizaModulo::GravaArquivoZip() {
+    if (DMServer == nullptr)
+        throw Exception(QStringLiteral("Módulo de dados do servidor não criado: consulta sem conexão com o banco"));
+    const QString caminho = gv_PastaTemp + gv_ArquivoZip;
+    // Whatever has that name (a file or a symbolic link) is replaced, never followed.
+    QFile::remove(caminho);
+    QFile arquivo(caminho);
+    auto apaga = qScopeGuard([&] {
+        arquivo.close();
+        QFile::remove(caminho);
+    });
+    TAnexo anexo(DMServer->SQLConnectionServer->Parametros);
+    TTransacao transacao(anexo, TAcessoTransacao::SomenteLeitura);
+    qint64 tamanho = 0;
+    qint64 gravados = 0;
+    const bool achou = LeBlobEmPartes(
+        transacao, SqlArquivo(gv_Atualizar_Arquivo),
+        [&](qint64 total) {
+            if (total > m_limites.arquivo)
+                throw EAtualizacao(QStringLiteral("o arquivo de atualização tem %1, acima do limite de %2 "
+                                                  "(UPDATE_MAX_ARCHIVE_MB)")
+                                       .arg(TextoTamanho(total), TextoTamanho(m_limites.arquivo)));
+            tamanho = total;
+            if (!arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                throw ErroGravacao(arquivo);
+        },
+        [&](const char* dados, qint64 n) {
+            gravados += n;
+            if (gravados > tamanho)
+                throw EAtualizacao(QStringLiteral("o arquivo de atualização tem mais bytes que os %1 anunciados")
+                                       .arg(tamanho));
+            if (arquivo.write(dados, n) != n)
+                throw ErroGravacao(arquivo);
+        });
+    if (!achou)
+        return false;
+    if (gravados != tamanho)
+        throw EAtualizacao(
+            QStringLiteral("o arquivo de atualização veio com %1 de %2 bytes").arg(gravados).arg(tamanho));
+    if (!arquivo.flush())
+        throw ErroGravacao(arquivo);
+    arquivo.close();
+    apaga.dismiss();
+    Log(QStringLiteral("%1 gravado (%2 bytes).").arg(caminho).arg(gravados));
+    return true;
+}
+
+void TFrmAtualizaModulo::DescompactaArquivo() {
     const QString arquivo = gv_PastaTemp + gv_ArquivoZip;
     const auto apaga = qScopeGuard([&] { QFile::remove(arquivo); });
     m_extraidos.clear();
-    try {
-        const TExtracaoZip extracao = ExtraiZipPlano(arquivo, gv_PastaTemp);
-        m_extraidos = extracao.extraidos;
-        Log(QStringLiteral("%1 arquivo(s) extraído(s) em %2.").arg(m_extraidos.size()).arg(gv_PastaTemp));
-        for (const QString& ignorado : extracao.ignorados)
-            LogSempre(QStringLiteral("entrada do arquivo não extraída: ") + ignorado);
-        return true;
-    } catch (const EAtualizacao& e) {
-        MostraCaixaMensagem(QStringLiteral("Falha na descompactação do arquivo"), QStringLiteral("KORVA"),
-                            IconeCaixa::Erro);
-        m_desenho.PnlStatus->setText(QStringLiteral("Falha na descompactação do arquivo"));
-        LogSempre(QStringLiteral("falha na descompactação: %1; a versão atual continua.").arg(e.Message()));
-        return false;
-    }
+    const TExtracaoZip extracao = ExtraiZipPlano(arquivo, gv_PastaTemp, m_limites);
+    m_extraidos = extracao.extraidos;
+    Log(QStringLiteral("%1 arquivo(s) extraído(s) em %2.").arg(m_extraidos.size()).arg(gv_PastaTemp));
+    for (const QString& ignorado : extracao.ignorados)
+        LogSempre(QStringLiteral("entrada do arquivo não extraída: ") + ignorado);
 }
 
 // The program's file among the extracted ones: its real name, else the same name in other letters.
@@ -445,9 +531,31 @@ void TFrmAtualizaModulo::MostraParado() {
 }
 
 void TFrmAtualizaModulo::InformaFalha(const QString& p_Situacao, const QString& p_Detalhe) {
+    m_falhou = true;
+    // Nothing of a refused version stays in TEMP.
+    for (const QString& extraido : std::as_const(m_extraidos))
+        QFile::remove(gv_PastaTemp + extraido);
+    m_extraidos.clear();
     m_desenho.PnlStatus->setText(p_Situacao);
     MostraParado();
-    LogSempre(QStringLiteral("falha: %1; a versão atual continua.").arg(p_Detalhe));
-    MostraCaixaMensagem(QStringLiteral("Não foi possível instalar a atualização: %1.").arg(p_Detalhe),
-                        QStringLiteral("KORVA"), IconeCaixa::Erro);
+    const QString versao = m_desenho.PnlNovaVersao->text();
+    QString recusa;
+    if (!versao.isEmpty()) {
+        const QString pasta = PastaExecutavel();
+        recusa = GravaVersaoRecusada(pasta, versao)
+                     ? QStringLiteral(" A versão %1 não será instalada de novo; registre outra versão ou apague %2.")
+                           .arg(versao, ArquivoVersaoRecusada(pasta))
+                     : QStringLiteral(" A versão %1 não pôde ser marcada como recusada (%2).")
+                           .arg(versao, ArquivoVersaoRecusada(pasta));
+    }
+    LogSempre(QStringLiteral("falha: %1; a versão atual continua.%2").arg(p_Detalhe, recusa));
+    m_desenho.LblFalha->setText(QStringLiteral("Não foi possível instalar a atualização: %1.").arg(p_Detalhe));
+    m_desenho.LblFalha->show();
+    m_desenho.BtBtnFechar->show();
+    m_desenho.BtBtnFechar->setFocus();
+    m_desenho.LblContagem->show();
+    m_prazo.setRemainingTime(m_esperas.falha);
+    m_desenho.TmrContagem->start();
+    AtualizaContagem();
+    repaint();
 }

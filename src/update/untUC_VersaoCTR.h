@@ -38,9 +38,11 @@ public:
 
     // The version check at start: the newest version registered for the program file
     // p_NomeExecutavel against the running one. When it is newer, announces it and runs the update
-    // (AtualizaVersao) and returns true: that run of the program ends. Returns false, and start-up
-    // carries on, when it is not newer, when the registered text cannot be compared, or when it is
-    // the version that did not come up at the last attempt in this folder; the last two are logged.
+    // (AtualizaVersao) and returns true: that run of the program ends, with a failure status
+    // (EncerraSemAtualizacao) when no new version was put in place. Returns false, and start-up
+    // carries on, when it is not newer, when the registered text cannot be compared, when it is
+    // the version refused at the last attempt in this folder (it did not install or did not come
+    // up), or when a service's update ended without a new version; all but the first are logged.
     static bool VerificaVersaoModulo(TDMClient& p_Cliente, const QString& p_NomeExecutavel,
                                      const QString& p_CaminhoExecutavel, const QString& p_VersaoAtual);
 

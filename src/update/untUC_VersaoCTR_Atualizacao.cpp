@@ -1,4 +1,5 @@
 // The version check at start and the hand-over to the update window.
+#include "LimitesAtualizacao.h"
 #include "SubstituicaoExecutavel.h"
 #include "data/udmDMClient.h"
 #include "environment/VersaoECifra.h"
@@ -44,8 +45,8 @@ bool TUC_VersaoCTR::VerificaVersaoModulo(TDMClient& p_Cliente, const QString& p_
     const QString pasta = QFileInfo(p_CaminhoExecutavel).absolutePath() + u'/';
     if (VersaoRecusada(pasta) == nova) {
         GravaLog(
-            QStringLiteral("Verificação de atualização ignorada: a versão %1 de %2 não iniciou na última "
-                           "tentativa. Registre outra versão ou apague %3.")
+            QStringLiteral("Verificação de atualização ignorada: a versão %1 de %2 foi recusada na última "
+                           "tentativa (não se instalou ou não iniciou). Registre outra versão ou apague %3.")
                 .arg(nova, p_NomeExecutavel, ArquivoVersaoRecusada(pasta)),
             QStringLiteral("S"));
         return false;
@@ -54,8 +55,17 @@ bool TUC_VersaoCTR::VerificaVersaoModulo(TDMClient& p_Cliente, const QString& p_
              TInfoConexao::GeraLog);
     TUC_VersaoCTR versao;
     versao.AtualizaVersao(p_CaminhoExecutavel, p_VersaoAtual, nova);
-    if (ProgramaSubstituido() || !ProcessoPrincipalDeServico())
+    if (ProgramaSubstituido())
         return true;
+    if (!ProcessoPrincipalDeServico()) {
+        // Run by hand: the run ends, with a status that says the update did not happen.
+        EncerraSemAtualizacao();
+        GravaLog(QStringLiteral("Atualização: a versão %1 não foi instalada; o programa termina com o código %2.")
+                     .arg(nova)
+                     .arg(CodigoSaidaNormal()),
+                 QStringLiteral("S"));
+        return true;
+    }
     // Ended as a service without a new version, the kiosk would not be started again: it serves on.
     GravaLog(QStringLiteral("Atualização: a versão %1 não foi instalada; o serviço continua com a versão %2.")
                  .arg(nova, p_VersaoAtual),
@@ -66,7 +76,7 @@ bool TUC_VersaoCTR::VerificaVersaoModulo(TDMClient& p_Cliente, const QString& p_
 void TUC_VersaoCTR::AtualizaVersao(const QString& p_NomeExecutavel, const QString& p_VersaoAtual,
                                    const QString& p_NovaVersao) {
     ExibeMensagem(0, QStringLiteral("Existe uma atualização disponível para este módulo."), 64, QString(),
-                  QString(), 5000);
+                  QString(), EsperasConfiguradas().aviso);
     RegistraFrmAtualizaModulo();
     std::unique_ptr<QWidget> janela(RegistroFormularios::Cria(QStringLiteral("TFrmAtualizaModulo"), nullptr));
     DefineLegenda(janela.get(), "PnlModulo", QFileInfo(p_NomeExecutavel).fileName());

@@ -2,6 +2,7 @@
 
 #include "platform/Processo.h"
 #include "services/untLib_Funcoes.h"
+#include "tools/AdminBanco.h"
 #include "support/Suporte.h"
 #include "support/TextoArquivo.h"
 
@@ -55,7 +56,12 @@ QList<qint64> AtualizacaoPontaAPonta::Ajudantes() const {
     return pids;
 }
 
-void AtualizacaoPontaAPonta::RegistraVersao(const QString& versao, const std::vector<EntradaZip>& entradas) {
+void AtualizacaoPontaAPonta::RegistraVersao(const QString& versao, const std::vector<EntradaZip>& entradas,
+                                            bool conferido) {
+    if (!conferido) {
+        TAdminBanco(servidor->Local()).RegistraVersao("senhas", versao, CriaZip(entradas));
+        return;
+    }
     const QString zip = Base("senhas-" + versao + ".zip");
     QFile arquivoZip(zip);
     ASSERT_TRUE(arquivoZip.open(QIODevice::WriteOnly));
@@ -76,6 +82,11 @@ QProcessEnvironment AtualizacaoPontaAPonta::Ambiente() const {
     ambiente.remove("SYSTEMD_EXEC_PID");
     ambiente.insert("DISPLAY", tela->Display());
     ambiente.insert("TMPDIR", m_base.filePath("tmp"));
+    ambiente.insert("QIR_UPDATE_NOTICE_SECONDS", QString::number(kAvisoS));
+    ambiente.insert("QIR_UPDATE_START_SECONDS", QString::number(kInicioS));
+    ambiente.insert("QIR_UPDATE_DONE_SECONDS", QString::number(kConcluidaS));
+    ambiente.insert("QIR_UPDATE_FAILURE_SECONDS", QString::number(kFalhaS));
+    ambiente.insert("QIR_UPDATE_LOCK_SECONDS", QString::number(kTravaS));
     return ambiente;
 }
 

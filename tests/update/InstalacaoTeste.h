@@ -21,11 +21,19 @@ protected:
     // Ends the update helpers still running for this folder.
     void TearDown() override;
 
-    // Registers `versao` of the kiosk with qir-admin, its archive holding `entradas`.
-    void RegistraVersao(const QString& versao, const std::vector<EntradaZip>& entradas);
-    // The kiosk's environment: the virtual display, and a temporary folder of its own, so that its
-    // single-instance lock is this test's alone.
+    // Registers `versao` of the kiosk with qir-admin, its archive holding `entradas`; an archive that
+    // qir-admin would refuse (`conferido` false) goes straight into the database.
+    void RegistraVersao(const QString& versao, const std::vector<EntradaZip>& entradas, bool conferido = true);
+    // The kiosk's environment: the virtual display, a temporary folder of its own, so that its
+    // single-instance lock is this test's alone, and the update's waits made short through their
+    // settings (the window's own tests check the defaults).
     QProcessEnvironment Ambiente() const;
+    // Those waits, in seconds.
+    static constexpr double kAvisoS = 0.5;     // the notice before the window (5 by default)
+    static constexpr double kInicioS = 0.5;    // the window's wait before it starts (15)
+    static constexpr double kConcluidaS = 0.3; // the final message (3)
+    static constexpr double kFalhaS = 1.5;     // the failure state (20)
+    static constexpr double kTravaS = 4;       // the helper's bounds (30)
     // Starts the folder's program as `processo`; its output goes to quiosque.txt of the scratch folder.
     void Inicia(QProcess& processo, const QProcessEnvironment& ambiente) const;
     // The update helpers running for this folder.

@@ -19,7 +19,8 @@ QByteArray CriaZip(const std::vector<EntradaZip>& entradas) {
         const zip_int64_t indice = zip_file_add(zip, e.nome.toUtf8().constData(), fonte, ZIP_FL_ENC_UTF_8);
         if (indice < 0)
             throw std::runtime_error(zip_strerror(zip));
-        zip_set_file_compression(zip, static_cast<zip_uint64_t>(indice), ZIP_CM_STORE, 0);
+        zip_set_file_compression(zip, static_cast<zip_uint64_t>(indice), e.comprime ? ZIP_CM_DEFLATE : ZIP_CM_STORE,
+                                 e.comprime ? 9 : 0);
         if (e.link)
             zip_file_set_external_attributes(zip, static_cast<zip_uint64_t>(indice), 0, ZIP_OPSYS_UNIX,
                                              static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);

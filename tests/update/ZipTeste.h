@@ -4,12 +4,13 @@
 #include <QString>
 #include <vector>
 
-// One entry of a test archive: a file (stored uncompressed, so its bytes can be found and damaged)
-// or a symbolic link whose target is `conteudo`.
+// One entry of a test archive: a file (stored uncompressed, so its bytes can be found and damaged;
+// deflated when `comprime`) or a symbolic link whose target is `conteudo`.
 struct EntradaZip {
     QString nome;
     QByteArray conteudo;
     bool link = false;
+    bool comprime = false;
 };
 
 // A ZIP archive written by libzip with these entries, in this order.

@@ -1,6 +1,7 @@
 #include "platform/Processo.h"
 #include "support/Suporte.h"
 #include "update/InstalacaoTeste.h"
+#include "update/LimitesAtualizacao.h"
 #include "update/SubstituicaoExecutavel.h"
 
 #include <QFile>
@@ -31,7 +32,8 @@ QMap<QString, QString> DiretivasDaUnidade() {
 }
 
 // The kiosk run as its unit says, with the test playing systemd's part: each start is the service's
-// main process (INVOCATION_ID set, a new one per start), its end is restarted after RestartSec when
+// main process (INVOCATION_ID set, a new one per start), its end is restarted after RestartSec (scaled
+// down with the helper's lock bound, which the fixture shortens: their ratio is what counts) when
 // Restart=on-failure or RestartForceExitStatus= ask for it, and with KillMode=process nothing else
 // is signalled. A process killed by a signal counts as failed: the only signal besides the stop is
 // the update helper's SIGKILL.
@@ -41,6 +43,12 @@ protected:
         unidade = DiretivasDaUnidade();
         ASSERT_EQ(unidade.value("KillMode"), "process") << "the update helper must outlive the old kiosk";
         ASSERT_EQ(unidade.value("Restart"), "on-failure");
+        // The helper waits the lock bound (30 s by default) from the old kiosk's end for the restart
+        // to bring the new version up: RestartSec must stay well below it.
+        const int reinicio = unidade.value("RestartSec").toInt();
+        ASSERT_GT(reinicio, 0);
+        ASSERT_LE(reinicio * 2 * 1000, TEsperasAtualizacao().travaNova);
+        reinicioMs = static_cast<int>(reinicio * 1000 * kTravaS * 1000 / TEsperasAtualizacao().travaNova);
         AtualizacaoPontaAPonta::SetUp();
     }
     void TearDown() override {
@@ -56,8 +64,7 @@ protected:
         QObject::connect(&processo, &QProcess::finished, &m_contexto,
                          [this](int codigo, QProcess::ExitStatus estado) {
                              if (!m_parado && Reinicia(codigo, estado))
-                                 QTimer::singleShot(unidade.value("RestartSec").toInt() * 1000, &m_contexto,
-                                                    [this] { IniciaServico(); });
+                                 QTimer::singleShot(reinicioMs, &m_contexto, [this] { IniciaServico(); });
                          });
         Inicia(processo, ambiente);
     }
@@ -87,6 +94,7 @@ protected:
     }
 
     QMap<QString, QString> unidade;
+    int reinicioMs = 0; // RestartSec, scaled
     std::vector<std::unique_ptr<QProcess>> execucoes;
 
 private:
@@ -139,7 +147,7 @@ TEST_F(AtualizacaoComoServico, NovaVersaoQueFalhaDaLugarAAnteriorNoReinicio) {
     RegistraVersao("9.0.0.0", {{"senhas", defeituosa}});
     IniciaServico();
     const QString declinada = QString::fromUtf8(
-        "Verificação de atualização ignorada: a versão 9.0.0.0 de senhas não iniciou na última tentativa");
+        "Verificação de atualização ignorada: a versão 9.0.0.0 de senhas foi recusada na última tentativa");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Log().contains(declinada); }, 100000)) << Diagnostico();
     QTest::qWait(1500);
 
@@ -153,9 +161,10 @@ TEST_F(AtualizacaoComoServico, NovaVersaoQueFalhaDaLugarAAnteriorNoReinicio) {
     EXPECT_EQ(Conteudo(pasta + "TEMP/senhas"), defeituosa);
     EXPECT_FALSE(QFileInfo::exists(pasta + "senhas.OLD"));
     EXPECT_EQ(VersaoRecusada(pasta), "9.0.0.0");
-    for (const char* trecho : {"o serviço não a iniciou com a trava de instância única em 30 s",
-                               "Versão anterior restaurada; o serviço a inicia no próximo reinício"})
-        EXPECT_TRUE(Log().contains(QString::fromUtf8(trecho))) << Diagnostico();
+    for (const QString& trecho :
+         {QString::fromUtf8("o serviço não a iniciou com a trava de instância única em %1 s").arg(kTravaS),
+          QString::fromUtf8("Versão anterior restaurada; o serviço a inicia no próximo reinício")})
+        EXPECT_TRUE(Log().contains(trecho)) << trecho.toStdString() << Diagnostico();
 
     // systemctl stop: the kiosk's clean end, not restarted.
     ParaServico();

@@ -1,5 +1,6 @@
 #include "platform/Processo.h"
 #include "update/InstalacaoTeste.h"
+#include "update/SubstituicaoExecutavel.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,8 +16,8 @@ namespace {
 
 // The built kiosk in a program folder whose path has spaces. A newer version is registered with
 // qir-admin; its archive holds, under another folder and in capitals, a stand-in of the kiosk that
-// takes the kiosk's single-instance lock and writes SUBSTITUTO.TXT. The kiosk's own waits are the
-// real ones (the 5 s notice, the window's 15 s timer, the 3 s final message).
+// takes the kiosk's single-instance lock and writes SUBSTITUTO.TXT. The kiosk's own waits (the
+// notice, the window's timer, the final message) are the fixture's short settings.
 TEST_F(AtualizacaoPontaAPonta, QuiosqueInstalaESubstituiSePelaNovaVersao) {
     const QByteArray substituto = Conteudo(QStringLiteral(QIR_TESTE_SUBSTITUTO));
     RegistraVersao("9.0.0.0", {{"Quiosque 9/SENHAS", substituto}, {"Quiosque 9/LEIAME.txt", "novidades"}});
@@ -44,9 +45,9 @@ TEST_F(AtualizacaoPontaAPonta, QuiosqueInstalaESubstituiSePelaNovaVersao) {
     EXPECT_EQ(kiosk.exitCode(), 0);
     EXPECT_EQ(marca.value(1) + '/', pasta);
     EXPECT_EQ(marca.value(2), "trava");
-    // The notice, the timer and the final message all ran their course before that (timers of
-    // seconds are coarse: each may fire up to 5 % early).
-    EXPECT_GE(ms, (5000 + 15000 + 3000) * 95 / 100);
+    // The notice, the timer and the final message all ran their course before that (timers may
+    // fire up to 5 % early).
+    EXPECT_GE(ms, (kAvisoS + kInicioS + kConcluidaS) * 1000 * 95 / 100);
 
     EXPECT_EQ(Conteudo(pasta + "senhas"), substituto);
     EXPECT_TRUE(QFileInfo(pasta + "senhas").isExecutable());
@@ -70,6 +71,50 @@ TEST_F(AtualizacaoPontaAPonta, QuiosqueInstalaESubstituiSePelaNovaVersao) {
         EXPECT_GE(onde, 0) << passo.toStdString() << "\n" << texto.toStdString();
         depois = qMax(depois, onde);
     }
+}
+
+// An archive without the program, nobody at the kiosk: the window shows its failure for its bound
+// and the kiosk, run by hand, ends with a failure status and its closing line. Its next start does
+// not try that version again and serves.
+TEST_F(AtualizacaoPontaAPonta, ArquivoSemOProgramaEncerraEDepoisAtende) {
+    RegistraVersao("9.0.0.0", {{"LEIAME.txt", "sem o programa"}}, false); // qir-admin refuses it
+    QProcess kiosk;
+    QElapsedTimer relogio;
+    relogio.start();
+    Inicia(kiosk, Ambiente());
+    ASSERT_TRUE(kiosk.waitForStarted());
+    ASSERT_TRUE(kiosk.waitForFinished(60000)) << Log().toStdString() << Saida().toStdString();
+    const qint64 ms = relogio.elapsed();
+    std::cout << "start of the kiosk to its end after the failed update: " << ms << " ms" << std::endl;
+    EXPECT_EQ(kiosk.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(kiosk.exitCode(), 1) << Log().toStdString();
+    // The failure state stayed up for its bound before the window closed.
+    EXPECT_GE(ms, (kAvisoS + kInicioS + kFalhaS) * 1000 * 95 / 100);
+    EXPECT_EQ(Conteudo(pasta + "senhas"), quiosque);
+    EXPECT_FALSE(QFileInfo::exists(pasta + "senhas.OLD"));
+    EXPECT_EQ(VersaoRecusada(pasta), "9.0.0.0");
+    EXPECT_TRUE(Ajudantes().isEmpty());
+    const QString texto = Log();
+    for (const QString& trecho :
+         {QString::fromUtf8("falha: o arquivo de atualização não contém o programa senhas; a versão atual continua. "
+                            "A versão 9.0.0.0 não será instalada de novo"),
+          QString::fromUtf8("Atualização: a versão 9.0.0.0 não foi instalada; o programa termina com o código 1."),
+          QString::fromUtf8("FrmPrincipal.FormClose SISTEMA FINALIZADO (atualização não instalada, código 1)")})
+        EXPECT_TRUE(texto.contains(trecho)) << trecho.toStdString() << "\n" << texto.toStdString();
+
+    // The next start passes that version by and offers its pages until it is stopped.
+    QProcess proximo;
+    Inicia(proximo, Ambiente());
+    ASSERT_TRUE(proximo.waitForStarted());
+    const QString ignorada =
+        QString::fromUtf8("Verificação de atualização ignorada: a versão 9.0.0.0 de senhas foi recusada");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Log().contains(ignorada); }, 30000)) << Log().toStdString();
+    QTest::qWait(1500);
+    EXPECT_EQ(proximo.state(), QProcess::Running) << Saida().toStdString();
+    EXPECT_EQ(Log().count(QString::fromUtf8("lendo o arquivo da versão 9.0.0.0")), 1);
+    proximo.terminate();
+    ASSERT_TRUE(proximo.waitForFinished(15000));
+    EXPECT_EQ(proximo.exitCode(), 0);
 }
 
 } // namespace

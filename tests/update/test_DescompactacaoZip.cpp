@@ -18,7 +18,9 @@ protected:
     }
     QString Temp() const { return pasta.Caminho("TEMP/"); }
     void GravaZip(const QByteArray& bytes) { pasta.EscreveArquivo("TEMP/senhas.ZIP", bytes); }
-    TExtracaoZip Extrai() { return ExtraiZipPlano(pasta.Caminho("TEMP/senhas.ZIP"), Temp()); }
+    TExtracaoZip Extrai(const TLimitesArquivo& limites = {}) {
+        return ExtraiZipPlano(pasta.Caminho("TEMP/senhas.ZIP"), Temp(), limites);
+    }
     QStringList ArquivosDe(const QString& relativo) const {
         return QDir(pasta.Caminho(relativo)).entryList(QDir::Files | QDir::System | QDir::Hidden);
     }
@@ -78,8 +80,8 @@ TEST_F(Descompactacao, ErroDeCrcFalhaSemTrocarOArquivoExistente) {
         EXPECT_TRUE(e.Message().contains("CRC")) << e.Message().toStdString();
     }
     EXPECT_EQ(pasta.LeArquivo("TEMP/SENHAS"), "versao anterior extraida");
-    // No half-written file stays behind.
-    EXPECT_EQ(ArquivosDe("TEMP"), QStringList({"LEIAME.txt", "SENHAS", "senhas.ZIP"}));
+    // No half-written file stays behind, nor the entries written before the damaged one.
+    EXPECT_EQ(ArquivosDe("TEMP"), QStringList({"SENHAS", "senhas.ZIP"}));
 }
 
 TEST_F(Descompactacao, ArquivoQueNaoEZipFalha) {
@@ -95,6 +97,57 @@ TEST_F(Descompactacao, ArquivoQueNaoEZipFalha) {
         GravaZip(c.bytes);
         EXPECT_THROW(Extrai(), EAtualizacao) << c.caso;
     }
+}
+
+// The limits hold before anything is written (declared sizes, count, ratio); a refused archive
+// leaves the folder as it was, earlier files included.
+TEST_F(Descompactacao, LimitesRecusamAntesDeEscrever) {
+    TLimitesArquivo pequeno;
+    pequeno.extraido = 100 * 1024;
+    pequeno.razaoAPartirDe = 10 * 1024;
+    pequeno.entradas = 3;
+    const QByteArray bloco(40 * 1024, 'b');
+    const struct {
+        const char* caso;
+        QByteArray zip;
+        const char* erro; // empty: extracted
+    } casos[] = {
+        {"dentro dos limites", CriaZip({{"a", bloco}, {"b", bloco}}), ""},
+        {"soma acima do limite", CriaZip({{"a", bloco}, {"b", bloco}, {"c", bloco}}), "UPDATE_MAX_EXTRACTED_MB"},
+        {"uma entrada acima do limite", CriaZip({{"a", QByteArray(101 * 1024, 'x'), false, true}}),
+         "UPDATE_MAX_EXTRACTED_MB"},
+        {"razão acima do limite", CriaZip({{"zeros", QByteArray(90 * 1024, '\0'), false, true}}), "UPDATE_MAX_RATIO"},
+        {"pequena comprime à vontade", CriaZip({{"zeros", QByteArray(9 * 1024, '\0'), false, true}}), ""},
+        {"entradas demais", CriaZip({{"a", "1"}, {"b", "2"}, {"c", "3"}, {"d", "4"}}), "entradas, acima do limite de 3"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        QDir(Temp()).removeRecursively();
+        QDir().mkpath(Temp());
+        pasta.EscreveArquivo("TEMP/a", "anterior");
+        GravaZip(c.zip);
+        if (QString(c.erro).isEmpty()) {
+            EXPECT_NO_THROW(Extrai(pequeno));
+            continue;
+        }
+        try {
+            Extrai(pequeno);
+            ADD_FAILURE() << "extracted";
+        } catch (const EAtualizacao& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.erro))) << e.Message().toStdString();
+        }
+        EXPECT_EQ(ArquivosDe("TEMP"), QStringList({"a", "senhas.ZIP"}));
+        EXPECT_EQ(pasta.LeArquivo("TEMP/a"), "anterior");
+    }
+}
+
+// An entry that fails after others were written takes them back with it: nothing of the refused
+// archive stays.
+TEST_F(Descompactacao, FalhaNoMeioDesfazOQueEscreveu) {
+    const QByteArray programa(4096, 'p');
+    GravaZip(CorrompeEntrada(CriaZip({{"LEIAME.txt", "ok"}, {"x/novo", "novo"}, {"SENHAS", programa}}), programa));
+    EXPECT_THROW(Extrai(), EAtualizacao);
+    EXPECT_EQ(ArquivosDe("TEMP"), QStringList("senhas.ZIP"));
 }
 
 } // namespace

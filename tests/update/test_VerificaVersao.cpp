@@ -5,8 +5,11 @@
 #include "services/untLib_Funcoes.h"
 #include "support/QuiosqueTeste.h"
 #include "support/Suporte.h"
+#include "tools/AdminBanco.h"
 #include "update/SubstituicaoExecutavel.h"
+#include "update/ZipTeste.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <QTimer>
@@ -77,7 +80,7 @@ TEST_F(VersaoNoInicio, VersaoRecusadaNaoEReinstalada) {
     q.banco.pasta.EscreveArquivo("TEMP/VERSAO_RECUSADA.TXT", "9.0.0.0");
     EsperaAtendimento();
     EXPECT_TRUE(Log().contains(QString::fromUtf8(
-        "Verificação de atualização ignorada: a versão 9.0.0.0 de senhas não iniciou na última tentativa")))
+        "Verificação de atualização ignorada: a versão 9.0.0.0 de senhas foi recusada na última tentativa")))
         << Log().toStdString();
 }
 
@@ -105,6 +108,31 @@ TEST_F(VersaoNoInicio, ComoServicoSemNovaVersaoContinuaAtendendo) {
     EXPECT_TRUE(Log().contains(QString::fromUtf8(
         "Atualização: a versão 9.0.0.1 não foi instalada; o serviço continua com a versão 1.0.0.1.")))
         << Log().toStdString();
+}
+
+// As a service, an archive without the program and nobody at the kiosk: the real update window
+// shows its failure for its bound and closes; the kiosk serves from its first page, and the version
+// is refused for the next start.
+TEST(VersaoNoInicioComoServico, ArquivoSemOProgramaVoltaAAtender) {
+    const VariavelAmbienteTeste invocacao("INVOCATION_ID", "0123456789abcdef0123456789abcdef");
+    const VariavelAmbienteTeste principal("SYSTEMD_EXEC_PID",
+                                          QByteArray::number(QCoreApplication::applicationPid()));
+    const VariavelAmbienteTeste aviso("QIR_UPDATE_NOTICE_SECONDS", "0.2");
+    const VariavelAmbienteTeste inicio("QIR_UPDATE_START_SECONDS", "0.2");
+    const VariavelAmbienteTeste falha("QIR_UPDATE_FAILURE_SECONDS", "0.5");
+    QuiosqueTeste q;
+    TAdminBanco(q.banco.CaminhoBanco()).RegistraVersao("senhas", "9.0.0.0", CriaZip({{"LEIAME.txt", "leia"}}));
+    TFrmPrincipal& j = q.Inicia();
+    EXPECT_FALSE(j.FinalizarSistema());
+    EXPECT_FALSE(TAplicacaoQt::Terminado());
+    EXPECT_FALSE(q.Botoes(j.Desenho().PnlGrupo_Tipo).isEmpty());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr); // no update screen left behind
+    EXPECT_EQ(CodigoSaidaNormal(), 0);
+    EXPECT_EQ(VersaoRecusada(PastaExecutavel()), "9.0.0.0");
+    const QString log = q.Log();
+    for (const char* trecho : {"falha: o arquivo de atualização não contém o programa senhas; a versão atual continua.",
+                               "Atualização: a versão 9.0.0.0 não foi instalada; o serviço continua com a versão"})
+        EXPECT_TRUE(log.contains(QString::fromUtf8(trecho))) << trecho << "\n" << log.toStdString();
 }
 
 // Only the process systemd started is the service: a program run by hand from a shell that inherited

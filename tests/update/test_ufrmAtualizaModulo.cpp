@@ -1,8 +1,11 @@
 #include "platform/Processo.h"
 #include "platform/gui/RegistroFormularios.h"
 #include "services/untLib_Funcoes.h"
+#include "data/ConexaoSQL.h"
+#include "data/ufrmDMServer.h"
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"
+#include "support/Suporte.h"
 #include "tools/AdminBanco.h"
 #include "update/AnimacaoEspera.h"
 #include "update/SubstituicaoExecutavel.h"
@@ -19,9 +22,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QRandomGenerator>
 #include <QTimer>
+#include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -36,6 +44,35 @@ void SalvaTela(QWidget* janela, const char* nome) {
 
 QColor CorDeFundo(const QWidget* componente) {
     return componente->palette().color(QPalette::Window);
+}
+
+double Luminancia(const QColor& cor) {
+    const auto canal = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * canal(cor.redF()) + 0.7152 * canal(cor.greenF()) + 0.0722 * canal(cor.blueF());
+}
+
+// The contrast (1 to 21) between a button's face and the colour its text is mostly drawn in.
+double ContrasteDoTexto(QWidget* botao) {
+    const QImage imagem = botao->grab().toImage();
+    const QColor face = imagem.pixelColor(5, 4);
+    std::map<QRgb, int> cores;
+    for (int y = 3; y < imagem.height() - 3; ++y)
+        for (int x = 3; x < imagem.width() - 3; ++x)
+            if (imagem.pixelColor(x, y) != face)
+                ++cores[imagem.pixel(x, y)];
+    if (cores.empty())
+        return 1;
+    const auto texto = std::max_element(cores.begin(), cores.end(),
+                                        [](const auto& a, const auto& b) { return a.second < b.second; });
+    const double a = Luminancia(face);
+    const double b = Luminancia(QColor::fromRgb(texto->first));
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+QByteArray Aleatorios(qsizetype tamanho) {
+    QByteArray bytes(tamanho, Qt::Uninitialized);
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), tamanho / 4);
+    return bytes;
 }
 
 // The window on a copy of the demo database, in a program folder whose program file is "senhas";
@@ -94,6 +131,11 @@ protected:
 TEST_F(JanelaAtualizacao, DesenhoAguardandoOTempoOuOBotao) {
     TFrmAtualizaModulo& j = Abre();
     const TFrmAtualizaModulo::TDesenho& d = j.Desenho();
+    // The seconds left are shown and count down.
+    EXPECT_EQ(d.LblContagem->text(), QString::fromUtf8("A atualização começa em 15 s"));
+    EXPECT_TRUE(d.LblContagem->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return d.LblContagem->text() == QString::fromUtf8("A atualização começa em 14 s"); }, 2500));
     EXPECT_EQ(j.windowTitle(), "KORVA Update");
     EXPECT_EQ(j.size(), QSize(473, 218));
     EXPECT_EQ(CorDeFundo(&j), QColor(242, 242, 242));
@@ -108,13 +150,17 @@ TEST_F(JanelaAtualizacao, DesenhoAguardandoOTempoOuOBotao) {
               QString::fromUtf8("Clique aqui para iniciar a atualização do sistema"));
     EXPECT_TRUE(d.BtBtnIniciarAtualizacao->isVisible());
     // The face turns orange under the pointer.
-    const auto face = [&] { return d.BtBtnIniciarAtualizacao->grab().toImage().pixelColor(4, 14); };
+    const auto face = [&] { return d.BtBtnIniciarAtualizacao->grab().toImage().pixelColor(5, 4); };
     EXPECT_EQ(face(), QColor(211, 228, 223));
-    QTest::mouseMove(d.BtBtnIniciarAtualizacao, QPoint(4, 14));
+    QTest::mouseMove(d.BtBtnIniciarAtualizacao, QPoint(5, 4));
     EXPECT_TRUE(QTest::qWaitFor([&] { return face() == QColor(254, 153, 0); }, 2000))
         << face().name().toStdString();
     QTest::mouseMove(&j, QPoint(5, 60));
     EXPECT_TRUE(QTest::qWaitFor([&] { return face() == QColor(211, 228, 223); }, 2000));
+    QTest::mouseMove(d.BtBtnIniciarAtualizacao, QPoint(5, 4));
+    (void)QTest::qWaitFor([&] { return face() == QColor(254, 153, 0); }, 2000);
+    SalvaTela(&j, "atualizacao-botao-sob-o-ponteiro.png");
+    QTest::mouseMove(&j, QPoint(5, 60));
     EXPECT_FALSE(d.PnlAguarde->isVisible());
     EXPECT_EQ(d.PnlAguarde->geometry(), QRect(152, 54, 169, 73));
     EXPECT_EQ(d.Label2->text(), "Aguarde...");
@@ -128,6 +174,18 @@ TEST_F(JanelaAtualizacao, DesenhoAguardandoOTempoOuOBotao) {
     EXPECT_EQ(d.ProgressBarUpdate->maximum(), 100); // not a marquee yet
     EXPECT_TRUE(d.TimerAtualiza->isActive());
     EXPECT_EQ(d.TimerAtualiza->interval(), 15000);
+    // An enabled start button reads clearly (WCAG AA: 4.5:1), on its face and under the pointer;
+    // only a disabled one looks faint.
+    EXPECT_GE(ContrasteDoTexto(d.BtBtnIniciarAtualizacao), 4.5);
+    QTest::mouseMove(d.BtBtnIniciarAtualizacao, QPoint(5, 4));
+    (void)QTest::qWaitFor([&] { return d.BtBtnIniciarAtualizacao->underMouse(); }, 2000);
+    EXPECT_GE(ContrasteDoTexto(d.BtBtnIniciarAtualizacao), 4.5);
+    QTest::mouseMove(&j, QPoint(5, 60));
+    d.BtBtnIniciarAtualizacao->setEnabled(false);
+    EXPECT_LT(ContrasteDoTexto(d.BtBtnIniciarAtualizacao), 3.0);
+    d.BtBtnIniciarAtualizacao->setEnabled(true);
+    EXPECT_FALSE(d.BtBtnFechar->isVisible());
+    EXPECT_FALSE(d.LblFalha->isVisible());
     // The names the update works with: the upper-cased program name for the query, the archive
     // under the program's own letters, the TEMP folder beside the program (created).
     EXPECT_EQ(j.AtualizarArquivo(), "SENHAS");
@@ -180,82 +238,136 @@ TEST_F(JanelaAtualizacao, BotaoInstalaUmaVezEFecha) {
     EXPECT_FALSE(j.isVisible());
 }
 
-// Failures leave the running version as it was; the window stays, without its start button, and
-// tells why; closing it ends the program.
-TEST_F(JanelaAtualizacao, SemArquivoNoBancoAJanelaFicaSemBotao) {
+// Failures leave the running version as it was and record the version as refused; the window
+// shows why, with a way out, and closes by itself after its bound, nobody touching it.
+TEST_F(JanelaAtualizacao, SemArquivoNoBancoMostraAFalhaEFechaSozinha) {
+    const VariavelAmbienteTeste prazo("QIR_UPDATE_FAILURE_SECONDS", "2");
     TFrmAtualizaModulo& j = Abre(); // the demo registers its version without an archive
     Inicia();
+    const TFrmAtualizaModulo::TDesenho& d = j.Desenho();
     EXPECT_TRUE(j.isVisible());
-    EXPECT_FALSE(j.Desenho().BtBtnIniciarAtualizacao->isVisible());
-    EXPECT_FALSE(j.Desenho().PnlAguarde->isVisible());
-    EXPECT_FALSE(j.Desenho().GifProcessando->Animado());
-    EXPECT_EQ(j.Desenho().PnlStatus->text(),
-              QString::fromUtf8("Nenhum arquivo de atualização no banco de dados"));
+    EXPECT_TRUE(j.Falhou());
+    EXPECT_FALSE(d.BtBtnIniciarAtualizacao->isVisible());
+    EXPECT_FALSE(d.PnlAguarde->isVisible());
+    EXPECT_FALSE(d.GifProcessando->Animado());
+    EXPECT_EQ(d.PnlStatus->text(), QString::fromUtf8("Nenhum arquivo de atualização no banco de dados"));
+    EXPECT_TRUE(d.LblFalha->isVisible());
+    EXPECT_EQ(d.LblFalha->text(), QString::fromUtf8("Não foi possível instalar a atualização: nenhum arquivo de "
+                                                    "atualização registrado para SENHAS."));
+    EXPECT_TRUE(d.BtBtnFechar->isVisible());
+    EXPECT_TRUE(d.BtBtnFechar->isEnabled());
+    EXPECT_EQ(d.LblContagem->text(), "Esta janela fecha em 2 s");
     EXPECT_TRUE(mensagens.mensagens.empty());
     EXPECT_TRUE(caixas.caixas.empty());
-    EXPECT_TRUE(Arquivos("TEMP").isEmpty());
+    EXPECT_EQ(Arquivos("TEMP"), QStringList("VERSAO_RECUSADA.TXT"));
+    EXPECT_EQ(VersaoRecusada(Pasta()), "9.0.0.0");
     EsperaProgramaIntacto();
-    EXPECT_TRUE(Log().contains(QString::fromUtf8("nenhum arquivo de atualização registrado para SENHAS")));
+    EXPECT_TRUE(Log().contains(QString::fromUtf8("falha: nenhum arquivo de atualização registrado para SENHAS; a "
+                                                 "versão atual continua. A versão 9.0.0.0 não será instalada de "
+                                                 "novo")))
+        << Log().toStdString();
     SalvaTela(&j, "atualizacao-sem-arquivo.png");
-    j.close();
-    EXPECT_FALSE(j.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.LblContagem->text() == "Esta janela fecha em 1 s"; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !j.isVisible(); }, 3000));
 }
 
-TEST_F(JanelaAtualizacao, ArquivoDanificadoNaoSubstituiNada) {
+// Each failure: the state that says why (no box that waits for a click), the version refused,
+// nothing of the archive left in TEMP, the program untouched; the close button ends it.
+TEST_F(JanelaAtualizacao, FalhasNaoDeixamNadaERecusamAVersao) {
     const QByteArray programa = kNovoPrograma.repeated(100);
     struct Caso {
         const char* caso;
         QByteArray zip;
-        const char* caixa;
-        const char* log;
+        const char* status;
+        const char* motivo; // in the window and the log
+        std::optional<std::pair<const char*, QByteArray>> ajuste;
     };
     std::vector<Caso> casos = {
         {"erro de CRC", CorrompeEntrada(CriaZip({{"SENHAS", programa}}), programa),
-         "Falha na descompactação do arquivo", "CRC"},
-        {"não é ZIP", "PK isto nao e um zip", "Falha na descompactação do arquivo", "não pôde ser aberto"},
+         "Falha na descompactação do arquivo", "CRC", std::nullopt},
+        {"não é ZIP", "PK isto nao e um zip", "Falha na descompactação do arquivo", "não pôde ser aberto",
+         std::nullopt},
         {"sem o programa", CriaZip({{"senhas-2/LEIAME.txt", "leia"}, {"senhas.exe", "outro"}}),
-         "Não foi possível instalar a atualização: o arquivo de atualização não contém o programa senhas.",
-         "não contém o programa senhas"},
-    };
-    // A program that carries our version stamp, of a version older than the registered one.
-    casos.push_back(
+         "Atualização não instalada", "o arquivo de atualização não contém o programa senhas", std::nullopt},
+        // A program that carries our version stamp, of a version older than the registered one.
         {"programa mais antigo que o registrado",
          CriaZip({{"senhas", QByteArray("#!/bin/sh\n# QIRFV\x1f"
                                         "1.0.0.1\x1e\n")}}),
-         "Não foi possível instalar a atualização: o programa do arquivo é da versão 1.0.0.1, mais "
-         "antiga que a registrada (9.0.0.0), e a atualização se repetiria a cada início.",
-         "mais antiga que a registrada"});
+         "Atualização não instalada",
+         "o programa do arquivo é da versão 1.0.0.1, mais antiga que a registrada (9.0.0.0), e a atualização "
+         "se repetiria a cada início",
+         std::nullopt},
+        {"arquivo acima do limite", CriaZip({{"senhas", Aleatorios(2 * 1024 * 1024)}}), "Atualização não instalada",
+         "acima do limite de 1.0 MB (UPDATE_MAX_ARCHIVE_MB)", std::pair{"QIR_UPDATE_MAX_ARCHIVE_MB", "1"}},
+        {"conteúdo acima do limite",
+         CriaZip({{"LEIAME.txt", Aleatorios(600 * 1024)}, {"senhas", Aleatorios(600 * 1024)}}),
+         "Falha na descompactação do arquivo", "UPDATE_MAX_EXTRACTED_MB",
+         std::pair{"QIR_UPDATE_MAX_EXTRACTED_MB", "1"}},
+        {"razão acima do limite", CriaZip({{"senhas", QByteArray(8 * 1024 * 1024, '\0'), false, true}}),
+         "Falha na descompactação do arquivo", "mais de 200 vezes (limite UPDATE_MAX_RATIO)", std::nullopt},
+    };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
-        caixas.caixas.clear();
+        std::optional<VariavelAmbienteTeste> ajuste;
+        if (c.ajuste)
+            ajuste.emplace(c.ajuste->first, c.ajuste->second);
+        QFile::remove(Pasta() + "TEMP/VERSAO_RECUSADA.TXT");
         RegistraArquivo(c.zip);
-        bool baixando = false;
-        DefineInterceptadorCaixa([&](const QString& texto, const QString& titulo, IconeCaixa icone) {
-            caixas.caixas.push_back({texto, titulo, icone});
-            // The box comes while the window still shows the download, as it does on screen.
-            baixando = janela->Desenho().PnlAguarde->isVisible();
-            if (baixando && QString(c.caso) == "erro de CRC")
-                SalvaTela(janela.get(), "atualizacao-baixando.png");
-        });
         TFrmAtualizaModulo& j = Abre();
         Inicia();
-        ASSERT_EQ(caixas.caixas.size(), 1u);
-        EXPECT_EQ(caixas.caixas[0].texto, QString::fromUtf8(c.caixa));
-        EXPECT_EQ(caixas.caixas[0].titulo, "KORVA");
-        EXPECT_EQ(caixas.caixas[0].icone, IconeCaixa::Erro);
+        EXPECT_TRUE(j.Falhou());
+        EXPECT_TRUE(caixas.caixas.empty());
         EXPECT_TRUE(mensagens.mensagens.empty()); // no "transfer complete"
         EXPECT_TRUE(j.isVisible());
         EXPECT_FALSE(j.Desenho().BtBtnIniciarAtualizacao->isVisible());
         EXPECT_FALSE(j.Desenho().PnlAguarde->isVisible());
-        EXPECT_FALSE(j.Desenho().PnlStatus->text().isEmpty());
+        EXPECT_EQ(j.Desenho().PnlStatus->text(), QString::fromUtf8(c.status));
+        EXPECT_TRUE(j.Desenho().LblFalha->text().contains(QString::fromUtf8(c.motivo)))
+            << j.Desenho().LblFalha->text().toStdString();
+        EXPECT_TRUE(j.Desenho().BtBtnFechar->isVisible());
+        EXPECT_EQ(VersaoRecusada(Pasta()), "9.0.0.0");
+        EXPECT_EQ(Arquivos("TEMP"), QStringList("VERSAO_RECUSADA.TXT")) << Arquivos("TEMP").join(", ").toStdString();
         EsperaProgramaIntacto();
-        EXPECT_TRUE(Log().contains(QString::fromUtf8(c.log))) << Log().toStdString();
-        if (QString(c.caso) == "erro de CRC") {
-            EXPECT_TRUE(baixando);
+        EXPECT_TRUE(Log().contains(QString::fromUtf8(c.motivo))) << Log().toStdString();
+        if (QString(c.caso) == "erro de CRC")
             SalvaTela(&j, "atualizacao-falha.png");
-        }
+        QTest::mouseClick(j.Desenho().BtBtnFechar, Qt::LeftButton);
+        EXPECT_FALSE(j.isVisible());
     }
-    DefineInterceptadorCaixa({});
+}
+
+// A database that fails while the archive is read (here: a location that no longer opens) ends in
+// the same failure state, with its way out, not in a window without a button.
+TEST_F(JanelaAtualizacao, ErroDoBancoNaLeituraMostraAFalha) {
+    RegistraArquivo(CriaZip({{"senhas", kNovoPrograma}}));
+    TFrmAtualizaModulo& j = Abre();
+    TParametrosConexao& parametros = DMServer->SQLConnectionServer->Parametros;
+    const QString local = parametros.local;
+    parametros.local = banco.pasta.Caminho("nao-existe.fdb");
+    Inicia();
+    parametros.local = local;
+    EXPECT_TRUE(j.Falhou());
+    EXPECT_TRUE(j.isVisible());
+    EXPECT_EQ(j.Desenho().PnlStatus->text(), QString::fromUtf8("Atualização não instalada"));
+    EXPECT_TRUE(j.Desenho().LblFalha->text().contains("nao-existe.fdb")) << j.Desenho().LblFalha->text().toStdString();
+    EXPECT_TRUE(j.Desenho().BtBtnFechar->isVisible());
+    EXPECT_EQ(Arquivos("TEMP"), QStringList("VERSAO_RECUSADA.TXT"));
+    EsperaProgramaIntacto();
+}
+
+// Escape before the update leaves nothing changed and says so in the log; the version is not
+// refused (the next start offers it again).
+TEST_F(JanelaAtualizacao, EscAntesDaAtualizacaoFechaComRegistro) {
+    TFrmAtualizaModulo& j = Abre();
+    QTest::keyClick(&j, Qt::Key_Escape);
+    EXPECT_FALSE(j.isVisible());
+    EXPECT_FALSE(j.Falhou());
+    EXPECT_FALSE(j.Desenho().TimerAtualiza->isActive());
+    EXPECT_EQ(VersaoRecusada(Pasta()), "");
+    EsperaProgramaIntacto();
+    EXPECT_TRUE(Log().contains(
+        QString::fromUtf8("Atualização: janela fechada antes da instalação; a versão 9.0.0.0 não foi instalada.")))
+        << Log().toStdString();
 }
 
 TEST_F(JanelaAtualizacao, PastaComEspacos) {
