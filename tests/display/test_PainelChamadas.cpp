@@ -242,7 +242,8 @@ TEST_F(PainelNoServidor, BancoInacessivelMantemATelaEVoltaSozinho) {
         painel.janela.LblAviso->text().startsWith(QString::fromUtf8("Sem conexão com o banco de dados")))
         << painel.janela.LblAviso->text().toStdString();
     EXPECT_EQ(painel.Atual(), QString::fromUtf8("CA-1 Guichê 1"));
-    EXPECT_EQ(painel.janela.LblAguardando->text(), "1 senha aguardando");
+    // The count is not known while the server is away: none is claimed.
+    EXPECT_TRUE(painel.janela.LblAguardando->text().isEmpty()) << painel.janela.LblAguardando->text().toStdString();
 
     Terminal(kGuiche1, "finish");
     Terminal(kGuiche1, "call"); // while the display cannot see the server
