@@ -14,6 +14,8 @@ PACKAGES=(
   xvfb xauth
   cups-daemon cups-client cups-filters poppler-utils zbar-tools
   python3-aiosmtpd openssl
+  libsodium-dev qt6-httpserver-dev qt6-websockets-dev
+  chromium chromium-driver python3-selenium
 )
 if [ "${1:-}" = "--fuzz" ]; then
   PACKAGES+=(clang libclang-rt-14-dev)

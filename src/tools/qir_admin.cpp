@@ -10,6 +10,7 @@
 #include "tools/AdminBanco.h"
 #include "tools/AdminEmail.h"
 #include "tools/AdminTerminais.h"
+#include "tools/AdminUsuarios.h"
 
 #include <QApplication>
 #include <QDir>
@@ -47,6 +48,12 @@ QString TextoUso() {
         "  mail-account LOCAL USERID ENDERECO SMTP PORTA S|N  grava a conta de e-mail de um usuário "
         "(senha lida da entrada padrão; S = autenticação)\n"
         "  send-test-mail LOCAL USERID PARA               envia um e-mail de teste pela conta do usuário\n"
+        "  user LOCAL LOGIN \"Nome completo\" [--supervisor]  cadastra (ou renomeia) um usuário; --supervisor:\n"
+        "                                                 pode entrar no painel do gerente (qir-web)\n"
+        "  user-password LOCAL LOGIN                      define a senha do usuário (lida da entrada padrão;\n"
+        "                                                 ao menos 8 caracteres)\n"
+        "  demo-day LOCAL [AAAA-MM-DD]                    preenche um dia passado (ontem, sem data) com um dia\n"
+        "                                                 de atendimento de demonstração\n"
         "  --help                                         mostra esta ajuda\n"
         "LOCAL: caminho de um arquivo (banco embutido) ou servidor:caminho (servidor Firebird).\n"
         "MODO: PN preferenciais primeiro, NP normais primeiro, SP só preferenciais, SN só normais, TD todas\n"
@@ -74,6 +81,9 @@ QList<int> PosicoesDeCaminho(const QString& comando) {
         {QStringLiteral("send-test-mail"), {1}},
         {QStringLiteral("terminal"), {1}},
         {QStringLiteral("issue-ticket"), {1}},
+        {QStringLiteral("user"), {1}},
+        {QStringLiteral("user-password"), {1}},
+        {QStringLiteral("demo-day"), {1}},
     };
     return posicoes.value(comando);
 }
@@ -218,6 +228,12 @@ int main(int argc, char** argv) {
             return ChamadasDoDia(args.mid(1), SaidaPadrao(), ErroPadrao());
         if (args[0] == QLatin1String("issue-ticket") && args.size() >= 3 && args.size() <= 5)
             return EmiteSenhas(args.mid(1), SaidaPadrao(), ErroPadrao());
+        if (args[0] == QLatin1String("user") && (args.size() == 4 || args.size() == 5))
+            return GravaUsuarioAdmin(args.mid(1), SaidaPadrao());
+        if (args[0] == QLatin1String("user-password") && args.size() == 3)
+            return DefineSenhaAdmin(args.mid(1), SaidaPadrao());
+        if (args[0] == QLatin1String("demo-day") && args.size() <= 3)
+            return DiaDemonstracao(args.mid(1), SaidaPadrao());
         return Uso();
     } catch (const Exception& e) {
         ErroPadrao() << "qir-admin: " << e.Message() << "\n";
