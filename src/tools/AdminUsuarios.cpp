@@ -36,7 +36,7 @@ struct TSenhaDemo {
 };
 
 // Arrivals per hour from 8 to 17 h: a peak mid-morning, a dip at lunch, a second peak after it.
-constexpr int kChegadasPorHora[] = {14, 26, 38, 30, 16, 20, 32, 24, 14};
+constexpr int kChegadasPorHora[] = {16, 30, 46, 40, 18, 24, 42, 30, 16};
 constexpr int kPrimeiraHora = 8;
 
 QTime Hora(int segundos) {

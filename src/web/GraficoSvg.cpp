@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr double kLargura = 720;
+constexpr double kLargura = 600;
 constexpr double kMargemEsquerda = 56;
 constexpr double kMargemDireita = 12;
 constexpr double kMargemTopo = 40;
@@ -44,7 +44,12 @@ QString Moldura(const TGrafico& g, double topo, double passo, double largura) {
                    .arg(Numero(kMargemEsquerda), Numero(y), Numero(largura - kMargemDireita), Numero(kMargemEsquerda - 6),
                         Numero(y + 4), Valor(v));
     }
-    const int salto = std::max(1, static_cast<int>(std::ceil(g.categorias.size() * 28.0 / (largura - kMargemEsquerda))));
+    // Every n-th category label, so that labels do not run into each other.
+    qsizetype maisLongo = 1;
+    for (const QString& c : g.categorias)
+        maisLongo = std::max(maisLongo, c.size());
+    const double porRotulo = 10.0 * static_cast<double>(maisLongo) + 10;
+    const int salto = std::max(1, static_cast<int>(std::ceil(porRotulo / passo)));
     for (qsizetype i = 0; i < g.categorias.size(); i += salto)
         svg += QStringLiteral("<text class=\"categoria\" x=\"%1\" y=\"%2\">%3</text>")
                    .arg(Numero(kMargemEsquerda + passo * (static_cast<double>(i) + 0.5)), Numero(base + 16),
@@ -59,7 +64,7 @@ QString Moldura(const TGrafico& g, double topo, double passo, double largura) {
         svg += QStringLiteral("<rect class=\"%1\" x=\"%2\" y=\"%3\" width=\"10\" height=\"10\"/>"
                               "<text class=\"legenda\" x=\"%4\" y=\"%5\">%6</text>")
                    .arg(s.classe, Numero(x), Numero(base + 42), Numero(x + 14), Numero(base + 51), s.nome.toHtmlEscaped());
-        x += 24 + 7.5 * s.nome.size();
+        x += 28 + 10.0 * static_cast<double>(s.nome.size());
     }
     svg += QStringLiteral("<line class=\"eixo\" x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\"/>")
                .arg(Numero(kMargemEsquerda), Numero(base), Numero(largura - kMargemDireita));

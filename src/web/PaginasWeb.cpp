@@ -201,8 +201,9 @@ QString FragmentoAgora(const TAgora& a) {
     QString html = QStringLiteral("<p class=\"momento\">Atualizado às <time>%1</time></p>")
                        .arg(a.momento.time().toString(QStringLiteral("HH:mm:ss")));
     html += QStringLiteral("<div class=\"tabela\"><table class=\"agora-servicos\"><caption>Serviços hoje</caption><thead><tr>"
-                           "<th>Serviço</th><th>Aguardando normal</th><th>Aguardando preferencial</th>"
-                           "<th>Maior espera agora</th><th>Emitidas hoje</th><th>Atendidas hoje</th></tr></thead><tbody>");
+                           "<th rowspan=\"2\">Serviço</th><th colspan=\"3\">Aguardando agora</th><th colspan=\"2\">Hoje</th></tr>"
+                           "<tr><th>normal</th><th>pref.</th><th>maior espera</th><th>emitidas</th><th>atendidas</th></tr>"
+                           "</thead><tbody>");
     for (const TAgora::TServico& s : a.servicos)
         html += QStringLiteral("<tr><th scope=\"row\">%1</th>%2%3<td class=\"num\">%4</td>%5%6</tr>")
                     .arg(E(s.nome), Celula(s.aguardandoNormal), Celula(s.aguardandoPreferencial),

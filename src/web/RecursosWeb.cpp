@@ -24,10 +24,10 @@ td.num{text-align:right;font-variant-numeric:tabular-nums}tfoot tr{font-weight:b
 .terminal .senha{font-size:1.6rem;font-weight:bold}.terminal .desde{color:var(--suave);font-size:.9rem}
 .filtro{display:flex;flex-wrap:wrap;gap:.5rem 1rem;align-items:end;margin-bottom:1rem}
 .filtro input,.filtro button{font:inherit;padding:.25rem .4rem}
-.graficos{display:grid;grid-template-columns:repeat(auto-fit,minmax(320px,1fr));gap:1rem;margin-bottom:1rem}
+.graficos{display:grid;grid-template-columns:repeat(auto-fit,minmax(min(100%,520px),1fr));gap:1rem;margin-bottom:1rem}
 figure{margin:0;background:#fff;border:1px solid var(--borda);border-radius:6px;padding:.4rem}
-svg.grafico{width:100%;height:auto;display:block;font-size:12px}
-.titulo-grafico{font-weight:bold;font-size:14px}.grade{stroke:#e3e7eb}.eixo{stroke:#555}
+svg.grafico{width:100%;height:auto;display:block;font-size:13px}
+.titulo-grafico{font-weight:bold;font-size:15px}.grade{stroke:#e3e7eb}.eixo{stroke:#555}
 .escala{text-anchor:end;fill:var(--suave)}.categoria{text-anchor:middle;fill:var(--suave)}.rotulo-eixo{text-anchor:middle}
 .serie-1{fill:var(--s1);stroke:var(--s1)}.serie-2{fill:var(--s2);stroke:var(--s2)}.serie-3{fill:var(--s3);stroke:var(--s3)}
 rect.barra{stroke:none}polyline.linha{fill:none;stroke-width:2}
@@ -36,7 +36,8 @@ rect.barra{stroke:none}polyline.linha{fill:none;stroke-width:2}
 .login{background:#fff;border:1px solid var(--borda);border-radius:8px;padding:1.5rem;width:min(380px,92vw)}
 .login form{display:flex;flex-direction:column;gap:.8rem}.login label{display:flex;flex-direction:column;gap:.2rem}
 .login input,.login button{font:inherit;padding:.5rem}.login button{background:var(--destaque);color:#fff;border:0;border-radius:4px}
-@media (max-width:600px){main{padding:.6rem}.topo{padding:.5rem .6rem}th,td{padding:.25rem .3rem;font-size:.85rem}
+@media (max-width:600px){main{padding:.6rem}.topo{padding:.5rem .6rem}th,td{padding:.25rem .3rem;font-size:.8rem}
+svg.grafico{font-size:17px}.titulo-grafico{font-size:19px}
 .graficos{grid-template-columns:1fr}}
 @media print{.topo nav,.sair,.filtro,.aviso{display:none}.topo{background:none;color:#000;padding:0}body{background:#fff;font-size:11pt}
 main{max-width:none;padding:0}.graficos{grid-template-columns:1fr 1fr}figure,table,section{break-inside:avoid}

@@ -252,6 +252,10 @@ QByteArray TServidorWeb::CookieSessao(const QByteArray& id, qint64 maxAge) const
 }
 
 bool TServidorWeb::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
+    // Qt 6.4 upgrades a WebSocket request only when this returns true having written nothing; the
+    // session and the page's origin are checked once the socket is upgraded (NovaConexaoAoVivo).
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+        return true;
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     const QString caminho = request.url().path();
     const bool get = request.method() == QHttpServerRequest::Method::Get;

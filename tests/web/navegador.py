@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """qir-web in a real browser (headless Chromium driven by Selenium) on a server copy of the demo
 office: logs in as a supervisor, sees "Agora" change after a call made with qir-terminal, and saves
 screenshots of the pages at 1366x768 and 390x844 into $QIR_WEB_CAPTURAS. Exits 77 (skipped) where

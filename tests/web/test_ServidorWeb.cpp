@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "web/SessoesWeb.h"
+
 namespace {
 
 const QString kSenhaGerente = QStringLiteral("senha-do-gerente-1");
@@ -51,6 +53,35 @@ QStringList Celulas(const QString& html, const QString& rotulo) {
     for (auto it = celula.globalMatch(m.captured(1)); it.hasNext();)
         celulas << it.next().captured(1);
     return celulas;
+}
+
+// Five failures within a minute block the login name from any address and the address for any
+// name; a minute after the oldest failure the next try is allowed again.
+TEST(LimiteTentativas, CincoFalhasPorLoginOuEnderecoNumMinuto) {
+    const struct {
+        const char* caso;
+        const char* logins[5];
+        const char* enderecos[5];
+        const char* login;
+        const char* endereco;
+        qint64 depoisMs;
+        bool permitido;
+    } casos[] = {
+        {"same login, other addresses", {"ana", "ana", "ANA", "ana", "ana"}, {"a", "b", "c", "d", "e"}, "ana", "f", 1000, false},
+        {"same address, other logins", {"a", "b", "c", "d", "e"}, {"x", "x", "x", "x", "x"}, "f", "x", 1000, false},
+        {"four failures only", {"ana", "ana", "ana", "ana", "bia"}, {"a", "b", "c", "d", "e"}, "ana", "f", 1000, true},
+        {"a minute later", {"ana", "ana", "ana", "ana", "ana"}, {"x", "x", "x", "x", "x"}, "ana", "x", 60000, true},
+        {"just before the minute", {"ana", "ana", "ana", "ana", "ana"}, {"x", "x", "x", "x", "x"}, "ana", "x", 59999, false},
+    };
+    for (const auto& c : casos) {
+        TLimiteTentativas limite;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_TRUE(limite.Permite(QString::fromLatin1(c.logins[i]), QString::fromLatin1(c.enderecos[i]), 0)) << c.caso;
+            limite.Falhou(QString::fromLatin1(c.logins[i]), QString::fromLatin1(c.enderecos[i]), 0);
+        }
+        EXPECT_EQ(limite.Permite(QString::fromLatin1(c.login), QString::fromLatin1(c.endereco), c.depoisMs), c.permitido)
+            << c.caso;
+    }
 }
 
 class ServidorWeb : public TesteNoServidor {
@@ -93,11 +124,11 @@ protected:
                    {"--local", local, "--listen", QStringLiteral("127.0.0.1:%1").arg(porta)});
         ASSERT_TRUE(web->waitForStarted());
         ASSERT_TRUE(QTest::qWaitFor([&] { return web->canReadLine() || web->state() == QProcess::NotRunning; }, 30000));
-        inicio = QString::fromUtf8(web->readAllStandardOutput());
-        ASSERT_TRUE(inicio.contains(QLatin1String("servindo"))) << inicio.toStdString()
+        saidaInicial = QString::fromUtf8(web->readAllStandardOutput());
+        ASSERT_TRUE(saidaInicial.contains(QLatin1String("servindo"))) << saidaInicial.toStdString()
                                                                  << web->readAllStandardError().toStdString();
         QTest::qWait(300);
-        inicio += QString::fromUtf8(web->readAllStandardOutput());
+        saidaInicial += QString::fromUtf8(web->readAllStandardOutput());
     }
 
     Resposta Pede(const QString& caminho, const QByteArray& formulario = QByteArray(), bool post = false) {
@@ -180,7 +211,7 @@ protected:
 
     std::unique_ptr<QProcess> web;
     int porta = 0;
-    QString inicio;
+    QString saidaInicial;
     QByteArray sessao;
     QString empresa;
     QNetworkAccessManager rede;
@@ -188,7 +219,7 @@ protected:
 
 TEST_F(ServidorWeb, SemSessaoNenhumaPaginaMostraNumeros) {
     IniciaWeb(banco.Local());
-    EXPECT_TRUE(inicio.contains(QLatin1String("HTTP SEM criptografia"))) << inicio.toStdString();
+    EXPECT_TRUE(saidaInicial.contains(QLatin1String("HTTP SEM criptografia"))) << saidaInicial.toStdString();
     for (const char* caminho : {"/", "/dia", "/dia?data=2026-03-10", "/relatorio", "/relatorio.csv", "/nada"}) {
         const Resposta r = Pede(QString::fromLatin1(caminho));
         EXPECT_EQ(r.status, 303) << caminho;
@@ -234,7 +265,7 @@ TEST_F(ServidorWeb, LoginSoDeSupervisorOuAdministradorSemDizerSeOLoginExiste) {
     const Resposta agora = Pede(QStringLiteral("/"));
     EXPECT_EQ(agora.status, 200);
     EXPECT_TRUE(agora.Texto().contains(empresa.toHtmlEscaped())) << empresa.toStdString();
-    EXPECT_TRUE(agora.Texto().contains(QLatin1String("Gerente do Escritório")));
+    EXPECT_TRUE(agora.Texto().contains(QStringLiteral("Gerente do Escritório")));
 
     // The logout form needs the session's token; with it the session ends.
     EXPECT_EQ(Pede(QStringLiteral("/sair"), "csrf=falso", true).status, 403);
@@ -246,12 +277,12 @@ TEST_F(ServidorWeb, LoginSoDeSupervisorOuAdministradorSemDizerSeOLoginExiste) {
     // A system administrator enters without the supervisor's row.
     EXPECT_EQ(Entra(QStringLiteral("admin"), QStringLiteral("senha-da-admin-1")).status, 303);
 
-    // Two more failures make five for "gerente" within a minute: even the right password waits.
+    // Two more failures make five from this address within a minute: even the right password waits.
     EXPECT_EQ(Entra(QStringLiteral("gerente"), QStringLiteral("errada-2")).status, 401);
-    EXPECT_EQ(Entra(QStringLiteral("gerente"), QStringLiteral("errada-3")).status, 401);
-    EXPECT_EQ(Entra(QStringLiteral("gerente"), QStringLiteral("errada-4")).status, 401);
-    EXPECT_EQ(Entra(QStringLiteral("gerente"), QStringLiteral("errada-5")).status, 429);
-    EXPECT_EQ(Entra(QStringLiteral("gerente"), kSenhaGerente).status, 429);
+    EXPECT_EQ(Entra(QStringLiteral("outro"), QStringLiteral("errada-3")).status, 401);
+    const Resposta espera = Entra(QStringLiteral("gerente"), kSenhaGerente);
+    EXPECT_EQ(espera.status, 429);
+    EXPECT_TRUE(espera.cookie.isEmpty());
 }
 
 TEST_F(ServidorWeb, DiaCalculadoAMaoNaPaginaENoCsv) {
@@ -292,11 +323,11 @@ TEST_F(ServidorWeb, DiaCalculadoAMaoNaPaginaENoCsv) {
     EXPECT_NEAR(alturas["Chegadas@10h"], 100.0, 0.1);
     EXPECT_NEAR(alturas["Chamadas@11h"], 50.0, 0.1);
     EXPECT_NEAR(alturas["Senhas@20–40"], 0.0, 0.1);
-    EXPECT_TRUE(html.contains(QLatin1String("<title>09h · Chegadas: 3</title>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>09h · Chegadas: 3</title>")));
     // Waiting across the day: at 09:15 only the preferential CA waits; at 10:30 the second IN.
-    EXPECT_TRUE(html.contains(QLatin1String("<title>09:15 · Aguardando: 1</title>")));
-    EXPECT_TRUE(html.contains(QLatin1String("<title>09:30 · Aguardando: 0</title>")));
-    EXPECT_TRUE(html.contains(QLatin1String("<title>10:30 · Aguardando: 1</title>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>09:15 · Aguardando: 1</title>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>09:30 · Aguardando: 0</title>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>10:30 · Aguardando: 1</title>")));
 
     const Resposta csv = Pede(QStringLiteral("/relatorio.csv?de=%1&ate=%1").arg(kDia));
     ASSERT_EQ(csv.status, 200);
@@ -354,29 +385,29 @@ TEST_F(ServidorWeb, CadaChamadaChegaAPaginaAoVivoEOBancoPerdidoApareceEVolta) {
     pedido.setRawHeader("Cookie", sessao);
     pedido.setRawHeader("Origin", QStringLiteral("http://127.0.0.1:%1").arg(porta).toLatin1());
     QWebSocket pagina;
-    QStringList mensagens;
-    QObject::connect(&pagina, &QWebSocket::textMessageReceived, [&](const QString& m) { mensagens << m; });
+    QStringList recebidas;
+    QObject::connect(&pagina, &QWebSocket::textMessageReceived, [&](const QString& m) { recebidas << m; });
     pagina.open(pedido);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !mensagens.isEmpty(); }, 15000));
-    EXPECT_TRUE(mensagens.last().contains(QLatin1String("\"banco\":true")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recebidas.isEmpty(); }, 15000));
+    EXPECT_TRUE(recebidas.last().contains(QLatin1String("\"banco\":true")));
 
     // A call at a terminal reaches the open page with the ticket in hand.
     Admin({"issue-ticket", banco.Local(), "CA", "normal", "1"});
     const SaidaPrograma chamada = ExecutaPrograma(QStringLiteral(QIR_TERMINAL_EXE),
                                                   {"--local", banco.Local(), "--mac", "02-00-00-00-00-01", "call"});
     ASSERT_EQ(chamada.codigo, 0) << chamada.erros.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mensagens.last().contains(QLatin1String("Chamando")); }, 10000))
-        << mensagens.last().toStdString();
-    EXPECT_TRUE(mensagens.last().contains(QLatin1String("CA-1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recebidas.last().contains(QLatin1String("Chamando")); }, 10000))
+        << recebidas.last().toStdString();
+    EXPECT_TRUE(recebidas.last().contains(QLatin1String("CA-1")));
 
     // The database goes away: the page is told, and so is every page served meanwhile.
     ponte.Derruba();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mensagens.last().contains(QLatin1String("\"banco\":false")); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recebidas.last().contains(QLatin1String("\"banco\":false")); }, 30000));
     EXPECT_FALSE(Pede(QStringLiteral("/")).Texto().contains(QLatin1String("id=\"aviso-banco\" class=\"aviso\" role=\"status\" hidden")));
     EXPECT_EQ(Pede(QStringLiteral("/dia")).status, 503);
     // It comes back by itself.
     ponte.Religa();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mensagens.last().contains(QLatin1String("\"banco\":true")); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recebidas.last().contains(QLatin1String("\"banco\":true")); }, 30000));
     EXPECT_TRUE(Pede(QStringLiteral("/")).Texto().contains(QLatin1String("id=\"aviso-banco\" class=\"aviso\" role=\"status\" hidden")));
     EXPECT_EQ(Pede(QStringLiteral("/dia")).status, 200);
 
