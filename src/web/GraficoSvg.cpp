@@ -44,12 +44,13 @@ QString Moldura(const TGrafico& g, double topo, double passo, double largura) {
                    .arg(Numero(kMargemEsquerda), Numero(y), Numero(largura - kMargemDireita), Numero(kMargemEsquerda - 6),
                         Numero(y + 4), Valor(v));
     }
-    // Every n-th category label, so that labels do not run into each other.
+    // Every n-th category label, so that labels do not run into each other (a few categories all
+    // keep theirs).
     qsizetype maisLongo = 1;
     for (const QString& c : g.categorias)
         maisLongo = std::max(maisLongo, c.size());
     const double porRotulo = 10.0 * static_cast<double>(maisLongo) + 10;
-    const int salto = std::max(1, static_cast<int>(std::ceil(porRotulo / passo)));
+    const int salto = g.categorias.size() <= 8 ? 1 : std::max(1, static_cast<int>(std::ceil(porRotulo / passo)));
     for (qsizetype i = 0; i < g.categorias.size(); i += salto)
         svg += QStringLiteral("<text class=\"categoria\" x=\"%1\" y=\"%2\">%3</text>")
                    .arg(Numero(kMargemEsquerda + passo * (static_cast<double>(i) + 0.5)), Numero(base + 16),

@@ -118,7 +118,7 @@ QString Graficos(const TFigurasPeriodo& f) {
     TGrafico distribuicao{QStringLiteral("Distribuição da espera"), QStringLiteral("Espera (minutos)"),
                           QStringLiteral("Senhas chamadas"),
                           {QStringLiteral("0–5"), QStringLiteral("5–10"), QStringLiteral("10–20"), QStringLiteral("20–40"),
-                           QStringLiteral("mais de 40")},
+                           QStringLiteral("40 ou mais")},
                           {{QStringLiteral("Senhas"), QStringLiteral("serie-3"), {}}}};
     for (const int n : f.distribuicaoEspera)
         distribuicao.series[0].valores.push_back(n);

@@ -44,8 +44,18 @@ bool TLimiteTentativas::Bloqueado(std::deque<qint64>& falhas, qint64 agoraMs) co
 }
 
 bool TLimiteTentativas::Permite(const QString& login, const QString& endereco, qint64 agoraMs) {
-    const bool porLogin = Bloqueado(m_porLogin[login.toLower()], agoraMs);
-    const bool porEndereco = Bloqueado(m_porEndereco[endereco], agoraMs);
+    // Names nobody failed with lately are forgotten, so that guessed names do not pile up.
+    auto bloqueado = [&](QHash<QString, std::deque<qint64>>& falhas, const QString& chave) {
+        const auto it = falhas.find(chave);
+        if (it == falhas.end())
+            return false;
+        const bool sim = Bloqueado(*it, agoraMs);
+        if (it->empty())
+            falhas.erase(it);
+        return sim;
+    };
+    const bool porLogin = bloqueado(m_porLogin, login.toLower());
+    const bool porEndereco = bloqueado(m_porEndereco, endereco);
     return !porLogin && !porEndereco;
 }
 

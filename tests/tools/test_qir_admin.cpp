@@ -154,7 +154,8 @@ TEST(QirAdmin, AjudaNaSaidaPadrao) {
         const Saida s = Admin(argumentos);
         EXPECT_EQ(s.codigo, 0) << argumentos.join(' ').toStdString();
         EXPECT_TRUE(s.padrao.startsWith("Uso:")) << s.texto.toStdString();
-        EXPECT_TRUE(s.padrao.contains("preview-ticket"));
+        for (const char* comando : {"preview-ticket", "user LOCAL LOGIN", "user-password", "demo-day"})
+            EXPECT_TRUE(s.padrao.contains(QLatin1String(comando))) << comando;
         EXPECT_EQ(s.texto, s.padrao) << "nothing on standard error";
     }
     EXPECT_FALSE(QFile::exists(pasta.Caminho("--help")));

@@ -12,6 +12,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -116,12 +119,12 @@ protected:
     }
 
     // Starts qir-web on the database at `local`; waits until it listens.
-    void IniciaWeb(const QString& local) {
+    void IniciaWeb(const QString& local, const QStringList& extras = {}) {
         porta = PortaLivre();
         web = std::make_unique<QProcess>();
         web->setProcessChannelMode(QProcess::SeparateChannels);
         web->start(QStringLiteral(QIR_WEB_EXE),
-                   {"--local", local, "--listen", QStringLiteral("127.0.0.1:%1").arg(porta)});
+                   QStringList{"--local", local, "--listen", QStringLiteral("127.0.0.1:%1").arg(porta)} + extras);
         ASSERT_TRUE(web->waitForStarted());
         ASSERT_TRUE(QTest::qWaitFor([&] { return web->canReadLine() || web->state() == QProcess::NotRunning; }, 30000));
         saidaInicial = QString::fromUtf8(web->readAllStandardOutput());
@@ -132,7 +135,13 @@ protected:
     }
 
     Resposta Pede(const QString& caminho, const QByteArray& formulario = QByteArray(), bool post = false) {
-        QNetworkRequest pedido(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(porta).arg(caminho)));
+        QNetworkRequest pedido(QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(esquema).arg(porta).arg(caminho)));
+        if (!confianca.isNull()) {
+            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            tls.setCaCertificates({confianca});
+            tls.setPeerVerifyName(QStringLiteral("localhost"));
+            pedido.setSslConfiguration(tls);
+        }
         pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         if (!sessao.isEmpty())
             pedido.setRawHeader("Cookie", sessao);
@@ -210,6 +219,8 @@ protected:
     }
 
     std::unique_ptr<QProcess> web;
+    QString esquema = QStringLiteral("http");
+    QSslCertificate confianca; // the only certificate trusted for HTTPS
     int porta = 0;
     QString saidaInicial;
     QByteArray sessao;
@@ -232,6 +243,53 @@ TEST_F(ServidorWeb, SemSessaoNenhumaPaginaMostraNumeros) {
     // A session id the server never gave is no session.
     sessao = "qir_sessao=0123456789abcdef0123456789abcdef";
     EXPECT_EQ(Pede(QStringLiteral("/")).status, 303);
+}
+
+// With a certificate and its key it serves HTTPS only, and the session cookie is Secure.
+TEST_F(ServidorWeb, HttpsComCertificadoEChave) {
+    QTemporaryDir pastaTls;
+    const QString certificado = pastaTls.filePath(QStringLiteral("cert.pem"));
+    const QString chave = pastaTls.filePath(QStringLiteral("key.pem"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
+                                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost",
+                                 "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout", chave, "-out",
+                                 certificado}),
+              0);
+    QFile pem(certificado);
+    ASSERT_TRUE(pem.open(QIODevice::ReadOnly));
+    confianca = QSslCertificate(pem.readAll(), QSsl::Pem);
+    IniciaWeb(banco.Local(), {"--cert", certificado, "--key", chave});
+    EXPECT_TRUE(saidaInicial.contains(QLatin1String("servindo HTTPS"))) << saidaInicial.toStdString();
+    esquema = QStringLiteral("https");
+    const Resposta r = Entra(QStringLiteral("gerente"), kSenhaGerente);
+    EXPECT_EQ(r.status, 303);
+    EXPECT_TRUE(r.cookie.contains("; Secure")) << r.cookie.toStdString();
+    esquema = QStringLiteral("http");
+    EXPECT_EQ(Pede(QStringLiteral("/login")).status, 0); // no plain HTTP answer on that port
+}
+
+// Options: help on standard output; a bad address, a certificate without its key, an unknown
+// option refused with an exit status other than 0.
+TEST(ProgramaWeb, OpcoesDaLinhaDeComando) {
+    const SaidaPrograma ajuda = ExecutaPrograma(QStringLiteral(QIR_WEB_EXE), {"--help"});
+    EXPECT_EQ(ajuda.codigo, 0);
+    for (const char* opcao : {"--local", "--listen", "--cert", "--key", "127.0.0.1:8080"})
+        EXPECT_TRUE(ajuda.saida.contains(QLatin1String(opcao))) << opcao;
+    const struct {
+        QStringList argumentos;
+        int codigo;
+    } casos[] = {
+        {{"--listen", "nada", "--local", "/nao/existe.fdb"}, 1},
+        {{"--listen", "127.0.0.1:99999", "--local", "/nao/existe.fdb"}, 1},
+        {{"--cert", "c.pem"}, 2},
+        {{"--porta", "80"}, 2},
+        {{"--local"}, 2},
+    };
+    for (const auto& c : casos) {
+        const SaidaPrograma s = ExecutaPrograma(QStringLiteral(QIR_WEB_EXE), c.argumentos, QString(), 60000);
+        EXPECT_EQ(s.codigo, c.codigo) << c.argumentos.join(u' ').toStdString() << s.erros.toStdString();
+        EXPECT_FALSE(s.erros.isEmpty());
+    }
 }
 
 TEST_F(ServidorWeb, LoginSoDeSupervisorOuAdministradorSemDizerSeOLoginExiste) {
@@ -315,7 +373,7 @@ TEST_F(ServidorWeb, DiaCalculadoAMaoNaPaginaENoCsv) {
     const std::map<QString, double> esperados = {
         {"Chegadas@09h", 3}, {"Chegadas@10h", 2}, {"Chegadas@11h", 0}, {"Chamadas@09h", 2}, {"Chamadas@10h", 1},
         {"Chamadas@11h", 1}, {"Senhas@0–5", 1},   {"Senhas@5–10", 1},  {"Senhas@10–20", 1}, {"Senhas@20–40", 0},
-        {"Senhas@mais de 40", 1}};
+        {"Senhas@40 ou mais", 1}};
     for (const auto& [chave, valor] : esperados)
         EXPECT_EQ(valores[chave], valor) << chave.toStdString();
     // Scale 0..4 for the hours' chart over a 200-unit plot.
