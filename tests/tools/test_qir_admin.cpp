@@ -71,7 +71,7 @@ TEST(QirAdmin, BancoAntigoGanhaORegistroDeChamadas) {
                                "(%1, CURRENT_DATE, 'A', 0, 'S')")
                     .arg(QString::fromLatin1(senha)));
     }
-    EXPECT_EQ(admin.Inicializa().aplicadas, QStringList({"migrations/004_painel_chamadas.sql"}));
+    EXPECT_EQ(admin.Inicializa(4).aplicadas, QStringList({"migrations/004_painel_chamadas.sql"}));
     auto anexo = std::make_unique<TAnexo>(admin.Parametros());
     EXPECT_EQ(anexo->Consulta("SELECT COUNT(*) FROM ATEND_CHAMADA").Fields(0).AsInteger(), 0);
     EXPECT_FALSE(anexo->Consulta("SELECT * FROM SP_CHAMASENHA(2, 1)").Eof());

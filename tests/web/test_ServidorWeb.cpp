@@ -139,7 +139,6 @@ protected:
         if (!confianca.isNull()) {
             QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
             tls.setCaCertificates({confianca});
-            tls.setPeerVerifyName(QStringLiteral("localhost"));
             pedido.setSslConfiguration(tls);
         }
         pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
