@@ -14,6 +14,8 @@ PACKAGES=(
   xvfb xauth x11-utils
   cups-daemon cups-client cups-filters poppler-utils zbar-tools
   python3-aiosmtpd openssl
+  libsodium-dev qt6-httpserver-dev qt6-websockets-dev
+  chromium chromium-driver python3-selenium
   lintian file
 )
 if [ "${1:-}" = "--fuzz" ]; then

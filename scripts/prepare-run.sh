@@ -60,5 +60,5 @@ cd "$PASTA"
 if [ ! -f KORVA_CLIENTE.INI ] || { [ -n "$SERVIDOR" ] && grep -q '^SERVIDOR=$' KORVA_CLIENTE.INI; }; then
   printf '[GERAL]\nLOG_ATIVO=S\nAJUDA=\n\n[CLIENTE]\nSERVIDOR=%s\nBANCO=%s\n' "$SERVIDOR" "$DB" > KORVA_CLIENTE.INI
 fi
-cp -f ../build/src/senhas ../build/src/qir-terminal ../build/src/qir-painel .
+cp -f ../build/src/senhas ../build/src/qir-terminal ../build/src/qir-painel ../build/src/qir-web .
 [ -f SENHA.FR3 ] || cp ../templates/SENHA.FR3 SENHA.FR3

@@ -62,29 +62,6 @@ void ConfereConta(const QString& endereco, const QString& smtp, const QString& p
         throw EUsoIncorreto(QStringLiteral("O último argumento deve ser S (autenticação) ou N."));
 }
 
-// One line from standard input; on a terminal it is asked for without echo.
-QString LeSenha() {
-    const bool terminal = isatty(STDIN_FILENO) != 0;
-    termios antes{};
-    if (terminal && tcgetattr(STDIN_FILENO, &antes) == 0) {
-        termios semEco = antes;
-        semEco.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &semEco);
-        std::cerr << "Senha do e-mail: " << std::flush;
-    }
-    const auto restaura = qScopeGuard([&] {
-        if (terminal) {
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &antes);
-            std::cerr << std::endl;
-        }
-    });
-    std::string linha;
-    std::getline(std::cin, linha);
-    if (!linha.empty() && linha.back() == '\r')
-        linha.pop_back();
-    return QString::fromStdString(linha);
-}
-
 QString SenhaArmazenada(const QString& senha) {
     for (const QChar c : senha)
         if (c.unicode() > 0xFF)
@@ -128,6 +105,29 @@ QString TextoTeste(const TUsuarioLogado& u) {
 
 } // namespace
 
+QString LeSenha(const char* pergunta) {
+    const bool terminal = isatty(STDIN_FILENO) != 0;
+    termios antes{};
+    if (terminal && tcgetattr(STDIN_FILENO, &antes) == 0) {
+        termios semEco = antes;
+        semEco.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &semEco);
+        std::cerr << pergunta << std::flush;
+    }
+    const auto restaura = qScopeGuard([&] {
+        if (terminal) {
+            tcsetattr(STDIN_FILENO, TCSAFLUSH, &antes);
+            std::cerr << std::endl;
+        }
+    });
+    std::string linha;
+    std::getline(std::cin, linha);
+    if (!linha.empty() && linha.back() == '\r')
+        linha.pop_back();
+    return QString::fromStdString(linha);
+}
+
+
 int GravaContaEmail(const QStringList& args) {
     const QString local = args[1];
     const int id = IdUsuario(args[2]);
@@ -136,7 +136,7 @@ int GravaContaEmail(const QStringList& args) {
     const QString porta = args[5].trimmed();
     const QString autSsl = args[6];
     ConfereConta(endereco, smtp, porta, autSsl);
-    const QString lida = LeSenha();
+    const QString lida = LeSenha("Senha do e-mail: ");
 
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(local));
     const TDataSet atual = anexo.Consulta(

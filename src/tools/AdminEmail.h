@@ -2,6 +2,10 @@
 
 #include <QStringList>
 
+// One line from standard input (a password); on a terminal `pergunta` is shown and the line is read
+// without echo.
+QString LeSenha(const char* pergunta);
+
 // qir-admin's mail commands. Both take the whole argument list (command first), print their
 // result on standard output and their errors on standard error, and return the exit code.
 

@@ -13,6 +13,7 @@
 #include "tools/AdminEmail.h"
 #include "tools/AdminInstalacao.h"
 #include "tools/AdminTerminais.h"
+#include "tools/AdminUsuarios.h"
 #include "update/DescompactacaoZip.h"
 #include "update/ErroAtualizacao.h"
 
@@ -59,6 +60,12 @@ QString TextoUso() {
         "  mail-account LOCAL USERID ENDERECO SMTP PORTA S|N  grava a conta de e-mail de um usuário "
         "(senha lida da entrada padrão; S = autenticação)\n"
         "  send-test-mail LOCAL USERID PARA               envia um e-mail de teste pela conta do usuário\n"
+        "  user LOCAL LOGIN \"Nome completo\" [--supervisor]  cadastra (ou renomeia) um usuário; --supervisor:\n"
+        "                                                 pode entrar no painel do gerente (qir-web)\n"
+        "  user-password LOCAL LOGIN                      define a senha do usuário (lida da entrada padrão;\n"
+        "                                                 ao menos 8 caracteres)\n"
+        "  demo-day LOCAL [AAAA-MM-DD]                    preenche um dia passado (ontem, sem data) com um dia\n"
+        "                                                 de atendimento de demonstração\n"
         "Instalação pelo pacote (como root):\n"
         "  setup-server [--network]                       gera a senha do usuário do banco, aplica-a no "
         "servidor Firebird\n"
@@ -322,6 +329,12 @@ const QHash<QString, TComando>& Comandos() {
           {1},
           1,
           [](const QStringList& a) { return EmiteSenhas(a.mid(1), SaidaPadrao(), ErroPadrao()); }}},
+        {QStringLiteral("user"),
+         {3, 4, {1}, 1, [](const QStringList& a) { return GravaUsuarioAdmin(a.mid(1), SaidaPadrao()); }}},
+        {QStringLiteral("user-password"),
+         {2, 2, {1}, 1, [](const QStringList& a) { return DefineSenhaAdmin(a.mid(1), SaidaPadrao()); }}},
+        {QStringLiteral("demo-day"),
+         {1, 2, {1}, 1, [](const QStringList& a) { return DiaDemonstracao(a.mid(1), SaidaPadrao()); }}},
         // The installation's commands open no office database: the server may not be reachable yet.
         {QStringLiteral("prepare-folder"), {1, 2, {1, 2}, 0, PreparaPasta}},
         {QStringLiteral("setup-server"), {0, 1, {}, 0, PreparaServidorDoEscritorio}},

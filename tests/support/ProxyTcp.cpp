@@ -24,7 +24,7 @@ sockaddr_in Endereco(const QString& texto, int porta) {
 }
 
 int Conecta(int porta) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_in destino = Endereco(QString(), porta);
     if (s >= 0 && ::connect(s, reinterpret_cast<const sockaddr*>(&destino), sizeof destino) == 0)
         return s;
@@ -57,6 +57,8 @@ void FechaPar(const std::pair<int, int>& par) {
 
 } // namespace
 
+// Its sockets are closed on exec: a program the test starts must not keep the relay listening
+// (or a relayed link open) after Derruba().
 ProxyTcp::ProxyTcp(int portaDestino, const QString& endereco)
     : m_destino(portaDestino), m_endereco(endereco) {
     Escuta();
@@ -67,7 +69,7 @@ ProxyTcp::~ProxyTcp() {
 }
 
 void ProxyTcp::Escuta() {
-    m_escuta = ::socket(AF_INET, SOCK_STREAM, 0);
+    m_escuta = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int sim = 1;
     ::setsockopt(m_escuta, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
     sockaddr_in endereco = Endereco(m_endereco, m_porta);
@@ -122,7 +124,7 @@ void ProxyTcp::Laco() {
                 FechaPar(par);
         }
         if (fds[1].revents & POLLIN) {
-            const int cliente = ::accept(m_escuta, nullptr, nullptr);
+            const int cliente = ::accept4(m_escuta, nullptr, nullptr, SOCK_CLOEXEC);
             const int servidor = cliente >= 0 ? Conecta(m_destino) : -1;
             if (servidor >= 0)
                 vivos.emplace_back(cliente, servidor);

@@ -71,7 +71,7 @@ TEST(QirAdmin, BancoAntigoGanhaORegistroDeChamadas) {
                                "(%1, CURRENT_DATE, 'A', 0, 'S')")
                     .arg(QString::fromLatin1(senha)));
     }
-    EXPECT_EQ(admin.Inicializa().aplicadas, QStringList({"migrations/004_painel_chamadas.sql"}));
+    EXPECT_EQ(admin.Inicializa(4).aplicadas, QStringList({"migrations/004_painel_chamadas.sql"}));
     auto anexo = std::make_unique<TAnexo>(admin.Parametros());
     EXPECT_EQ(anexo->Consulta("SELECT COUNT(*) FROM ATEND_CHAMADA").Fields(0).AsInteger(), 0);
     EXPECT_FALSE(anexo->Consulta("SELECT * FROM SP_CHAMASENHA(2, 1)").Eof());
@@ -199,7 +199,8 @@ TEST(QirAdmin, AjudaNaSaidaPadrao) {
         const Saida s = Admin(argumentos);
         EXPECT_EQ(s.codigo, 0) << argumentos.join(' ').toStdString();
         EXPECT_TRUE(s.padrao.startsWith("Uso:")) << s.texto.toStdString();
-        EXPECT_TRUE(s.padrao.contains("preview-ticket"));
+        for (const char* comando : {"preview-ticket", "user LOCAL LOGIN", "user-password", "demo-day"})
+            EXPECT_TRUE(s.padrao.contains(QLatin1String(comando))) << comando;
         EXPECT_TRUE(s.padrao.contains(QString::fromUtf8("Saída: 0 feito; 1 erro"))) << "the exit codes";
         EXPECT_EQ(s.texto, s.padrao) << "nothing on standard error";
     }

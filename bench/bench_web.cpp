@@ -1,0 +1,197 @@
+// The manager's view (qir-web) on the Firebird server (needs QIR_FB_SERVER and QIR_FB_SERVER_DIR,
+// as the tests do: scripts/start-test-services.sh).
+//   RelatorioTrintaDias     30 days of 10 000 tickets each (300 000, every one called, started and
+//                           finished, with its call logged): read them as the period report does,
+//                           compute the period's and each day's figures and write the page and the
+//                           CSV. Real time per report.
+//   ChamadaAQuinhentasPaginas  qir-web itself with 500 live pages open (WebSockets of this process,
+//                           logged in): 20 calls (SP_CHAMASENHA committed on an attachment of its
+//                           own, as a terminal calls), each timed from the commit until every page
+//                           has the ticket: counters p50_ms, p99_ms over all pages and calls;
+//                           rss_mb, qir-web's resident memory with the 500 pages open.
+#include "data/firebird/Anexo.h"
+#include "data/firebird/PoolAnexos.h"
+#include "environment/AcessoUsuario.h"
+#include "platform/gui/Aplicacao.h"
+#include "services/MensagensNoTerminal.h"
+#include "suporte/Bancada.h"
+#include "tools/AdminBanco.h"
+#include "web/FigurasAtendimento.h"
+#include "web/PaginasWeb.h"
+
+#include <QElapsedTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTest>
+#include <QWebSocket>
+#include <benchmark/benchmark.h>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kDias = 30;
+constexpr int kSenhasPorDia = 10000;
+constexpr int kPaginas = 500;
+constexpr int kChamadas = 20;
+
+TCopiaNoServidor& Copia() {
+    static TCopiaNoServidor copia(BancoModelo(), QStringLiteral("bench_web_"));
+    if (!copia.Disponivel())
+        throw std::runtime_error("QIR_FB_SERVER / QIR_FB_SERVER_DIR not set: no Firebird server");
+    return copia;
+}
+
+TParametrosConexao Parametros() {
+    return TAdminBanco::ParametrosDoLocal(Copia().Local());
+}
+
+void BM_RelatorioTrintaDias(benchmark::State& estado) {
+    TAnexo anexo(Parametros());
+    const QDate fim = QDate::currentDate().addDays(-40);
+    const QDate inicio = fim.addDays(-(kDias - 1));
+    // Tickets through the day from 08:00, 3 s apart; called 5 min later, served in 4 min.
+    anexo.Executa(QStringLiteral(
+                      "EXECUTE BLOCK AS DECLARE D INTEGER = 0; DECLARE I INTEGER; DECLARE K INTEGER = 0; "
+                      "DECLARE T TIMESTAMP; BEGIN WHILE (D < %1) DO BEGIN I = 0; WHILE (I < %2) DO BEGIN "
+                      "I = I + 1; K = K + 1; T = DATEADD(DAY, D, CAST('%3' AS TIMESTAMP)) + (8 * 3600 + I * 3) / 86400.0; "
+                      "INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, ID_ATEND_TERM, SIGLA_SENHA, NUMERO_SENHA, "
+                      "DATA_SENHA, HORA_SENHA, HORA_ATEND, HORA_FIM_ATEND, STATUS, PREFERENCIAL, PRESENCIAL) VALUES "
+                      "(1000000 + :K, 1, 1 + MOD(:K, 4), 'CA', :I, CAST(:T AS DATE), CAST(:T AS TIME), "
+                      "CAST(DATEADD(MINUTE, 5, :T) AS TIME), CAST(DATEADD(MINUTE, 9, :T) AS TIME), 'F', MOD(:K, 5) / 4, 'S'); "
+                      "INSERT INTO ATEND_CHAMADA (ID_ATEND_CHAMADA, ID_ATEND_SENHA, ID_ATEND_TERM, TIPO, MOMENTO, "
+                      "SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, NOME_TERMINAL, ID_TRANSACAO) VALUES (1000000 + :K, "
+                      "1000000 + :K, 1 + MOD(:K, 4), 'C', DATEADD(MINUTE, 5, :T), 'CA', :I, 0, 'G', 0); "
+                      "END D = D + 1; END END")
+                      .arg(kDias)
+                      .arg(kSenhasPorDia)
+                      .arg(inicio.toString(Qt::ISODate)));
+    qint64 bytes = 0;
+    for (auto _ : estado) {
+        TAnexoDoPool leitura = TPoolAnexos::Global().Obtem(Parametros());
+        const TCadastroEscritorio cadastro = LeCadastro(*leitura);
+        const std::vector<TSenhaMovimento> senhas = LeMovimento(*leitura, inicio, fim);
+        std::map<QDate, std::vector<TSenhaMovimento>> porDia;
+        for (const TSenhaMovimento& s : senhas)
+            porDia[s.dia].push_back(s);
+        std::vector<TFigurasPeriodo> dias;
+        for (const auto& [d, lista] : porDia)
+            dias.push_back(TFigurasPeriodo::Calcula(lista, cadastro, d, d));
+        const TFigurasPeriodo periodo = TFigurasPeriodo::Calcula(senhas, cadastro, inicio, fim);
+        if (periodo.total.emitidas != kDias * kSenhasPorDia)
+            throw std::runtime_error("the report did not count every ticket");
+        bytes = PaginaRelatorio({}, inicio, fim, &periodo, dias).size() + RelatorioCsv(inicio, fim, periodo, dias).size();
+    }
+    estado.counters["tickets"] = kDias * kSenhasPorDia;
+    estado.counters["page_and_csv_kb"] = static_cast<double>(bytes) / 1024;
+}
+
+int PortaLivre() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+double MemoriaMb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& linha : status.readAll().split('\n'))
+        if (linha.startsWith("VmRSS:"))
+            return linha.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+void BM_ChamadaAQuinhentasPaginas(benchmark::State& estado) {
+    TAnexo anexo(Parametros());
+    GravaUsuario(anexo, QStringLiteral("bench"), QStringLiteral("Bancada"), true);
+    DefineSenhaUsuario(anexo, QStringLiteral("bench"), "senha-da-bancada");
+    const int porta = PortaLivre();
+    QProcess web;
+    web.start(QStringLiteral(QIR_WEB_EXE), {"--local", Copia().Local(), "--listen", QStringLiteral("127.0.0.1:%1").arg(porta)});
+    if (!web.waitForStarted() || !QTest::qWaitFor([&] { return web.canReadLine(); }, 30000))
+        throw std::runtime_error("qir-web did not start");
+    QNetworkAccessManager rede;
+    QNetworkRequest login(QUrl(QStringLiteral("http://127.0.0.1:%1/login").arg(porta)));
+    login.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    login.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* resposta = rede.post(login, "login=bench&senha=senha-da-bancada");
+    QEventLoop laco;
+    QObject::connect(resposta, &QNetworkReply::finished, &laco, &QEventLoop::quit);
+    laco.exec();
+    const QByteArray cookie = resposta->rawHeader("Set-Cookie").split(';').value(0);
+    resposta->deleteLater();
+
+    std::vector<std::unique_ptr<QWebSocket>> paginas;
+    std::vector<QString> ultima(kPaginas);
+    std::vector<qint64> quando(kPaginas, 0);
+    QElapsedTimer relogio;
+    relogio.start();
+    for (int i = 0; i < kPaginas; ++i) {
+        auto pagina = std::make_unique<QWebSocket>();
+        QObject::connect(pagina.get(), &QWebSocket::textMessageReceived, [&, i](const QString& m) {
+            ultima[static_cast<size_t>(i)] = m;
+            quando[static_cast<size_t>(i)] = relogio.nsecsElapsed();
+        });
+        QNetworkRequest pedido(QUrl(QStringLiteral("ws://127.0.0.1:%1/ao-vivo").arg(porta)));
+        pedido.setRawHeader("Cookie", cookie);
+        pedido.setRawHeader("Origin", QStringLiteral("http://127.0.0.1:%1").arg(porta).toLatin1());
+        pagina->open(pedido);
+        paginas.push_back(std::move(pagina));
+    }
+    if (!QTest::qWaitFor([&] { return std::all_of(ultima.begin(), ultima.end(), [](const QString& m) { return !m.isEmpty(); }); },
+                         60000))
+        throw std::runtime_error("not every page got the live state");
+    QTest::qWait(2000);
+    const double memoria = MemoriaMb(web.processId());
+    std::vector<double> atrasos;
+    for (auto _ : estado) {
+        for (int c = 1; c <= kChamadas; ++c) {
+            const int chave = 2000000 + c;
+            anexo.Executa(QStringLiteral("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, DATA_SENHA, STATUS, "
+                                         "PREFERENCIAL, PRESENCIAL) VALUES (?, 1, 'BW', CURRENT_DATE, 'A', 0, 'S')"),
+                          {chave});
+            QTest::qWait(300);
+            const QString senha = QStringLiteral("BW-%1").arg(c);
+            anexo.Consulta(QStringLiteral("SELECT ID_ATENDIMENTO FROM SP_CHAMASENHA(?, 1)"), {chave});
+            const qint64 inicio = relogio.nsecsElapsed();
+            if (!QTest::qWaitFor([&] { return std::all_of(ultima.begin(), ultima.end(), [&](const QString& m) { return m.contains(senha); }); },
+                                 20000))
+                throw std::runtime_error("a call did not reach every page");
+            for (const qint64 t : quando)
+                atrasos.push_back(static_cast<double>(t - inicio) / 1e6);
+            anexo.Executa(QStringLiteral("UPDATE ATEND_SENHA SET STATUS = 'F' WHERE ID_ATEND_SENHA = ?"), {chave});
+            QTest::qWait(300);
+        }
+    }
+    const TResumoAmostras resumo = Resume(atrasos);
+    estado.counters["p50_ms"] = resumo.mediana;
+    estado.counters["p99_ms"] = resumo.p99;
+    estado.counters["rss_mb"] = memoria;
+    paginas.clear();
+    web.terminate();
+    web.waitForFinished(15000);
+}
+
+BENCHMARK(BM_RelatorioTrintaDias)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChamadaAQuinhentasPaginas)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    DesviaMensagensParaTerminal();
+    QDir::setCurrent(PastaPrograma().path());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    TPoolAnexos::Global().Esvazia();
+    return 0;
+}

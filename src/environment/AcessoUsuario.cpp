@@ -1,0 +1,129 @@
+#include "AcessoUsuario.h"
+
+#include "data/firebird/Anexo.h"
+#include "data/firebird/Transacao.h"
+#include "environment/VersaoECifra.h"
+#include "platform/Excecoes.h"
+
+#include <sodium.h>
+
+namespace {
+
+constexpr int kTamanhoLogin = 30;
+constexpr int kTamanhoNome = 60;
+constexpr int kIdAdministradorEmail = 999999999; // the mail administrator's row, not a person
+
+void IniciaSodium() {
+    if (sodium_init() < 0)
+        throw Exception(QStringLiteral("Não foi possível iniciar a biblioteca de criptografia (libsodium)."));
+}
+
+// A hash of a password nobody has, checked when the login is unknown.
+const QString& HashFicticio() {
+    static const QString hash = GeraHashSenha(QByteArrayLiteral("senha ficticia de comparacao"));
+    return hash;
+}
+
+TUsuarioAcesso UsuarioDaLinha(const TDataSet& d) {
+    TUsuarioAcesso u;
+    u.id = d.Fields(0).AsInteger();
+    u.login = d.Fields(1).AsString();
+    u.nome = d.Fields(2).AsString();
+    u.perfil = d.Fields(3).AsInteger();
+    u.administrador = d.Fields(4).AsString() == QLatin1String("-1");
+    u.inativo = d.Fields(5).AsInteger() != 0;
+    u.hash = d.Fields(6).AsString();
+    return u;
+}
+
+} // namespace
+
+QString GeraHashSenha(const QByteArray& senha) {
+    IniciaSodium();
+    char texto[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(texto, senha.constData(), static_cast<unsigned long long>(senha.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        throw Exception(QStringLiteral("Memória insuficiente para calcular o hash da senha."));
+    return QString::fromLatin1(texto);
+}
+
+bool ConfereHashSenha(const QString& hash, const QByteArray& senha) {
+    IniciaSodium();
+    const QByteArray texto = hash.toLatin1();
+    if (texto.isEmpty() || texto.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    return crypto_pwhash_str_verify(texto.constData(), senha.constData(),
+                                    static_cast<unsigned long long>(senha.size())) == 0;
+}
+
+std::optional<TUsuarioAcesso> LeUsuarioPorLogin(TAnexo& anexo, const QString& login) {
+    const TDataSet d = anexo.Consulta(
+        QStringLiteral("SELECT FIRST 1 UCIDUSER, UCLOGIN, UCUSERNAME, UCPROFILE, UCPRIVILEGED, UCINATIVE, "
+                       "UCSENHA_HASH FROM UC_USUARIOS WHERE UCLOGIN = ? ORDER BY UCIDUSER"),
+        {login});
+    if (d.IsEmpty())
+        return std::nullopt;
+    return UsuarioDaLinha(d);
+}
+
+std::optional<TUsuarioAcesso> AutenticaUsuario(TAnexo& anexo, const QString& login, const QByteArray& senha) {
+    if (login.isEmpty() || login.size() > kTamanhoLogin) {
+        ConfereHashSenha(HashFicticio(), senha);
+        return std::nullopt;
+    }
+    const std::optional<TUsuarioAcesso> usuario = LeUsuarioPorLogin(anexo, login);
+    if (!usuario || usuario->hash.isEmpty()) {
+        ConfereHashSenha(HashFicticio(), senha);
+        return std::nullopt;
+    }
+    if (!ConfereHashSenha(usuario->hash, senha) || usuario->inativo)
+        return std::nullopt;
+    return usuario;
+}
+
+int GravaUsuario(TAnexo& anexo, const QString& login, const QString& nome, bool supervisor,
+                 const QString& modulo) {
+    if (login.isEmpty() || login.size() > kTamanhoLogin || login.trimmed() != login)
+        throw Exception(QStringLiteral("Login inválido: '%1' (de 1 a %2 caracteres, sem espaços nas pontas)")
+                            .arg(login)
+                            .arg(kTamanhoLogin));
+    if (nome.trimmed().isEmpty() || nome.size() > kTamanhoNome)
+        throw Exception(QStringLiteral("Nome inválido: '%1' (de 1 a %2 caracteres)").arg(nome).arg(kTamanhoNome));
+    TTransacao transacao(anexo);
+    TDataSet existente = transacao.Consulta(
+        QStringLiteral("SELECT FIRST 1 UCIDUSER FROM UC_USUARIOS WHERE UCLOGIN = ? ORDER BY UCIDUSER"), {login});
+    int id = 0;
+    if (!existente.IsEmpty()) {
+        id = existente.Fields(0).AsInteger();
+        transacao.Executa(QStringLiteral("UPDATE UC_USUARIOS SET UCUSERNAME = ? WHERE UCIDUSER = ?"),
+                          {nome.trimmed(), id});
+    } else {
+        id = transacao
+                 .Consulta(QStringLiteral("SELECT COALESCE(MAX(UCIDUSER), 0) + 1 FROM UC_USUARIOS WHERE UCIDUSER < ?"),
+                           {kIdAdministradorEmail})
+                 .Fields(0)
+                 .AsInteger();
+        transacao.Executa(QStringLiteral("INSERT INTO UC_USUARIOS (UCIDUSER, UCUSERNAME, UCLOGIN, UCPROFILE, "
+                                         "UCPRIVILEGED, UCTYPEREC, UCINATIVE) VALUES (?, ?, ?, 0, '0', 'U', 0)"),
+                          {id, nome.trimmed(), login});
+    }
+    if (supervisor) {
+        const QString formulario = QStringLiteral("frmUC_Usuarios");
+        const QString componente = QStringLiteral("BtnPermissoes");
+        transacao.Executa(
+            QStringLiteral("UPDATE OR INSERT INTO UC_PERMISSOESEX (UCIDUSER, UCMODULO, UCFORMULARIO, UCCOMPONENTE, "
+                           "UCKEY) VALUES (?, ?, ?, ?, ?) MATCHING (UCIDUSER, UCMODULO, UCFORMULARIO, UCCOMPONENTE)"),
+            {id, modulo, formulario, componente, ChavePermissao(QString::number(id) + formulario + componente)});
+    }
+    transacao.Commit();
+    return id;
+}
+
+void DefineSenhaUsuario(TAnexo& anexo, const QString& login, const QByteArray& senha) {
+    if (senha.size() < kTamanhoMinimoSenha)
+        throw Exception(QStringLiteral("Senha curta demais: use ao menos %1 caracteres.").arg(kTamanhoMinimoSenha));
+    if (!LeUsuarioPorLogin(anexo, login))
+        throw Exception(QStringLiteral("Nenhum usuário tem o login %1").arg(login));
+    anexo.Executa(QStringLiteral("UPDATE UC_USUARIOS SET UCSENHA_HASH = ? WHERE UCLOGIN = ?"),
+                  {GeraHashSenha(senha), login});
+}

@@ -1,0 +1,276 @@
+#include "FigurasAtendimento.h"
+
+#include "data/firebird/Anexo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+const std::array<int, kClassesEspera - 1> kLimitesEsperaMin = {5, 10, 20, 40};
+
+namespace {
+
+constexpr int kDiaS = 24 * 3600;
+constexpr int kQuartoS = 15 * 60;
+
+int Hora(int segundos) {
+    return std::clamp(segundos / 3600, 0, 23);
+}
+
+int SegundosOuMenosUm(const TField& f) {
+    return f.IsNull() ? -1 : static_cast<int>(f.AsLargeInt());
+}
+
+// Total length of the union of the intervals.
+int Uniao(std::vector<std::pair<int, int>> intervalos) {
+    std::sort(intervalos.begin(), intervalos.end());
+    int total = 0;
+    int inicio = -1;
+    int fim = -1;
+    for (const auto& [a, b] : intervalos) {
+        if (a > fim) {
+            total += fim - inicio;
+            inicio = a;
+            fim = b;
+        } else {
+            fim = std::max(fim, b);
+        }
+    }
+    return total + (fim - inicio);
+}
+
+TFigurasServico FigurasDe(const QString& nome, const std::vector<const TSenhaMovimento*>& senhas) {
+    TFigurasServico f;
+    f.nome = nome;
+    std::vector<int> esperas;
+    std::vector<int> atendimentos;
+    for (const TSenhaMovimento* s : senhas) {
+        ++f.emitidas;
+        if (s->status == u'I')
+            ++f.naoImpressas;
+        if (s->terminal != 0)
+            ++f.chamadas;
+        if (s->status == u'F')
+            ++f.atendidas;
+        if (s->terminal != 0 && s->Espera() >= 0)
+            esperas.push_back(s->Espera());
+        if (s->status == u'F' && s->Atendimento() >= 0)
+            atendimentos.push_back(s->Atendimento());
+    }
+    f.espera = TEstatistica::De(std::move(esperas));
+    f.atendimento = TEstatistica::De(std::move(atendimentos));
+    return f;
+}
+
+std::vector<std::pair<int, int>> AguardandoNoDia(const std::vector<TSenhaMovimento>& senhas) {
+    int primeiro = kDiaS;
+    int ultimo = 0;
+    for (const TSenhaMovimento& s : senhas) {
+        if (s.emissao < 0 || s.status == u'I')
+            continue;
+        primeiro = std::min(primeiro, s.emissao);
+        ultimo = std::max({ultimo, s.emissao, std::min(s.chamada, kDiaS - 1)});
+    }
+    std::vector<std::pair<int, int>> pontos;
+    if (primeiro > ultimo)
+        return pontos;
+    for (int t = primeiro / 3600 * 3600; t <= (ultimo / 3600 + 1) * 3600 && t <= kDiaS; t += kQuartoS) {
+        int n = 0;
+        for (const TSenhaMovimento& s : senhas)
+            if (s.status != u'I' && s.emissao >= 0 && s.emissao <= t && (s.chamada < 0 ? s.terminal == 0 : s.chamada > t))
+                ++n;
+        pontos.emplace_back(t / 60, n);
+    }
+    return pontos;
+}
+
+TFigurasTerminal FigurasTerminal(const QString& nome, const std::vector<const TSenhaMovimento*>& senhas) {
+    TFigurasTerminal f;
+    f.nome = nome;
+    std::vector<int> atendimentos;
+    std::map<QDate, std::vector<std::pair<int, int>>> porDia;
+    std::map<QDate, std::pair<int, int>> aberto;
+    for (const TSenhaMovimento* s : senhas) {
+        if (s->status == u'F') {
+            ++f.atendidas;
+            if (s->Atendimento() >= 0)
+                atendimentos.push_back(s->Atendimento());
+        }
+        if (s->chamada < 0)
+            continue;
+        const int fim = std::max({s->chamada, s->inicio, s->fim});
+        porDia[s->dia].emplace_back(s->chamada, fim);
+        auto [it, novo] = aberto.try_emplace(s->dia, s->chamada, fim);
+        if (!novo)
+            it->second = {std::min(it->second.first, s->chamada), std::max(it->second.second, fim)};
+    }
+    for (const auto& [dia, intervalos] : porDia) {
+        f.abertoS += aberto[dia].second - aberto[dia].first;
+        f.ocupadoS += Uniao(intervalos);
+    }
+    f.atendimento = TEstatistica::De(std::move(atendimentos));
+    return f;
+}
+
+} // namespace
+
+QString TCadastroEscritorio::NomeTipo(const TSenhaMovimento& s) const {
+    const auto it = tipos.find(s.tipo);
+    if (it != tipos.end())
+        return it->second;
+    return s.sigla.isEmpty() ? QStringLiteral("(sem tipo)") : s.sigla;
+}
+
+QString TCadastroEscritorio::NomeTerminal(int terminal) const {
+    const auto it = terminais.find(terminal);
+    return it != terminais.end() ? it->second : QStringLiteral("Terminal %1").arg(terminal);
+}
+
+TEstatistica TEstatistica::De(std::vector<int> valores) {
+    TEstatistica e;
+    e.n = static_cast<int>(valores.size());
+    if (e.n == 0)
+        return e;
+    std::sort(valores.begin(), valores.end());
+    e.media = std::accumulate(valores.begin(), valores.end(), 0.0) / e.n;
+    auto posicao = [&](double p) { return std::max(1, static_cast<int>(std::ceil(p * e.n - 1e-9))) - 1; };
+    e.mediana = valores[posicao(0.5)];
+    e.p90 = valores[posicao(0.9)];
+    return e;
+}
+
+TFigurasPeriodo TFigurasPeriodo::Calcula(const std::vector<TSenhaMovimento>& senhas,
+                                         const TCadastroEscritorio& cadastro, const QDate& de, const QDate& ate) {
+    TFigurasPeriodo f;
+    f.de = de;
+    f.ate = ate;
+    std::map<QString, std::vector<const TSenhaMovimento*>> porServico;
+    std::map<QString, std::vector<const TSenhaMovimento*>> porTerminal;
+    std::vector<const TSenhaMovimento*> todas;
+    for (const TSenhaMovimento& s : senhas) {
+        todas.push_back(&s);
+        porServico[cadastro.NomeTipo(s)].push_back(&s);
+        if (s.terminal != 0)
+            porTerminal[cadastro.NomeTerminal(s.terminal)].push_back(&s);
+        if (s.emissao >= 0)
+            ++f.chegadasPorHora[Hora(s.emissao)];
+        if (s.chamada >= 0)
+            ++f.chamadasPorHora[Hora(s.chamada)];
+        if (s.terminal != 0 && s.Espera() >= 0) {
+            const int minutos = s.Espera() / 60;
+            const auto classe = std::upper_bound(kLimitesEsperaMin.begin(), kLimitesEsperaMin.end(), minutos) -
+                                kLimitesEsperaMin.begin();
+            ++f.distribuicaoEspera[static_cast<size_t>(classe)];
+        }
+    }
+    for (const auto& [nome, lista] : porServico)
+        f.servicos.push_back(FigurasDe(nome, lista));
+    for (const auto& [nome, lista] : porTerminal)
+        f.terminais.push_back(FigurasTerminal(nome, lista));
+    f.total = FigurasDe(QStringLiteral("Todos"), todas);
+    if (de == ate)
+        f.aguardando = AguardandoNoDia(senhas);
+    return f;
+}
+
+TCadastroEscritorio LeCadastro(TAnexo& anexo) {
+    TCadastroEscritorio c;
+    TDataSet e = anexo.Consulta(QStringLiteral("SELECT FIRST 1 FANTASIA FROM EMPRESA ORDER BY ID_EMPRESA"));
+    c.empresa = e.IsEmpty() ? QString() : e.Fields(0).AsString().trimmed();
+    TDataSet t = anexo.Consulta(QStringLiteral("SELECT ID_ATEND_TIPO, SIGLA, TITULO, SITUACAO FROM ATEND_TIPO"));
+    for (t.First(); !t.Eof(); t.Next()) {
+        const QString sigla = t.Fields(1).AsString().trimmed();
+        const QString titulo = t.Fields(2).AsString().trimmed();
+        c.tipos[t.Fields(0).AsInteger()] = sigla.isEmpty() ? titulo : sigla + QStringLiteral(" · ") + titulo;
+        c.tiposAtivos[t.Fields(0).AsInteger()] = t.Fields(3).AsString() == u'A';
+    }
+    TDataSet m = anexo.Consulta(QStringLiteral(
+        "SELECT T.ID_ATEND_TERM, (SELECT NOME FROM SP_NOME_TERMINAL(T.ID_ATEND_TERM)) FROM ATEND_TERMINAL T"));
+    for (m.First(); !m.Eof(); m.Next())
+        c.terminais[m.Fields(0).AsInteger()] = m.Fields(1).AsString().trimmed();
+    return c;
+}
+
+std::vector<TSenhaMovimento> LeMovimento(TAnexo& anexo, const QDate& de, const QDate& ate) {
+    // The day's range walks IDX_ATEND_SENHA_DATA_STATUS; each ticket's first call comes through
+    // the call log's foreign-key index.
+    TDataSet d = anexo.Consulta(
+        QStringLiteral(
+            "SELECT S.DATA_SENHA, S.ID_ATEND_TIPO, S.SIGLA_SENHA, S.NUMERO_SENHA, S.PREFERENCIAL, S.STATUS, "
+            "S.ID_ATEND_TERM, DATEDIFF(SECOND FROM TIME '00:00:00' TO S.HORA_SENHA), "
+            "(SELECT DATEDIFF(SECOND FROM CAST(S.DATA_SENHA AS TIMESTAMP) TO MIN(C.MOMENTO)) FROM ATEND_CHAMADA C "
+            "WHERE C.ID_ATEND_SENHA = S.ID_ATEND_SENHA AND C.TIPO = 'C'), "
+            "DATEDIFF(SECOND FROM TIME '00:00:00' TO S.HORA_ATEND), "
+            "DATEDIFF(SECOND FROM TIME '00:00:00' TO S.HORA_FIM_ATEND) "
+            "FROM ATEND_SENHA S WHERE S.DATA_SENHA BETWEEN ? AND ?"),
+        {de, ate});
+    std::vector<TSenhaMovimento> senhas;
+    senhas.reserve(static_cast<size_t>(d.RecordCount()));
+    for (d.First(); !d.Eof(); d.Next()) {
+        TSenhaMovimento s;
+        s.dia = d.Fields(0).Value().toDate();
+        s.tipo = d.Fields(1).AsInteger();
+        s.sigla = d.Fields(2).AsString().trimmed();
+        s.numero = d.Fields(3).AsInteger();
+        s.preferencial = d.Fields(4).AsInteger() == 1;
+        const QString status = d.Fields(5).AsString();
+        s.status = status.isEmpty() ? QChar(u'A') : status[0];
+        s.terminal = d.Fields(6).AsInteger();
+        s.emissao = SegundosOuMenosUm(d.Fields(7));
+        s.chamada = SegundosOuMenosUm(d.Fields(8));
+        s.inicio = SegundosOuMenosUm(d.Fields(9));
+        s.fim = SegundosOuMenosUm(d.Fields(10));
+        senhas.push_back(s);
+    }
+    return senhas;
+}
+
+QDate DataDoServidor(TAnexo& anexo) {
+    return anexo.Consulta(QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE")).Fields(0).Value().toDate();
+}
+
+TAgora LeAgora(TAnexo& anexo) {
+    TAgora a;
+    a.momento = anexo.Consulta(QStringLiteral("SELECT CAST(CURRENT_TIMESTAMP AS TIMESTAMP) FROM RDB$DATABASE"))
+                    .Fields(0)
+                    .Value()
+                    .toDateTime();
+    const TCadastroEscritorio cadastro = LeCadastro(anexo);
+    a.empresa = cadastro.empresa;
+    const QDate hoje = a.momento.date();
+    const int agora = a.momento.time().msecsSinceStartOfDay() / 1000;
+    const std::vector<TSenhaMovimento> senhas = LeMovimento(anexo, hoje, hoje);
+    std::map<QString, TAgora::TServico> servicos;
+    for (const auto& [id, nome] : cadastro.tipos)
+        if (cadastro.tiposAtivos.at(id))
+            servicos[nome].nome = nome;
+    std::map<int, TAgora::TTerminal> terminais;
+    for (const auto& [id, nome] : cadastro.terminais)
+        terminais[id].nome = nome;
+    for (const TSenhaMovimento& s : senhas) {
+        TAgora::TServico& servico = servicos[cadastro.NomeTipo(s)];
+        servico.nome = cadastro.NomeTipo(s);
+        ++servico.emitidas;
+        if (s.status == u'F')
+            ++servico.atendidas;
+        if (s.Aguardando()) {
+            ++(s.preferencial ? servico.aguardandoPreferencial : servico.aguardandoNormal);
+            if (s.emissao >= 0)
+                servico.maiorEsperaS = std::max(servico.maiorEsperaS, std::max(0, agora - s.emissao));
+        }
+        if (s.terminal != 0 && (s.status == u'A' || s.status == u'E')) {
+            TAgora::TTerminal& t = terminais[s.terminal];
+            if (t.nome.isEmpty())
+                t.nome = cadastro.NomeTerminal(s.terminal);
+            t.estado = s.status == u'E' ? TAgora::EstadoTerminal::EmAtendimento : TAgora::EstadoTerminal::Chamando;
+            t.senha = s.sigla + u'-' + QString::number(s.numero);
+            t.desde = s.status == u'E' ? s.inicio : s.chamada;
+        }
+    }
+    for (auto& [nome, servico] : servicos)
+        a.servicos.push_back(servico);
+    for (auto& [id, terminal] : terminais)
+        a.terminais.push_back(terminal);
+    std::stable_sort(a.terminais.begin(), a.terminais.end(), [](const auto& x, const auto& y) { return x.nome < y.nome; });
+    return a;
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <map>
+#include <vector>
+
+class TAnexo;
+
+// One ticket as the manager's figures see it. Times are seconds since the midnight of the
+// ticket's day; -1 when not (yet) reached.
+struct TSenhaMovimento {
+    QDate dia;
+    int tipo = 0; // 0: no type key
+    QString sigla;
+    int numero = 0;
+    bool preferencial = false;
+    QChar status;     // A waiting or called, E in attendance, F finished, I not printed
+    int terminal = 0; // 0: no terminal has it
+    int emissao = -1;
+    int chamada = -1; // the first call (recalls do not count)
+    int inicio = -1;
+    int fim = -1;
+
+    bool Aguardando() const { return status == u'A' && terminal == 0; }
+    int Espera() const { return chamada >= 0 && emissao >= 0 ? chamada - emissao : -1; }
+    int Atendimento() const { return inicio >= 0 && fim >= inicio ? fim - inicio : -1; }
+};
+
+// Names of the office's service types and terminals, and the office's name.
+struct TCadastroEscritorio {
+    QString empresa;
+    std::map<int, QString> tipos;          // key -> "CA · Cadastro"
+    std::map<int, bool> tiposAtivos;       // key -> active
+    std::map<int, QString> terminais;      // key -> the counter's name
+    QString NomeTipo(const TSenhaMovimento& s) const;
+    QString NomeTerminal(int terminal) const;
+};
+
+// Average, median and 90th percentile of a list of durations in seconds (nearest rank: the value
+// at position ceil(p * n) of the sorted list); n = 0 when there is none.
+struct TEstatistica {
+    int n = 0;
+    double media = 0;
+    int mediana = 0;
+    int p90 = 0;
+    static TEstatistica De(std::vector<int> valores);
+};
+
+struct TFigurasServico {
+    QString nome;
+    int emitidas = 0;
+    int chamadas = 0;
+    int atendidas = 0;
+    int naoImpressas = 0;
+    TEstatistica espera;
+    TEstatistica atendimento;
+};
+
+struct TFigurasTerminal {
+    QString nome;
+    int atendidas = 0;
+    TEstatistica atendimento;
+    int abertoS = 0; // from its first call to its last finish, per day, summed
+    int ocupadoS = 0; // of that, with a ticket in hand (from the call to the finish)
+    // Share of the open time with no ticket in hand, 0..1; -1 when it was never open.
+    double Ociosidade() const { return abertoS > 0 ? 1.0 - static_cast<double>(ocupadoS) / abertoS : -1; }
+};
+
+// The wait classes of the distribution chart, in minutes: 0-5, 5-10, 10-20, 20-40, over 40.
+constexpr int kClassesEspera = 5;
+extern const std::array<int, kClassesEspera - 1> kLimitesEsperaMin;
+
+// The figures of a day or of a period.
+struct TFigurasPeriodo {
+    QDate de;
+    QDate ate;
+    std::array<int, 24> chegadasPorHora{};
+    std::array<int, 24> chamadasPorHora{};
+    // Tickets waiting for a counter at each quarter of an hour of the office's day: (minute of
+    // the day, count). Only for a single day.
+    std::vector<std::pair<int, int>> aguardando;
+    std::array<int, kClassesEspera> distribuicaoEspera{};
+    std::vector<TFigurasServico> servicos; // by name
+    TFigurasServico total;
+    std::vector<TFigurasTerminal> terminais; // by name
+
+    static TFigurasPeriodo Calcula(const std::vector<TSenhaMovimento>& senhas, const TCadastroEscritorio& cadastro,
+                                   const QDate& de, const QDate& ate);
+};
+
+// What the office looks like now.
+struct TAgora {
+    struct TServico {
+        QString nome;
+        int aguardandoNormal = 0;
+        int aguardandoPreferencial = 0;
+        int maiorEsperaS = -1; // the longest wait of a ticket still waiting; -1: none waits
+        int emitidas = 0;
+        int atendidas = 0;
+    };
+    enum class EstadoTerminal { Livre, Chamando, EmAtendimento };
+    struct TTerminal {
+        QString nome;
+        EstadoTerminal estado = EstadoTerminal::Livre;
+        QString senha;    // the ticket in hand, "CA-12"
+        int desde = -1;   // since when (seconds of the day)
+    };
+    QDateTime momento; // the server's clock
+    QString empresa;
+    std::vector<TServico> servicos;
+    std::vector<TTerminal> terminais;
+};
+
+// Readings from the database (throw EFirebird).
+TCadastroEscritorio LeCadastro(TAnexo& anexo);
+std::vector<TSenhaMovimento> LeMovimento(TAnexo& anexo, const QDate& de, const QDate& ate);
+QDate DataDoServidor(TAnexo& anexo);
+TAgora LeAgora(TAnexo& anexo);

@@ -1,0 +1,293 @@
+#include "PaginasWeb.h"
+
+#include "web/GraficoSvg.h"
+
+#include <QTime>
+
+namespace {
+
+QString E(const QString& texto) {
+    return texto.toHtmlEscaped();
+}
+
+QString Hora(int segundos) {
+    return segundos < 0 ? QStringLiteral("–") : QTime(0, 0).addSecs(segundos).toString(QStringLiteral("HH:mm"));
+}
+
+QString Percentual(double fracao) {
+    return fracao < 0 ? QStringLiteral("–") : QString::number(fracao * 100, 'f', 1).replace(u'.', u',') + QStringLiteral(" %");
+}
+
+QString Cabecalho(const QString& titulo) {
+    return QStringLiteral("<!doctype html><html lang=\"pt-BR\"><head><meta charset=\"utf-8\">"
+                          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+                          "<title>%1 · KORVA QIR</title><link rel=\"stylesheet\" href=\"/estilo.css\"></head>")
+        .arg(E(titulo));
+}
+
+QString Moldura(const TContextoPagina& c, const QString& titulo, const QString& conteudo) {
+    auto item = [&](const char* chave, const char* href, const char* nome) {
+        return QStringLiteral("<a href=\"%1\"%2>%3</a>")
+            .arg(QLatin1String(href), c.atual == QLatin1String(chave) ? QStringLiteral(" aria-current=\"page\"") : QString(),
+                 QString::fromUtf8(nome));
+    };
+    QString html = Cabecalho(titulo);
+    html += QStringLiteral("<body><header class=\"topo\"><div class=\"marca\"><strong>%1</strong><span>Painel do gerente</span></div>"
+                           "<nav>%2%3%4</nav><form class=\"sair\" method=\"post\" action=\"/sair\">"
+                           "<input type=\"hidden\" name=\"csrf\" value=\"%5\"><span class=\"usuario\">%6</span>"
+                           "<button type=\"submit\">Sair</button></form></header>")
+                .arg(E(c.escritorio.isEmpty() ? QStringLiteral("Escritório") : c.escritorio),
+                     item("agora", "/", "Agora"), item("dia", "/dia", "Dia"), item("relatorio", "/relatorio", "Relatório"),
+                     QString::fromLatin1(c.csrf), E(c.usuario));
+    html += QStringLiteral("<div id=\"aviso-banco\" class=\"aviso\" role=\"status\"%1>%2</div>")
+                .arg(c.bancoOk ? QStringLiteral(" hidden") : QString(),
+                     E(c.bancoOk ? QString() : QStringLiteral("Sem conexão com o banco de dados: os números podem "
+                                                              "estar desatualizados. Tentando novamente…")));
+    html += QStringLiteral("<main><h1>%1</h1>%2</main><script src=\"/painel.js\"></script></body></html>")
+                .arg(E(titulo), conteudo);
+    return html;
+}
+
+QString Celula(int n) {
+    return QStringLiteral("<td class=\"num\">%1</td>").arg(n);
+}
+
+QString CelulasEstatistica(const TEstatistica& e) {
+    return QStringLiteral("<td class=\"num\">%1</td><td class=\"num\">%2</td><td class=\"num\">%3</td>")
+        .arg(Minutos(e.media, e.n > 0), Minutos(e.mediana, e.n > 0), Minutos(e.p90, e.n > 0));
+}
+
+QString LinhaServico(const TFigurasServico& s, const QString& classe = QString()) {
+    return QStringLiteral("<tr%1><th scope=\"row\">%2</th>%3%4%5%6%7%8</tr>")
+        .arg(classe.isEmpty() ? QString() : QStringLiteral(" class=\"%1\"").arg(classe), E(s.nome), Celula(s.emitidas),
+             Celula(s.chamadas), Celula(s.atendidas), Celula(s.naoImpressas), CelulasEstatistica(s.espera),
+             CelulasEstatistica(s.atendimento));
+}
+
+QString TabelaServicos(const TFigurasPeriodo& f) {
+    QString html = QStringLiteral(
+        "<div class=\"tabela\"><table class=\"servicos\"><caption>Por serviço (tempos em minutos)</caption><thead>"
+        "<tr><th rowspan=\"2\">Serviço</th><th rowspan=\"2\">Emitidas</th><th rowspan=\"2\">Chamadas</th>"
+        "<th rowspan=\"2\">Atendidas</th><th rowspan=\"2\">Não impressas</th><th colspan=\"3\">Espera (emissão → chamada)</th>"
+        "<th colspan=\"3\">Atendimento (início → fim)</th></tr><tr><th>média</th><th>mediana</th><th>90 %</th>"
+        "<th>média</th><th>mediana</th><th>90 %</th></tr></thead><tbody>");
+    for (const TFigurasServico& s : f.servicos)
+        html += LinhaServico(s);
+    html += QStringLiteral("</tbody><tfoot>") + LinhaServico(f.total, QStringLiteral("total")) +
+            QStringLiteral("</tfoot></table></div>");
+    return html;
+}
+
+QString TabelaTerminais(const TFigurasPeriodo& f) {
+    QString html = QStringLiteral(
+        "<div class=\"tabela\"><table class=\"terminais\"><caption>Por terminal</caption><thead><tr><th>Terminal</th>"
+        "<th>Atendidas</th><th>Atendimento médio (min)</th><th>Tempo sem senha</th></tr></thead><tbody>");
+    for (const TFigurasTerminal& t : f.terminais)
+        html += QStringLiteral("<tr><th scope=\"row\">%1</th>%2<td class=\"num\">%3</td><td class=\"num\">%4</td></tr>")
+                    .arg(E(t.nome), Celula(t.atendidas), Minutos(t.atendimento.media, t.atendimento.n > 0),
+                         Percentual(t.Ociosidade()));
+    if (f.terminais.empty())
+        html += QStringLiteral("<tr><td colspan=\"4\">Nenhum terminal chamou senhas.</td></tr>");
+    html += QStringLiteral("</tbody></table><p class=\"nota\">Tempo sem senha: parte do tempo entre a primeira chamada e o "
+                           "último fim de atendimento do terminal em que ele não tinha senha em mãos (da chamada ao fim).</p></div>");
+    return html;
+}
+
+// Hours from the first to the last with any arrival or call (8 to 18 on an empty day).
+std::pair<int, int> FaixaHoras(const TFigurasPeriodo& f) {
+    int primeira = 24;
+    int ultima = -1;
+    for (int h = 0; h < 24; ++h)
+        if (f.chegadasPorHora[static_cast<size_t>(h)] > 0 || f.chamadasPorHora[static_cast<size_t>(h)] > 0) {
+            primeira = std::min(primeira, h);
+            ultima = h;
+        }
+    return ultima < 0 ? std::pair{8, 18} : std::pair{primeira, ultima};
+}
+
+QString Graficos(const TFigurasPeriodo& f) {
+    const auto [primeira, ultima] = FaixaHoras(f);
+    TGrafico porHora{QStringLiteral("Chegadas e chamadas por hora"), QStringLiteral("Hora do dia"),
+                     QStringLiteral("Senhas"), {}, {{QStringLiteral("Chegadas"), QStringLiteral("serie-1"), {}},
+                                                    {QStringLiteral("Chamadas"), QStringLiteral("serie-2"), {}}}};
+    for (int h = primeira; h <= ultima; ++h) {
+        porHora.categorias << QStringLiteral("%1h").arg(h, 2, 10, QLatin1Char('0'));
+        porHora.series[0].valores.push_back(f.chegadasPorHora[static_cast<size_t>(h)]);
+        porHora.series[1].valores.push_back(f.chamadasPorHora[static_cast<size_t>(h)]);
+    }
+    TGrafico distribuicao{QStringLiteral("Distribuição da espera"), QStringLiteral("Espera (minutos)"),
+                          QStringLiteral("Senhas chamadas"),
+                          {QStringLiteral("0–5"), QStringLiteral("5–10"), QStringLiteral("10–20"), QStringLiteral("20–40"),
+                           QStringLiteral("40 ou mais")},
+                          {{QStringLiteral("Senhas"), QStringLiteral("serie-3"), {}}}};
+    for (const int n : f.distribuicaoEspera)
+        distribuicao.series[0].valores.push_back(n);
+    QString html = QStringLiteral("<section class=\"graficos\"><figure>%1</figure>").arg(GraficoBarras(porHora));
+    if (!f.aguardando.empty()) {
+        TGrafico fila{QStringLiteral("Senhas aguardando ao longo do dia"), QStringLiteral("Hora do dia"),
+                      QStringLiteral("Senhas aguardando"), {}, {{QStringLiteral("Aguardando"), QStringLiteral("serie-1"), {}}}};
+        for (const auto& [minuto, n] : f.aguardando) {
+            fila.categorias << QTime(0, 0).addSecs(minuto * 60).toString(QStringLiteral("HH:mm"));
+            fila.series[0].valores.push_back(n);
+        }
+        html += QStringLiteral("<figure>%1</figure>").arg(GraficoLinha(fila));
+    }
+    html += QStringLiteral("<figure>%1</figure></section>").arg(GraficoBarras(distribuicao));
+    return html;
+}
+
+QString Numero(double v) {
+    return QString::number(v, 'f', 1).replace(u'.', u',');
+}
+
+QString CsvEstatistica(const TEstatistica& e) {
+    if (e.n == 0)
+        return QStringLiteral(";;");
+    return Numero(e.media / 60) + u';' + Numero(e.mediana / 60.0) + u';' + Numero(e.p90 / 60.0);
+}
+
+QString CsvTexto(QString t) {
+    if (t.contains(u';') || t.contains(u'"') || t.contains(u'\n'))
+        return u'"' + t.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+    return t;
+}
+
+QString CsvLinhas(const QString& dia, const TFigurasPeriodo& f) {
+    QString csv;
+    auto servico = [&](const TFigurasServico& s) {
+        csv += QStringLiteral("%1;Serviço;%2;%3;%4;%5;%6;%7;%8;\r\n")
+                   .arg(dia, CsvTexto(s.nome))
+                   .arg(s.emitidas)
+                   .arg(s.chamadas)
+                   .arg(s.atendidas)
+                   .arg(s.naoImpressas)
+                   .arg(CsvEstatistica(s.espera), CsvEstatistica(s.atendimento));
+    };
+    for (const TFigurasServico& s : f.servicos)
+        servico(s);
+    servico(f.total);
+    for (const TFigurasTerminal& t : f.terminais)
+        csv += QStringLiteral("%1;Terminal;%2;;;%3;;;;;%4;%5\r\n")
+                   .arg(dia, CsvTexto(t.nome))
+                   .arg(t.atendidas)
+                   .arg(CsvEstatistica(t.atendimento),
+                        t.Ociosidade() < 0 ? QString() : Numero(t.Ociosidade() * 100));
+    return csv;
+}
+
+QString DataBr(const QDate& d) {
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+} // namespace
+
+QString Minutos(double segundos, bool haValores) {
+    return haValores ? Numero(segundos / 60) : QStringLiteral("–");
+}
+
+QString PaginaLogin(const QString& mensagem, const QString& login) {
+    return Cabecalho(QStringLiteral("Entrar")) +
+           QStringLiteral("<body class=\"pagina-login\"><main class=\"login\"><h1>Painel do gerente</h1>"
+                          "<p>Entre com seu login de supervisor ou administrador.</p>%1"
+                          "<form method=\"post\" action=\"/login\"><label>Login<input name=\"login\" value=\"%2\" "
+                          "autocomplete=\"username\" required autofocus></label><label>Senha<input name=\"senha\" "
+                          "type=\"password\" autocomplete=\"current-password\" required></label>"
+                          "<button type=\"submit\">Entrar</button></form></main></body></html>")
+               .arg(mensagem.isEmpty() ? QString() : QStringLiteral("<p class=\"erro\" role=\"alert\">%1</p>").arg(E(mensagem)),
+                    E(login));
+}
+
+QString FragmentoAgora(const TAgora& a) {
+    QString html = QStringLiteral("<p class=\"momento\">Atualizado às <time>%1</time></p>")
+                       .arg(a.momento.time().toString(QStringLiteral("HH:mm:ss")));
+    html += QStringLiteral("<div class=\"tabela\"><table class=\"agora-servicos\"><caption>Serviços hoje</caption><thead><tr>"
+                           "<th rowspan=\"2\">Serviço</th><th colspan=\"3\">Aguardando agora</th><th colspan=\"2\">Hoje</th></tr>"
+                           "<tr><th>normal</th><th>pref.</th><th>maior espera</th><th>emitidas</th><th>atendidas</th></tr>"
+                           "</thead><tbody>");
+    for (const TAgora::TServico& s : a.servicos)
+        html += QStringLiteral("<tr><th scope=\"row\">%1</th>%2%3<td class=\"num\">%4</td>%5%6</tr>")
+                    .arg(E(s.nome), Celula(s.aguardandoNormal), Celula(s.aguardandoPreferencial),
+                         s.maiorEsperaS < 0 ? QStringLiteral("–") : Minutos(s.maiorEsperaS) + QStringLiteral(" min"),
+                         Celula(s.emitidas), Celula(s.atendidas));
+    html += QStringLiteral("</tbody></table></div><div class=\"terminais-agora\">");
+    for (const TAgora::TTerminal& t : a.terminais) {
+        const char* classe = t.estado == TAgora::EstadoTerminal::Livre      ? "livre"
+                             : t.estado == TAgora::EstadoTerminal::Chamando ? "chamando"
+                                                                            : "atendendo";
+        const QString estado = t.estado == TAgora::EstadoTerminal::Livre      ? QStringLiteral("Livre")
+                               : t.estado == TAgora::EstadoTerminal::Chamando ? QStringLiteral("Chamando")
+                                                                              : QStringLiteral("Em atendimento");
+        html += QStringLiteral("<article class=\"terminal %1\"><h2>%2</h2><p class=\"estado\">%3</p>%4</article>")
+                    .arg(QLatin1String(classe), E(t.nome), estado,
+                         t.senha.isEmpty() ? QString()
+                                           : QStringLiteral("<p class=\"senha\">%1</p><p class=\"desde\">desde %2</p>")
+                                                 .arg(E(t.senha), Hora(t.desde)));
+    }
+    if (a.terminais.empty())
+        html += QStringLiteral("<p>Nenhum terminal cadastrado.</p>");
+    return html + QStringLiteral("</div>");
+}
+
+QString PaginaAgora(const TContextoPagina& c, const TAgora* agora) {
+    const QString conteudo = QStringLiteral("<div id=\"agora\" aria-live=\"polite\">%1</div>")
+                                 .arg(agora ? FragmentoAgora(*agora) : QStringLiteral("<p>Lendo o banco de dados…</p>"));
+    return Moldura(c, QStringLiteral("Agora"), conteudo);
+}
+
+QString PaginaDia(const TContextoPagina& c, const QDate& dia, const TFigurasPeriodo* f) {
+    QString conteudo = QStringLiteral("<form class=\"filtro\" method=\"get\" action=\"/dia\"><label>Dia <input type=\"date\" "
+                                      "name=\"data\" value=\"%1\"></label><button type=\"submit\">Ver</button>"
+                                      "<a href=\"/dia?data=%2\">« anterior</a><a href=\"/dia?data=%3\">seguinte »</a></form>")
+                           .arg(dia.toString(Qt::ISODate), dia.addDays(-1).toString(Qt::ISODate),
+                                dia.addDays(1).toString(Qt::ISODate));
+    if (f)
+        conteudo += Graficos(*f) + TabelaServicos(*f) + TabelaTerminais(*f);
+    return Moldura(c, QStringLiteral("Dia %1").arg(DataBr(dia)), conteudo);
+}
+
+QString PaginaRelatorio(const TContextoPagina& c, const QDate& de, const QDate& ate, const TFigurasPeriodo* periodo,
+                        const std::vector<TFigurasPeriodo>& dias) {
+    const QString consulta = QStringLiteral("de=%1&amp;ate=%2").arg(de.toString(Qt::ISODate), ate.toString(Qt::ISODate));
+    QString conteudo =
+        QStringLiteral("<form class=\"filtro\" method=\"get\" action=\"/relatorio\"><label>De <input type=\"date\" name=\"de\" "
+                       "value=\"%1\"></label><label>Até <input type=\"date\" name=\"ate\" value=\"%2\"></label>"
+                       "<button type=\"submit\">Ver</button><a class=\"baixar\" href=\"/relatorio.csv?%3\">Baixar CSV</a>"
+                       "<button type=\"button\" class=\"imprimir\" onclick=\"print()\">Imprimir / PDF</button></form>")
+            .arg(de.toString(Qt::ISODate), ate.toString(Qt::ISODate), consulta);
+    if (periodo) {
+        conteudo += QStringLiteral("<h2>Período</h2>") + Graficos(*periodo) + TabelaServicos(*periodo) + TabelaTerminais(*periodo);
+        conteudo += QStringLiteral("<h2>Por dia</h2><div class=\"tabela\"><table class=\"dias\"><caption>Todos os serviços, por dia "
+                                   "(tempos em minutos)</caption><thead><tr><th rowspan=\"2\">Dia</th><th rowspan=\"2\">Emitidas</th>"
+                                   "<th rowspan=\"2\">Chamadas</th><th rowspan=\"2\">Atendidas</th><th rowspan=\"2\">Não impressas</th>"
+                                   "<th colspan=\"3\">Espera</th><th colspan=\"3\">Atendimento</th></tr><tr><th>média</th>"
+                                   "<th>mediana</th><th>90 %</th><th>média</th><th>mediana</th><th>90 %</th></tr></thead><tbody>");
+        for (const TFigurasPeriodo& d : dias) {
+            TFigurasServico linha = d.total;
+            linha.nome = DataBr(d.de);
+            conteudo += LinhaServico(linha).replace(QStringLiteral("<th scope=\"row\">%1</th>").arg(linha.nome),
+                                                    QStringLiteral("<th scope=\"row\"><a href=\"/dia?data=%1\">%2</a></th>")
+                                                        .arg(d.de.toString(Qt::ISODate), linha.nome));
+        }
+        conteudo += QStringLiteral("</tbody></table></div>");
+        for (const TFigurasPeriodo& d : dias)
+            if (d.total.emitidas > 0)
+                conteudo += QStringLiteral("<section class=\"dia\"><h3>%1</h3>%2</section>").arg(DataBr(d.de), TabelaServicos(d));
+    }
+    return Moldura(c, QStringLiteral("Relatório de %1 a %2").arg(DataBr(de), DataBr(ate)), conteudo);
+}
+
+QString PaginaAviso(const TContextoPagina& c, const QString& titulo, const QString& texto) {
+    return Moldura(c, titulo, QStringLiteral("<p class=\"erro\">%1</p>").arg(E(texto)));
+}
+
+QByteArray RelatorioCsv(const QDate& de, const QDate& ate, const TFigurasPeriodo& periodo,
+                        const std::vector<TFigurasPeriodo>& dias) {
+    QString csv = QStringLiteral(
+        "Dia;Linha;Nome;Emitidas;Chamadas;Atendidas;Não impressas;Espera média (min);Espera mediana (min);"
+        "Espera 90 % (min);Atendimento médio (min);Atendimento mediano (min);Atendimento 90 % (min);"
+        "Tempo sem senha (%)\r\n");
+    for (const TFigurasPeriodo& d : dias)
+        csv += CsvLinhas(d.de.toString(QStringLiteral("dd/MM/yyyy")), d);
+    csv += CsvLinhas(QStringLiteral("%1 a %2").arg(DataBr(de), DataBr(ate)), periodo);
+    return QByteArrayLiteral("\xEF\xBB\xBF") + csv.toUtf8();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "web/FigurasAtendimento.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <vector>
+
+// The manager's pages as HTML (Portuguese), the report as CSV, the style sheet and the script.
+
+// What every page around the figures shows.
+struct TContextoPagina {
+    QString escritorio;   // the office's name
+    QString usuario;      // who is logged in
+    QByteArray csrf;      // the session's token for the logout form
+    bool bancoOk = true;  // the database could be read at the last try
+    QString motivo;       // why not, when it could not
+    QString atual;        // "agora", "dia", "relatorio": the menu item shown as current
+};
+
+QString PaginaLogin(const QString& mensagem, const QString& login);
+QString PaginaAgora(const TContextoPagina& contexto, const TAgora* agora);
+// The live part of "Agora" (replaced in the page by every push).
+QString FragmentoAgora(const TAgora& agora);
+QString PaginaDia(const TContextoPagina& contexto, const QDate& dia, const TFigurasPeriodo* figuras);
+QString PaginaRelatorio(const TContextoPagina& contexto, const QDate& de, const QDate& ate,
+                        const TFigurasPeriodo* periodo, const std::vector<TFigurasPeriodo>& dias);
+// A page saying that something could not be shown (bad dates, the database away).
+QString PaginaAviso(const TContextoPagina& contexto, const QString& titulo, const QString& texto);
+
+// UTF-8 with a byte-order mark, ";" between fields, decimal comma: as spreadsheets in Brazil open
+// it. One row per day and service, per day and terminal, then the period's rows.
+QByteArray RelatorioCsv(const QDate& de, const QDate& ate, const TFigurasPeriodo& periodo,
+                        const std::vector<TFigurasPeriodo>& dias);
+
+// Minutes with one decimal and a decimal comma ("4,5"); "–" without values.
+QString Minutos(double segundos, bool haValores = true);
+
+QByteArray EstiloCss();
+QByteArray ScriptPainel();

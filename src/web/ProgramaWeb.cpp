@@ -1,0 +1,165 @@
+#include "ProgramaWeb.h"
+
+#include "data/ConexaoSQL.h"
+#include "data/firebird/PoolAnexos.h"
+#include "data/ufrmDMServer.h"
+#include "environment/ProgramaDados.h"
+#include "platform/SaidaPadrao.h"
+#include "platform/SinalEncerramento.h"
+#include "services/MensagensNoTerminal.h"
+#include "services/untLib_Funcoes.h"
+#include "web/ServidorWeb.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTcpServer>
+
+namespace {
+
+QByteArray LeArquivo(const QString& caminho) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Não foi possível ler %1: %2").arg(caminho, f.errorString()));
+    return f.readAll();
+}
+
+void ConfiguraHttps(TServidorWeb& servidor, const TOpcoesWeb& opcoes) {
+    const QSslCertificate certificado(LeArquivo(opcoes.certificado), QSsl::Pem);
+    if (certificado.isNull())
+        throw Exception(QStringLiteral("Certificado inválido (PEM esperado): %1").arg(opcoes.certificado));
+    QSslKey chave(LeArquivo(opcoes.chave), QSsl::Rsa, QSsl::Pem);
+    if (chave.isNull())
+        chave = QSslKey(LeArquivo(opcoes.chave), QSsl::Ec, QSsl::Pem);
+    if (chave.isNull())
+        throw Exception(QStringLiteral("Chave privada inválida (PEM RSA ou EC, sem senha): %1").arg(opcoes.chave));
+    servidor.sslSetup(certificado, chave);
+}
+
+int Serve(const TOpcoesWeb& opcoes) {
+    QHostAddress endereco;
+    quint16 porta = 0;
+    if (!LeEnderecoEscuta(opcoes.escuta, endereco, porta))
+        throw Exception(QStringLiteral("Endereço inválido em --listen: %1 (use ENDEREÇO:PORTA)").arg(opcoes.escuta));
+    // A service manager's stop (SIGTERM) or Ctrl+C ends the server through its normal closing path;
+    // taken back from the database library after its first connection.
+    TSinalEncerramento sinais;
+    QObject::connect(&sinais, &TSinalEncerramento::Encerrar, qApp, [](int sinal) {
+        GravaLog(QStringLiteral("qir-web encerrado (%1)").arg(TSinalEncerramento::Nome(sinal)), QStringLiteral("S"));
+        QCoreApplication::exit(0);
+    });
+    TProgramaDados dados(opcoes.local, QStringLiteral("WEB QIR"));
+    sinais.Reinstala();
+    const TParametrosConexao parametros = DMServer->SQLConnectionServer->Parametros;
+    const bool https = !opcoes.certificado.isEmpty();
+    int codigo = 0;
+    {
+        TServidorWeb servidor(parametros, https);
+        if (https)
+            ConfiguraHttps(servidor, opcoes);
+        if (servidor.listen(endereco, porta) == 0)
+            throw Exception(QStringLiteral("Não foi possível escutar em %1 (endereço em uso ou não desta máquina).")
+                                .arg(opcoes.escuta));
+        const QString url = QStringLiteral("%1://%2/").arg(https ? QStringLiteral("https") : QStringLiteral("http"),
+                                                          opcoes.escuta);
+        SaidaPadrao() << "qir-web: banco de dados " << parametros.local << "\n";
+        if (https)
+            SaidaPadrao() << "qir-web: servindo HTTPS em " << url << "\n";
+        else
+            SaidaPadrao() << "qir-web: servindo HTTP SEM criptografia em " << url
+                          << " (senhas e números passam em claro na rede; use --cert e --key para HTTPS)\n";
+        SaidaPadrao().flush();
+        GravaLog(QStringLiteral("qir-web iniciado em %1 (%2)").arg(url, parametros.local), QStringLiteral("S"));
+        servidor.Inicia();
+        codigo = TSinalEncerramento::Recebido() != 0 ? 0 : QCoreApplication::exec();
+        servidor.Encerra();
+    }
+    // Detached now: left to the end of the process, the library's own shutdown waits for them.
+    TPoolAnexos::Global().Esvazia();
+    return codigo;
+}
+
+} // namespace
+
+QString UsoWeb() {
+    return QStringLiteral(
+        "Uso:\n"
+        "  qir-web [--local LOCAL] [--listen ENDEREÇO:PORTA] [--cert ARQUIVO --key ARQUIVO]\n"
+        "Serve o painel do gerente no navegador: o escritório agora (ao vivo), o dia e o relatório de um\n"
+        "período, com gráficos e CSV. Só entram supervisores e administradores (qir-admin user e\n"
+        "qir-admin user-password).\n"
+        "Opções:\n"
+        "  --local LOCAL            banco de dados: caminho de um arquivo (banco embutido) ou servidor:caminho\n"
+        "                           (padrão: SERVIDOR e BANCO de KORVA_CLIENTE.INI, na pasta do programa)\n"
+        "  --listen ENDEREÇO:PORTA  onde escutar (padrão 127.0.0.1:8080; o endereço da rede do escritório\n"
+        "                           para outros computadores, por exemplo 192.168.0.10:8080)\n"
+        "  --cert ARQUIVO           certificado (PEM) para servir HTTPS; exige --key\n"
+        "  --key ARQUIVO            chave privada (PEM, sem senha) do certificado\n"
+        "  --help                   mostra esta ajuda\n"
+        "Sem --cert e --key serve HTTP sem criptografia, e o diz ao iniciar.\n"
+        "SIGTERM ou Ctrl+C encerram o servidor.\n");
+}
+
+TOpcoesWeb TOpcoesWeb::Le(const QStringList& argumentos) {
+    TOpcoesWeb opcoes;
+    for (qsizetype i = 0; i < argumentos.size(); ++i) {
+        const QString& a = argumentos[i];
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            opcoes.ajuda = true;
+            continue;
+        }
+        QString* destino = a == QLatin1String("--local")    ? &opcoes.local
+                           : a == QLatin1String("--listen") ? &opcoes.escuta
+                           : a == QLatin1String("--cert")   ? &opcoes.certificado
+                           : a == QLatin1String("--key")    ? &opcoes.chave
+                                                            : nullptr;
+        if (!destino) {
+            opcoes.erro = QStringLiteral("argumento não reconhecido: %1").arg(a);
+            return opcoes;
+        }
+        const QString valor = argumentos.value(++i);
+        if (valor.isEmpty()) {
+            opcoes.erro = QStringLiteral("falta o valor de %1").arg(a);
+            return opcoes;
+        }
+        *destino = valor;
+    }
+    if (opcoes.certificado.isEmpty() != opcoes.chave.isEmpty())
+        opcoes.erro = QStringLiteral("--cert e --key vão juntos");
+    return opcoes;
+}
+
+int ExecutaWeb(int argc, char** argv) {
+    QStringList argumentos;
+    for (int i = 1; i < argc; ++i)
+        argumentos << QString::fromLocal8Bit(argv[i]);
+    const TOpcoesWeb opcoes = TOpcoesWeb::Le(argumentos);
+    if (opcoes.ajuda) {
+        SaidaPadrao() << UsoWeb();
+        return 0;
+    }
+    if (!opcoes.erro.isEmpty()) {
+        ErroPadrao() << "qir-web: " << opcoes.erro << "\n" << UsoWeb();
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("KORVA QIR - Web"));
+    if (opcoes.local.isEmpty() && !QFile::exists(TProgramaDados::ArquivoIni())) {
+        ErroPadrao() << "qir-web: o arquivo de configuração de conexão não foi localizado:\n"
+                     << TProgramaDados::ArquivoIni() << "\nInforme o banco de dados com --local LOCAL.\n";
+        return 1;
+    }
+    if (opcoes.local.isEmpty())
+        QDir::setCurrent(PastaAplicacao()); // the settings files are read from the program folder
+    DesviaMensagensParaTerminal(); // nobody stands at a server to click a message away
+    try {
+        return Serve(opcoes);
+    } catch (const EAbort&) {
+        return 1;
+    } catch (const Exception& e) {
+        ErroPadrao() << "qir-web: " << e.Message() << "\n";
+        return 1;
+    }
+}

@@ -1,0 +1,75 @@
+// The style sheet and the script every page loads; written here, no third-party code.
+#include "web/PaginasWeb.h"
+
+QByteArray EstiloCss() {
+    return QByteArrayLiteral(R"CSS(:root{--fundo:#f4f6f8;--texto:#1c2530;--suave:#5b6775;--borda:#d5dbe1;--destaque:#0b5cad;
+--s1:#0b5cad;--s2:#e07b00;--s3:#2f8f4e;--alerta:#b3261e;font-family:"DejaVu Sans","Liberation Sans",Arial,sans-serif}
+*{box-sizing:border-box}body{margin:0;background:var(--fundo);color:var(--texto);font-size:16px;line-height:1.4}
+.topo{display:flex;flex-wrap:wrap;align-items:center;gap:.5rem 1.5rem;padding:.6rem 1rem;background:#12324f;color:#fff}
+.marca{display:flex;flex-direction:column}.marca span{font-size:.8rem;opacity:.8}
+nav{display:flex;gap:.25rem;flex-wrap:wrap}nav a{color:#fff;text-decoration:none;padding:.35rem .7rem;border-radius:4px}
+nav a[aria-current=page]{background:rgba(255,255,255,.2);font-weight:bold}
+.sair{margin-left:auto;display:flex;align-items:center;gap:.5rem}.sair button{font:inherit;padding:.25rem .7rem}
+.aviso{background:var(--alerta);color:#fff;padding:.6rem 1rem;font-weight:bold}
+main{padding:1rem;max-width:1400px;margin:0 auto}h1{font-size:1.4rem;margin:.2rem 0 1rem}h2{font-size:1.15rem}
+.tabela{overflow-x:auto;margin-bottom:1.2rem}table{border-collapse:collapse;background:#fff;min-width:100%}
+caption{text-align:left;font-weight:bold;padding:.4rem 0}th,td{border:1px solid var(--borda);padding:.3rem .5rem}
+thead th{background:#e9eef3;font-size:.85rem}tbody th{text-align:left;font-weight:normal}
+td.num{text-align:right;font-variant-numeric:tabular-nums}tfoot tr{font-weight:bold;background:#eef2f6}tfoot th{text-align:left}
+.momento{color:var(--suave);margin:0 0 .6rem}
+.terminais-agora{display:grid;grid-template-columns:repeat(auto-fill,minmax(170px,1fr));gap:.6rem}
+.terminal{background:#fff;border:1px solid var(--borda);border-left:6px solid #9aa5b1;border-radius:6px;padding:.5rem .8rem}
+.terminal h2{margin:0;font-size:1rem}.terminal p{margin:.2rem 0}.terminal .estado{font-weight:bold}
+.terminal.chamando{border-left-color:var(--s2)}.terminal.atendendo{border-left-color:var(--s3)}
+.terminal .senha{font-size:1.6rem;font-weight:bold}.terminal .desde{color:var(--suave);font-size:.9rem}
+.filtro{display:flex;flex-wrap:wrap;gap:.5rem 1rem;align-items:end;margin-bottom:1rem}
+.filtro input,.filtro button{font:inherit;padding:.25rem .4rem}
+.graficos{display:grid;grid-template-columns:repeat(auto-fit,minmax(min(100%,520px),1fr));gap:1rem;margin-bottom:1rem}
+figure{margin:0;background:#fff;border:1px solid var(--borda);border-radius:6px;padding:.4rem}
+svg.grafico{width:100%;height:auto;display:block;font-size:13px}
+.titulo-grafico{font-weight:bold;font-size:15px}.grade{stroke:#e3e7eb}.eixo{stroke:#555}
+.escala{text-anchor:end;fill:var(--suave)}.categoria{text-anchor:middle;fill:var(--suave)}.rotulo-eixo{text-anchor:middle}
+.serie-1{fill:var(--s1);stroke:var(--s1)}.serie-2{fill:var(--s2);stroke:var(--s2)}.serie-3{fill:var(--s3);stroke:var(--s3)}
+rect.barra{stroke:none}polyline.linha{fill:none;stroke-width:2}
+.nota{color:var(--suave);font-size:.85rem}.erro{color:var(--alerta);font-weight:bold}
+.pagina-login{display:flex;min-height:100vh;align-items:center;justify-content:center}
+.login{background:#fff;border:1px solid var(--borda);border-radius:8px;padding:1.5rem;width:min(380px,92vw)}
+.login form{display:flex;flex-direction:column;gap:.8rem}.login label{display:flex;flex-direction:column;gap:.2rem}
+.login input,.login button{font:inherit;padding:.5rem}.login button{background:var(--destaque);color:#fff;border:0;border-radius:4px}
+@media (max-width:600px){main{padding:.6rem}.topo{padding:.5rem .6rem}th,td{padding:.25rem .3rem;font-size:.8rem}
+svg.grafico{font-size:17px}.titulo-grafico{font-size:19px}
+.graficos{grid-template-columns:1fr}}
+@media print{.topo nav,.sair,.filtro,.aviso{display:none}.topo{background:none;color:#000;padding:0}body{background:#fff;font-size:11pt}
+main{max-width:none;padding:0}.graficos{grid-template-columns:1fr 1fr}figure,table,section{break-inside:avoid}
+.tabela{overflow:visible}a{color:inherit;text-decoration:none}}
+)CSS");
+}
+
+QByteArray ScriptPainel() {
+    return QByteArrayLiteral(R"JS("use strict";
+// Live updates: the server pushes the database's state (and the "Agora" part) on a WebSocket.
+(function () {
+  var aviso = document.getElementById("aviso-banco");
+  var agora = document.getElementById("agora");
+  if (!aviso) return;
+  function mostraAviso(texto) {
+    if (texto) { aviso.textContent = texto; aviso.hidden = false; } else { aviso.hidden = true; }
+  }
+  function conecta() {
+    var ws = new WebSocket((location.protocol === "https:" ? "wss://" : "ws://") + location.host + "/ao-vivo");
+    ws.onmessage = function (e) {
+      var m = JSON.parse(e.data);
+      mostraAviso(m.banco ? "" : m.motivo);
+      if (agora && typeof m.agora === "string" && m.agora !== "") agora.innerHTML = m.agora;
+      document.body.setAttribute("data-versao", m.versao);
+    };
+    ws.onclose = function (e) {
+      if (e.code === 1008) { location.href = "/login"; return; }
+      mostraAviso("Sem contato com o servidor do painel. Tentando novamente…");
+      setTimeout(conecta, 2000);
+    };
+  }
+  conecta();
+})();
+)JS");
+}

@@ -1,0 +1,478 @@
+// qir-web as a program on a server copy of the demo office, asked over loopback: what a visitor
+// without a session gets, the login and its refusals, a small day computed by hand checked figure
+// by figure in the page, the charts and the CSV, tickets issued by qir-admin counted in the CSV,
+// the live push on a WebSocket, a lost database shown and recovered, and the stop on SIGTERM.
+#include "support/Programa.h"
+#include "support/ProxyTcp.h"
+#include "support/ServidorTeste.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTemporaryDir>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+#include <QWebSocket>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "web/SessoesWeb.h"
+
+namespace {
+
+const QString kSenhaGerente = QStringLiteral("senha-do-gerente-1");
+const QString kDia = QStringLiteral("2026-03-10");
+
+struct Resposta {
+    int status = 0;
+    QByteArray corpo;
+    QByteArray localizacao;
+    QByteArray cookie; // Set-Cookie
+    QByteArray tipo;
+    QString Texto() const { return QString::fromUtf8(corpo); }
+};
+
+int PortaLivre() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+// The cells of the table row whose heading is `rotulo`.
+QStringList Celulas(const QString& html, const QString& rotulo) {
+    const QRegularExpression linha(QStringLiteral("<tr[^>]*><th scope=\"row\">(?:<a [^>]*>)?%1(?:</a>)?</th>(.*?)</tr>")
+                                       .arg(QRegularExpression::escape(rotulo.toHtmlEscaped())));
+    const auto m = linha.match(html);
+    QStringList celulas;
+    if (!m.hasMatch())
+        return celulas;
+    const QRegularExpression celula(QStringLiteral("<td[^>]*>(.*?)</td>"));
+    for (auto it = celula.globalMatch(m.captured(1)); it.hasNext();)
+        celulas << it.next().captured(1);
+    return celulas;
+}
+
+// Five failures within a minute block the login name from any address and the address for any
+// name; a minute after the oldest failure the next try is allowed again.
+TEST(LimiteTentativas, CincoFalhasPorLoginOuEnderecoNumMinuto) {
+    const struct {
+        const char* caso;
+        const char* logins[5];
+        const char* enderecos[5];
+        const char* login;
+        const char* endereco;
+        qint64 depoisMs;
+        bool permitido;
+    } casos[] = {
+        {"same login, other addresses", {"ana", "ana", "ANA", "ana", "ana"}, {"a", "b", "c", "d", "e"}, "ana", "f", 1000, false},
+        {"same address, other logins", {"a", "b", "c", "d", "e"}, {"x", "x", "x", "x", "x"}, "f", "x", 1000, false},
+        {"four failures only", {"ana", "ana", "ana", "ana", "bia"}, {"a", "b", "c", "d", "e"}, "ana", "f", 1000, true},
+        {"a minute later", {"ana", "ana", "ana", "ana", "ana"}, {"x", "x", "x", "x", "x"}, "ana", "x", 60000, true},
+        {"just before the minute", {"ana", "ana", "ana", "ana", "ana"}, {"x", "x", "x", "x", "x"}, "ana", "x", 59999, false},
+    };
+    for (const auto& c : casos) {
+        TLimiteTentativas limite;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_TRUE(limite.Permite(QString::fromLatin1(c.logins[i]), QString::fromLatin1(c.enderecos[i]), 0)) << c.caso;
+            limite.Falhou(QString::fromLatin1(c.logins[i]), QString::fromLatin1(c.enderecos[i]), 0);
+        }
+        EXPECT_EQ(limite.Permite(QString::fromLatin1(c.login), QString::fromLatin1(c.endereco), c.depoisMs), c.permitido)
+            << c.caso;
+    }
+}
+
+class ServidorWeb : public TesteNoServidor {
+protected:
+    void SetUp() override {
+        TesteNoServidor::SetUp();
+        if (IsSkipped())
+            return;
+        Admin({"user", banco.Local(), "gerente", "Gerente do Escritório", "--supervisor"});
+        DefineSenha("gerente", kSenhaGerente);
+        empresa = Valor("SELECT FIRST 1 FANTASIA FROM EMPRESA ORDER BY ID_EMPRESA").trimmed();
+    }
+    void TearDown() override {
+        if (web && web->state() != QProcess::NotRunning) {
+            web->terminate();
+            web->waitForFinished(10000);
+        }
+    }
+
+    void Admin(const QStringList& argumentos) {
+        const SaidaPrograma s = ExecutaPrograma(QStringLiteral(QIR_ADMIN_EXE), argumentos);
+        ASSERT_EQ(s.codigo, 0) << argumentos.join(u' ').toStdString() << ": " << s.erros.toStdString();
+    }
+    void DefineSenha(const QString& login, const QString& senha) {
+        QProcess p;
+        p.start(QStringLiteral(QIR_ADMIN_EXE), {"user-password", banco.Local(), login});
+        ASSERT_TRUE(p.waitForStarted());
+        p.write((senha + u'\n').toUtf8());
+        p.closeWriteChannel();
+        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+
+    // Starts qir-web on the database at `local`; waits until it listens.
+    void IniciaWeb(const QString& local, const QStringList& extras = {}) {
+        porta = PortaLivre();
+        web = std::make_unique<QProcess>();
+        web->setProcessChannelMode(QProcess::SeparateChannels);
+        web->start(QStringLiteral(QIR_WEB_EXE),
+                   QStringList{"--local", local, "--listen", QStringLiteral("127.0.0.1:%1").arg(porta)} + extras);
+        ASSERT_TRUE(web->waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return web->canReadLine() || web->state() == QProcess::NotRunning; }, 30000));
+        saidaInicial = QString::fromUtf8(web->readAllStandardOutput());
+        ASSERT_TRUE(saidaInicial.contains(QLatin1String("servindo"))) << saidaInicial.toStdString()
+                                                                 << web->readAllStandardError().toStdString();
+        QTest::qWait(300);
+        saidaInicial += QString::fromUtf8(web->readAllStandardOutput());
+    }
+
+    Resposta Pede(const QString& caminho, const QByteArray& formulario = QByteArray(), bool post = false) {
+        QNetworkRequest pedido(QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(esquema).arg(porta).arg(caminho)));
+        if (!confianca.isNull()) {
+            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            tls.setCaCertificates({confianca});
+            pedido.setSslConfiguration(tls);
+        }
+        pedido.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        if (!sessao.isEmpty())
+            pedido.setRawHeader("Cookie", sessao);
+        QNetworkReply* r = nullptr;
+        if (post || !formulario.isEmpty()) {
+            pedido.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+            r = rede.post(pedido, formulario);
+        } else {
+            r = rede.get(pedido);
+        }
+        QEventLoop laco;
+        QObject::connect(r, &QNetworkReply::finished, &laco, &QEventLoop::quit);
+        QTimer::singleShot(30000, &laco, &QEventLoop::quit);
+        laco.exec();
+        Resposta resposta;
+        resposta.status = r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        resposta.corpo = r->readAll();
+        resposta.localizacao = r->rawHeader("Location");
+        resposta.cookie = r->rawHeader("Set-Cookie");
+        resposta.tipo = r->rawHeader("Content-Type");
+        r->deleteLater();
+        return resposta;
+    }
+    Resposta Entra(const QString& login, const QString& senha) {
+        return Pede(QStringLiteral("/login"),
+                    "login=" + QUrl::toPercentEncoding(login) + "&senha=" + QUrl::toPercentEncoding(senha), true);
+    }
+    void EntraComoGerente() {
+        const Resposta r = Entra(QStringLiteral("gerente"), kSenhaGerente);
+        ASSERT_EQ(r.status, 303) << r.Texto().toStdString();
+        sessao = r.cookie.split(';').value(0);
+    }
+
+    // A ticket of the hand-computed day: issued, and (when given) called at a terminal, started
+    // and finished at those times; times "HH:MM:SS", empty when not reached.
+    void Senha(int chave, const char* sigla, int preferencial, const char* emissao, const char* status, int terminal = 0,
+               const char* chamada = "", const char* inicio = "", const char* fim = "") {
+        direto->Executa(QStringLiteral(
+                            "INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, DATA_SENHA, HORA_SENHA, "
+                            "STATUS, PREFERENCIAL, PRESENCIAL) VALUES (?, (SELECT FIRST 1 ID_ATEND_TIPO FROM ATEND_TIPO "
+                            "WHERE SIGLA = ? AND SITUACAO = 'A' ORDER BY ID_ATEND_TIPO), ?, ?, ?, 'A', ?, 'S')"),
+                        {chave, sigla, sigla, QDate::fromString(kDia, Qt::ISODate),
+                         QTime::fromString(QString::fromLatin1(emissao)), preferencial});
+        if (terminal != 0) {
+            // The call as the terminals make it (the trigger logs it), then moved to its time.
+            direto->Executa(QStringLiteral("UPDATE ATEND_SENHA SET ID_ATEND_TERM = ? WHERE ID_ATEND_SENHA = ?"),
+                            {terminal, chave});
+            direto->Executa(QStringLiteral("UPDATE ATEND_CHAMADA SET MOMENTO = ? WHERE ID_ATEND_SENHA = ?"),
+                            {QDateTime(QDate::fromString(kDia, Qt::ISODate), QTime::fromString(QString::fromLatin1(chamada))),
+                             chave});
+        }
+        auto hora = [](const char* h) { return *h ? QVariant(QTime::fromString(QString::fromLatin1(h))) : QVariant(); };
+        direto->Executa(
+            QStringLiteral("UPDATE ATEND_SENHA SET STATUS = ?, HORA_ATEND = ?, HORA_FIM_ATEND = ? WHERE ID_ATEND_SENHA = ?"),
+            {status, hora(inicio), hora(fim), chave});
+    }
+    // CA: 3 issued, 2 called and served, 1 not printed. IN: 2 issued and called, 1 served.
+    void DiaCalculadoAMao() {
+        Senha(9001, "CA", 0, "09:00:00", "F", 1, "09:04:00", "09:05:00", "09:11:00");
+        Senha(9002, "CA", 1, "09:10:00", "F", 1, "09:22:00", "09:22:30", "09:25:30");
+        Senha(9003, "CA", 0, "09:30:00", "I");
+        Senha(9004, "IN", 0, "10:15:00", "F", 2, "10:21:00", "10:21:00", "10:31:00");
+        Senha(9005, "IN", 0, "10:20:00", "A", 2, "11:06:00");
+    }
+    QString Tipo(const char* sigla) const {
+        const QString titulo =
+            Valor(QStringLiteral("SELECT FIRST 1 TITULO FROM ATEND_TIPO WHERE SIGLA = '%1' AND SITUACAO = 'A' "
+                                 "ORDER BY ID_ATEND_TIPO")
+                      .arg(QLatin1String(sigla)))
+                .trimmed();
+        return QLatin1String(sigla) + QStringLiteral(" · ") + titulo;
+    }
+    QString Terminal(int chave) const {
+        return Valor(QStringLiteral("SELECT NOME FROM SP_NOME_TERMINAL(%1)").arg(chave)).trimmed();
+    }
+
+    std::unique_ptr<QProcess> web;
+    QString esquema = QStringLiteral("http");
+    QSslCertificate confianca; // the only certificate trusted for HTTPS
+    int porta = 0;
+    QString saidaInicial;
+    QByteArray sessao;
+    QString empresa;
+    QNetworkAccessManager rede;
+};
+
+TEST_F(ServidorWeb, SemSessaoNenhumaPaginaMostraNumeros) {
+    IniciaWeb(banco.Local());
+    EXPECT_TRUE(saidaInicial.contains(QLatin1String("HTTP SEM criptografia"))) << saidaInicial.toStdString();
+    for (const char* caminho : {"/", "/dia", "/dia?data=2026-03-10", "/relatorio", "/relatorio.csv", "/nada"}) {
+        const Resposta r = Pede(QString::fromLatin1(caminho));
+        EXPECT_EQ(r.status, 303) << caminho;
+        EXPECT_EQ(r.localizacao, "/login") << caminho;
+        EXPECT_FALSE(r.Texto().contains(empresa)) << caminho;
+    }
+    const Resposta login = Pede(QStringLiteral("/login"));
+    EXPECT_EQ(login.status, 200);
+    EXPECT_TRUE(login.Texto().contains(QLatin1String("name=\"senha\"")));
+    // A session id the server never gave is no session.
+    sessao = "qir_sessao=0123456789abcdef0123456789abcdef";
+    EXPECT_EQ(Pede(QStringLiteral("/")).status, 303);
+}
+
+// With a certificate and its key it serves HTTPS only, and the session cookie is Secure.
+TEST_F(ServidorWeb, HttpsComCertificadoEChave) {
+    QTemporaryDir pastaTls;
+    const QString certificado = pastaTls.filePath(QStringLiteral("cert.pem"));
+    const QString chave = pastaTls.filePath(QStringLiteral("key.pem"));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
+                                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost",
+                                 "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout", chave, "-out",
+                                 certificado}),
+              0);
+    QFile pem(certificado);
+    ASSERT_TRUE(pem.open(QIODevice::ReadOnly));
+    confianca = QSslCertificate(pem.readAll(), QSsl::Pem);
+    IniciaWeb(banco.Local(), {"--cert", certificado, "--key", chave});
+    EXPECT_TRUE(saidaInicial.contains(QLatin1String("servindo HTTPS"))) << saidaInicial.toStdString();
+    esquema = QStringLiteral("https");
+    const Resposta r = Entra(QStringLiteral("gerente"), kSenhaGerente);
+    EXPECT_EQ(r.status, 303);
+    EXPECT_TRUE(r.cookie.contains("; Secure")) << r.cookie.toStdString();
+    esquema = QStringLiteral("http");
+    EXPECT_EQ(Pede(QStringLiteral("/login")).status, 0); // no plain HTTP answer on that port
+}
+
+// Options: help on standard output; a bad address, a certificate without its key, an unknown
+// option refused with an exit status other than 0.
+TEST(ProgramaWeb, OpcoesDaLinhaDeComando) {
+    const SaidaPrograma ajuda = ExecutaPrograma(QStringLiteral(QIR_WEB_EXE), {"--help"});
+    EXPECT_EQ(ajuda.codigo, 0);
+    for (const char* opcao : {"--local", "--listen", "--cert", "--key", "127.0.0.1:8080"})
+        EXPECT_TRUE(ajuda.saida.contains(QLatin1String(opcao))) << opcao;
+    const struct {
+        QStringList argumentos;
+        int codigo;
+    } casos[] = {
+        {{"--listen", "nada", "--local", "/nao/existe.fdb"}, 1},
+        {{"--listen", "127.0.0.1:99999", "--local", "/nao/existe.fdb"}, 1},
+        {{"--cert", "c.pem"}, 2},
+        {{"--porta", "80"}, 2},
+        {{"--local"}, 2},
+    };
+    for (const auto& c : casos) {
+        const SaidaPrograma s = ExecutaPrograma(QStringLiteral(QIR_WEB_EXE), c.argumentos, QString(), 60000);
+        EXPECT_EQ(s.codigo, c.codigo) << c.argumentos.join(u' ').toStdString() << s.erros.toStdString();
+        EXPECT_FALSE(s.erros.isEmpty());
+    }
+}
+
+TEST_F(ServidorWeb, LoginSoDeSupervisorOuAdministradorSemDizerSeOLoginExiste) {
+    Admin({"user", banco.Local(), "atendente", "Atendente Comum"});
+    DefineSenha("atendente", "senha-da-atendente");
+    Admin({"user", banco.Local(), "admin", "Administradora"});
+    DefineSenha("admin", "senha-da-admin-1");
+    direto->Executa(QStringLiteral("UPDATE UC_USUARIOS SET UCPRIVILEGED = '-1' WHERE UCLOGIN = 'admin'"));
+    IniciaWeb(banco.Local());
+
+    // Wrong password, unknown login, a user without the right: one answer, no session.
+    QString mensagem;
+    for (const auto& [login, senha] : std::vector<std::pair<const char*, const char*>>{
+             {"gerente", "errada-errada"}, {"ninguem", "qualquer-coisa"}, {"atendente", "senha-da-atendente"}}) {
+        const Resposta r = Entra(QString::fromLatin1(login), QString::fromLatin1(senha));
+        EXPECT_EQ(r.status, 401) << login;
+        EXPECT_TRUE(r.cookie.isEmpty()) << login;
+        const QString texto = r.Texto().section(QStringLiteral("class=\"erro\""), 1).section(u'<', 0, 0);
+        EXPECT_FALSE(texto.isEmpty());
+        if (mensagem.isEmpty())
+            mensagem = texto;
+        EXPECT_EQ(texto, mensagem) << login;
+    }
+
+    const Resposta certo = Entra(QStringLiteral("gerente"), kSenhaGerente);
+    ASSERT_EQ(certo.status, 303);
+    EXPECT_EQ(certo.localizacao, "/");
+    for (const char* atributo : {"HttpOnly", "SameSite=Strict", "Max-Age=28800", "Path=/"})
+        EXPECT_TRUE(certo.cookie.contains(atributo)) << certo.cookie.toStdString();
+    sessao = certo.cookie.split(';').value(0);
+    const Resposta agora = Pede(QStringLiteral("/"));
+    EXPECT_EQ(agora.status, 200);
+    EXPECT_TRUE(agora.Texto().contains(empresa.toHtmlEscaped())) << empresa.toStdString();
+    EXPECT_TRUE(agora.Texto().contains(QStringLiteral("Gerente do Escritório")));
+
+    // The logout form needs the session's token; with it the session ends.
+    EXPECT_EQ(Pede(QStringLiteral("/sair"), "csrf=falso", true).status, 403);
+    const QString csrf = agora.Texto().section(QStringLiteral("name=\"csrf\" value=\""), 1).section(u'"', 0, 0);
+    EXPECT_EQ(Pede(QStringLiteral("/sair"), "csrf=" + csrf.toLatin1(), true).status, 303);
+    EXPECT_EQ(Pede(QStringLiteral("/")).status, 303);
+    sessao.clear();
+
+    // A system administrator enters without the supervisor's row.
+    EXPECT_EQ(Entra(QStringLiteral("admin"), QStringLiteral("senha-da-admin-1")).status, 303);
+
+    // Two more failures make five from this address within a minute: even the right password waits.
+    EXPECT_EQ(Entra(QStringLiteral("gerente"), QStringLiteral("errada-2")).status, 401);
+    EXPECT_EQ(Entra(QStringLiteral("outro"), QStringLiteral("errada-3")).status, 401);
+    const Resposta espera = Entra(QStringLiteral("gerente"), kSenhaGerente);
+    EXPECT_EQ(espera.status, 429);
+    EXPECT_TRUE(espera.cookie.isEmpty());
+}
+
+TEST_F(ServidorWeb, DiaCalculadoAMaoNaPaginaENoCsv) {
+    DiaCalculadoAMao();
+    IniciaWeb(banco.Local());
+    EntraComoGerente();
+    const Resposta dia = Pede(QStringLiteral("/dia?data=") + kDia);
+    ASSERT_EQ(dia.status, 200);
+    const QString html = dia.Texto();
+    // Issued, called, served, not printed; wait average, median, 90 %; service the same (minutes).
+    EXPECT_EQ(Celulas(html, Tipo("CA")).join(u'|'), QStringLiteral("3|2|2|1|8,0|4,0|12,0|4,5|3,0|6,0"));
+    EXPECT_EQ(Celulas(html, Tipo("IN")).join(u'|'), QStringLiteral("2|2|1|0|26,0|6,0|46,0|10,0|10,0|10,0"));
+    EXPECT_EQ(Celulas(html, QStringLiteral("Todos")).join(u'|'), QStringLiteral("5|4|3|1|17,0|6,0|46,0|6,3|6,0|10,0"));
+    // Served, average service, share of the open time with no ticket in hand: 630 s busy of
+    // 09:04-09:25:30 and 600 s of 10:21-11:06.
+    EXPECT_EQ(Celulas(html, Terminal(1)).join(u'|'), QStringLiteral("2|4,5|51,2 %"));
+    EXPECT_EQ(Celulas(html, Terminal(2)).join(u'|'), QStringLiteral("1|10,0|77,8 %"));
+
+    // Chart bars: their values are the counts, their heights proportional to them.
+    const QRegularExpression barra(QStringLiteral(
+        "<rect class=\"barra [^\"]*\" x=\"[^\"]*\" y=\"[^\"]*\" width=\"[^\"]*\" height=\"([^\"]*)\" "
+        "data-serie=\"([^\"]*)\" data-categoria=\"([^\"]*)\" data-valor=\"([^\"]*)\""));
+    std::map<QString, double> valores;
+    std::map<QString, double> alturas;
+    for (auto it = barra.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        valores[m.captured(2) + u'@' + m.captured(3)] = m.captured(4).toDouble();
+        alturas[m.captured(2) + u'@' + m.captured(3)] = m.captured(1).toDouble();
+    }
+    const std::map<QString, double> esperados = {
+        {"Chegadas@09h", 3}, {"Chegadas@10h", 2}, {"Chegadas@11h", 0}, {"Chamadas@09h", 2}, {"Chamadas@10h", 1},
+        {"Chamadas@11h", 1}, {"Senhas@0–5", 1},   {"Senhas@5–10", 1},  {"Senhas@10–20", 1}, {"Senhas@20–40", 0},
+        {"Senhas@40 ou mais", 1}};
+    for (const auto& [chave, valor] : esperados)
+        EXPECT_EQ(valores[chave], valor) << chave.toStdString();
+    // Scale 0..4 for the hours' chart over a 200-unit plot.
+    EXPECT_NEAR(alturas["Chegadas@09h"], 150.0, 0.1);
+    EXPECT_NEAR(alturas["Chegadas@10h"], 100.0, 0.1);
+    EXPECT_NEAR(alturas["Chamadas@11h"], 50.0, 0.1);
+    EXPECT_NEAR(alturas["Senhas@20–40"], 0.0, 0.1);
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>09h · Chegadas: 3</title>")));
+    // Waiting across the day: at 09:15 only the preferential CA waits; at 10:30 the second IN.
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>09:15 · Aguardando: 1</title>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>09:30 · Aguardando: 0</title>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<title>10:30 · Aguardando: 1</title>")));
+
+    const Resposta csv = Pede(QStringLiteral("/relatorio.csv?de=%1&ate=%1").arg(kDia));
+    ASSERT_EQ(csv.status, 200);
+    EXPECT_TRUE(csv.tipo.startsWith("text/csv"));
+    ASSERT_TRUE(csv.corpo.startsWith("\xEF\xBB\xBF"));
+    const QStringList linhas = QString::fromUtf8(csv.corpo.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_TRUE(linhas.contains(QStringLiteral("10/03/2026;Serviço;%1;3;2;2;1;8,0;4,0;12,0;4,5;3,0;6,0;").arg(Tipo("CA"))))
+        << linhas.join(u'\n').toStdString();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("10/03/2026;Serviço;%1;2;2;1;0;26,0;6,0;46,0;10,0;10,0;10,0;").arg(Tipo("IN"))));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("10/03/2026;Serviço;Todos;5;4;3;1;17,0;6,0;46,0;6,3;6,0;10,0;")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("10/03/2026;Terminal;%1;;;2;;;;;4,5;3,0;6,0;51,2").arg(Terminal(1))));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("10/03/2026 a 10/03/2026;Serviço;Todos;5;4;3;1;17,0;6,0;46,0;6,3;6,0;10,0;")));
+
+    // The period's page has the day in its per-day table.
+    const Resposta relatorio = Pede(QStringLiteral("/relatorio?de=2026-03-09&ate=2026-03-11"));
+    ASSERT_EQ(relatorio.status, 200);
+    EXPECT_EQ(Celulas(relatorio.Texto(), QStringLiteral("10/03/2026")).join(u'|'),
+              QStringLiteral("5|4|3|1|17,0|6,0|46,0|6,3|6,0|10,0"));
+    EXPECT_EQ(Celulas(relatorio.Texto(), QStringLiteral("09/03/2026")).value(0), QStringLiteral("0"));
+    EXPECT_EQ(Pede(QStringLiteral("/relatorio?de=2026-03-11&ate=2026-03-09")).status, 400);
+    EXPECT_EQ(Pede(QStringLiteral("/dia?data=ontem")).status, 400);
+}
+
+TEST_F(ServidorWeb, CsvDeHojeContaAsSenhasEmitidasPeloAdmin) {
+    IniciaWeb(banco.Local());
+    EntraComoGerente();
+    Admin({"issue-ticket", banco.Local(), "CA", "normal", "3"});
+    Admin({"issue-ticket", banco.Local(), "IN", "preferential", "2"});
+    const QString hoje = direto->Consulta(QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE"))
+                             .Fields(0)
+                             .Value()
+                             .toDate()
+                             .toString(QStringLiteral("dd/MM/yyyy"));
+    const Resposta csv = Pede(QStringLiteral("/relatorio.csv"));
+    ASSERT_EQ(csv.status, 200);
+    const QString texto = QString::fromUtf8(csv.corpo);
+    EXPECT_TRUE(texto.contains(QStringLiteral("\r\n%1;Serviço;%2;3;0;0;0;").arg(hoje, Tipo("CA")))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("\r\n%1;Serviço;%2;2;0;0;0;").arg(hoje, Tipo("IN"))));
+    EXPECT_TRUE(texto.contains(QStringLiteral("\r\n%1;Serviço;Todos;5;0;0;0;").arg(hoje)));
+}
+
+TEST_F(ServidorWeb, CadaChamadaChegaAPaginaAoVivoEOBancoPerdidoApareceEVolta) {
+    ProxyTcp ponte(3050);
+    IniciaWeb(PelaPonte(ponte));
+    EntraComoGerente();
+
+    // Without a session the live channel is closed at once.
+    QWebSocket intruso;
+    QSignalSpy fechado(&intruso, &QWebSocket::disconnected);
+    intruso.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ao-vivo").arg(porta)));
+    ASSERT_TRUE(fechado.wait(10000));
+    EXPECT_EQ(intruso.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+
+    QNetworkRequest pedido(QUrl(QStringLiteral("ws://127.0.0.1:%1/ao-vivo").arg(porta)));
+    pedido.setRawHeader("Cookie", sessao);
+    pedido.setRawHeader("Origin", QStringLiteral("http://127.0.0.1:%1").arg(porta).toLatin1());
+    QWebSocket pagina;
+    QStringList recebidas;
+    QObject::connect(&pagina, &QWebSocket::textMessageReceived, [&](const QString& m) { recebidas << m; });
+    pagina.open(pedido);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recebidas.isEmpty(); }, 15000));
+    EXPECT_TRUE(recebidas.last().contains(QLatin1String("\"banco\":true")));
+
+    // A call at a terminal reaches the open page with the ticket in hand.
+    Admin({"issue-ticket", banco.Local(), "CA", "normal", "1"});
+    const SaidaPrograma chamada = ExecutaPrograma(QStringLiteral(QIR_TERMINAL_EXE),
+                                                  {"--local", banco.Local(), "--mac", "02-00-00-00-00-01", "call"});
+    ASSERT_EQ(chamada.codigo, 0) << chamada.erros.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recebidas.last().contains(QLatin1String("Chamando")); }, 10000))
+        << recebidas.last().toStdString();
+    EXPECT_TRUE(recebidas.last().contains(QLatin1String("CA-1")));
+
+    // The database goes away: the page is told, and so is every page served meanwhile.
+    ponte.Derruba();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recebidas.last().contains(QLatin1String("\"banco\":false")); }, 30000));
+    EXPECT_FALSE(Pede(QStringLiteral("/")).Texto().contains(QLatin1String("id=\"aviso-banco\" class=\"aviso\" role=\"status\" hidden")));
+    EXPECT_EQ(Pede(QStringLiteral("/dia")).status, 503);
+    // It comes back by itself.
+    ponte.Religa();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recebidas.last().contains(QLatin1String("\"banco\":true")); }, 30000));
+    EXPECT_TRUE(Pede(QStringLiteral("/")).Texto().contains(QLatin1String("id=\"aviso-banco\" class=\"aviso\" role=\"status\" hidden")));
+    EXPECT_EQ(Pede(QStringLiteral("/dia")).status, 200);
+
+    // A service stop ends it cleanly.
+    web->terminate();
+    ASSERT_TRUE(web->waitForFinished(15000));
+    EXPECT_EQ(web->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(web->exitCode(), 0) << web->readAllStandardError().toStdString();
+}
+
+} // namespace
