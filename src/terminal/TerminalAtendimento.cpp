@@ -84,6 +84,10 @@ QStringList TTerminalAtendimento::Fila() const {
     return TAtend_SenhaCTR::RetornaListaSenhas(m_mac, m_id, m_modo);
 }
 
+TAtend_SenhaCTR::TListaResumida TTerminalAtendimento::CabecaDaFila(int p_Linhas) const {
+    return TAtend_SenhaCTR::RetornaCabecaListaSenhas(m_mac, m_modo, p_Linhas);
+}
+
 TSenhaEmMaos TTerminalAtendimento::SenhaEmMaos() const {
     return TSenhaEmMaos::DoTexto(DMClient->UltimaSenhaChamadaNesteTerminal_QIR(m_id, Dia()));
 }
@@ -102,7 +106,9 @@ TChamada TTerminalAtendimento::ChamaProxima() {
     if (chamada.chave > 0)
         chamada.resultado = TChamada::Resultado::Chamada;
     else
-        chamada.resultado = Fila().isEmpty() ? TChamada::Resultado::FilaVazia : TChamada::Resultado::Ocupada;
+        chamada.resultado = TAtend_SenhaCTR::CabecaEmOrdem(m_mac, m_modo, 1).entradas.isEmpty()
+                                ? TChamada::Resultado::FilaVazia
+                                : TChamada::Resultado::Ocupada;
     return chamada;
 }
 
