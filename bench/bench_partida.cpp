@@ -86,6 +86,11 @@ QString PreparaPasta() {
     const QString modelo = QDir(pasta).filePath(QStringLiteral("SENHA.FR3"));
     if (!QFile::exists(modelo) && !QFile::copy(QStringLiteral(QIR_MODELO_SENHA), modelo))
         throw std::runtime_error("cannot copy the ticket template");
+    // The program file the kiosk reads its version from: this one, which carries the same stamp
+    // (a missing file would read as an older version and start the update).
+    const QString programa = QDir(pasta).filePath(QStringLiteral("senhas"));
+    if (!QFile::exists(programa) && !QFile::link(QCoreApplication::applicationFilePath(), programa))
+        throw std::runtime_error("cannot link the program file");
     QFile ini(QDir(pasta).filePath(QStringLiteral("KORVA_CLIENTE.INI")));
     if (!ini.open(QIODevice::WriteOnly))
         throw std::runtime_error("cannot write the settings file");

@@ -175,7 +175,7 @@ void Chamadas(benchmark::State& state, const std::string& nome, int espera, Cham
 
 void BM_ChamaProximaSenha(benchmark::State& state) {
     const int espera = static_cast<int>(state.range(0));
-    Chamadas(state, "ChamaProximaSenhaFilaInteira/" + std::to_string(espera), espera, [](int& chave) {
+    Chamadas(state, "ChamaProximaSenha/" + std::to_string(espera), espera, [](int& chave) {
         benchmark::DoNotOptimize(
             TAtend_SenhaCTR::ChamaProximaSenha(kTerminal1, chave, 1, QStringLiteral("TD")));
     });
@@ -452,5 +452,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     Resumo();
+    std::fflush(stdout); // before the engine's and Qt's teardown
     return 0;
 }

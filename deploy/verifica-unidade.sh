@@ -1,19 +1,37 @@
 #!/bin/sh
-# Checks the kiosk's systemd unit with systemd-analyze: no error and no warning. The unit's
-# program folder is replaced by a scratch folder holding an executable, since the check wants the
-# program to exist. Exits 77 (skipped) when systemd-analyze is not installed.
+# Checks the kiosk's and the display's systemd user units and the web server's system unit with
+# systemd-analyze: no error and no warning. The programs they start are replaced by a scratch home's executables, since the check
+# wants them to exist. Exits 77 (skipped) when systemd-analyze is not installed.
 set -eu
-UNIDADE="$(cd "$(dirname "$0")" && pwd)/korva-qir-senhas.service"
+DEPLOY="$(cd "$(dirname "$0")" && pwd)"
 if ! command -v systemd-analyze >/dev/null 2>&1; then
   echo "systemd-analyze is not installed: unit not checked" >&2
   exit 77
 fi
 PASTA="$(mktemp -d)"
 trap 'rm -rf "$PASTA"' EXIT
-mkdir -m 700 "$PASTA/runtime" "$PASTA/programa"
-cp /bin/true "$PASTA/programa/senhas"
-sed "s#/opt/korva-qir#$PASTA/programa#g" "$UNIDADE" > "$PASTA/korva-qir-senhas.service"
-SAIDA="$(XDG_RUNTIME_DIR="$PASTA/runtime" systemd-analyze --user verify "$PASTA/korva-qir-senhas.service" 2>&1)" || {
+mkdir -m 700 "$PASTA/runtime"
+mkdir -p "$PASTA/casa/korva-qir"
+for programa in senhas qir-painel qir-admin; do
+  cp /bin/true "$PASTA/casa/korva-qir/$programa"
+done
+for unidade in korva-qir-senhas.service korva-qir-painel.service; do
+  sed "s#/usr/bin/qir-admin#$PASTA/casa/korva-qir/qir-admin#g" "$DEPLOY/$unidade" > "$PASTA/$unidade"
+  SAIDA="$(HOME="$PASTA/casa" XDG_RUNTIME_DIR="$PASTA/runtime" systemd-analyze --user verify "$PASTA/$unidade" 2>&1)" || {
+    echo "$SAIDA" >&2
+    exit 1
+  }
+  if [ -n "$SAIDA" ]; then
+    echo "$SAIDA" >&2
+    exit 1
+  fi
+  echo "$unidade: ok"
+done
+mkdir -p "$PASTA/var/korva-qir"
+cp /bin/true "$PASTA/var/korva-qir/qir-web"
+sed "s#/usr/bin/qir-admin#$PASTA/casa/korva-qir/qir-admin#g; s#/var/lib/korva-qir/korva-qir#$PASTA/var/korva-qir#g" \
+  "$DEPLOY/korva-qir-web.service" > "$PASTA/korva-qir-web.service"
+SAIDA="$(systemd-analyze verify "$PASTA/korva-qir-web.service" 2>&1)" || {
   echo "$SAIDA" >&2
   exit 1
 }
@@ -21,4 +39,4 @@ if [ -n "$SAIDA" ]; then
   echo "$SAIDA" >&2
   exit 1
 fi
-echo "korva-qir-senhas.service: ok"
+echo "korva-qir-web.service: ok"

@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang's libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
 # (build folder build-fuzz) and runs each for a bounded time, starting from its seed corpus in
 # tests/fuzz/corpus/. Usage: ./scripts/fuzz.sh [SECONDS per target, default 60] [target ...]
-# A target that breaks a property or crashes stops with its input saved as build-fuzz/crash-*.
+# A target that breaks a property or crashes stops with its input saved under
+# build-fuzz/artifacts/TARGET/ and its output in build-fuzz/artifacts/TARGET.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"

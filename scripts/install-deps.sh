@@ -9,11 +9,12 @@ PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
   libzip-dev libcurl4-openssl-dev libssl-dev libcups2-dev libzint-dev
   fonts-liberation2 fonts-dejavu-core
-  libespeak-ng-dev espeak-ng-data libpcaudio-dev
+  libespeak-ng-dev espeak-ng-data libpcaudio-dev libasound2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth x11-utils
   cups-daemon cups-client cups-filters poppler-utils zbar-tools
   python3-aiosmtpd openssl
+  lintian file
 )
 if [ "${1:-}" = "--fuzz" ]; then
   PACKAGES+=(clang libclang-rt-14-dev)

@@ -5,6 +5,8 @@ Three listeners share one fixed test account:
   plain     no STARTTLS; AUTH is offered in the clear (an old office server)
   starttls  STARTTLS offered; AUTH only after it
   tls       TLS from the first byte (implicit)
+A fourth, started on its own (--porta-relay alone), is an office relay: no STARTTLS, no AUTH; it
+refuses a recipient whose address begins with "recusa-" with a reply that carries markup.
 Every message received is written to the output folder as one JSON file (envelope, the session's
 TLS and login, the headers and parts as Python's email package decodes them, attachments in
 Base64); every AUTH attempt is written as "auth-*.json". Files appear whole (written, then renamed).
@@ -81,6 +83,14 @@ class Gravador:
         return "250 OK"
 
 
+class Relay(Gravador):
+    async def handle_RCPT(self, servidor, sessao, envelope, endereco, opcoes):
+        if endereco.startswith("recusa-"):
+            return "550 <b>Caixa</b> recusada"
+        envelope.rcpt_tos.append(endereco)
+        return "250 OK"
+
+
 def autenticador(nome, pasta, usuario, senha):
     def autentica(servidor, sessao, envelope, mecanismo, dados):
         if not isinstance(dados, LoginPassword):
@@ -98,14 +108,18 @@ def autenticador(nome, pasta, usuario, senha):
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--pasta", required=True)
-    p.add_argument("--cert", required=True)
-    p.add_argument("--chave", required=True)
-    p.add_argument("--porta-plain", type=int, required=True)
-    p.add_argument("--porta-starttls", type=int, required=True)
-    p.add_argument("--porta-tls", type=int, required=True)
-    p.add_argument("--usuario", required=True)
-    p.add_argument("--senha-arquivo", required=True)
+    p.add_argument("--porta-relay", type=int)
+    p.add_argument("--cert")
+    p.add_argument("--chave")
+    p.add_argument("--porta-plain", type=int)
+    p.add_argument("--porta-starttls", type=int)
+    p.add_argument("--porta-tls", type=int)
+    p.add_argument("--usuario")
+    p.add_argument("--senha-arquivo")
     a = p.parse_args()
+    if a.porta_relay:
+        Controller(Relay("relay", a.pasta), hostname="127.0.0.1", port=a.porta_relay).start()
+        threading.Event().wait()
     with open(a.senha_arquivo, encoding="utf-8") as f:
         senha = f.read().strip()
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the SMTP test server (scripts/smtp-teste.py) on 127.0.0.1 unless it already runs: a plain
 # listener, a STARTTLS listener and an implicit-TLS listener, with a throw-away certificate for
-# "localhost" and one test account whose password is made up on the first start. Received
-# messages are written to $QIR_SMTP_OUT.
+# "localhost" and one test account whose password is made up on the first start; and, as a process
+# of its own, an office relay without STARTTLS or AUTH. Received messages are written to
+# $QIR_SMTP_OUT.
 # Idempotent. Prints the variables the tests read as shell assignments on stdout; everything else
 # goes to stderr.
 set -euo pipefail
@@ -11,6 +12,7 @@ DIR="${QIR_SMTP_DIR:-/tmp/qir-smtp}"
 PORT_PLAIN=20525
 PORT_STARTTLS=20587
 PORT_TLS=20465
+PORT_RELAY=20526
 USER_NAME="conta@korva.example"
 HERE="$(cd "$(dirname "$0")" && pwd)"
 
@@ -48,10 +50,24 @@ if ! up "$PORT_STARTTLS" || ! up "$PORT_PLAIN" || ! up "$PORT_TLS"; then
   fi
 fi
 
+if ! up "$PORT_RELAY"; then
+  setsid /usr/bin/python3 "$HERE/smtp-teste.py" --pasta "$DIR/mensagens" --porta-relay "$PORT_RELAY" \
+    </dev/null >"$DIR/relay.log" 2>&1 &
+  for _ in $(seq 1 100); do
+    up "$PORT_RELAY" && break
+    sleep 0.05
+  done
+  if ! up "$PORT_RELAY"; then
+    say "the SMTP test relay did not answer (see $DIR/relay.log)"
+    exit 1
+  fi
+fi
+
 echo "export QIR_SMTP_HOST=localhost"
 echo "export QIR_SMTP_PORT_PLAIN=$PORT_PLAIN"
 echo "export QIR_SMTP_PORT_STARTTLS=$PORT_STARTTLS"
 echo "export QIR_SMTP_PORT_TLS=$PORT_TLS"
+echo "export QIR_SMTP_PORT_RELAY=$PORT_RELAY"
 echo "export QIR_SMTP_CA=$DIR/cert.pem"
 echo "export QIR_SMTP_OUT=$DIR/mensagens"
 echo "export QIR_SMTP_USER=$USER_NAME"

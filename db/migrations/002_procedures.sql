@@ -112,9 +112,9 @@ END^
   without its caller hearing of it.
 
   Attendance counter rule: CONTADOR_ATENDIMENTO of ATEND_TIPO counts the normal tickets called
-  since the last preferential one, so its sum over the active types is the current run of
-  normal calls. A normal call (PREFERENCIAL 0) adds 1 to the counter of the ticket type (found by
-  the letters when the ticket has no type key). Any other call resets every counter to 0, the
+  since the last preferential one, so its sum over every type (active or not) is the current
+  run of normal calls. A normal call (PREFERENCIAL 0) adds 1 to the counter of the ticket type
+  (found by the letters when the ticket has no type key). Any other call resets every counter to 0, the
   same reading of the flag as the ratio rule of the terminals (only 0 is normal).
 
   A handled error in PSQL undoes only the failing statement, so each step below is a single

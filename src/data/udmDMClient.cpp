@@ -15,6 +15,7 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <QToolButton>
+#include <cstdlib>
 
 TDMClient* DMClient = nullptr;
 TSQLConnection* gv_SQLConnection = nullptr;
@@ -23,6 +24,7 @@ namespace {
 const QString kTraducao = QStringLiteral("TraducaoDev.INI");
 const QString kFonteBroadway = QStringLiteral("Broadway BT");
 constexpr int kHorasAjusteRelogio = 0;
+constexpr qint64 kSegundosToleranciaRelogio = 60;
 
 // An embedded database, or a server on this machine's loopback: its clock is this machine's
 // clock and there is nothing to synchronise (setting it would only drop the milliseconds).
@@ -186,11 +188,23 @@ QString TDMClient::RechamaSenha(int p_IDAtend_Senha, int p_IDTerminal) {
 
 TDateTime TDMClient::RetornaData_HoraServidor(TDateTime /*p_Data*/) {
     const TDateTime servidor = NoServidor([](TDMServer& s) { return s.RetornaData_HoraServidor(); });
+    const QDateTime local = QDateTime::currentDateTime();
     const QDateTime ajustado = ParaQDateTime(servidor).addSecs(kHorasAjusteRelogio * 60 * 60);
     const QDateTime semMilissegundos(
         ajustado.date(), QTime(ajustado.time().hour(), ajustado.time().minute(), ajustado.time().second()));
-    if (!BancoNestaMaquina())
-        DefineRelogioLocal(semMilissegundos); // a refused change (no privilege) is ignored
+    // Setting the clock needs privileges a kiosk seldom has (a refused change is ignored).
+    const bool acertado = !BancoNestaMaquina() && DefineRelogioLocal(semMilissegundos);
+    const qint64 diferenca = local.secsTo(ajustado);
+    if (std::abs(diferenca) > kSegundosToleranciaRelogio)
+        GravaLog(
+            QStringLiteral("Relógio desta máquina (%1) difere do servidor do banco de dados (%2) em %3 s: %4")
+                .arg(local.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                     ajustado.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")))
+                .arg(diferenca)
+                .arg(acertado ? QStringLiteral("relógio acertado pelo do servidor")
+                              : QStringLiteral("as senhas levam a data do servidor; acerte o relógio "
+                                               "ou o fuso horário desta máquina")),
+            QStringLiteral("S"));
     return DateOf(ParaTDateTime(ajustado));
 }
 

@@ -284,10 +284,11 @@ TDMServer::TTiposDoTerminal TDMServer::TiposDoTerminal(const QString& p_MACAddre
     return tipos;
 }
 
+// Every type counts, switched off or not: SP_CHAMASENHA advances the counter of whatever type it
+// calls (tickets of a type switched off during the day are still called), and resets them all.
 int TDMServer::RetornaContadorAtendimento() {
     auto* consulta =
-        Abre(SQLDSConsulta,
-             QStringLiteral("SELECT SUM(T.CONTADOR_ATENDIMENTO) FROM ATEND_TIPO T WHERE T.SITUACAO = 'A'"));
+        Abre(SQLDSConsulta, QStringLiteral("SELECT SUM(T.CONTADOR_ATENDIMENTO) FROM ATEND_TIPO T"));
     const int contador = consulta->IsEmpty() ? 0 : consulta->Fields(0).AsInteger();
     consulta->Close();
     return contador;

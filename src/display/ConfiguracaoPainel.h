@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The call display's settings, section [PAINEL] of KORVA_CLIENTE.INI (all optional):
 //   SOM=N          no chime and no voice (any other value, or none, keeps them)
@@ -14,6 +15,9 @@ struct TConfiguracaoPainel {
     QString voz = QStringLiteral("pt-br");
     int palavrasPorMinuto = kVelocidadePadrao;
     QString pastaSom;
+    // What the file asked for and did not get (an invalid value and the default taken instead),
+    // one sentence each, for the log.
+    QStringList avisos;
 
     // The settings of the file; the defaults when it or the section is missing.
     static TConfiguracaoPainel Le(const QString& p_ArquivoIni);

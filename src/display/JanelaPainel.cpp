@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -96,7 +97,8 @@ TJanelaPainel::TJanelaPainel(QWidget* dono) : QWidget(dono) {
     connect(TmrRelogio, &QTimer::timeout, this, &TJanelaPainel::MostraHora);
     MostraHora();
     Mostra(TTelaPainel(), false);
-    m_ultimaLeitura.clear(); // nothing read yet
+    m_ultimaLeitura.clear(); // nothing read yet: no count to claim
+    m_aguardando.clear();
     MostraConexao(true, QString());
 }
 
@@ -172,10 +174,12 @@ QWidget* TJanelaPainel::CriaRodape() {
     LblAguardando = Rotulo("LblAguardando");
     LblAviso = Rotulo("LblAviso");
     LblAviso->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    auto* layout = new QHBoxLayout(rodape);
+    // The notice has a line of its own: beside the count, a long one squeezed the count away.
+    auto* layout = new QVBoxLayout(rodape);
     layout->setContentsMargins(8, 0, 0, 0);
-    layout->addWidget(LblAguardando, 1);
-    layout->addWidget(LblAviso);
+    layout->setSpacing(6);
+    layout->addWidget(LblAviso, 0, Qt::AlignRight);
+    layout->addWidget(LblAguardando);
     return rodape;
 }
 
@@ -208,7 +212,8 @@ void TJanelaPainel::Mostra(const TTelaPainel& tela, bool novaChamada) {
                       .arg(Cor(chamada.preferencial), kCorPreferencial)
                 : QStringLiteral("#PnlLinhaHistorico { background: transparent; }"));
     }
-    LblAguardando->setText(TAtend_SenhaCTR::TextoAguardando(tela.aguardando));
+    m_aguardando = TAtend_SenhaCTR::TextoAguardando(tela.aguardando);
+    LblAguardando->setText(m_aguardando);
     m_ultimaLeitura = QTime::currentTime().toString(QStringLiteral("HH:mm"));
     if (novaChamada) {
         m_piscadasRestantes = kPiscadas;
@@ -223,7 +228,15 @@ void TJanelaPainel::MostraConexao(bool conectado, const QString& motivo) {
                           ? motivo
                           : motivo + QStringLiteral(" · última leitura às %1").arg(m_ultimaLeitura));
     LblAviso->setVisible(!conectado);
+    // Without the database the count is not known: the notice says when it was last read.
+    LblAguardando->setText(conectado ? m_aguardando : QString());
     AjustaFontes();
+}
+
+void TJanelaPainel::MostraTelaCheia() {
+    if (QScreen* tela = screen())
+        setGeometry(tela->geometry());
+    showFullScreen();
 }
 
 bool TJanelaPainel::Piscando() const {

@@ -28,6 +28,9 @@ public:
     void Acompanha(TPainelChamadas& painel);
     void Mostra(const TTelaPainel& tela, bool novaChamada);
     void MostraConexao(bool conectado, const QString& motivo);
+    // Full screen also on a bare X server (a TV without a window manager), where nobody acts on
+    // the request.
+    void MostraTelaCheia();
     bool Piscando() const;
 
     QLabel* LblEmpresa;
@@ -65,5 +68,6 @@ private:
 
     std::optional<TChamadaPainel> m_atual;
     QString m_ultimaLeitura; // the time of the screen shown, for the notice
+    QString m_aguardando;    // the waiting count's text of the last reading, empty before the first
     int m_piscadasRestantes = 0;
 };

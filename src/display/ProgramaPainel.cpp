@@ -57,6 +57,8 @@ int ExecutaTela(const TOpcoesPainel& opcoes, TAplicacaoQt& app) {
     TProgramaDados dados(opcoes.local, QStringLiteral("PAINEL QIR"));
     sinais.Reinstala();
     const TConfiguracaoPainel configuracao = TConfiguracaoPainel::Le(TProgramaDados::ArquivoIni());
+    for (const QString& aviso : configuracao.avisos)
+        GravaLog(QStringLiteral("Painel: ") + aviso, QStringLiteral("S"));
     const std::unique_ptr<TFilaAnuncios> anuncios = CriaAnuncios(configuracao);
     const TParametrosConexao& parametros = DMServer->SQLConnectionServer->Parametros;
     TPainelChamadas painel(parametros, parametros, anuncios.get());
@@ -66,7 +68,7 @@ int ExecutaTela(const TOpcoesPainel& opcoes, TAplicacaoQt& app) {
         janela.resize(opcoes.janela);
         janela.show();
     } else {
-        janela.showFullScreen();
+        janela.MostraTelaCheia();
     }
     GravaLog(
         QStringLiteral("Painel de chamadas iniciado em %1 (som %2)")

@@ -6,9 +6,42 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
+#include <alsa/asoundlib.h>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
 #include <pcaudiolib/audio.h>
 
 namespace {
+
+// ALSA prints each of its errors on standard error, several lines per announcement on a machine
+// without a sound card. They are kept here instead and reach the log once, with the failure
+// they explain.
+std::mutex gMutexAlsa;
+QString gErroAlsa;
+
+void GuardaErroAlsa(const char* /*arquivo*/, int /*linha*/, const char* funcao, int erro, const char* formato,
+                    ...) {
+    char texto[512];
+    va_list argumentos;
+    va_start(argumentos, formato);
+    std::vsnprintf(texto, sizeof texto, formato, argumentos);
+    va_end(argumentos);
+    const std::lock_guard trava(gMutexAlsa);
+    if (!gErroAlsa.isEmpty())
+        return; // the first error is the cause; the rest follow from it
+    gErroAlsa = QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(funcao), QString::fromLocal8Bit(texto));
+    if (erro != 0)
+        gErroAlsa += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(snd_strerror(erro)));
+}
+
+// The ALSA error kept since the last call, as a suffix for a failure's text.
+QString TiraErroAlsa() {
+    const std::lock_guard trava(gMutexAlsa);
+    const QString texto = gErroAlsa.isEmpty() ? QString() : QStringLiteral(" [ALSA: %1]").arg(gErroAlsa);
+    gErroAlsa.clear();
+    return texto;
+}
 
 // The canonical 44-byte header of a PCM WAV file, 16-bit mono.
 QByteArray CabecalhoWav(const TAudio& audio) {
@@ -41,7 +74,10 @@ QByteArray CabecalhoWav(const TAudio& audio) {
 
 } // namespace
 
-TSaidaDispositivo::TSaidaDispositivo() = default;
+TSaidaDispositivo::TSaidaDispositivo() {
+    static std::once_flag desviado;
+    std::call_once(desviado, [] { snd_lib_error_set_handler(GuardaErroAlsa); });
+}
 
 TSaidaDispositivo::~TSaidaDispositivo() {
     Fecha();
@@ -62,13 +98,14 @@ void TSaidaDispositivo::Toca(const QString& /*texto*/, const TAudio& audio) {
     if (!m_dispositivo) {
         m_dispositivo = create_audio_device_object(nullptr, "qir-painel", "Painel de chamadas");
         if (!m_dispositivo)
-            throw Exception(QStringLiteral("Nenhum dispositivo de som disponível."));
+            throw Exception(QStringLiteral("Nenhum dispositivo de som disponível.") + TiraErroAlsa());
         const int erro =
             audio_object_open(m_dispositivo, AUDIO_OBJECT_FORMAT_S16LE, static_cast<uint32_t>(audio.taxa), 1);
         if (erro != 0) {
             const QString motivo = QString::fromLocal8Bit(audio_object_strerror(m_dispositivo, erro));
             Fecha();
-            throw Exception(QStringLiteral("O dispositivo de som não abriu: %1").arg(motivo));
+            throw Exception(QStringLiteral("O dispositivo de som não abriu: %1").arg(motivo) +
+                            TiraErroAlsa());
         }
         m_taxaAberta = audio.taxa;
     }
@@ -79,7 +116,7 @@ void TSaidaDispositivo::Toca(const QString& /*texto*/, const TAudio& audio) {
     if (erro != 0) {
         const QString motivo = QString::fromLocal8Bit(audio_object_strerror(m_dispositivo, erro));
         Fecha();
-        throw Exception(QStringLiteral("O som não pôde ser tocado: %1").arg(motivo));
+        throw Exception(QStringLiteral("O som não pôde ser tocado: %1").arg(motivo) + TiraErroAlsa());
     }
 }
 

@@ -4,12 +4,15 @@
 #include "platform/ArquivoIni.h"
 #include "platform/Configuracoes.h"
 #include "platform/Excecoes.h"
+#include "platform/SaidaPadrao.h"
 #include "platform/gui/Aplicacao.h"
 #include "platform/gui/CaixaMensagem.h"
 #include "services/untLib_Funcoes.h"
 #include "services/untLib_Mensagem.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 QString CaminhoBanco;
 
@@ -25,6 +28,8 @@ constexpr const char* kPalavrasProduto[] = {"KGESTAO", "KPROTOCOLO", "KGED", "QI
 // process ends with a failure status.
 [[noreturn]] void EncerraPeloArquivoDeConexao(const QString& aviso, const QString& arquivo) {
     GravaLog(aviso + u' ' + arquivo, QStringLiteral("S"));
+    ErroPadrao() << QFileInfo(QCoreApplication::applicationFilePath()).fileName() << ": " << aviso << ' '
+                 << arquivo << Qt::endl;
     MostraCaixaMensagem(aviso + QStringLiteral("\r\n") + arquivo, QStringLiteral("KORVA"), IconeCaixa::Erro);
     EncerraProcesso(1);
 }
@@ -32,6 +37,17 @@ constexpr const char* kPalavrasProduto[] = {"KGESTAO", "KPROTOCOLO", "KGED", "QI
 // A location with an empty host part (":path") names a local file: the embedded engine opens it.
 QString LocalDoEngine(const QString& caminho) {
     return caminho.startsWith(u':') ? caminho.mid(1) : caminho;
+}
+
+// Once per process and location: every server data module connects through here.
+void AvisaSenhaPadrao(const TParametrosConexao& parametros) {
+    static QString avisado;
+    const QString aviso = parametros.AvisoSenhaPadrao();
+    if (aviso.isEmpty() || avisado == parametros.local)
+        return;
+    avisado = parametros.local;
+    GravaLog(aviso, QStringLiteral("S"));
+    ErroPadrao() << QFileInfo(QCoreApplication::applicationFilePath()).fileName() << ": " << aviso << Qt::endl;
 }
 
 } // namespace
@@ -102,6 +118,7 @@ bool TFirebird::CriaConexao(TSQLConnection* p_SQLConnection, const QString& p_Se
     p_SQLConnection->Parametros = {
         LocalDoEngine(CaminhoBanco), QStringLiteral("KORVA"), senha,
         Configuracao::PapelBanco(),  p_ServerCharSet,         Configuracao::PrazoBancoMs()};
+    AvisaSenhaPadrao(p_SQLConnection->Parametros);
     return ConectaBanco(p_SQLConnection);
 }
 

@@ -2,10 +2,13 @@
 
 #include "data/firebird/PoolAnexos.h"
 #include "kiosk/ufrmPrincipal.h"
+#include "platform/Configuracoes.h"
+#include "platform/SaidaPadrao.h"
 #include "platform/SinalEncerramento.h"
 #include "platform/gui/Aplicacao.h"
 #include "platform/gui/CaixaMensagem.h"
 #include "platform/gui/InstanciaUnica.h"
+#include "services/untLib_Funcoes.h"
 #include "update/SubstituicaoExecutavel.h"
 
 #include <QTimer>
@@ -35,6 +38,8 @@ int ExecutaJanela(TAplicacaoQt& app, TSinalEncerramento& sinais) {
         return janela.InicioFalhou() ? 1 : 0;
     }
     janela.show();
+    if (!janela.InicioFalhou())
+        DefinePrazoCaixas(0); // started: a box from now on is for the person at the kiosk
     // A kiosk often runs on a bare X server: without a window manager nobody activates the window,
     // so ask for it, and run the first activation anyway if it does not come.
     janela.raise();
@@ -49,10 +54,14 @@ int ExecutaJanela(TAplicacaoQt& app, TSinalEncerramento& sinais) {
 } // namespace
 
 int ExecutaQuiosque(TAplicacaoQt& app) {
+    // Nobody may be there to click a box away while the kiosk starts: each one closes by itself.
+    DefinePrazoCaixas(Configuracao::SegundosCaixaFalhaInicio() * 1000);
     TInstanciaUnica instancia(QStringLiteral("korva-qir-senhas"));
     if (!instancia.Adquire()) {
-        MostraCaixaMensagem(QStringLiteral("Aplicação já está sendo executada."), QStringLiteral("QIR"),
-                            IconeCaixa::Informacao);
+        const QString texto = QStringLiteral("Aplicação já está sendo executada.");
+        GravaLog(QStringLiteral("Início recusado: ") + texto, QStringLiteral("S"));
+        ErroPadrao() << "senhas: " << texto << Qt::endl;
+        MostraCaixaMensagem(texto, QStringLiteral("QIR"), IconeCaixa::Informacao);
         return 0;
     }
     QApplication::setApplicationName(QStringLiteral("KORVA QIR - Senhas"));

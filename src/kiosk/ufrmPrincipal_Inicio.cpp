@@ -8,6 +8,8 @@
 #include "environment/untInfoConexao.h"
 #include "environment/untInfoEmpresa.h"
 #include "platform/Configuracoes.h"
+#include "platform/SaidaPadrao.h"
+#include "platform/Texto.h"
 #include "platform/gui/Aplicacao.h"
 #include "platform/gui/BotaoNavegacao.h"
 #include "platform/gui/ControlePaginas.h"
@@ -29,6 +31,13 @@ const QString kTemplate = QStringLiteral("SENHA.FR3");
 
 void Log(const QString& texto) {
     GravaLog(texto, TInfoConexao::GeraLog);
+}
+
+// Why the kiosk does not start, in the log and on standard error (the journal, under a service
+// manager, where nobody reads the screen).
+void AvisaFalhaInicio(const QString& texto) {
+    GravaLog(texto, QStringLiteral("S"));
+    ErroPadrao() << "senhas: " << UmaLinha(texto) << Qt::endl;
 }
 } // namespace
 
@@ -69,24 +78,30 @@ void TFrmPrincipal::FormCreate() {
         // The window ends at its first activation without offering the customer pages.
         gv_FinalizarSistema = true;
         m_inicioFalhou = true;
-        GravaLog(QStringLiteral("Falha na inicialização: ") + MensagemDe(e), QStringLiteral("S"));
+        AvisaFalhaInicio(QStringLiteral("Falha na inicialização: ") + MensagemDe(e));
     }
 }
 
 // Opens the database. A refused or lost connection at this point ends the process through the
-// exception handler; other failures were already reported and the start-up goes on.
+// exception handler; any other failure was reported by the factory and fails the start: without its
+// database the kiosk has nothing to offer.
 void TFrmPrincipal::ConectaBanco() {
     CaminhoBanco = QStringLiteral("CARREGAR");
+    bool conectado = false;
     try {
-        if (!TFirebird::CriaConexao(DMServer->SQLConnectionServer, QStringLiteral("ISO8859_1"), false) &&
-            TFirebird::UltimoErro())
+        conectado = TFirebird::CriaConexao(DMServer->SQLConnectionServer, QStringLiteral("ISO8859_1"), false);
+        if (!conectado && TFirebird::UltimoErro())
             std::rethrow_exception(TFirebird::UltimoErro());
     } catch (const Exception& e) {
-        if (e.Falha() == FalhaConexao::Nenhuma && !e.Message().contains(QStringLiteral("Connection refused")))
-            return; // reported by the factory already; dropped as the handler would drop it
-        gv_EncerraNaFalhaConexao = true;
-        m_excecoes->ManipulaExcecoes(this, e);
+        if (e.Falha() != FalhaConexao::Nenhuma ||
+            e.Message().contains(QStringLiteral("Connection refused"))) {
+            gv_EncerraNaFalhaConexao = true;
+            m_excecoes->ManipulaExcecoes(this, e);
+        }
+        throw;
     }
+    if (!conectado)
+        throw Exception(QStringLiteral("o banco de dados não foi aberto"));
 }
 
 void TFrmPrincipal::showEvent(QShowEvent* evento) {
@@ -136,7 +151,7 @@ void TFrmPrincipal::CarregaModeloSenha() {
             erro = QStringLiteral("Arquivo de impressão de senhas inválido: ") + e.Message();
         }
     }
-    GravaLog(erro + QStringLiteral(" (") + caminho + u')', QStringLiteral("S"));
+    AvisaFalhaInicio(erro + QStringLiteral(" (") + caminho + u')');
     ExibeMensagem(0, erro + QStringLiteral("\r\n") + caminho, 16);
     // The program ends at once, through its normal end (lock released, database detached).
     m_inicioFalhou = true;

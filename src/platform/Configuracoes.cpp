@@ -14,13 +14,12 @@ namespace Configuracao {
 
 namespace {
 
-// Values of qir.ini already read, valid while the file stays as it was: every database
+// Values of a settings file already read, valid while the file stays as it was: every database
 // connection asks for several of them. Whether it changed is looked at once a second at most.
 class TValoresLidos final {
 public:
-    QString Le(const QString& nome, const QString& padrao) {
+    QString Le(const QString& caminho, const QString& nome, const QString& padrao) {
         const std::lock_guard<std::mutex> trava(m_mutex);
-        const QString caminho = PastaExecutavel() + QStringLiteral("qir.ini");
         if (caminho != m_estado.caminho || !m_visto.isValid() || m_visto.hasExpired(kRevisaoMs)) {
             const QFileInfo arquivo(caminho);
             const TEstado estado{caminho, arquivo.exists(), arquivo.lastModified(), arquivo.size()};
@@ -56,6 +55,11 @@ private:
     std::map<std::pair<QString, QString>, QString> m_valores;
 };
 
+QString& CaminhoArquivoSistema() {
+    static QString caminho = QStringLiteral("/etc/korva-qir/qir.ini");
+    return caminho;
+}
+
 int Inteiro(const QString& nome, int padrao) {
     bool ok = false;
     const int valor = Valor(nome, QString()).toInt(&ok);
@@ -67,12 +71,28 @@ QString Valor(const QString& nome, const QString& padrao) {
     const QByteArray variavel = "QIR_" + nome.toLatin1();
     if (qEnvironmentVariableIsSet(variavel.constData()))
         return qEnvironmentVariable(variavel.constData());
-    static TValoresLidos lidos;
-    return lidos.Le(nome, padrao);
+    // A marker no one writes tells a missing key from one set to the default.
+    static const QString ausente = QStringLiteral("\x01" "ausente" "\x01");
+    static TValoresLidos doPrograma;
+    const QString valor = doPrograma.Le(PastaExecutavel() + QStringLiteral("qir.ini"), nome, ausente);
+    if (valor != ausente)
+        return valor;
+    static TValoresLidos daMaquina;
+    return daMaquina.Le(ArquivoSistema(), nome, padrao);
+}
+
+QString ArquivoSistema() {
+    return CaminhoArquivoSistema();
+}
+void DefineArquivoSistema(const QString& caminho) {
+    CaminhoArquivoSistema() = caminho;
 }
 
 QString SenhaBanco() {
-    return Valor(QStringLiteral("DB_PASSWORD"), QStringLiteral("qirkorva"));
+    return Valor(QStringLiteral("DB_PASSWORD"), SenhaBancoPadrao());
+}
+QString SenhaBancoPadrao() {
+    return QStringLiteral("qirkorva");
 }
 QString SenhaSYSDBA() {
     return Valor(QStringLiteral("SYSDBA_PASSWORD"), QStringLiteral("masterkey"));
@@ -109,6 +129,9 @@ int SegundosRetornoOcioso() {
 }
 int SegundosTrabalhoParado() {
     return std::max(1, Inteiro(QStringLiteral("STUCK_PRINT_JOB_SECONDS"), 30));
+}
+int SegundosCaixaFalhaInicio() {
+    return std::max(0, Inteiro(QStringLiteral("START_FAILURE_BOX_SECONDS"), 30));
 }
 
 QString ArquivoCAEmail() {

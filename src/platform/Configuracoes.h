@@ -3,14 +3,16 @@
 #include <QString>
 
 // Secrets and site constants. Each is read from the environment variable QIR_<NAME>, else from key
-// <NAME> of section [QIR] in "qir.ini" in the program folder, else the built-in default. The file's
-// values are kept once read; an edit of the file is seen within a second.
+// <NAME> of section [QIR] in "qir.ini" in the program folder, else from the same key of the
+// machine's settings file (/etc/korva-qir/qir.ini, written by qir-admin setup-server), else the
+// built-in default. The files' values are kept once read; an edit of a file is seen within a second.
 // None of them may ever be written to a log or shown.
 namespace Configuracao {
 
 QString Valor(const QString& nome, const QString& padrao);
 
 QString SenhaBanco();          // DB_PASSWORD: the database user's password
+QString SenhaBancoPadrao();    // DB_PASSWORD's built-in default, the demo office's password
 QString SenhaSYSDBA();         // SYSDBA_PASSWORD: the server administrator's password
 QString PapelBanco();          // DB_ROLE: the SQL role the programs attach with; none by default
 QString EnderecoAjuda();       // HELP_URL: base address of the help pages
@@ -33,5 +35,12 @@ QString EnderecoQrCodeSenha();
 // still waiting in the print system after that long is logged.
 int SegundosRetornoOcioso();
 int SegundosTrabalhoParado();
+// Not a secret: START_FAILURE_BOX_SECONDS, how long a box of a failed kiosk start waits for a
+// click before the kiosk ends by itself with a failure status (30 by default; 0: until clicked).
+int SegundosCaixaFalhaInicio();
+
+// The machine's settings file, read after the program folder's; tests point it elsewhere.
+QString ArquivoSistema();
+void DefineArquivoSistema(const QString& caminho);
 
 } // namespace Configuracao

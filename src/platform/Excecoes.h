@@ -59,6 +59,12 @@ public:
     using Exception::Exception;
 };
 
+// A command-line argument with a value the command cannot take (a usage error, not a failure).
+class EUsoIncorreto final : public Exception {
+public:
+    using Exception::Exception;
+};
+
 // Raised by an operation that a class deliberately leaves unimplemented.
 class EAbstractError final : public Exception {
 public:

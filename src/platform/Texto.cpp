@@ -1,5 +1,7 @@
 #include "Texto.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 bool EhBranco(QChar c) {
@@ -51,4 +53,20 @@ QString ChangeFileExt(const QString& nome, const QString& extensao) {
     const qsizetype separador = qMax(nome.lastIndexOf(u'/'), nome.lastIndexOf(u'\\'));
     const qsizetype ponto = nome.lastIndexOf(u'.');
     return (ponto > separador ? nome.left(ponto) : nome) + extensao;
+}
+
+QString UmaLinha(const QString& texto) {
+    static const QRegularExpression quebras(QStringLiteral("[\\r\\n]+"));
+    QString junto;
+    for (const QString& linha : texto.split(quebras, Qt::SkipEmptyParts)) {
+        QString parte = linha.trimmed();
+        if (parte.startsWith(u'-'))
+            parte.remove(0, 1);
+        if (parte.isEmpty())
+            continue;
+        if (!junto.isEmpty())
+            junto += junto.endsWith(u':') ? QStringLiteral(" ") : QStringLiteral("; ");
+        junto += parte;
+    }
+    return junto;
 }

@@ -19,3 +19,8 @@ qsizetype FimDoComentarioSql(QStringView sql, qsizetype inicio);
 // The file name with its extension (from the last "." on) replaced by `extensao`, which carries its
 // own dot (".ZIP"); a name without extension gets `extensao` appended.
 QString ChangeFileExt(const QString& nome, const QString& extensao);
+
+// A text of several lines (an engine's error, a message box's text) as one line for a console or a
+// journal: its lines trimmed, the engine's leading "-" dropped, joined by "; " (by a space after
+// a line that ends in ":").
+QString UmaLinha(const QString& texto);

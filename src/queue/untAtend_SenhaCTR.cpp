@@ -112,6 +112,9 @@ int TAtend_SenhaCTR::GeraSenha(const QString& p_Sigla, const QString& /*p_Descri
     const QString sigla = Trim(p_Sigla);
     std::unique_ptr<TAtend_SenhaCTR> senha = NovoRegistro();
     senha->ID_ATEND_SENHA = -1; // the insert takes a fresh key from the generator
+    // The date too is the server's (its insert trigger fills it in): the terminals list tickets by
+    // the server's day, and this machine's clock or time zone may differ from the server's.
+    senha->DATA_SENHA = 0;
     senha->ID_ATEND_TIPO = p_Codatend;
     senha->SIGLA_SENHA = sigla;
     senha->PREFERENCIAL = p_Preferencial;

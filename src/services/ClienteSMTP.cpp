@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUuid>
 #include <curl/curl.h>
@@ -196,12 +197,20 @@ void AnexaArquivo(curl_mime* mime, const QString& caminho) {
     }
 }
 
+// Latin-1 while the body fits it; a body with other characters ("€", dashes, typographic quotes)
+// goes in UTF-8 instead of losing them.
+QString CharsetDoCorpo(const TMensagemEmail& m) {
+    const bool latin1 = m.Charset.compare(QLatin1String("ISO-8859-1"), Qt::CaseInsensitive) == 0;
+    return latin1 && !CabeNoLatin1(m.Corpo) ? QStringLiteral("UTF-8") : m.Charset;
+}
+
 std::unique_ptr<curl_mime, LiberaMime> Corpo(CURL* curl, const TMensagemEmail& m) {
     std::unique_ptr<curl_mime, LiberaMime> mime(curl_mime_init(curl));
     curl_mimepart* texto = curl_mime_addpart(mime.get());
-    const QByteArray corpo = NoCharset(m.Corpo, m.Charset);
+    const QString charset = CharsetDoCorpo(m);
+    const QByteArray corpo = NoCharset(m.Corpo, charset);
     curl_mime_data(texto, corpo.constData(), static_cast<size_t>(corpo.size()));
-    curl_mime_type(texto, ("text/plain; charset=" + m.Charset.toLatin1()).constData());
+    curl_mime_type(texto, ("text/plain; charset=" + charset.toLatin1()).constData());
     curl_mime_encoder(texto, "quoted-printable");
     for (const QString& anexo : m.Anexos)
         AnexaArquivo(mime.get(), anexo);
@@ -210,9 +219,11 @@ std::unique_ptr<curl_mime, LiberaMime> Corpo(CURL* curl, const TMensagemEmail& m
 
 // What one transfer tells its client: progress texts, the server's last reply.
 struct Conversa {
-    const TClienteSMTP* cliente;
+    const TClienteSMTP* cliente = nullptr;
     QString ultimaResposta;
     std::exception_ptr erroNoStatus;
+    QString ultimaRecusa;      // the last 4xx or 5xx reply: the closing "221" says nothing of why
+    bool ofereceLogin = false; // the server's EHLO listed AUTH
 
     void Informa(const QString& texto) {
         if (texto.isEmpty() || !cliente->OnStatus || erroNoStatus)
@@ -247,7 +258,13 @@ int Depuracao(CURL*, curl_infotype tipo, char* dados, size_t tamanho, void* usua
         if (linha.isEmpty())
             continue;
         if (tipo == CURLINFO_HEADER_IN) {
+            static const QRegularExpression auth(QStringLiteral("^250[- ]AUTH[ =]"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+            if (auth.match(linha).hasMatch())
+                conversa->ofereceLogin = true;
             conversa->ultimaResposta = linha;
+            if (linha.startsWith(u'4') || linha.startsWith(u'5'))
+                conversa->ultimaRecusa = linha;
             conversa->Informa(linha);
         } else if (tipo == CURLINFO_HEADER_OUT) {
             conversa->Informa(ComandoVisivel(linha));
@@ -301,24 +318,27 @@ QUrl Endereco(const TClienteSMTP& c) {
 
 // A password travels only inside TLS: with one, STARTTLS is required; without, it is used when
 // the server offers it.
-long UsoTLS(const TClienteSMTP& c) {
+long UsoTLS(const TClienteSMTP& c, bool comSenha) {
     if (c.UseTLS == ModoTLS::Implicito)
         return CURLUSESSL_ALL;
-    if (c.UseTLS == ModoTLS::Explicito || !c.Password.isEmpty())
+    if (c.UseTLS == ModoTLS::Explicito || comSenha)
         return CURLUSESSL_ALL;
     return CURLUSESSL_TRY;
 }
 
-} // namespace
+// One connection's outcome.
+struct Tentativa {
+    CURLcode codigo = CURLE_OK;
+    QString erro; // libcurl's own detail
+};
 
-void TClienteSMTP::Envia(const TMensagemEmail& m) const {
-    IniciaCurl();
-    const QUrl url = Endereco(*this);
+// One connection that sends the message, with or without the account's login.
+Tentativa Transfere(const TClienteSMTP& cliente, const QUrl& url, const TMensagemEmail& m, bool comSenha,
+                    Conversa& conversa) {
     std::unique_ptr<CURL, LiberaEasy> curl(curl_easy_init());
     if (!curl)
         throw EEnvioEmail(QStringLiteral("Não foi possível iniciar o cliente de e-mail."));
     CURL* c = curl.get();
-    Conversa conversa{this, QString(), nullptr};
     char erro[CURL_ERROR_SIZE] = {};
 
     const QByteArray textoUrl = url.toString(QUrl::FullyEncoded).toUtf8();
@@ -328,7 +348,7 @@ void TClienteSMTP::Envia(const TMensagemEmail& m) const {
     curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kSegundosConexao);
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, kSegundosResposta);
-    curl_easy_setopt(c, CURLOPT_USE_SSL, UsoTLS(*this));
+    curl_easy_setopt(c, CURLOPT_USE_SSL, UsoTLS(cliente, comSenha));
     curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -339,12 +359,12 @@ void TClienteSMTP::Envia(const TMensagemEmail& m) const {
         curl_easy_setopt(c, CURLOPT_CAPATH, "/etc/ssl/certs");
     }
 
-    const QByteArray usuario = Username.toUtf8();
-    const QByteArray senha = Password.toUtf8();
-    if (!Password.isEmpty()) {
+    const QByteArray usuario = cliente.Username.toUtf8();
+    const QByteArray senha = cliente.Password.toUtf8();
+    if (comSenha) {
         curl_easy_setopt(c, CURLOPT_USERNAME, usuario.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, senha.constData());
-        if (AuthType == TipoAutenticacao::SaslLogin)
+        if (cliente.AuthType == TipoAutenticacao::SaslLogin)
             curl_easy_setopt(c, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
     }
 
@@ -364,18 +384,39 @@ void TClienteSMTP::Envia(const TMensagemEmail& m) const {
     curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, Depuracao);
     curl_easy_setopt(c, CURLOPT_DEBUGDATA, &conversa);
 
+    const CURLcode codigo = curl_easy_perform(c);
+    return {codigo, QString::fromUtf8(erro)};
+}
+
+} // namespace
+
+void TClienteSMTP::Envia(const TMensagemEmail& m) const {
+    IniciaCurl();
+    const QUrl url = Endereco(*this);
+    Conversa conversa;
+    conversa.cliente = this;
     const int portaPadrao = UseTLS == ModoTLS::Implicito ? 465 : 25;
     conversa.Informa(QStringLiteral("Conectando a %1:%2...").arg(url.host()).arg(url.port(portaPadrao)));
-    const CURLcode codigo = curl_easy_perform(c);
+    Tentativa tentativa = Transfere(*this, url, m, !Password.isEmpty(), conversa);
+    // A plain office relay offers neither STARTTLS nor AUTH: it takes mail without a login, so the
+    // stored password stays unsent and the message goes. A server that asks for a login in the
+    // clear still gets nothing.
+    if (tentativa.codigo == CURLE_USE_SSL_FAILED && UseTLS == ModoTLS::Nenhum && !Password.isEmpty() &&
+        !conversa.ofereceLogin) {
+        conversa.Informa(QStringLiteral("O servidor não pede login: enviando sem usuário e senha..."));
+        tentativa = Transfere(*this, url, m, false, conversa);
+    }
     if (conversa.erroNoStatus)
         std::rethrow_exception(conversa.erroNoStatus);
-    if (codigo != CURLE_OK) {
-        QString texto =
-            QStringLiteral("Não foi possível enviar o e-mail por %1: %2.").arg(url.host(), Motivo(codigo));
-        if (erro[0] != '\0')
-            texto += QStringLiteral("\n") + QString::fromUtf8(erro);
-        if (!conversa.ultimaResposta.isEmpty() && codigo != CURLE_COULDNT_CONNECT)
-            texto += QStringLiteral("\nÚltima resposta do servidor: ") + conversa.ultimaResposta;
+    if (tentativa.codigo != CURLE_OK) {
+        QString texto = QStringLiteral("Não foi possível enviar o e-mail por %1: %2.")
+                            .arg(url.host(), Motivo(tentativa.codigo));
+        if (!tentativa.erro.isEmpty())
+            texto += QStringLiteral("\n") + tentativa.erro;
+        const QString resposta =
+            conversa.ultimaRecusa.isEmpty() ? conversa.ultimaResposta : conversa.ultimaRecusa;
+        if (!resposta.isEmpty() && tentativa.codigo != CURLE_COULDNT_CONNECT)
+            texto += QStringLiteral("\nÚltima resposta do servidor: ") + resposta;
         throw EEnvioEmail(texto);
     }
     conversa.Informa(QStringLiteral("Mensagem enviada."));

@@ -15,7 +15,7 @@ public:
 };
 
 enum class ModoTLS {
-    Nenhum,    // plain SMTP; STARTTLS only when the server offers it and no password is sent
+    Nenhum,    // STARTTLS when offered; a stored password needs it, unless the server asks for no login
     Implicito, // TLS from the first byte
     Explicito, // STARTTLS after connecting, required
 };
@@ -56,6 +56,7 @@ public:
     std::function<void(const QString& texto)> OnStatus;
 
     // Connects, negotiates TLS and login as configured, sends, disconnects. A password is only
-    // ever sent over TLS. EEnvioEmail on failure.
+    // ever sent over TLS; a plain relay that offers no AUTH gets the mail without a login.
+    // EEnvioEmail on failure.
     void Envia(const TMensagemEmail& mensagem) const;
 };

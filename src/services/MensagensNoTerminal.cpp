@@ -1,19 +1,27 @@
 #include "MensagensNoTerminal.h"
 
+#include "platform/Texto.h"
 #include "platform/gui/CaixaMensagem.h"
 #include "platform/gui/RegistroFormularios.h"
 #include "ufrmMensagem.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <iostream>
 
 namespace {
+
+// "program: text", the text on one line, as console programs say what went wrong.
+void Escreve(const QString& texto) {
+    std::cerr << QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString() << ": "
+              << UmaLinha(texto).toStdString() << std::endl;
+}
 
 class TFrmMensagemNoTerminal final : public TFrmMensagem {
 public:
     using TFrmMensagem::TFrmMensagem;
     int exec() override {
-        std::cerr << "mensagem " << Parametros().numero << ": " << Parametros().texto.toStdString()
-                  << std::endl;
+        Escreve(Parametros().texto);
         Resposta = RespostaMensagem::Ok;
         return Resposta;
     }
@@ -24,9 +32,7 @@ public:
 void DesviaMensagensParaTerminal() {
     RegistroFormularios::Registra(QStringLiteral("TFrmMensagem"),
                                   [](QWidget* dono) { return new TFrmMensagemNoTerminal(dono); });
-    DefineInterceptadorCaixa([](const QString& texto, const QString&, IconeCaixa) {
-        std::cerr << "caixa: " << texto.toStdString() << std::endl;
-    });
+    DefineInterceptadorCaixa([](const QString& texto, const QString&, IconeCaixa) { Escreve(texto); });
     DefineInterceptadorPedeTexto(
         [](const QString&, const QString&, const QString& padrao) { return padrao; });
 }

@@ -39,6 +39,7 @@ QPixmap DesenhoEnvelope() {
 QLabel* NovoRotulo(QWidget* pai, const QString& texto, const QRect& geometria) {
     auto* rotulo = new QLabel(texto, pai);
     rotulo->setGeometry(geometria);
+    rotulo->setTextFormat(Qt::PlainText); // server replies and addresses are never markup
     return rotulo;
 }
 
@@ -60,6 +61,7 @@ QLabel* NovoTextoEstatico(QWidget* pai, const char* nome, const QRect& geometria
     auto* texto = new TTextoEstatico(pai);
     texto->setObjectName(QString::fromLatin1(nome));
     texto->setGeometry(geometria);
+    texto->setTextFormat(Qt::PlainText);
     return texto;
 }
 

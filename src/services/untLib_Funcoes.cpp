@@ -1,15 +1,19 @@
 #include "untLib_Funcoes.h"
 
 #include "platform/ArquivoIni.h"
+#include "platform/Texto.h"
 #include "platform/gui/Aplicacao.h"
 #include "platform/gui/CaixaMensagem.h"
 #include "platform/gui/ControlePaginas.h"
 #include "platform/gui/FilaEntrada.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QPrinterInfo>
+#include <QStringDecoder>
 #include <cstdio>
 
 bool gv_EncerraNaFalhaConexao = false;
@@ -31,6 +35,27 @@ namespace {
 // Set after a failed write has been reported on standard error; cleared by the next good one.
 bool gFalhaLogAvisada = false;
 
+// Log files are UTF-8. A day file that an older version began in Latin-1 (its bytes are not valid
+// UTF-8) goes on in Latin-1 until the day changes, so no file mixes the two. Decided once per file.
+bool ContinuaEmLatin1(const QString& caminho) {
+    static QMutex trava;
+    static QString arquivoVisto;
+    static bool latin1 = false;
+    const QMutexLocker guarda(&trava);
+    QFile existente(caminho);
+    if (existente.size() == 0) {
+        arquivoVisto = caminho;
+        latin1 = false;
+    } else if (caminho != arquivoVisto && existente.open(QIODevice::ReadOnly)) {
+        arquivoVisto = caminho;
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString texto = utf8.decode(existente.readAll()); // decoding happens on conversion
+        Q_UNUSED(texto);
+        latin1 = utf8.hasError();
+    }
+    return latin1;
+}
+
 void EscreveLinhaLog(const QString& texto, bool servidor) {
     const QString pasta = PastaAplicacao() + QStringLiteral("LOG");
     if (!QDir().mkpath(pasta))
@@ -39,8 +64,8 @@ void EscreveLinhaLog(const QString& texto, bool servidor) {
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append))
         throw EInOutError(QStringLiteral("Não foi possível abrir o arquivo de log %1: %2")
                               .arg(arquivo.fileName(), arquivo.errorString()));
-    QByteArray linha =
-        (TimeToStr(Agora()) + QStringLiteral("  ") + texto + QStringLiteral("\r\n")).toLatin1();
+    const QString textoLinha = TimeToStr(Agora()) + QStringLiteral("  ") + texto + QStringLiteral("\r\n");
+    QByteArray linha = ContinuaEmLatin1(arquivo.fileName()) ? textoLinha.toLatin1() : textoLinha.toUtf8();
     if (texto.contains(QStringLiteral("SISTEMA FINALIZADO")))
         linha += "   \r\n";
     // A full disk shows only when the buffer reaches the file.
@@ -88,9 +113,14 @@ void TExcecoes::ManipulaExcecoes(QObject* /*Sender*/, const Exception& E) {
         return;
     MostraCaixaMensagem(aviso + mensagem, QStringLiteral("Erro"), IconeCaixa::Erro);
     GravaLog(QStringLiteral("Connection refused: ") + mensagem, QStringLiteral("S"));
-    // Ending for a failure: a status a service manager can tell from a stop.
-    if (gv_EncerraNaFalhaConexao)
+    // Ending for a failure: a status a service manager can tell from a stop, and the reason in its
+    // journal.
+    if (gv_EncerraNaFalhaConexao) {
+        std::fprintf(stderr, "%s: %s\n",
+                     qUtf8Printable(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
+                     qUtf8Printable(UmaLinha(aviso + mensagem)));
         EncerraProcesso(1);
+    }
     Abort();
 }
 

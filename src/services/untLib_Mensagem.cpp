@@ -1,6 +1,7 @@
 #include "untLib_Mensagem.h"
 
 #include "platform/Excecoes.h"
+#include "platform/gui/CaixaMensagem.h"
 #include "platform/gui/Componentes.h"
 #include "platform/gui/RegistroFormularios.h"
 #include "ufrmMensagem.h"
@@ -16,6 +17,9 @@ int ExibeMensagem(int numero, const QString& texto, int tipo, const QString& tex
     if (dialogo == nullptr)
         throw EInvalidCast(QStringLiteral("Invalid class typecast"));
 
+    // A box without a time of its own closes by itself while the program starts unattended.
+    if (tempoEsperaMs <= 0)
+        tempoEsperaMs = PrazoCaixas();
     dialogo->Configura(
         {numero, texto, tipo, textoConfirmacao, caminhoArquivo, tempoEsperaMs, legendas, botaoPadrao});
     DefineCursorTela(CursorTela::Padrao);

@@ -9,14 +9,30 @@ namespace {
 
 const QStringList kComandos = {QStringLiteral("queue"),  QStringLiteral("call"), QStringLiteral("start"),
                                QStringLiteral("finish"), QStringLiteral("last"), QStringLiteral("recall")};
+const QString kLegivel = QStringLiteral("--legivel");
+
+// "KEY LETTERS-NUMBER[ Preferencial]": the ticket's line without the trailing space of the queue's
+// text.
+QString Identificacao(int chave, const QString& linha) {
+    return QString::number(chave) + u' ' + linha.trimmed();
+}
 
 QString Identificacao(const TSenhaEmMaos& senha) {
-    return QString::number(senha.chave) + u' ' + senha.Linha();
+    return Identificacao(senha.chave, senha.Linha());
+}
+
+// The readable form of `last`: key, ticket and what it waits for.
+QString UltimaLegivel(const QString& texto) {
+    const TSenhaEmMaos senha = TSenhaEmMaos::DoTexto(texto);
+    if (senha.Vazia())
+        return QString();
+    return Identificacao(senha) +
+           (senha.EmAtendimento() ? QStringLiteral(" em atendimento") : QStringLiteral(" chamada"));
 }
 
 int Fila(TTerminalAtendimento& terminal, QTextStream& saida) {
     for (const QString& linha : terminal.Fila())
-        saida << linha << '\n';
+        saida << linha.trimmed() << '\n';
     return CodigoSaida::kOk;
 }
 
@@ -24,7 +40,7 @@ int Chama(TTerminalAtendimento& terminal, QTextStream& saida, QTextStream& erro)
     const TChamada chamada = terminal.ChamaProxima();
     switch (chamada.resultado) {
     case TChamada::Resultado::Chamada:
-        saida << chamada.chave << ' ' << chamada.linha << '\n';
+        saida << Identificacao(chamada.chave, chamada.linha) << '\n';
         return CodigoSaida::kOk;
     case TChamada::Resultado::SenhaEmMaos:
         erro << "A senha " << chamada.linha.trimmed() << " (" << chamada.chave
@@ -62,7 +78,7 @@ int ChamaNovamente(TTerminalAtendimento& terminal, QTextStream& saida, QTextStre
     const TRechamada rechamada = terminal.ChamaNovamente();
     switch (rechamada.resultado) {
     case TRechamada::Resultado::Rechamada:
-        saida << rechamada.chave << ' ' << rechamada.linha << '\n';
+        saida << Identificacao(rechamada.chave, rechamada.linha) << '\n';
         return CodigoSaida::kOk;
     case TRechamada::Resultado::Limite:
         erro << "A senha " << rechamada.linha.trimmed() << " já foi chamada novamente "
@@ -85,8 +101,12 @@ bool EhComandoTerminal(const QString& p_Comando) {
     return kComandos.contains(p_Comando);
 }
 
+bool EhOpcaoLegivel(const QString& p_Argumento) {
+    return p_Argumento == kLegivel;
+}
+
 int ExecutaComandoTerminal(TTerminalAtendimento& p_Terminal, const QString& p_Comando, QTextStream& saida,
-                           QTextStream& erro) {
+                           QTextStream& erro, bool p_Legivel) {
     p_Terminal.AcompanhaDia();
     if (p_Terminal.QtdeTipos() == 0)
         erro << "Aviso: o terminal " << p_Terminal.Id() << " não atende nenhum tipo de senha.\n";
@@ -103,8 +123,9 @@ int ExecutaComandoTerminal(TTerminalAtendimento& p_Terminal, const QString& p_Co
     if (p_Comando == QLatin1String("last")) {
         const QString ultima =
             DMClient->UltimaSenhaChamadaNesteTerminal_QIR(p_Terminal.Id(), p_Terminal.Dia());
-        if (!ultima.isEmpty())
-            saida << ultima << '\n';
+        const QString linha = p_Legivel ? UltimaLegivel(ultima) : ultima;
+        if (!linha.isEmpty())
+            saida << linha << '\n';
         return CodigoSaida::kOk;
     }
     erro << "Comando desconhecido: " << p_Comando << '\n';

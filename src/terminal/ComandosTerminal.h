@@ -17,8 +17,10 @@ constexpr int kLimite = 5;  // the ticket was called again as often as the offic
 
 // True for the command words of the command form.
 bool EhComandoTerminal(const QString& p_Comando);
+// True for "--legivel": `last` prints a readable line instead of the database's text.
+bool EhOpcaoLegivel(const QString& p_Argumento);
 
 // Runs one command of the command form for a terminal already identified in the database and
 // prints its plain lines on `saida` (results) and `erro` (why nothing was done). Returns the exit code.
 int ExecutaComandoTerminal(TTerminalAtendimento& p_Terminal, const QString& p_Comando, QTextStream& saida,
-                           QTextStream& erro);
+                           QTextStream& erro, bool p_Legivel = false);

@@ -209,6 +209,9 @@ void TJanelaAtendimento::CriaAtalhos() {
         {QKeySequence(Qt::Key_F4), &TJanelaAtendimento::Finaliza},
         {QKeySequence(Qt::Key_F5), &TJanelaAtendimento::Atualiza},
         {QKeySequence(Qt::Key_F6), &TJanelaAtendimento::ChamaNovamente},
+        // Closed like any window, also where no window manager gives Alt+F4 its meaning.
+        {QKeySequence(Qt::ALT | Qt::Key_F4), &TJanelaAtendimento::Fecha},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), &TJanelaAtendimento::Fecha},
     };
     for (const auto& [tecla, acao] : atalhos) {
         auto* atalho = new QShortcut(tecla, this);
@@ -269,7 +272,7 @@ void TJanelaAtendimento::Atualiza() {
     PnlAtendimento->setEnabled(!m_semConexao);
     const bool pronto = !m_semConexao && m_terminal.Registrado();
     BtnChamar->setEnabled(pronto && m_emMaos.Vazia());
-    BtnChamarNovamente->setEnabled(pronto && !m_emMaos.Vazia() && !m_emMaos.EmAtendimento());
+    BtnChamarNovamente->setEnabled(pronto && m_podeChamarNovamente);
     BtnIniciar->setEnabled(pronto && !m_emMaos.Vazia() && !m_emMaos.EmAtendimento());
     BtnFinalizar->setEnabled(pronto && !m_emMaos.Vazia());
 }
@@ -292,10 +295,14 @@ void TJanelaAtendimento::MostraTerminal() {
                 .arg(kIntervaloAtualizacaoMs / 1000));
         Paginas->setCurrentWidget(PnlNaoCadastrado);
         m_emMaos = TSenhaEmMaos();
+        m_podeChamarNovamente = false;
         return;
     }
-    const QString nome = m_terminal.Descricao().isEmpty() ? QStringLiteral("Terminal %1").arg(m_terminal.Id())
-                                                          : m_terminal.Descricao();
+    // The name the waiting room sees on the display, so that the attendant knows which counter
+    // the room is sent to.
+    const QString nome = m_terminal.NomePainel().isEmpty()
+                             ? QStringLiteral("Terminal %1").arg(m_terminal.Id())
+                             : m_terminal.NomePainel();
     setWindowTitle(QStringLiteral("KORVA QIR - Terminal de Atendimento - ") + nome);
     LblTerminal->setText(
         QStringLiteral("%1 · modo %2 · %3").arg(nome, m_terminal.Modo(), DateToStr(m_terminal.Dia())));
@@ -308,6 +315,7 @@ void TJanelaAtendimento::MostraTerminal() {
 
 void TJanelaAtendimento::MostraSenhaEmMaos() {
     m_emMaos = m_terminal.SenhaEmMaos();
+    m_podeChamarNovamente = m_terminal.PodeChamarNovamente(m_emMaos);
     LblPreferencial->setVisible(!m_emMaos.Vazia() && m_emMaos.preferencial);
     LblSenha->setStyleSheet(m_emMaos.Vazia() ? QStringLiteral("color: #b0bec5;") : QString());
     if (m_emMaos.Vazia()) {
@@ -374,6 +382,10 @@ void TJanelaAtendimento::MostraChamada(const TChamada& chamada) {
             TomMensagem::Erro);
         return;
     }
+}
+
+void TJanelaAtendimento::Fecha() {
+    close();
 }
 
 void TJanelaAtendimento::ChamaNovamente() {

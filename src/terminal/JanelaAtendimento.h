@@ -15,7 +15,8 @@ class TNotificacoesFila;
 
 // The attendant's window, open all day beside the counter: the ticket in hand, the terminal's
 // queue in calling order with its waiting count, and big buttons to call the next ticket, call it
-// again, start and finish the attendance (F2, F6, F3, F4; F5 reads everything again). The window
+// again, start and finish the attendance (F2, F6, F3, F4; F5 reads everything again; Alt+F4 or Ctrl+Q
+// closes it). The window
 // reads everything again after each action, when the database says the queue changed, and on a
 // timer: every few seconds while nobody tells it of changes, once a minute while the database does.
 // A lost database connection shows in the window and the next reading or action works again once
@@ -35,6 +36,7 @@ public:
     void IniciaAtendimento();
     void Finaliza();
     void ChamaNovamente();
+    void Fecha();
     // Reads again whenever the database says the queue changed; polls slowly meanwhile.
     void OuveAvisos(TNotificacoesFila& avisos);
 
@@ -83,6 +85,7 @@ private:
 
     TTerminalAtendimento& m_terminal;
     TSenhaEmMaos m_emMaos;
+    bool m_podeChamarNovamente = false;
     bool m_semConexao = false;
     bool m_ocupada = false;
 };

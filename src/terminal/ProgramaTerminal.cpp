@@ -39,7 +39,8 @@ int ExecutaComando(const TOpcoesTerminal& opcoes, const TProgramaDados& dados,
         ErroPadrao() << "qir-terminal: " << NaoCadastrado(terminal.MacAddress()) << "\n";
         return CodigoSaida::kErro;
     }
-    const int codigo = ExecutaComandoTerminal(terminal, opcoes.comando, SaidaPadrao(), ErroPadrao());
+    const int codigo =
+        ExecutaComandoTerminal(terminal, opcoes.comando, SaidaPadrao(), ErroPadrao(), opcoes.legivel);
     SaidaPadrao().flush();
     ErroPadrao().flush();
     return codigo;
@@ -81,7 +82,8 @@ QString UsoTerminal() {
         "  call     chama a próxima senha e mostra \"CHAVE SENHA\"\n"
         "  start    inicia o atendimento da senha chamada (status E)\n"
         "  finish   finaliza a senha do terminal (status F)\n"
-        "  last     mostra a última senha do terminal ainda não finalizada (texto do banco)\n"
+        "  last     mostra a última senha do terminal ainda não finalizada (texto do banco);\n"
+        "           com --legivel, \"CHAVE SENHA chamada|em atendimento\"\n"
         "  recall   chama novamente a senha chamada que aguarda o cliente (a fila não muda)\n"
         "Opções:\n"
         "  --local LOCAL  banco de dados: caminho de um arquivo (banco embutido) ou servidor:caminho\n"
@@ -105,6 +107,8 @@ TOpcoesTerminal TOpcoesTerminal::Le(const QStringList& argumentos) {
             (a == QLatin1String("--local") ? opcoes.local : opcoes.mac) = argumentos[++i];
         } else if (EhComandoTerminal(a) && opcoes.comando.isEmpty()) {
             opcoes.comando = a;
+        } else if (EhOpcaoLegivel(a)) {
+            opcoes.legivel = true;
         } else {
             opcoes.erro = QStringLiteral("argumento não reconhecido: %1").arg(a);
             return opcoes;
@@ -117,7 +121,9 @@ int ExecutaTerminal(int argc, char** argv) {
     QStringList argumentos;
     for (int i = 1; i < argc; ++i)
         argumentos << QString::fromLocal8Bit(argv[i]);
-    const TOpcoesTerminal opcoes = TOpcoesTerminal::Le(argumentos);
+    TOpcoesTerminal opcoes = TOpcoesTerminal::Le(argumentos);
+    if (opcoes.erro.isEmpty() && opcoes.legivel && opcoes.comando != QLatin1String("last"))
+        opcoes.erro = QStringLiteral("--legivel só vale para o comando last");
     if (opcoes.ajuda) {
         SaidaPadrao() << UsoTerminal();
         return CodigoSaida::kOk;

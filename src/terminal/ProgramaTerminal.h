@@ -9,7 +9,8 @@ struct TOpcoesTerminal {
     QString mac;     // stands in for this machine's identity; empty: the machine's own
     QString comando; // empty: the window
     bool ajuda = false;
-    QString erro; // why the command line was not understood
+    bool legivel = false; // `last --legivel`
+    QString erro;         // why the command line was not understood
 
     static TOpcoesTerminal Le(const QStringList& argumentos); // without the program name
 };

@@ -43,26 +43,29 @@ TRechamada TRechamada::DoTexto(const QString& texto, const TSenhaEmMaos& senha) 
 
 TTerminalAtendimento::TTerminalAtendimento(QString p_MacAddress)
     : LeDataHoraServidor([] { return DMServer->RetornaData_HoraServidor(); }), m_mac(std::move(p_MacAddress)),
-      m_dia(TInfoConexao::DataHoraServidor) {}
+      m_dia(TInfoConexao::DataHoraServidor), m_diaAnterior(m_dia > 0 ? DateOf(m_dia) - 1 : 0) {}
 
 bool TTerminalAtendimento::Identifica() {
     m_id = DMClient->RetornaIDTerminal(m_mac);
     m_descricao.clear();
+    m_nomePainel.clear();
     m_modo.clear();
     m_qtdeTipos = 0;
     if (m_id <= 0)
         return false;
     const auto linha = DMClient->GetClientDataSet(
         gv_SQLConnection,
-        QStringLiteral(
-            "SELECT M.DESCRICAO, M.ATENDIMENTO, (SELECT COUNT(*) FROM ATEND_TERM_TIPO T WHERE "
-            "T.ID_ATEND_TERM = M.ID_ATEND_TERM) AS TIPOS FROM ATEND_TERMINAL M WHERE M.ID_ATEND_TERM = ") +
+        QStringLiteral("SELECT M.DESCRICAO, M.ATENDIMENTO, (SELECT COUNT(*) FROM ATEND_TERM_TIPO T WHERE "
+                       "T.ID_ATEND_TERM = M.ID_ATEND_TERM) AS TIPOS, (SELECT N.NOME FROM "
+                       "SP_NOME_TERMINAL(M.ID_ATEND_TERM) N) "
+                       "AS NOME FROM ATEND_TERMINAL M WHERE M.ID_ATEND_TERM = ") +
             QString::number(m_id),
         QString(), QString(), false);
     if (!linha->IsEmpty()) {
         m_descricao = linha->FieldByName(QStringLiteral("DESCRICAO")).AsString().trimmed();
         m_modo = linha->FieldByName(QStringLiteral("ATENDIMENTO")).AsString();
         m_qtdeTipos = linha->FieldByName(QStringLiteral("TIPOS")).AsInteger();
+        m_nomePainel = linha->FieldByName(QStringLiteral("NOME")).AsString().trimmed();
     }
     return true;
 }
@@ -75,6 +78,10 @@ bool TTerminalAtendimento::AcompanhaDia() {
                      "Terminal %1: o dia do servidor mudou de %2 para %3; a fila passa a ser a do novo dia")
                      .arg(m_mac, DateToStr(DateOf(m_dia)), DateToStr(DateOf(agora))),
                  QStringLiteral("S"));
+    if (m_dia == 0)
+        m_diaAnterior = DateOf(agora) - 1; // started after midnight with a ticket still in hand
+    else if (mudou)
+        m_diaAnterior = DateOf(m_dia);
     m_dia = agora;
     TInfoConexao::DataHoraServidor = agora;
     return mudou;
@@ -89,7 +96,15 @@ TAtend_SenhaCTR::TListaResumida TTerminalAtendimento::CabecaDaFila(int p_Linhas)
 }
 
 TSenhaEmMaos TTerminalAtendimento::SenhaEmMaos() const {
-    return TSenhaEmMaos::DoTexto(DMClient->UltimaSenhaChamadaNesteTerminal_QIR(m_id, Dia()));
+    TSenhaEmMaos senha = TSenhaEmMaos::DoTexto(DMClient->UltimaSenhaChamadaNesteTerminal_QIR(m_id, Dia()));
+    // A ticket called before midnight is still this terminal's until it is finished; once none
+    // is left on that day, the day is not asked again.
+    if (senha.Vazia() && m_diaAnterior > 0) {
+        senha = TSenhaEmMaos::DoTexto(DMClient->UltimaSenhaChamadaNesteTerminal_QIR(m_id, m_diaAnterior));
+        if (senha.Vazia())
+            m_diaAnterior = 0;
+    }
+    return senha;
 }
 
 TChamada TTerminalAtendimento::ChamaProxima() {
@@ -131,4 +146,18 @@ TRechamada TTerminalAtendimento::ChamaNovamente() {
     if (emMaos.Vazia() || emMaos.EmAtendimento())
         return TRechamada::DoTexto(QString(), emMaos);
     return TRechamada::DoTexto(DMClient->RechamaSenha(emMaos.chave, m_id), emMaos);
+}
+
+bool TTerminalAtendimento::PodeChamarNovamente(const TSenhaEmMaos& senha) const {
+    if (senha.Vazia() || senha.EmAtendimento())
+        return false;
+    // As the recall procedure counts and limits them.
+    const auto linha = DMClient->GetClientDataSet(
+        gv_SQLConnection,
+        QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM ATEND_CHAMADA C WHERE C.ID_ATEND_SENHA = %1 AND C.TIPO = "
+            "'R') AS FEITAS, L.LIMITE FROM SP_LIMITE_RECHAMADAS L")
+            .arg(senha.chave),
+        QString(), QString(), false);
+    return !linha->IsEmpty() && linha->Fields(0).AsInteger() < linha->Fields(1).AsInteger();
 }

@@ -69,12 +69,15 @@ public:
     bool Registrado() const { return m_id > 0; }
     int Id() const { return m_id; }
     const QString& Descricao() const { return m_descricao; }
+    // The counter's name as the call display shows and says it ("Guichê 3").
+    const QString& NomePainel() const { return m_nomePainel; }
     const QString& Modo() const { return m_modo; }
     // How many service types the terminal attends (0: its queue is always empty).
     int QtdeTipos() const { return m_qtdeTipos; }
 
     // Reads the server's date; when the day changed since the last reading, the queries move to
-    // the new day and the log says so. True when the day changed. Connection errors propagate.
+    // the new day and the log says so (a ticket still in hand from the day before stays in hand
+    // until it is finished). True when the day changed. Connection errors propagate.
     bool AcompanhaDia();
     TDateTime Dia() const { return DateOf(m_dia); }
 
@@ -89,6 +92,9 @@ public:
     bool Finaliza();
     // Announces the called ticket in hand again (the queue does not change).
     TRechamada ChamaNovamente();
+    // True while the called ticket `senha` may still be called again (the office's limit of
+    // recalls not reached).
+    bool PodeChamarNovamente(const TSenhaEmMaos& senha) const;
 
     // The database server's date and time (tests stand in for a day change).
     std::function<TDateTime()> LeDataHoraServidor;
@@ -97,7 +103,11 @@ private:
     QString m_mac;
     int m_id = 0;
     QString m_descricao;
+    QString m_nomePainel;
     QString m_modo;
     int m_qtdeTipos = 0;
     TDateTime m_dia = 0;
+    // An earlier day that may still hold this terminal's ticket in hand (0: none): the day left at
+    // midnight, or the day before the first reading. Cleared once nothing is in hand there.
+    mutable TDateTime m_diaAnterior = 0;
 };

@@ -4,6 +4,7 @@
 #include "data/firebird/ErroFirebird.h"
 #include "data/firebird/Transacao.h"
 #include "platform/Configuracoes.h"
+#include "platform/SaidaPadrao.h"
 #include "platform/Texto.h"
 #include "tools/ScriptsBanco.h"
 
@@ -75,6 +76,13 @@ TParametrosConexao TAdminBanco::ParametrosDoLocal(const QString& local) {
     p.usuario = QStringLiteral("KORVA");
     p.senha = Configuracao::SenhaBanco();
     p.charset = QStringLiteral("ISO8859_1");
+    // One warning per run of the tool, on standard error.
+    static QString avisado;
+    if (const QString aviso = p.AvisoSenhaPadrao(); !aviso.isEmpty() && avisado != local) {
+        avisado = local;
+        ErroPadrao() << aviso << "\n";
+        ErroPadrao().flush();
+    }
     return p;
 }
 

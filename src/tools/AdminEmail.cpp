@@ -39,7 +39,7 @@ int IdUsuario(const QString& texto) {
     bool ok = false;
     const int id = texto.toInt(&ok);
     if (!ok || id <= 0)
-        throw Exception(QStringLiteral("USERID deve ser um número inteiro positivo: \"%1\".").arg(texto));
+        throw EUsoIncorreto(QStringLiteral("USERID deve ser um número inteiro positivo: \"%1\".").arg(texto));
     return id;
 }
 
@@ -51,15 +51,15 @@ void ConfereConta(const QString& endereco, const QString& smtp, const QString& p
         return false;
     };
     if (!endereco.contains(u'@') || temEspaco(endereco) || endereco.contains(u'<') || endereco.contains(u'>'))
-        throw Exception(QStringLiteral("Endereço de e-mail inválido: \"%1\".").arg(endereco));
+        throw EUsoIncorreto(QStringLiteral("Endereço de e-mail inválido: \"%1\".").arg(endereco));
     if (smtp.isEmpty() || temEspaco(smtp) || smtp.contains(u'/') || smtp.contains(u'@'))
-        throw Exception(QStringLiteral("Servidor SMTP inválido: \"%1\".").arg(smtp));
+        throw EUsoIncorreto(QStringLiteral("Servidor SMTP inválido: \"%1\".").arg(smtp));
     bool ok = false;
     const int numero = porta.toInt(&ok);
     if (!ok || numero < 1 || numero > 65535)
-        throw Exception(QStringLiteral("Porta inválida: \"%1\" (1 a 65535).").arg(porta));
+        throw EUsoIncorreto(QStringLiteral("Porta inválida: \"%1\" (1 a 65535).").arg(porta));
     if (autSsl != QLatin1String("S") && autSsl != QLatin1String("N"))
-        throw Exception(QStringLiteral("O último argumento deve ser S (autenticação) ou N."));
+        throw EUsoIncorreto(QStringLiteral("O último argumento deve ser S (autenticação) ou N."));
 }
 
 // One line from standard input; on a terminal it is asked for without echo.
@@ -136,12 +136,23 @@ int GravaContaEmail(const QStringList& args) {
     const QString porta = args[5].trimmed();
     const QString autSsl = args[6];
     ConfereConta(endereco, smtp, porta, autSsl);
-    const QString senha = SenhaArmazenada(LeSenha());
+    const QString lida = LeSenha();
 
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(local));
-    const bool existe =
-        !anexo.Consulta(QStringLiteral("SELECT UCIDUSER FROM UC_USUARIOS WHERE UCIDUSER = ?"), {id})
-             .IsEmpty();
+    const TDataSet atual = anexo.Consulta(
+        QStringLiteral("SELECT UCIDUSER, COALESCE(UCEMAIL_SENHA, '') FROM UC_USUARIOS WHERE UCIDUSER = ?"),
+        {id});
+    const bool existe = !atual.IsEmpty();
+    // With authentication an empty line would erase the password and the next send would go out
+    // without a login: the stored one stays, or nothing is written.
+    const bool mantem = lida.isEmpty() && autSsl == QLatin1String("S");
+    const QString guardada = existe ? atual.Fields(1).AsString() : QString();
+    if (mantem && guardada.isEmpty())
+        throw Exception(
+            QStringLiteral("Com autenticação (S) a conta precisa de uma senha: nenhuma foi lida da "
+                           "entrada padrão e o usuário %1 não tem senha gravada.")
+                .arg(id));
+    const QString senha = mantem ? guardada : SenhaArmazenada(lida);
     if (!existe) {
         const QString login = endereco.section(u'@', 0, 0).left(kTamanhoLogin);
         anexo.Executa(
@@ -152,9 +163,11 @@ int GravaContaEmail(const QStringList& args) {
         QStringLiteral("UPDATE UC_USUARIOS SET UCEMAIL = ?, UCEMAIL_SMTP = ?, UCEMAIL_PORTA = ?, "
                        "UCEMAIL_AUT_SSL = ?, UCEMAIL_USUARIO = ?, UCEMAIL_SENHA = ? WHERE UCIDUSER = ?"),
         {endereco, smtp, porta, autSsl, endereco, senha, id});
+    const char* sobreSenha = mantem            ? " (senha gravada antes mantida)"
+                             : senha.isEmpty() ? " (sem senha)"
+                                               : " (senha gravada cifrada)";
     Saida() << "Conta de e-mail do usuário " << id << (existe ? " atualizada: " : " criada: ") << endereco
-            << " via " << smtp << ":" << porta
-            << (senha.isEmpty() ? " (sem senha)" : " (senha gravada cifrada)") << "\n";
+            << " via " << smtp << ":" << porta << sobreSenha << "\n";
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "data/firebird/Transacao.h"
 #include "data/udmDMClient.h"
 #include "environment/ProgramaDados.h"
+#include "platform/Excecoes.h"
 #include "queue/untAtend_SenhaCTR.h"
 #include "services/MensagensNoTerminal.h"
 #include "services/untLib_Funcoes.h"
@@ -31,8 +32,9 @@ QStringList Siglas(const QString& lista) {
     for (const QString& parte : lista.split(u',')) {
         const QString sigla = parte.trimmed();
         if (sigla.isEmpty() || sigla.size() > 2)
-            throw Exception(QStringLiteral("Sigla inválida: '%1' (uma ou duas letras, separadas por vírgula)")
-                                .arg(sigla));
+            throw EUsoIncorreto(
+                QStringLiteral("Sigla inválida: '%1' (uma ou duas letras, separadas por vírgula)")
+                    .arg(sigla));
         if (!siglas.contains(sigla))
             siglas << sigla;
     }
@@ -84,16 +86,16 @@ int RegistraTerminal(const QStringList& p_Argumentos, QTextStream& saida, QTextS
     const QString mac = p_Argumentos.value(1).trimmed();
     const QString modo = p_Argumentos.value(2);
     if (mac.isEmpty() || mac.size() > kTamanhoMac)
-        throw Exception(
+        throw EUsoIncorreto(
             QStringLiteral("MAC inválido: '%1' (de 1 a %2 caracteres)").arg(mac).arg(kTamanhoMac));
     if (!ModosAtendimento().contains(modo))
-        throw Exception(QStringLiteral("Modo de atendimento inválido: '%1' (use %2)")
-                            .arg(modo, ModosAtendimento().join(QStringLiteral(", "))));
+        throw EUsoIncorreto(QStringLiteral("Modo de atendimento inválido: '%1' (use %2)")
+                                .arg(modo, ModosAtendimento().join(QStringLiteral(", "))));
     const QStringList siglas = Siglas(p_Argumentos.value(3));
     const bool comNome = p_Argumentos.size() > 4;
     const QString nome = p_Argumentos.value(4).trimmed();
     if (nome.size() > kTamanhoNome)
-        throw Exception(
+        throw EUsoIncorreto(
             QStringLiteral("Nome longo demais: '%1' (até %2 caracteres)").arg(nome).arg(kTamanhoNome));
 
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(p_Argumentos.value(0)));
@@ -139,13 +141,13 @@ int EmiteSenhas(const QStringList& p_Argumentos, QTextStream& saida, QTextStream
     const QString sigla = p_Argumentos.value(1).trimmed();
     const QString tipoSenha = p_Argumentos.value(2, QStringLiteral("normal"));
     if (tipoSenha != QLatin1String("normal") && tipoSenha != QLatin1String("preferential"))
-        throw Exception(QStringLiteral("Use normal ou preferential, não '%1'").arg(tipoSenha));
+        throw EUsoIncorreto(QStringLiteral("Use normal ou preferential, não '%1'").arg(tipoSenha));
     bool numero = true;
     const int quantidade = p_Argumentos.size() > 3 ? p_Argumentos[3].toInt(&numero) : 1;
     if (!numero || quantidade < 1 || quantidade > kMaximoSenhas)
-        throw Exception(QStringLiteral("Quantidade inválida: '%1' (de 1 a %2)")
-                            .arg(p_Argumentos.value(3))
-                            .arg(kMaximoSenhas));
+        throw EUsoIncorreto(QStringLiteral("Quantidade inválida: '%1' (de 1 a %2)")
+                                .arg(p_Argumentos.value(3))
+                                .arg(kMaximoSenhas));
 
     DesviaMensagensParaTerminal(); // nobody would answer a dialog
     TProgramaDados dados(p_Argumentos.value(0), QStringLiteral("ADMIN QIR"));
@@ -176,7 +178,7 @@ int EmiteSenhas(const QStringList& p_Argumentos, QTextStream& saida, QTextStream
         QStringList campos;
         for (int c = 0; c < senha->FieldCount(); ++c)
             campos << senha->Fields(c).AsString().trimmed();
-        saida << TAtend_SenhaCTR::LinhaExibicao(campos.join(u'#')) << "\n";
+        saida << TAtend_SenhaCTR::LinhaExibicao(campos.join(u'#')).trimmed() << "\n";
     }
     return 0;
 }
@@ -187,9 +189,9 @@ int LimiteRechamadas(const QStringList& p_Argumentos, QTextStream& saida, QTextS
         bool numero = false;
         const int limite = p_Argumentos[1].toInt(&numero);
         if (!numero || limite < 0 || limite > kMaximoRechamadas)
-            throw Exception(QStringLiteral("Limite inválido: '%1' (de 0 a %2; 0: nenhuma)")
-                                .arg(p_Argumentos[1])
-                                .arg(kMaximoRechamadas));
+            throw EUsoIncorreto(QStringLiteral("Limite inválido: '%1' (de 0 a %2; 0: nenhuma)")
+                                    .arg(p_Argumentos[1])
+                                    .arg(kMaximoRechamadas));
         anexo.Executa(
             QStringLiteral("UPDATE OR INSERT INTO CONFIGURACAO (MAQUINA, IDENTIFICADOR, PARAMETRO, "
                            "CONTEUDO) VALUES ('#CONFIG_SISTEMA#', 'PAINEL', 'LIMITE_RECHAMADAS', ?) "
@@ -207,7 +209,7 @@ int ChamadasDoDia(const QStringList& p_Argumentos, QTextStream& saida, QTextStre
     const QString texto = p_Argumentos.value(1);
     const QDate dia = texto.isEmpty() ? QDate() : QDate::fromString(texto, Qt::ISODate);
     if (!texto.isEmpty() && !dia.isValid())
-        throw Exception(QStringLiteral("Data inválida: '%1' (use AAAA-MM-DD)").arg(texto));
+        throw EUsoIncorreto(QStringLiteral("Data inválida: '%1' (use AAAA-MM-DD)").arg(texto));
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(p_Argumentos.value(0)));
     TDataSet chamadas = anexo.Consulta(
         QStringLiteral(

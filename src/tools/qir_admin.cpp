@@ -4,11 +4,13 @@
 #include "platform/DataHora.h"
 #include "platform/Processo.h"
 #include "platform/SaidaPadrao.h"
+#include "platform/Texto.h"
 #include "platform/VersaoArquivo.h"
 #include "platform/report/Relatorio.h"
 #include "printing/SenhaImpressa.h"
 #include "tools/AdminBanco.h"
 #include "tools/AdminEmail.h"
+#include "tools/AdminInstalacao.h"
 #include "tools/AdminTerminais.h"
 
 #include <QApplication>
@@ -18,7 +20,9 @@
 #include <QTextStream>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -47,43 +51,39 @@ QString TextoUso() {
         "  mail-account LOCAL USERID ENDERECO SMTP PORTA S|N  grava a conta de e-mail de um usuário "
         "(senha lida da entrada padrão; S = autenticação)\n"
         "  send-test-mail LOCAL USERID PARA               envia um e-mail de teste pela conta do usuário\n"
+        "Instalação pelo pacote (como root):\n"
+        "  setup-server [--network]                       gera a senha do usuário do banco, aplica-a no "
+        "servidor Firebird\n"
+        "                                                 e imprime a linha DB_PASSWORD=... das máquinas "
+        "clientes;\n"
+        "                                                 --network abre o servidor à rede (senão, só "
+        "localhost)\n"
+        "  setup-kiosk CONTA LOCAL                        prepara a conta do quiosque: pasta ~/korva-qir, "
+        "KORVA_CLIENTE.INI,\n"
+        "                                                 senha (linha DB_PASSWORD=... lida da entrada "
+        "padrão) e a unidade\n"
+        "  setup-display CONTA LOCAL                      o mesmo para o painel de chamadas\n"
+        "  setup-attendant CONTA LOCAL                    o mesmo para o atendente (qir-terminal), sem "
+        "unidade\n"
+        "  prepare-folder PASTA [ORIGEM]                  cria (ou atualiza) uma pasta de programas a "
+        "partir da cópia instalada\n"
         "  --help                                         mostra esta ajuda\n"
         "LOCAL: caminho de um arquivo (banco embutido) ou servidor:caminho (servidor Firebird).\n"
         "MODO: PN preferenciais primeiro, NP normais primeiro, SP só preferenciais, SN só normais, TD todas\n"
         "      pela relação preferencial/normal do escritório; outros modos são recusados.\n"
-        "preview-ticket usa dados de demonstração, ou a empresa e uma senha do banco quando LOCAL é dado.\n");
+        "preview-ticket usa dados de demonstração, ou a empresa e uma senha do banco quando LOCAL é dado.\n"
+        "Saída: 0 feito; 1 erro (banco que não abre, dados recusados); 2 uso incorreto (comando, número de\n"
+        "       argumentos ou valor inválido).\n");
 }
 
-int Uso() {
-    ErroPadrao() << TextoUso();
+// A usage error names the problem in one line, then shows the usage.
+int Uso(const QString& problema) {
+    ErroPadrao() << "qir-admin: " << problema << "\n" << TextoUso();
     return 2;
 }
 
 bool PedeAjuda(const QStringList& args) {
     return args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"));
-}
-
-// The positions of each command's arguments that name a file or a database.
-QList<int> PosicoesDeCaminho(const QString& comando) {
-    static const QHash<QString, QList<int>> posicoes = {
-        {QStringLiteral("init"), {1}},
-        {QStringLiteral("demo"), {1}},
-        {QStringLiteral("register-version"), {1, 4}},
-        {QStringLiteral("preview-ticket"), {1, 2, 3}},
-        {QStringLiteral("mail-account"), {1}},
-        {QStringLiteral("send-test-mail"), {1}},
-        {QStringLiteral("terminal"), {1}},
-        {QStringLiteral("issue-ticket"), {1}},
-    };
-    return posicoes.value(comando);
-}
-
-// An option where a path belongs would otherwise become a file of that name.
-QString OpcaoNoLugarDeCaminho(const QStringList& args) {
-    for (const int i : PosicoesDeCaminho(args.value(0)))
-        if (args.value(i).startsWith(u'-'))
-            return args[i];
-    return QString();
 }
 
 int Init(const QString& local) {
@@ -118,13 +118,77 @@ int RegistraVersao(const QStringList& args) {
     return 0;
 }
 
+int PreparaPasta(const QStringList& args) {
+    const auto r = PreparaPastaPrograma(args[1], args.size() > 2 ? args[2] : PastaPristina());
+    for (const QString& a : r.copiados)
+        SaidaPadrao() << "Copiado: " << a << "\n";
+    for (const QString& a : r.atualizados)
+        SaidaPadrao() << "Atualizado: " << a << "\n";
+    return 0;
+}
+
+// The one settings line of qir-admin setup-server, from standard input; empty when none is given.
+QString LinhaDaEntrada() {
+    const bool terminal = isatty(STDIN_FILENO);
+    if (terminal) {
+        ErroPadrao() << "Cole a linha DB_PASSWORD=... impressa por qir-admin setup-server "
+                        "(vazia: senha de demonstração, só para um banco nesta máquina): ";
+        ErroPadrao().flush();
+    }
+    QFile entrada;
+    if (!entrada.open(stdin, QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(entrada.readLine()).trimmed();
+}
+
+int PreparaContaDoTipo(const QStringList& args, TipoConta tipo) {
+    TPedidoConta pedido;
+    pedido.conta = args[1];
+    pedido.local = args[2];
+    pedido.tipo = tipo;
+    pedido.linhaSenha = LinhaDaEntrada();
+    const TContaPreparada r = PreparaConta(pedido);
+    SaidaPadrao() << "Pasta de programas: " << r.pasta << "\n";
+    if (!r.senha) {
+        if (!TParametrosConexao::LocalNestaMaquina(pedido.local))
+            ErroPadrao() << "Aviso: sem DB_PASSWORD, a conta usa a senha de demonstração num servidor da rede.\n";
+    } else {
+        SaidaPadrao() << "Senha do banco gravada em " << r.pasta << "/qir.ini (só a conta " << pedido.conta
+                      << " a lê).\n";
+    }
+    if (!r.unidade.isEmpty())
+        SaidaPadrao() << "Unidade habilitada: " << r.unidade << " (inicia com a sessão gráfica de " << pedido.conta
+                      << ").\n";
+    return 0;
+}
+
+int PreparaServidorDoEscritorio(const QStringList& args) {
+    TPedidoServidor pedido;
+    for (const QString& a : args.mid(1)) {
+        if (a != QLatin1String("--network"))
+            return Uso(QStringLiteral("opção desconhecida: ") + a);
+        pedido.rede = true;
+    }
+    const TServidorPreparado r = PreparaServidor(pedido);
+    SaidaPadrao() << "Senha nova do usuário KORVA aplicada no servidor e gravada em "
+                  << Configuracao::ArquivoSistema() << ".\n";
+    if (r.escutaMudou)
+        SaidaPadrao() << "Servidor Firebird "
+                      << (pedido.rede ? "aberto à rede do escritório" : "restrito a esta máquina (localhost)")
+                      << ": reinicie-o (systemctl restart firebird3.0).\n";
+    SaidaPadrao() << "Linha para cada máquina cliente (entrada de qir-admin setup-kiosk, setup-display, "
+                     "setup-attendant):\n"
+                  << "DB_PASSWORD=" << r.senha << "\n";
+    return 0;
+}
+
 // The company and a ticket from the database (the given one, else the latest).
 void DadosDoBanco(const QString& local, const QString& idSenha, TEmpresaNaSenha& empresa,
                   TTextosSenha& senha) {
     bool numero = true;
     const int id = idSenha.isEmpty() ? 0 : idSenha.toInt(&numero);
     if (!idSenha.isEmpty() && (!numero || id <= 0))
-        throw Exception(QStringLiteral("ID_SENHA inválido: %1").arg(idSenha));
+        throw EUsoIncorreto(QStringLiteral("ID_SENHA inválido: %1").arg(idSenha));
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(local));
     TDataSet e = anexo.Consulta(
         QStringLiteral("SELECT FANTASIA, CNPJ, CPF, TELEFONE, ENDERECO, NUMEROPREDIO, BAIRRO, CEP "
@@ -169,17 +233,111 @@ int PreviaSenha(const QStringList& args) {
     return 0;
 }
 
+// One command: how many arguments it takes after its name, which of them name a file or a
+// database (so that an option in their place is refused), and which one is the database.
+struct TComando {
+    qsizetype minimo;
+    qsizetype maximo;
+    QList<int> caminhos;
+    int local; // position of LOCAL, 0 when the command opens no database of an office
+    std::function<int(const QStringList&)> executa;
+};
+
+const QHash<QString, TComando>& Comandos() {
+    static const QHash<QString, TComando> comandos = {
+        {QStringLiteral("init"), {1, 1, {1}, 0, [](const QStringList& a) { return Init(a[1]); }}},
+        {QStringLiteral("demo"), {1, 1, {1}, 1, [](const QStringList& a) { return Demo(a[1]); }}},
+        {QStringLiteral("register-version"), {3, 4, {1, 4}, 1, RegistraVersao}},
+        {QStringLiteral("preview-ticket"), {2, 4, {1, 2, 3}, 3, PreviaSenha}},
+        {QStringLiteral("mail-account"), {6, 6, {1}, 1, GravaContaEmail}},
+        {QStringLiteral("send-test-mail"), {3, 3, {1}, 1, EnviaEmailTeste}},
+        {QStringLiteral("terminal"),
+         {4,
+          5,
+          {1},
+          1,
+          [](const QStringList& a) { return RegistraTerminal(a.mid(1), SaidaPadrao(), ErroPadrao()); }}},
+        {QStringLiteral("recall-limit"),
+         {1,
+          2,
+          {1},
+          1,
+          [](const QStringList& a) { return LimiteRechamadas(a.mid(1), SaidaPadrao(), ErroPadrao()); }}},
+        {QStringLiteral("calls"),
+         {1,
+          2,
+          {1},
+          1,
+          [](const QStringList& a) { return ChamadasDoDia(a.mid(1), SaidaPadrao(), ErroPadrao()); }}},
+        {QStringLiteral("issue-ticket"),
+         {2,
+          4,
+          {1},
+          1,
+          [](const QStringList& a) { return EmiteSenhas(a.mid(1), SaidaPadrao(), ErroPadrao()); }}},
+        // The installation's commands open no office database: the server may not be reachable yet.
+        {QStringLiteral("prepare-folder"), {1, 2, {1, 2}, 0, PreparaPasta}},
+        {QStringLiteral("setup-server"), {0, 1, {}, 0, PreparaServidorDoEscritorio}},
+        {QStringLiteral("setup-kiosk"),
+         {2, 2, {2}, 0, [](const QStringList& a) { return PreparaContaDoTipo(a, TipoConta::Quiosque); }}},
+        {QStringLiteral("setup-display"),
+         {2, 2, {2}, 0, [](const QStringList& a) { return PreparaContaDoTipo(a, TipoConta::Painel); }}},
+        {QStringLiteral("setup-attendant"),
+         {2, 2, {2}, 0, [](const QStringList& a) { return PreparaContaDoTipo(a, TipoConta::Atendente); }}},
+    };
+    return comandos;
+}
+
+// An option where a path belongs would otherwise become a file of that name.
+QString OpcaoNoLugarDeCaminho(const QStringList& args, const TComando& comando) {
+    for (const int i : comando.caminhos)
+        if (args.value(i).startsWith(u'-'))
+            return args[i];
+    return QString();
+}
+
 // The database commands run without any window system; the ticket preview draws and the test mail
-// fills the sender's message widgets, on an offscreen screen when there is no display.
+// fills the sender's message widgets, on an offscreen screen when there is no display. Issuing
+// tickets goes through the kiosk's data layer, whose messages are widgets too: always offscreen.
 std::unique_ptr<QCoreApplication> CriaAplicacao(int& argc, char** argv) {
     GarantePastaRuntime();
-    const bool desenha = argc > 1 && (std::strcmp(argv[1], "preview-ticket") == 0 ||
-                                      std::strcmp(argv[1], "send-test-mail") == 0);
-    if (!desenha)
+    const auto comando = [&](const char* nome) { return argc > 1 && std::strcmp(argv[1], nome) == 0; };
+    const bool semTela = comando("issue-ticket");
+    if (!semTela && !comando("preview-ticket") && !comando("send-test-mail"))
         return std::make_unique<QCoreApplication>(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (semTela || qEnvironmentVariableIsEmpty("DISPLAY")))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     return std::make_unique<QApplication>(argc, argv);
+}
+
+// A database that cannot be opened is said in one line before the command starts, so that no
+// command meets it halfway (or in a dialog nobody could answer).
+void ConfereBanco(const QString& local) {
+    try {
+        TAnexo anexo(TAdminBanco::ParametrosDoLocal(local));
+    } catch (const Exception& e) {
+        throw Exception(
+            QStringLiteral("não foi possível abrir o banco de dados %1: %2").arg(local, e.Message()));
+    }
+}
+
+int Executa(const QStringList& args) {
+    if (args.isEmpty())
+        return Uso(QStringLiteral("falta o comando"));
+    const auto comando = Comandos().constFind(args[0]);
+    if (comando == Comandos().cend())
+        return Uso(QStringLiteral("comando desconhecido: ") + args[0]);
+    const qsizetype quantos = args.size() - 1;
+    if (quantos < comando->minimo)
+        return Uso(QStringLiteral("faltam argumentos para %1").arg(args[0]));
+    if (quantos > comando->maximo)
+        return Uso(QStringLiteral("argumentos demais para %1: %2")
+                       .arg(args[0], args.mid(comando->maximo + 1).join(u' ')));
+    if (const QString opcao = OpcaoNoLugarDeCaminho(args, *comando); !opcao.isEmpty())
+        return Uso(QStringLiteral("opção desconhecida: ") + opcao);
+    if (comando->local > 0 && comando->local < args.size())
+        ConfereBanco(args[comando->local]);
+    return comando->executa(args);
 }
 
 } // namespace
@@ -191,36 +349,13 @@ int main(int argc, char** argv) {
         SaidaPadrao() << TextoUso();
         return 0;
     }
-    if (const QString opcao = OpcaoNoLugarDeCaminho(args); !opcao.isEmpty()) {
-        ErroPadrao() << "qir-admin: opção desconhecida: " << opcao << "\n";
-        return Uso();
-    }
-    if (args.size() < 2)
-        return Uso();
     try {
-        if (args[0] == QLatin1String("init") && args.size() == 2)
-            return Init(args[1]);
-        if (args[0] == QLatin1String("demo") && args.size() == 2)
-            return Demo(args[1]);
-        if (args[0] == QLatin1String("preview-ticket") && args.size() >= 3 && args.size() <= 5)
-            return PreviaSenha(args);
-        if (args[0] == QLatin1String("register-version") && (args.size() == 4 || args.size() == 5))
-            return RegistraVersao(args);
-        if (args[0] == QLatin1String("mail-account") && args.size() == 7)
-            return GravaContaEmail(args);
-        if (args[0] == QLatin1String("send-test-mail") && args.size() == 4)
-            return EnviaEmailTeste(args);
-        if (args[0] == QLatin1String("terminal") && (args.size() == 5 || args.size() == 6))
-            return RegistraTerminal(args.mid(1), SaidaPadrao(), ErroPadrao());
-        if (args[0] == QLatin1String("recall-limit") && args.size() <= 3)
-            return LimiteRechamadas(args.mid(1), SaidaPadrao(), ErroPadrao());
-        if (args[0] == QLatin1String("calls") && args.size() <= 3)
-            return ChamadasDoDia(args.mid(1), SaidaPadrao(), ErroPadrao());
-        if (args[0] == QLatin1String("issue-ticket") && args.size() >= 3 && args.size() <= 5)
-            return EmiteSenhas(args.mid(1), SaidaPadrao(), ErroPadrao());
-        return Uso();
+        return Executa(args);
+    } catch (const EUsoIncorreto& e) {
+        ErroPadrao() << "qir-admin: " << UmaLinha(e.Message()) << "\n";
+        return 2;
     } catch (const Exception& e) {
-        ErroPadrao() << "qir-admin: " << e.Message() << "\n";
+        ErroPadrao() << "qir-admin: " << UmaLinha(e.Message()) << "\n";
         return 1;
     }
 }

@@ -155,14 +155,23 @@ TEST_F(SenhasNoServidor, ChamadaStatusEUltimaSenhaDoTerminal) {
     EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_SENHA"), "2");
 }
 
-TEST_F(SenhasNoServidor, ContadorDeAtendimentoSomaOsTiposAtivos) {
+// The run of normal calls is the sum over every type, switched off or not: a type switched off
+// during the day still has waiting tickets, and each normal call of one advances the run that
+// the ratio reads. A preferential call ends the run.
+TEST_F(SenhasNoServidor, ContadorDeAtendimentoSomaTodosOsTipos) {
     banco.Executa("UPDATE ATEND_TIPO SET CONTADOR_ATENDIMENTO = ID_ATEND_TIPO");
-    EXPECT_EQ(DMServer->RetornaContadorAtendimento(), 1 + 2 + 3 + 4 + 5); // type 6 is inactive
+    EXPECT_EQ(DMServer->RetornaContadorAtendimento(), 1 + 2 + 3 + 4 + 5 + 6); // type 6 is inactive
     Senha(401, "CA", 1, 0);
+    Senha(402, "CA", 2, 0);
+    Senha(403, "CA", 3, 1);
     EXPECT_EQ(DMServer->ChamaSenha(401, 1), "401#CA#1#0");
-    EXPECT_EQ(DMClient->RetornaContadorAtendimento(), 16);
-    banco.Executa("UPDATE ATEND_TIPO SET SITUACAO = 'I'");
-    EXPECT_EQ(DMServer->RetornaContadorAtendimento(), 0); // the sum of nothing is NULL
+    EXPECT_EQ(DMClient->RetornaContadorAtendimento(), 22);
+    banco.Executa("UPDATE ATEND_TIPO SET SITUACAO = 'I' WHERE ID_ATEND_TIPO = 1");
+    EXPECT_EQ(DMServer->RetornaContadorAtendimento(), 22); // switching a type off keeps the run
+    EXPECT_EQ(DMServer->ChamaSenha(402, 1), "402#CA#2#0");
+    EXPECT_EQ(DMServer->RetornaContadorAtendimento(), 23);
+    EXPECT_EQ(DMServer->ChamaSenha(403, 1), "403#CA#3#1");
+    EXPECT_EQ(DMServer->RetornaContadorAtendimento(), 0);
 }
 
 // Every call is in the log with the ticket and the counter's name as they were then; a recall

@@ -204,12 +204,16 @@ TEST(ConfiguracaoPainel, SecaoPainelDoIni) {
         const char* voz;
         int velocidade;
         const char* pasta;
+        const char* aviso; // what the log is told, "" for nothing
     } casos[] = {
-        {"", true, "pt-br", 140, ""},
-        {"[PAINEL]\nSOM=N\n", false, "pt-br", 140, ""},
-        {"[PAINEL]\nSOM=n\nVOZ=pt\nVELOCIDADE=170\n", true, "pt", 170, ""}, // switches are exact
-        {"[PAINEL]\nSOM=S\nVELOCIDADE=30\nPASTA_SOM=/tmp/som\n", true, "pt-br", 140, "/tmp/som"},
-        {"[PAINEL]\nVELOCIDADE=rapida\n", true, "pt-br", 140, ""},
+        {"", true, "pt-br", 140, "", ""},
+        {"[PAINEL]\nSOM=N\n", false, "pt-br", 140, "", ""},
+        {"[PAINEL]\nSOM=n\nVOZ=pt\nVELOCIDADE=170\n", true, "pt", 170, "", ""}, // switches are exact
+        {"[PAINEL]\nSOM=S\nVELOCIDADE=30\nPASTA_SOM=/tmp/som\n", true, "pt-br", 140, "/tmp/som",
+         "VELOCIDADE=30 "},
+        {"[PAINEL]\nVELOCIDADE=rapida\n", true, "pt-br", 140, "", "VELOCIDADE=rapida "},
+        {"[PAINEL]\nVELOCIDADE=999\n", true, "pt-br", 140, "", "usa 140"},
+        {"[PAINEL]\nVELOCIDADE=300\n", true, "pt-br", 300, "", ""},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.secao);
@@ -220,6 +224,11 @@ TEST(ConfiguracaoPainel, SecaoPainelDoIni) {
         EXPECT_EQ(configuracao.voz, c.voz);
         EXPECT_EQ(configuracao.palavrasPorMinuto, c.velocidade);
         EXPECT_EQ(configuracao.pastaSom, c.pasta);
+        if (*c.aviso == 0)
+            EXPECT_TRUE(configuracao.avisos.isEmpty()) << configuracao.avisos.join('\n').toStdString();
+        else
+            EXPECT_TRUE(configuracao.avisos.join('\n').contains(c.aviso))
+                << configuracao.avisos.join('\n').toStdString();
     }
     EXPECT_TRUE(TConfiguracaoPainel::Le(pasta.Caminho("nao-existe.ini")).som);
 }

@@ -140,25 +140,48 @@ TEST_P(JanelaPainel, HistoricoCheioCabeNaTela) {
 
 TEST_P(JanelaPainel, BancoInacessivelAvisaNoCantoEMantemATela) {
     janela.Mostra(TelaCheia(false), false);
+    const QString contagem = janela.LblAguardando->text();
     janela.MostraConexao(false, QString::fromUtf8("Sem conexão com o banco de dados"));
     QTest::qWait(20);
     EXPECT_TRUE(janela.LblAviso->isVisible());
     EXPECT_TRUE(janela.LblAviso->text().startsWith(QString::fromUtf8("Sem conexão com o banco de dados")));
     EXPECT_EQ(janela.LblSenha->text(), "CA-128");
     EXPECT_EQ(janela.LblHistoricoSenha[6]->text(), "IN-102");
-    // In the bottom-right corner, below the panels and clear of the waiting count.
+    // Unread, the count is not claimed; the notice says when the screen was read.
+    EXPECT_TRUE(janela.LblAguardando->text().isEmpty()) << janela.LblAguardando->text().toStdString();
+    EXPECT_TRUE(janela.LblAviso->text().contains(QString::fromUtf8("última leitura às")));
+    // In the bottom-right corner, below the panels, on a line of its own above the count's.
     const QRect aviso(janela.LblAviso->mapTo(&janela, QPoint()), janela.LblAviso->size());
     const QRect aguardando(janela.LblAguardando->mapTo(&janela, QPoint()), janela.LblAguardando->size());
     EXPECT_GE(aviso.right(), janela.width() - 40);
     EXPECT_LE(aviso.right(), janela.width());
     EXPECT_LE(aviso.bottom(), janela.height());
     EXPECT_GT(aviso.top(), janela.PnlAtual->mapTo(&janela, QPoint()).y() + janela.PnlAtual->height());
-    EXPECT_GT(aviso.left(), aguardando.left() + janela.LblAguardando->fontMetrics().horizontalAdvance(
-                                                    janela.LblAguardando->text()));
+    EXPECT_FALSE(aviso.intersects(aguardando));
     Cabe(janela.LblAviso);
     Foto(janela, Nome("sem-conexao"));
     janela.MostraConexao(true, QString());
     EXPECT_FALSE(janela.LblAviso->isVisible());
+    EXPECT_EQ(janela.LblAguardando->text(), contagem);
+}
+
+// A display that never read the database claims no waiting count, and its notice leaves room for
+// the count once it comes.
+TEST_P(JanelaPainel, SemLeituraNaoDizQueNinguemAguarda) {
+    TJanelaPainel nova;
+    nova.resize(GetParam());
+    nova.show();
+    nova.MostraConexao(false, QString::fromUtf8("Sem conexão com o banco de dados: o servidor não responde"));
+    QTest::qWait(20);
+    EXPECT_FALSE(nova.LblAguardando->text().contains("aguardando"))
+        << nova.LblAguardando->text().toStdString();
+    TTelaPainel tela;
+    tela.aguardando = 4;
+    nova.Mostra(tela, false);
+    nova.MostraConexao(false, QString::fromUtf8("Sem conexão com o banco de dados: o servidor não responde"));
+    nova.MostraConexao(true, QString());
+    QTest::qWait(20);
+    EXPECT_EQ(nova.LblAguardando->text(), "4 senhas aguardando");
 }
 
 TEST_P(JanelaPainel, AntesDaPrimeiraChamadaERechamada) {

@@ -15,6 +15,7 @@
 #include "support/Programa.h"
 #include "support/ProxyTcp.h"
 #include "support/ServidorTeste.h"
+#include "support/TelaVirtual.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -108,6 +109,34 @@ protected:
     }
     int Aguardando() const {
         return Valor("SELECT COUNT(*) FROM ATEND_SENHA WHERE STATUS = 'A' AND ID_ATEND_TERM IS NULL").toInt();
+    }
+
+    // qir-painel copied into `pasta` with its KORVA_CLIENTE.INI on this test's database and the
+    // [PAINEL] line given, started with `argumentos` and these environment variables.
+    void IniciaPainel(QProcess& painel, const QString& pastaPrograma, const QString& linhaPainel,
+                      const QStringList& argumentos, const QList<QPair<QString, QString>>& variaveis) const {
+        const QString programa = QDir(pastaPrograma).filePath("qir-painel");
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QIR_PAINEL_EXE), programa));
+        QFile ini(QDir(pastaPrograma).filePath("KORVA_CLIENTE.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[GERAL]\nLOG_ATIVO=S\n\n[CLIENTE]\nSERVIDOR=%1\nBANCO=%2\n\n[PAINEL]\n%3\n")
+                      .arg(banco.Local().section(u':', 0, 0), banco.Arquivo(), linhaPainel)
+                      .toUtf8());
+        ini.close();
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert("TMPDIR", pastaPrograma); // its one-per-screen lock, apart from other runs
+        for (const auto& [nome, valor] : variaveis)
+            ambiente.insert(nome, valor);
+        painel.setProcessEnvironment(ambiente);
+        painel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        painel.start(programa, argumentos);
+        ASSERT_TRUE(painel.waitForStarted());
+    }
+    static void Encerra(QProcess& painel) {
+        if (painel.state() != QProcess::NotRunning) {
+            painel.kill();
+            painel.waitForFinished();
+        }
     }
 
     std::unique_ptr<TProgramaDados> dados;
@@ -278,7 +307,7 @@ TEST_F(PainelNoServidor, RechamadaRegistradaSemMexerNaFila) {
               "(SELECT * FROM ATEND_SENHA ORDER BY ID_ATEND_SENHA)");
     EXPECT_EQ(fila, "1A1 2A0");
 
-    EXPECT_EQ(Terminal(kGuiche1, "recall"), "1 CA-1 ");
+    EXPECT_EQ(Terminal(kGuiche1, "recall"), "1 CA-1");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return painel.janela.LblRotulo->text() == QString::fromUtf8("SENHA CHAMADA NOVAMENTE"); },
         1000));
@@ -302,31 +331,11 @@ TEST_F(PainelNoServidor, DoisPaineisVeemAsMesmasChamadas) {
     InsereSenha(2, "PG", 1, 1);
     InsereSenha(3, "CA", 2, 0);
     QTemporaryDir pastaPrograma;
-    const QString programa = QDir(pastaPrograma.path()).filePath("qir-painel");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QIR_PAINEL_EXE), programa));
     const QString som = QDir(pastaPrograma.path()).filePath("som");
-    const QString servidor = banco.Local().section(u':', 0, 0);
-    QFile ini(QDir(pastaPrograma.path()).filePath("KORVA_CLIENTE.INI"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write(
-        QStringLiteral("[GERAL]\nLOG_ATIVO=S\n\n[CLIENTE]\nSERVIDOR=%1\nBANCO=%2\n\n[PAINEL]\nPASTA_SOM=%3\n")
-            .arg(servidor, banco.Arquivo(), som)
-            .toUtf8());
-    ini.close();
     QProcess outro;
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert("QT_QPA_PLATFORM", "offscreen");
-    ambiente.insert("TMPDIR", pastaPrograma.path()); // its one-per-screen lock, apart from other runs
-    outro.setProcessEnvironment(ambiente);
-    outro.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    outro.start(programa, {"--janela", "1280x720"});
-    ASSERT_TRUE(outro.waitForStarted());
-    const auto fim = qScopeGuard([&] {
-        if (outro.state() != QProcess::NotRunning) {
-            outro.kill();
-            outro.waitForFinished();
-        }
-    });
+    ASSERT_NO_FATAL_FAILURE(IniciaPainel(outro, pastaPrograma.path(), "PASTA_SOM=" + som,
+                                         {"--janela", "1280x720"}, {{"QT_QPA_PLATFORM", "offscreen"}}));
+    const auto fim = qScopeGuard([&] { Encerra(outro); });
     const QString log = QDir(pastaPrograma.path()).filePath("LOG");
     const auto outroOuvindo = [&] {
         for (const QString& arquivo : QDir(log).entryList(QDir::Files)) {
@@ -368,6 +377,30 @@ TEST_F(PainelNoServidor, DoisPaineisVeemAsMesmasChamadas) {
     ASSERT_TRUE(outro.waitForFinished(5000));
     EXPECT_EQ(outro.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(outro.exitCode(), 0);
+}
+
+// A waiting room's TV often runs a bare X server, without a window manager to act on a request
+// for full screen: the display takes the whole screen itself.
+TEST_F(PainelNoServidor, TelaCheiaSemGerenciadorDeJanelas) {
+    TelaVirtual tela(QStringLiteral("1920x1080"));
+    ASSERT_FALSE(tela.Display().isEmpty()) << "Xvfb did not start";
+    QTemporaryDir pastaPrograma;
+    QProcess painel;
+    ASSERT_NO_FATAL_FAILURE(IniciaPainel(painel, pastaPrograma.path(), "SOM=N", {},
+                                         {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", tela.Display()}}));
+    const auto fim = qScopeGuard([&] { Encerra(painel); });
+    const auto linhaDaJanela = [&] {
+        for (const QString& linha : tela.Janelas().split(u'\n'))
+            if (linha.contains(QString::fromUtf8("\"KORVA QIR - Painel de Chamadas\"")))
+                return linha;
+        return QString();
+    };
+    // The window as the X server has it: its size and place on the screen.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return linhaDaJanela().contains("1920x1080+0+0"); }, 15000))
+        << tela.Janelas().toStdString();
+    painel.terminate();
+    ASSERT_TRUE(painel.waitForFinished(5000));
+    EXPECT_EQ(painel.exitCode(), 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "services/untLib_Funcoes.h"
 #include "support/CapturaMensagens.h"
 #include "support/Suporte.h"
+#include "support/TextoArquivo.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,7 +124,7 @@ TEST_F(FirebirdTeste, SemArquivoDeConexaoUtilizavelEncerraOProcesso) {
                     QFile log(ArquivoLogDoDia());
                     log.open(QIODevice::ReadOnly);
                     fprintf(stderr, "[%s] %s\nLOG %s\n", qPrintable(titulo), qPrintable(texto),
-                            qPrintable(QString::fromLatin1(log.readAll())));
+                            qPrintable(TextoDoArquivo(log.readAll())));
                 });
                 TFirebird::CriaConexao(&conexao, "", false);
             },

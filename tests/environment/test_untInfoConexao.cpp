@@ -5,6 +5,7 @@
 #include "services/untLib_Funcoes.h"
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"
+#include "support/TextoArquivo.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace {
 
 QString Log() {
     QFile f(ArquivoLogDoDia());
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    return f.open(QIODevice::ReadOnly) ? TextoDoArquivo(f.readAll()) : QString();
 }
 
 TEST(InfoConexao, InstanciaUnicaComValoresIniciais) {

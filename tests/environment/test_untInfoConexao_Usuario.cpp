@@ -4,6 +4,7 @@
 #include "services/untEnviaEmail.h"
 #include "services/untLib_Funcoes.h"
 #include "support/BancoTeste.h"
+#include "support/TextoArquivo.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace {
 
 QString Log() {
     QFile f(ArquivoLogDoDia());
-    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    return f.open(QIODevice::ReadOnly) ? TextoDoArquivo(f.readAll()) : QString();
 }
 
 class UsuarioLogado : public ::testing::Test {

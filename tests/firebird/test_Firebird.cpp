@@ -3,6 +3,7 @@
 #include "data/firebird/PoolAnexos.h"
 #include "data/firebird/Servicos.h"
 #include "data/firebird/Transacao.h"
+#include "platform/Configuracoes.h"
 #include "support/ProxyTcp.h"
 
 #include <QCoreApplication>
@@ -109,6 +110,34 @@ TEST(FirebirdLocal, NestaMaquinaPeloHostDeLoopback) {
     for (const auto& c : casos)
         EXPECT_EQ(TParametrosConexao::LocalNestaMaquina(QString::fromLatin1(c.local)), c.nestaMaquina)
             << c.local;
+}
+
+// The demo office's password is warned about only where it travels to another machine.
+TEST(FirebirdLocal, AvisoDaSenhaDeDemonstracaoSoParaServidorDaRede) {
+    const QString demo = Configuracao::SenhaBancoPadrao();
+    const struct {
+        const char* local;
+        bool demonstracao;
+        bool aviso;
+    } casos[] = {
+        {"srv01:/dados/QIR.FDB", true, true},
+        {"192.0.2.2/3050:/dados/QIR.FDB", true, true},
+        {"srv01:/dados/QIR.FDB", false, false},
+        {"localhost:/dados/QIR.FDB", true, false},
+        {"127.0.0.1:/dados/QIR.FDB", true, false},
+        {"/dados/QIR.FDB", true, false},
+    };
+    for (const auto& c : casos) {
+        TParametrosConexao p;
+        p.local = QString::fromLatin1(c.local);
+        p.senha = c.demonstracao ? demo : QStringLiteral("Xk29dLq0Zt7mPa4s");
+        const QString aviso = p.AvisoSenhaPadrao();
+        EXPECT_EQ(!aviso.isEmpty(), c.aviso) << c.local;
+        EXPECT_FALSE(aviso.contains(demo)) << "the warning must not show the password";
+        if (c.aviso) {
+            EXPECT_TRUE(aviso.contains(p.local.left(p.local.indexOf(u':')))) << aviso.toStdString();
+        }
+    }
 }
 
 TEST_F(FirebirdEmbutido, CadaTipoIdaEVoltaPorParametrosENulosContinuamNulos) {

@@ -4,6 +4,7 @@
 #include "services/untLib_Funcoes.h"
 #include "support/QuiosqueTeste.h"
 #include "support/Suporte.h"
+#include "support/TextoArquivo.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -60,25 +61,41 @@ TEST(Programa, InicioQueFalhaAvisaUmaVezETerminaComFalha) {
 // its settings, the ticket template and the program file.
 class ProgramaReal {
 public:
-    explicit ProgramaReal(bool modeloEstragado) {
+    // What the program folder lacks or gets wrong.
+    enum class Defeito { Nenhum, ModeloEstragado, SemArquivoDeConexao, BancoInexistente };
+
+    explicit ProgramaReal(bool modeloEstragado)
+        : ProgramaReal(modeloEstragado ? Defeito::ModeloEstragado : Defeito::Nenhum) {}
+    explicit ProgramaReal(Defeito defeito, const QList<QPair<QString, QString>>& variaveis = {}) {
         QFile::copy(PastaFontes() + "/templates/SENHA.FR3", banco.pasta.Caminho("SENHA.FR3"));
-        if (modeloEstragado)
+        if (defeito == Defeito::ModeloEstragado)
             QFile(banco.pasta.Caminho("SENHA.FR3")).resize(300);
         const QString programa = banco.pasta.Caminho("senhas-quiosque/senhas");
         QDir().mkpath(QFileInfo(programa).path());
         // Its folder is the program's: settings and log beside it.
         for (const char* arquivo : {"KORVA_CLIENTE.INI", "SENHA.FR3"})
             QFile::copy(banco.pasta.Caminho(arquivo), QFileInfo(programa).path() + "/" + arquivo);
+        m_pasta = QFileInfo(programa).path() + "/";
+        if (defeito == Defeito::SemArquivoDeConexao)
+            QFile::remove(m_pasta + "KORVA_CLIENTE.INI");
+        if (defeito == Defeito::BancoInexistente) {
+            QFile ini(m_pasta + "KORVA_CLIENTE.INI");
+            ini.open(QIODevice::WriteOnly);
+            ini.write(QByteArray("[GERAL]\nLOG_ATIVO=S\n[CLIENTE]\nSERVIDOR=\nBANCO=") +
+                      banco.pasta.Caminho("nao-existe.fdb").toUtf8() + "\n");
+        }
         const QString original = PastaBuild() + "/src/senhas";
         if (::link(original.toLocal8Bit().constData(), programa.toLocal8Bit().constData()) != 0)
             QFile::copy(original, programa);
-        m_pasta = QFileInfo(programa).path() + "/";
         QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
         ambiente.insert("QT_QPA_PLATFORM", "offscreen");
         ambiente.insert("TMPDIR", m_pasta); // its single-instance lock goes here
+        for (const auto& [nome, valor] : variaveis)
+            ambiente.insert(nome, valor);
         processo.setProcessEnvironment(ambiente);
         processo.setWorkingDirectory(m_pasta);
-        processo.setProcessChannelMode(QProcess::ForwardedChannels);
+        if (variaveis.isEmpty())
+            processo.setProcessChannelMode(QProcess::ForwardedChannels);
         processo.start(programa, {});
     }
     ~ProgramaReal() {
@@ -89,7 +106,7 @@ public:
     }
     QString Log() const {
         QFile log(m_pasta + "LOG/" + QFileInfo(ArquivoLogDoDia()).fileName());
-        return log.open(QIODevice::ReadOnly) ? QString::fromLatin1(log.readAll()) : QString();
+        return log.open(QIODevice::ReadOnly) ? TextoDoArquivo(log.readAll()) : QString();
     }
     QStringList Travas() const { return QDir(m_pasta).entryList({"*.lock"}, QDir::Files); }
 
@@ -135,6 +152,57 @@ TEST(Programa, SinalDeParadaEncerraComoEsc) {
             << programa.Log().toStdString();
         EXPECT_TRUE(programa.Travas().isEmpty());
     }
+}
+
+// Under a service manager nobody clicks a box away: a start that fails ends by itself, after the
+// bound of its boxes, with status 1 and the reason on standard error (the journal). The log never
+// says it connected after it could not.
+TEST(Programa, InicioQueFalhaTerminaSozinhoComOMotivo) {
+    const struct {
+        ProgramaReal::Defeito defeito;
+        const char* motivo; // on standard error and in the log
+    } casos[] = {
+        {ProgramaReal::Defeito::SemArquivoDeConexao, "Arquivo de conexão não localizado."},
+        {ProgramaReal::Defeito::BancoInexistente, "Falha na inicialização: "},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.motivo);
+        QElapsedTimer relogio;
+        relogio.start();
+        ProgramaReal programa(c.defeito, {{"QIR_START_FAILURE_BOX_SECONDS", "2"}});
+        ASSERT_TRUE(programa.processo.waitForStarted(10000));
+        ASSERT_TRUE(programa.processo.waitForFinished(60000)) << "still waiting after 60 s";
+        EXPECT_EQ(programa.processo.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(programa.processo.exitCode(), 1);
+        const QString erros = QString::fromUtf8(programa.processo.readAllStandardError());
+        EXPECT_TRUE(erros.contains(QString::fromUtf8(c.motivo))) << erros.toStdString();
+        const QString log = programa.Log();
+        EXPECT_TRUE(log.contains(QString::fromUtf8(c.motivo))) << log.toStdString();
+        EXPECT_FALSE(log.contains("FormCreate Conectado")) << log.toStdString();
+        RecordProperty("ms_ate_o_fim", static_cast<int>(relogio.elapsed()));
+    }
+}
+
+// A second kiosk on the same desktop says so where a service manager shows it, and ends.
+TEST(Programa, SegundaInstanciaAvisaNoErroPadrao) {
+    ProgramaReal primeiro(ProgramaReal::Defeito::Nenhum);
+    ASSERT_TRUE(primeiro.processo.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return primeiro.Log().contains("FormShow"); }, 20000));
+    QProcess segundo;
+    segundo.setProcessEnvironment(primeiro.processo.processEnvironment());
+    segundo.setWorkingDirectory(primeiro.processo.workingDirectory());
+    QProcessEnvironment ambiente = primeiro.processo.processEnvironment();
+    ambiente.insert("QIR_START_FAILURE_BOX_SECONDS", "1");
+    segundo.setProcessEnvironment(ambiente);
+    segundo.start(primeiro.processo.program(), {});
+    ASSERT_TRUE(segundo.waitForFinished(30000));
+    EXPECT_EQ(segundo.exitCode(), 0);
+    EXPECT_TRUE(QString::fromUtf8(segundo.readAllStandardError())
+                    .contains(QString::fromUtf8("Aplicação já está sendo executada.")));
+    EXPECT_TRUE(
+        primeiro.Log().contains(QString::fromUtf8("Início recusado: Aplicação já está sendo executada.")));
+    ::kill(static_cast<pid_t>(primeiro.processo.processId()), SIGTERM);
+    EXPECT_TRUE(primeiro.processo.waitForFinished(10000));
 }
 
 } // namespace

@@ -206,6 +206,12 @@ INSTANTIATE_TEST_SUITE_P(
                      "número inválido \"inf\" em PaperHeight"},
         CasoInvalido{"papel_de_um_quilometro", Fr3(QString(), QString(), "PaperWidth=\"1e6\""), 3,
                      "número fora do intervalo \"1e6\" em PaperWidth"},
+        // A page under a centimetre is refused, naming the attribute, before anything draws it.
+        CasoInvalido{"papel_de_um_milimetro",
+                     Fr3(QString(), QString(), "PaperWidth=\"01\" PaperHeight=\"100\""), 3,
+                     "número fora do intervalo \"01\" em PaperWidth (de 10 a 5000)"},
+        CasoInvalido{"papel_baixo_demais", Fr3(QString(), QString(), "PaperWidth=\"80\" PaperHeight=\"9.9\""),
+                     3, "número fora do intervalo \"9.9\" em PaperHeight"},
         CasoInvalido{"posicao_gigante", Fr3("<TfrxMemoView Name=\"a\" Top=\"-1e300\"/>"), 4,
                      "número fora do intervalo \"-1e300\" em Top"},
         CasoInvalido{"fonte_gigante", Fr3("<TfrxMemoView Name=\"a\" Font.Size=\"50000\"/>"), 4,
@@ -219,6 +225,20 @@ INSTANTIATE_TEST_SUITE_P(
                          .replace("@", "Padr\xE3o"),
                      6, "marca de abertura e de fechamento não correspondem"}),
     [](const auto& caso) { return std::string(caso.param.nome); });
+
+// The smallest page drawn at the coarsest resolutions is at least one pixel each way.
+TEST_F(Relatorio, MenorPaginaViraImagemDeAoMenosUmPixel) {
+    Carrega(Fr3(
+        QString(), QString(),
+        QStringLiteral(
+            R"(PaperWidth="10" PaperHeight="10" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0")")));
+    for (const double dpi : {0.5, 1.0, 4.0}) {
+        const QImage imagem = relatorio.Imagem(dpi);
+        EXPECT_GE(imagem.width(), 1) << dpi;
+        EXPECT_GE(imagem.height(), 1) << dpi;
+    }
+    EXPECT_EQ(relatorio.Imagem(25.4).size(), QSize(10, 10));
+}
 
 TEST_F(Relatorio, ArquivoAusenteDaErroDeEntradaESaida) {
     const QString arquivo = pasta.Caminho(QStringLiteral("SENHA.FR3"));

@@ -1,4 +1,5 @@
 #include "data/firebird/Anexo.h"
+#include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
 #include "data/untFactorySQL.h"
 #include "environment/ProgramaDados.h"
@@ -9,11 +10,15 @@
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"
 #include "support/ProxyTcp.h"
+#include "support/ServidorTeste.h"
+#include "support/TextoArquivo.h"
 #include "tools/AdminBanco.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <atomic>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -47,7 +52,7 @@ TEST_F(SenhaBanco, ModulosDaChamadaSoRegistramNoLogComRastreamento) {
         QFile log(ArquivoLogDoDia());
         if (!log.open(QIODevice::ReadOnly))
             return 0;
-        return static_cast<int>(QString::fromLatin1(log.readAll()).count(QString::fromUtf8("conexão")));
+        return static_cast<int>(TextoDoArquivo(log.readAll()).count(QString::fromUtf8("conexão")));
     };
     const QString antes = TInfoConexao::GeraLog;
     for (const auto& [rastreamento, esperaLinhas] : {std::pair{"N", false}, std::pair{"S", true}}) {
@@ -307,6 +312,50 @@ TEST_F(SenhaPelaRede, RedeParadaNaoPrendeOQuiosqueNemDeixaBuraco) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1200)); // the server is tried again
     EXPECT_GT(TAtend_SenhaCTR::GeraSenha("CA", "CADASTRO", 0, 1, "S", 0, 0), 0);
     EXPECT_EQ(Numeros(), "1,2");
+}
+
+// A kiosk machine on another day than the database server (here through its time zone, the
+// clock itself is never touched): its start logs that the clocks differ, and its tickets carry
+// the server's day, the one the terminals list.
+using SenhaNoServidor = TesteNoServidor;
+
+TEST_F(SenhaNoServidor, DataDaSenhaEhADoServidor) {
+    TProgramaDados dados(banco.Local(), QStringLiteral("SENHAS"));
+    ASSERT_TRUE(dados.Conectado());
+    const QByteArray fusoAntes = qgetenv("TZ");
+    const auto restaura = qScopeGuard([&] {
+        if (fusoAntes.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", fusoAntes);
+        tzset();
+    });
+    const QString diaServidor = Valor("SELECT CURRENT_DATE FROM RDB$DATABASE");
+    bool outroDia = false;
+    for (const char* fuso : {"QIR-14", "QIR+12"}) { // 14 h ahead of UTC, 12 h behind
+        qputenv("TZ", fuso);
+        tzset();
+        if ((outroDia = DateToStr(Hoje()) != diaServidor))
+            break;
+    }
+    if (!outroDia)
+        GTEST_SKIP() << "no time zone puts this machine on another day than the server now";
+
+    TInfoConexao::DataHoraServidor = DMClient->RetornaData_HoraServidor();
+    EXPECT_EQ(DateToStr(TInfoConexao::DataHoraServidor), diaServidor);
+    QFile log(ArquivoLogDoDia());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(TextoDoArquivo(log.readAll()).contains("difere do servidor do banco de dados"));
+
+    const int chave = TAtend_SenhaCTR::GeraSenha("CA", "CADASTRO", 0, 1, "S", 0, 0);
+    ASSERT_GT(chave, 0);
+    EXPECT_EQ(
+        Valor(QStringLiteral("SELECT DATA_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = %1").arg(chave)),
+        diaServidor);
+    EXPECT_TRUE(DMServer
+                    ->RetornaSenhasParaAtendimento(QStringLiteral("02-00-00-00-00-01"),
+                                                   TInfoConexao::DataHoraServidor)
+                    .startsWith(QString::number(chave) + QStringLiteral("#CA#1#0|")));
 }
 
 } // namespace

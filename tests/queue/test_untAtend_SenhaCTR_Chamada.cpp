@@ -175,11 +175,14 @@ TEST_F(ChamadaNoBanco, SoOModoTDAplicaARelacao) {
     Senha(24, "CA", 4, 0);
     Senha(25, "CA", 5, 1);
     banco.Executa("UPDATE ATEND_TIPO SET CONTADOR_ATENDIMENTO = 2 WHERE ID_ATEND_TIPO = 1");
-    banco.Executa("UPDATE ATEND_TIPO SET CONTADOR_ATENDIMENTO = 5 WHERE ID_ATEND_TIPO = 6"); // inactive
     banco.Executa("UPDATE ATEND_PARAMETRO SET RELACAO_PREF_NORMAL = 3");
     const QStringList porChave = {"CA-1 ", "CA-2 ", "CA-3 ", "CA-4 ", "CA-5 Preferencial"};
     EXPECT_EQ(TAtend_SenhaCTR::RetornaListaSenhas(kTerminal1, 0, "TD"),
               QStringList({"CA-1 ", "CA-5 Preferencial", "CA-2 ", "CA-3 ", "CA-4 "}));
+    // The run of an inactive type counts too: 2 + 1 reach the ratio before the first normal ticket.
+    banco.Executa("UPDATE ATEND_TIPO SET CONTADOR_ATENDIMENTO = 1 WHERE ID_ATEND_TIPO = 6");
+    EXPECT_EQ(TAtend_SenhaCTR::RetornaListaSenhas(kTerminal1, 0, "TD"),
+              QStringList({"CA-5 Preferencial", "CA-1 ", "CA-2 ", "CA-3 ", "CA-4 "}));
     EXPECT_EQ(TAtend_SenhaCTR::RetornaListaSenhas(kTerminal1, 0, "PN"),
               porChave); // the caller's mode decides
     EXPECT_EQ(TAtend_SenhaCTR::RetornaListaSenhas(kTerminal1, 0, "td"), porChave);

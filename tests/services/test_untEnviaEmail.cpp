@@ -26,7 +26,7 @@
 
 namespace {
 
-enum class Servidor { Plain, Starttls, Tls };
+enum class Servidor { Plain, Starttls, Tls, Relay };
 
 struct ServidorTeste {
     QString host = qEnvironmentVariable("QIR_SMTP_HOST");
@@ -39,6 +39,7 @@ struct ServidorTeste {
     static QString Porta(Servidor s) {
         const char* variavel = s == Servidor::Plain      ? "QIR_SMTP_PORT_PLAIN"
                                : s == Servidor::Starttls ? "QIR_SMTP_PORT_STARTTLS"
+                               : s == Servidor::Relay    ? "QIR_SMTP_PORT_RELAY"
                                                          : "QIR_SMTP_PORT_TLS";
         return qEnvironmentVariable(variavel);
     }
@@ -100,6 +101,7 @@ struct VistaJanela {
     QString destinatario;
     QString assunto;
     QString status;
+    Qt::TextFormat formatoStatus = Qt::AutoText;
 };
 
 TFrmStatusEnvioEmail* JanelaStatus() {
@@ -113,7 +115,8 @@ VistaJanela Vista() {
     TFrmStatusEnvioEmail* j = JanelaStatus();
     if (j == nullptr)
         return {};
-    return {j->isVisible(), j->StcTxtDestinatario->text(), j->StcTxtAssunto->text(), j->LblStatus->text()};
+    return {j->isVisible(), j->StcTxtDestinatario->text(), j->StcTxtAssunto->text(), j->LblStatus->text(),
+            j->LblStatus->textFormat()};
 }
 
 void GuardaTela(const char* arquivo) {
@@ -317,6 +320,63 @@ TEST_F(EnvioEmail, SenhaNuncaVaiSemTLS) {
         ASSERT_EQ(comTls.size(), 1u);
         EXPECT_TRUE(comTls[0]["tls"].toBool());
         EXPECT_EQ(comTls[0]["mecanismo"], QString::fromLatin1(autSsl) == "S" ? "LOGIN" : "PLAIN");
+    }
+}
+
+// A body keeps every character: Latin-1 while it fits, UTF-8 when it holds "€", dashes or
+// typographic quotes.
+TEST_F(EnvioEmail, CorpoForaDoLatin1VaiEmUtf8) {
+    const struct {
+        const char* corpo;
+        const char* charset;
+    } casos[] = {
+        {"Olá José, ação concluída.", "iso-8859-1"},
+        {"Total: € 12 – “pago” ‘ok’ …", "utf-8"},
+    };
+    Conta(servidor.usuario, servidor.senha, Servidor::Starttls, "N");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.charset);
+        TEnviaEmail::destinatario = Unico("corpo");
+        corpo.setPlainText(QString::fromUtf8(c.corpo));
+        ASSERT_EQ(Envia(), "");
+        const auto m = Recebida(servidor, TEnviaEmail::destinatario);
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ((*m)["corpo"]["charset"], c.charset);
+        EXPECT_EQ((*m)["corpo"]["texto"].toString().trimmed(), QString::fromUtf8(c.corpo));
+    }
+}
+
+// An office relay that offers neither STARTTLS nor AUTH takes the mail without a login, even
+// when the account keeps a password, which never goes out. Its replies show as plain text.
+TEST_F(EnvioEmail, RelaySemLoginRecebeSemCredenciais) {
+    if (ServidorTeste::Porta(Servidor::Relay).isEmpty())
+        GTEST_SKIP() << "QIR_SMTP_PORT_RELAY is not set: scripts/start-smtp.sh starts the relay";
+    for (const char* autSsl : {"N", "S"}) {
+        SCOPED_TRACE(autSsl);
+        const QString conta = Unico("relay", "@empresa.example");
+        const QString senha = Unico("segredo", "");
+        Conta(conta, senha, Servidor::Relay, autSsl);
+        TEnviaEmail::destinatario = Unico("dest");
+        corpo.setPlainText(QStringLiteral("pelo relay"));
+        status.clear();
+        ASSERT_EQ(Envia(), "");
+        const auto m = Recebida(servidor, TEnviaEmail::destinatario);
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ((*m)["servidor"], "relay");
+        EXPECT_FALSE((*m)["tls"].toBool());
+        EXPECT_TRUE((*m)["auth"].isNull());
+        EXPECT_EQ((*m)["mail_from"], conta);
+        for (const QString& texto : status)
+            EXPECT_FALSE(texto.contains(QStringLiteral("AUTH"))) << texto.toStdString();
+
+        // A refusal with markup in it shows its tags as they came.
+        esperas.clear();
+        TEnviaEmail::destinatario = QStringLiteral("recusa-") + Unico("dest");
+        const QString erro = Envia();
+        EXPECT_TRUE(erro.contains(QStringLiteral("550 <b>Caixa</b> recusada"))) << erro.toStdString();
+        EXPECT_FALSE(erro.contains(senha));
+        EXPECT_EQ(vistaNaEspera.status, erro);
+        EXPECT_EQ(vistaNaEspera.formatoStatus, Qt::PlainText);
     }
 }
 

@@ -1,10 +1,12 @@
 #include "platform/gui/Aplicacao.h"
 #include "services/untLib_Funcoes.h"
 #include "support/Suporte.h"
+#include "support/TextoArquivo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -24,7 +26,7 @@ QStringList LinhasDoLog(const PastaProgramaTeste& pasta) {
     QFile f(ArquivoLogDoDia());
     if (!f.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+    return TextoDoArquivo(f.readAll()).split(QStringLiteral("\r\n"));
 }
 
 TEST(GravaLog, SoOInterruptorSEscreve) {
@@ -46,6 +48,35 @@ TEST(GravaLog, SoOInterruptorSEscreve) {
     EXPECT_EQ(linhas[2], "   ");
     EXPECT_EQ(linhas[3].mid(8), "  terceira");
     EXPECT_EQ(linhas[4], "");
+}
+
+// A new day file is UTF-8 with every character intact; a day file an older version began in
+// Latin-1 keeps Latin-1, so no file mixes the two encodings.
+TEST(GravaLog, ArquivoNovoEmUtf8EArquivoJaComecadoMantemACodificacao) {
+    const QString texto = QString::fromUtf8("Atenção – “Guichê 2” € ok");
+    const auto bytesDoLog = [] {
+        QFile f(ArquivoLogDoDia());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        PastaProgramaTeste pasta;
+        GravaLog(texto, "S");
+        GravaLog(QStringLiteral("segunda"), "S");
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString lido = utf8.decode(bytesDoLog());
+        EXPECT_FALSE(utf8.hasError());
+        EXPECT_TRUE(lido.contains(texto)) << lido.toStdString();
+        EXPECT_TRUE(lido.endsWith(QStringLiteral("  segunda\r\n")));
+    }
+    {
+        PastaProgramaTeste pasta;
+        const QByteArray anterior = QString::fromUtf8("09:00:00  Sessão anterior\r\n").toLatin1();
+        pasta.EscreveArquivo("LOG/" + QFileInfo(ArquivoLogDoDia()).fileName(), anterior);
+        GravaLog(QString::fromUtf8("Conexão"), "S");
+        const QByteArray bytes = bytesDoLog();
+        EXPECT_TRUE(bytes.startsWith(anterior));
+        EXPECT_TRUE(QString::fromLatin1(bytes).endsWith(QString::fromUtf8("  Conexão\r\n")));
+    }
 }
 
 // A log that cannot be written never stops the caller: the failure goes to standard error once,

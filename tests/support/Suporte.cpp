@@ -1,12 +1,14 @@
 #include "support/Suporte.h"
 
 #include "platform/gui/Aplicacao.h"
+#include "support/TextoArquivo.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStringDecoder>
 #include <stdexcept>
 
 PastaProgramaTeste::PastaProgramaTeste(const QString& nomePrograma) : m_dirAnterior(QDir::currentPath()) {
@@ -38,11 +40,17 @@ void PastaProgramaTeste::EscreveArquivo(const QString& relativo, const QByteArra
         throw std::runtime_error("cannot write test file");
 }
 
+QString TextoDoArquivo(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString texto = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : texto;
+}
+
 QString PastaProgramaTeste::LeArquivo(const QString& relativo) const {
     QFile arquivo(Caminho(relativo));
     if (!arquivo.open(QIODevice::ReadOnly))
         return QString();
-    return QString::fromLatin1(arquivo.readAll());
+    return TextoDoArquivo(arquivo.readAll());
 }
 
 CapturaCaixas::CapturaCaixas() {

@@ -46,18 +46,19 @@ TEST_F(ComandosTerminal, UmAtendimentoDoComecoAoFim) {
         int senha;
         const char* status;
     } passos[] = {
-        {"queue", 0, {"CA-1 ", "IN-1 Preferencial"}, "", 1, "A:0:--"},
+        {"queue", 0, {"CA-1", "IN-1 Preferencial"}, "", 1, "A:0:--"},
         {"last", 0, {}, "", 1, "A:0:--"},
         {"start", 3, {}, "Nenhuma senha com este terminal", 1, "A:0:--"},
         {"recall", 3, {}, "Nenhuma senha chamada aguardando", 1, "A:0:--"},
-        {"call", 0, {"1 CA-1 "}, "", 1, "A:1:--"},
+        {"call", 0, {"1 CA-1"}, "", 1, "A:1:--"},
         {"call", 1, {}, "ainda está com este terminal", 2, "A:0:--"},
         {"last", 0, {"CA#1##1#A"}, "", 1, "A:1:--"},
-        {"recall", 0, {"1 CA-1 "}, "", 1, "A:1:--"},
-        {"start", 0, {"1 CA-1 "}, "", 1, "E:1:+-"},
+        {"recall", 0, {"1 CA-1"}, "", 1, "A:1:--"},
+        {"start", 0, {"1 CA-1"}, "", 1, "E:1:+-"},
         {"recall", 3, {}, "Nenhuma senha chamada aguardando", 1, "E:1:+-"},
         {"last", 0, {"CA#1##1#E"}, "", 1, "E:1:+-"},
-        {"finish", 0, {"1 CA-1 "}, "", 1, "F:1:++"},
+        {"last --legivel", 0, {"1 CA-1 em atendimento"}, "", 1, "E:1:+-"},
+        {"finish", 0, {"1 CA-1"}, "", 1, "F:1:++"},
         {"finish", 3, {}, "Nenhuma senha com este terminal", 1, "F:1:++"},
         {"call", 0, {"2 IN-1 Preferencial"}, "", 2, "A:1:--"},
         {"finish", 0, {"2 IN-1 Preferencial"}, "", 2, "F:1:-+"},
@@ -66,7 +67,7 @@ TEST_F(ComandosTerminal, UmAtendimentoDoComecoAoFim) {
     };
     for (const auto& p : passos) {
         SCOPED_TRACE(p.comando.toStdString());
-        const SaidaPrograma s = Terminal({p.comando});
+        const SaidaPrograma s = Terminal(p.comando.split(u' '));
         EXPECT_EQ(s.codigo, p.codigo) << s.erros.toStdString();
         EXPECT_EQ(s.Linhas(), p.linhas);
         EXPECT_TRUE(s.erros.contains(QString::fromUtf8(p.erro))) << s.erros.toStdString();
@@ -85,7 +86,8 @@ TEST_F(ComandosTerminal, ErrosClaros) {
         {{"--local", banco.CaminhoBanco(), "--mac", "x' OR '1'='1", "call"}, 1, "não está cadastrada"},
         {{"--local", banco.pasta.Caminho("nao-existe.fdb"), "--mac", kTerminal1, "queue"},
          1,
-         "nao-existe.fdb"},
+         "qir-terminal: Não foi possível criar uma conexão com o Firebird para o banco de dados em: "},
+        {{"--local", banco.CaminhoBanco(), "call", "--legivel"}, 2, "--legivel só vale para o comando last"},
         {{"--local", banco.CaminhoBanco(), "chama"}, 2, "argumento não reconhecido: chama"},
         {{"queue", "--local"}, 2, "falta o valor de --local"},
         {{"--mac", kTerminal1, "queue"}, 1, "KORVA_CLIENTE.INI"}, // no settings beside the program
@@ -96,6 +98,7 @@ TEST_F(ComandosTerminal, ErrosClaros) {
         EXPECT_EQ(s.codigo, c.codigo) << s.erros.toStdString();
         EXPECT_TRUE(s.erros.contains(QString::fromUtf8(c.erro))) << s.erros.toStdString();
         EXPECT_TRUE(s.saida.isEmpty()) << s.saida.toStdString();
+        EXPECT_FALSE(s.erros.contains("mensagem ")) << s.erros.toStdString();
     }
     EXPECT_EQ(Status(1), "A:0:--");
     const SaidaPrograma ajuda = ExecutaPrograma(QStringLiteral(QIR_TERMINAL_EXE), {"--help"});
@@ -111,7 +114,7 @@ TEST_F(ComandosTerminal, LocalDoArquivoDeConfiguracao) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(QIR_TERMINAL_EXE), programa));
     const SaidaPrograma s = ExecutaPrograma(programa, {"--mac", kTerminal1, "call"}, banco.pasta.Pasta());
     EXPECT_EQ(s.codigo, 0) << s.erros.toStdString();
-    EXPECT_EQ(s.Linhas(), QStringList({"1 CA-1 "}));
+    EXPECT_EQ(s.Linhas(), QStringList({"1 CA-1"}));
     EXPECT_TRUE(
         banco.pasta.LeArquivo("LOG/" + QDir(banco.pasta.Caminho("LOG")).entryList(QDir::Files).value(0))
             .contains("Senha chamada: CA-1"));
@@ -126,7 +129,7 @@ TEST_F(ComandosTerminal, ChamarNovamenteAteOLimite) {
     for (int codigo : {0, 0, 5}) {
         const SaidaPrograma s = Terminal({"recall"});
         EXPECT_EQ(s.codigo, codigo) << s.erros.toStdString();
-        EXPECT_EQ(s.Linhas(), codigo == 0 ? QStringList({"1 CA-1 "}) : QStringList());
+        EXPECT_EQ(s.Linhas(), codigo == 0 ? QStringList({"1 CA-1"}) : QStringList());
         if (codigo == 5) {
             EXPECT_TRUE(s.erros.contains(QString::fromUtf8("o limite do escritório é 2")))
                 << s.erros.toStdString();
@@ -137,7 +140,7 @@ TEST_F(ComandosTerminal, ChamarNovamenteAteOLimite) {
         "CRR");
     EXPECT_EQ(Status(1), "A:1:--");
     EXPECT_EQ(Status(2), "A:0:--");
-    EXPECT_EQ(Terminal({"queue"}).Linhas(), QStringList({"CA-2 "}));
+    EXPECT_EQ(Terminal({"queue"}).Linhas(), QStringList({"CA-2"}));
 }
 
 // Another machine holds the calling semaphore: after its six tries the command says so and

@@ -85,7 +85,9 @@ TEST_F(Janela, FilaSenhaEmMaosEAtalhos) {
     EXPECT_EQ(Itens(janela->LstFila), QStringList({"CA-1", "IN-1", "AP-1", "CA-3 Preferencial", "CA-2"}));
     EXPECT_EQ(janela->LblAguardando->text(), "5 senhas aguardando");
     EXPECT_EQ(janela->LblSenha->text(), QString::fromUtf8("—"));
-    EXPECT_TRUE(janela->LblTerminal->text().contains(QString::fromUtf8("GUICHÊ 01 · modo TD")));
+    // The counter's name as the waiting room's display shows it.
+    EXPECT_TRUE(janela->LblTerminal->text().contains(QString::fromUtf8("Guichê 1 · modo TD")))
+        << janela->LblTerminal->text().toStdString();
     EXPECT_TRUE(janela->BtnChamar->isEnabled());
     EXPECT_FALSE(janela->BtnIniciar->isEnabled());
     EXPECT_FALSE(janela->BtnFinalizar->isEnabled());
@@ -197,6 +199,40 @@ TEST_F(Janela, NovoDiaMostraAFilaDoDia) {
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("o dia do servidor mudou"));
 }
 
+// A ticket in attendance at midnight stays in hand on the new day until it is finished, in the
+// open window and in a terminal started after midnight; only then is the next one called.
+TEST_F(Janela, SenhaEmMaosAtravessaAMeiaNoite) {
+    banco.InsereSenha(1, "CA", 1, 0);
+    banco.InsereSenha(2, "CA", 7, 0, "A", "NULL", "DATEADD(1 DAY TO CURRENT_DATE)");
+    auto janela = Abre();
+    QTest::keyClick(janela.get(), Qt::Key_F2);
+    QTest::keyClick(janela.get(), Qt::Key_F3);
+    ASSERT_EQ(Status(1), "E:1");
+    terminal->LeDataHoraServidor = [] { return Hoje() + 1 + 1.0 / (24 * 60); }; // 00:01 the next day
+    janela->Atualiza();
+    EXPECT_EQ(Itens(janela->LstFila), QStringList({"CA-7"}));
+    EXPECT_EQ(janela->LblSenha->text(), "CA-1");
+    EXPECT_FALSE(janela->BtnChamar->isEnabled());
+    EXPECT_TRUE(janela->BtnFinalizar->isEnabled());
+
+    TTerminalAtendimento reiniciado(kTerminal1); // a terminal program started after midnight
+    reiniciado.LeDataHoraServidor = terminal->LeDataHoraServidor;
+    ASSERT_TRUE(reiniciado.Identifica());
+    reiniciado.AcompanhaDia();
+    EXPECT_EQ(reiniciado.SenhaEmMaos().chave, 1);
+    EXPECT_EQ(reiniciado.ChamaProxima().resultado, TChamada::Resultado::SenhaEmMaos);
+
+    QTest::keyClick(janela.get(), Qt::Key_F2);
+    EXPECT_EQ(Status(2), "A:0");
+    QTest::keyClick(janela.get(), Qt::Key_F4);
+    EXPECT_EQ(Status(1), "F:1");
+    EXPECT_TRUE(janela->BtnChamar->isEnabled());
+    QTest::keyClick(janela.get(), Qt::Key_F2);
+    EXPECT_EQ(Status(2), "A:1");
+    EXPECT_EQ(janela->LblSenha->text(), "CA-7");
+    EXPECT_EQ(reiniciado.SenhaEmMaos().chave, 2);
+}
+
 // The limit of recalls says so in the window and logs nothing more.
 TEST_F(Janela, ChamarNovamenteAteOLimite) {
     banco.InsereSenha(1, "CA", 1, 1);
@@ -205,12 +241,32 @@ TEST_F(Janela, ChamarNovamenteAteOLimite) {
     QTest::keyClick(janela.get(), Qt::Key_F2);
     QTest::mouseClick(janela->BtnChamarNovamente, Qt::LeftButton);
     EXPECT_EQ(janela->LblMensagem->text(), "Senha CA-1 Preferencial chamada novamente (1 de 1).");
-    QTest::mouseClick(janela->BtnChamarNovamente, Qt::LeftButton);
+    // At the limit the button is off; its key says why.
+    EXPECT_FALSE(janela->BtnChamarNovamente->isEnabled());
+    QTest::keyClick(janela.get(), Qt::Key_F6);
     EXPECT_EQ(janela->LblMensagem->text(),
               QString::fromUtf8(
                   "A senha CA-1 Preferencial já foi chamada novamente 1 vez(es), o limite do escritório."));
     EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_CHAMADA WHERE TIPO = 'R'"), "1");
     EXPECT_EQ(Status(1), "A:1");
+}
+
+// The header names the counter as the display does; Alt+F4 and Ctrl+Q close the window like any
+// other, also without a window manager to handle them.
+TEST_F(Janela, NomeDoPainelEFechamentoPeloTeclado) {
+    banco.Executa(
+        QString::fromUtf8("UPDATE ATEND_TERMINAL SET NOME_EXIBICAO = 'Guichê 9' WHERE MAC_ADDRESS = '") +
+        kTerminal1 + "'");
+    for (const QKeySequence& tecla :
+         {QKeySequence(Qt::ALT | Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_Q)}) {
+        SCOPED_TRACE(tecla.toString().toStdString());
+        auto janela = Abre();
+        EXPECT_TRUE(janela->LblTerminal->text().startsWith(QString::fromUtf8("Guichê 9 · modo TD")))
+            << janela->LblTerminal->text().toStdString();
+        EXPECT_TRUE(janela->windowTitle().endsWith(QString::fromUtf8("Guichê 9")));
+        QTest::keySequence(janela.get(), tecla);
+        EXPECT_FALSE(janela->isVisible());
+    }
 }
 
 // The database goes away between two readings and comes back: the window says so, calls nothing

@@ -64,6 +64,31 @@ TEST(AdminEmail, ContaGravadaCifradaEVoltaPeloUsuarioLogado) {
     EXPECT_EQ(u.NomeLogin, "joao");
 }
 
+// With authentication an empty password line never erases the stored password, and a new account
+// with authentication needs one: the next send would otherwise go out without a login.
+TEST(AdminEmail, SenhaVaziaComAutenticacao) {
+    BancoTeste banco;
+    const QString local = banco.CaminhoBanco();
+    const QStringList conta = {"mail-account",         local, "42", "ana@empresa.example",
+                               "smtp.empresa.example", "587", "S"};
+    Saida s = Admin(conta, "");
+    EXPECT_EQ(s.codigo, 1) << s.texto.toStdString();
+    EXPECT_TRUE(s.texto.contains("precisa de uma senha")) << s.texto.toStdString();
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM UC_USUARIOS"), "0");
+
+    ASSERT_EQ(Admin(conta, "primeira\n").codigo, 0);
+    const QString guardada = banco.Valor("SELECT UCEMAIL_SENHA FROM UC_USUARIOS WHERE UCIDUSER = 42");
+    ASSERT_FALSE(guardada.isEmpty());
+    s = Admin(conta, "\n");
+    EXPECT_EQ(s.codigo, 0) << s.texto.toStdString();
+    EXPECT_TRUE(s.texto.contains("senha gravada antes mantida")) << s.texto.toStdString();
+    EXPECT_EQ(banco.Valor("SELECT UCEMAIL_SENHA FROM UC_USUARIOS WHERE UCIDUSER = 42"), guardada);
+    // Without authentication no password is needed, and none is kept.
+    s = Admin({"mail-account", local, "42", "ana@empresa.example", "smtp.empresa.example", "25", "N"}, "");
+    EXPECT_EQ(s.codigo, 0) << s.texto.toStdString();
+    EXPECT_EQ(banco.Valor("SELECT COALESCE(UCEMAIL_SENHA, '') FROM UC_USUARIOS WHERE UCIDUSER = 42"), "");
+}
+
 TEST(AdminEmail, ArgumentosRuinsNaoGravam) {
     BancoTeste banco;
     const QString local = banco.CaminhoBanco();
@@ -72,12 +97,12 @@ TEST(AdminEmail, ArgumentosRuinsNaoGravam) {
         int codigo;
         const char* trecho;
     } casos[] = {
-        {{"mail-account", local, "0", "a@b.example", "smtp.b.example", "587", "S"}, 1, "USERID"},
-        {{"mail-account", local, "5", "sem-arroba", "smtp.b.example", "587", "S"}, 1, "Endereço"},
-        {{"mail-account", local, "5", "a@b.example", "smtp b", "587", "S"}, 1, "Servidor SMTP"},
-        {{"mail-account", local, "5", "a@b.example", "smtp.b.example", "70000", "S"}, 1, "Porta"},
+        {{"mail-account", local, "0", "a@b.example", "smtp.b.example", "587", "S"}, 2, "USERID"},
+        {{"mail-account", local, "5", "sem-arroba", "smtp.b.example", "587", "S"}, 2, "Endereço"},
+        {{"mail-account", local, "5", "a@b.example", "smtp b", "587", "S"}, 2, "Servidor SMTP"},
+        {{"mail-account", local, "5", "a@b.example", "smtp.b.example", "70000", "S"}, 2, "Porta"},
         {{"mail-account", local, "5", "a@b.example", "smtp.b.example", "587", "s"},
-         1,
+         2,
          "S (autenticação) ou N"},
         // The password never comes on the command line.
         {{"mail-account", local, "5", "a@b.example", "smtp.b.example", "587", "S", "senha"}, 2, "Uso:"},

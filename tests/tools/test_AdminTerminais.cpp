@@ -63,7 +63,7 @@ TEST_F(AdminTerminais, CadastraEAtualizaUmTerminal) {
         EXPECT_EQ(banco.Valor(nome), QString::fromUtf8(n.gravado));
         EXPECT_TRUE(s.Linhas().value(1).endsWith(QString::fromUtf8(n.mostrado))) << s.saida.toStdString();
     }
-    EXPECT_EQ(Admin("terminal", {mac, "PN", "PG", QString(31, u'x')}).codigo, 1);
+    EXPECT_EQ(Admin("terminal", {mac, "PN", "PG", QString(31, u'x')}).codigo, 2);
 }
 
 TEST_F(AdminTerminais, LimiteDeRechamadas) {
@@ -73,15 +73,16 @@ TEST_F(AdminTerminais, LimiteDeRechamadas) {
         const char* saida;
     } passos[] = {
         {{}, 0, "3"},    {{"5"}, 0, "5"},     {{}, 0, "5"},     {{"0"}, 0, "0"},
-        {{"-1"}, 1, ""}, {{"muitas"}, 1, ""}, {{"100"}, 1, ""}, {{}, 0, "0"},
+        {{"-1"}, 2, ""}, {{"muitas"}, 2, ""}, {{"100"}, 2, ""}, {{}, 0, "0"},
     };
     for (const auto& p : passos) {
         SCOPED_TRACE(p.argumentos.join(u' ').toStdString());
         const SaidaPrograma s = Admin("recall-limit", p.argumentos);
         EXPECT_EQ(s.codigo, p.codigo) << s.erros.toStdString();
         EXPECT_EQ(s.saida.trimmed(), p.saida);
-        if (p.codigo != 0)
+        if (p.codigo != 0) {
             EXPECT_TRUE(s.erros.contains(QString::fromUtf8("Limite inválido"))) << s.erros.toStdString();
+        }
     }
 }
 
@@ -111,7 +112,7 @@ TEST_F(AdminTerminais, ChamadasDoDia) {
     EXPECT_EQ(s.Linhas().size(), 1);
     EXPECT_TRUE(s.saida.contains("CA-9")) << s.saida.toStdString();
     s = Admin("calls", {"31/12/2024"});
-    EXPECT_EQ(s.codigo, 1);
+    EXPECT_EQ(s.codigo, 2);
     EXPECT_TRUE(s.erros.contains(QString::fromUtf8("Data inválida"))) << s.erros.toStdString();
 }
 
@@ -126,21 +127,23 @@ TEST_F(AdminTerminais, LetrasDeDoisTiposLigamOsDois) {
 }
 
 TEST_F(AdminTerminais, RecusaOQueNaoServe) {
+    // A value the command cannot take is a usage error (2); letters no type has, a refusal (1).
     const struct {
         QStringList argumentos;
+        int codigo;
         const char* erro;
     } casos[] = {
-        {{"AA", "XX", "CA"}, "Modo de atendimento inválido: 'XX'"},
-        {{"AA", "td", "CA"}, "Modo de atendimento inválido: 'td'"},
-        {{"AA", "TD", "CA,ZZ"}, "Nenhum tipo de atendimento tem a sigla ZZ"},
-        {{"AA", "TD", "ABC"}, "Sigla inválida: 'ABC'"},
-        {{"AA", "TD", "CA,,IN"}, "Sigla inválida: ''"},
-        {{"  ", "TD", "CA"}, "MAC inválido"},
+        {{"AA", "XX", "CA"}, 2, "Modo de atendimento inválido: 'XX'"},
+        {{"AA", "td", "CA"}, 2, "Modo de atendimento inválido: 'td'"},
+        {{"AA", "TD", "CA,ZZ"}, 1, "Nenhum tipo de atendimento tem a sigla ZZ"},
+        {{"AA", "TD", "ABC"}, 2, "Sigla inválida: 'ABC'"},
+        {{"AA", "TD", "CA,,IN"}, 2, "Sigla inválida: ''"},
+        {{"  ", "TD", "CA"}, 2, "MAC inválido"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.argumentos.join(u' ').toStdString());
         const SaidaPrograma s = Admin("terminal", c.argumentos);
-        EXPECT_EQ(s.codigo, 1);
+        EXPECT_EQ(s.codigo, c.codigo);
         EXPECT_TRUE(s.erros.contains(QString::fromUtf8(c.erro))) << s.erros.toStdString();
     }
     EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_TERMINAL"), "2");
@@ -150,12 +153,12 @@ TEST_F(AdminTerminais, RecusaOQueNaoServe) {
 TEST_F(AdminTerminais, EmiteSenhasComoOQuiosque) {
     SaidaPrograma s = Admin("issue-ticket", {"CA", "normal", "3"});
     ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
-    EXPECT_EQ(s.Linhas(), QStringList({"CA-1 ", "CA-2 ", "CA-3 "}));
+    EXPECT_EQ(s.Linhas(), QStringList({"CA-1", "CA-2", "CA-3"}));
     s = Admin("issue-ticket", {"IN", "preferential"});
     ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
     EXPECT_EQ(s.Linhas(), QStringList({"IN-1 Preferencial"}));
     s = Admin("issue-ticket", {"CA"});
-    EXPECT_EQ(s.Linhas(), QStringList({"CA-4 "}));
+    EXPECT_EQ(s.Linhas(), QStringList({"CA-4"}));
     EXPECT_EQ(
         banco.Valor(
             "SELECT LIST(SIGLA_SENHA || NUMERO_SENHA || ':' || PREFERENCIAL || ID_ATEND_TIPO || STATUS || "
@@ -165,18 +168,19 @@ TEST_F(AdminTerminais, EmiteSenhasComoOQuiosque) {
 
     const struct {
         QStringList argumentos;
+        int codigo;
         const char* erro;
     } erros[] = {
-        {{"ZZ"}, "Nenhum tipo de atendimento ativo tem a sigla ZZ"},
-        {{"SV"}, "Nenhum tipo de atendimento ativo tem a sigla SV"}, // an inactive type
-        {{"CA", "urgente"}, "Use normal ou preferential"},
-        {{"CA", "normal", "0"}, "Quantidade inválida"},
-        {{"CA", "normal", "x"}, "Quantidade inválida"},
+        {{"ZZ"}, 1, "Nenhum tipo de atendimento ativo tem a sigla ZZ"},
+        {{"SV"}, 1, "Nenhum tipo de atendimento ativo tem a sigla SV"}, // an inactive type
+        {{"CA", "urgente"}, 2, "Use normal ou preferential"},
+        {{"CA", "normal", "0"}, 2, "Quantidade inválida"},
+        {{"CA", "normal", "x"}, 2, "Quantidade inválida"},
     };
     for (const auto& e : erros) {
         SCOPED_TRACE(e.argumentos.join(u' ').toStdString());
         s = Admin("issue-ticket", e.argumentos);
-        EXPECT_EQ(s.codigo, 1);
+        EXPECT_EQ(s.codigo, e.codigo);
         EXPECT_TRUE(s.erros.contains(QString::fromUtf8(e.erro))) << s.erros.toStdString();
     }
     EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_SENHA"), "5");

@@ -125,7 +125,6 @@ TEST(QirAdmin, ErrosClaros) {
         {{"demo", pasta.Caminho("nao-existe.fdb")}, 1, "qir-admin:"},
         {{"preview-ticket", pasta.Caminho("nao.fr3"), png}, 1, "qir-admin:"},
         {{"init"}, 2, "Uso:"},
-        {{"apaga", "x"}, 2, "Uso:"},
         // An option where a path belongs is refused, not taken for a file name.
         {{"init", "-v"}, 2, "opção desconhecida: -v"},
         {{"preview-ticket", modelo, "--saida"}, 2, "opção desconhecida: --saida"},
@@ -133,7 +132,17 @@ TEST(QirAdmin, ErrosClaros) {
         {{"terminal", "-b", "00:11:22:33:44:55", "PN", "CA"}, 2, "opção desconhecida: -b"},
         // A ticket asked for by its key is that ticket or an error, never the test ticket.
         {{"preview-ticket", modelo, png, banco.CaminhoBanco(), "999"}, 1, "Senha 999 não encontrada"},
-        {{"preview-ticket", modelo, png, banco.CaminhoBanco(), "abc"}, 1, "ID_SENHA inválido: abc"},
+        {{"preview-ticket", modelo, png, banco.CaminhoBanco(), "abc"}, 2, "ID_SENHA inválido: abc"},
+        // Usage errors name the problem first, then show the usage.
+        {{}, 2, "qir-admin: falta o comando\nUso:"},
+        {{"apaga", "x"}, 2, "qir-admin: comando desconhecido: apaga\nUso:"},
+        {{"issue-ticket", banco.CaminhoBanco()}, 2, "qir-admin: faltam argumentos para issue-ticket\nUso:"},
+        {{"calls", banco.CaminhoBanco(), "2026-01-01", "x"}, 2, "argumentos demais para calls: x"},
+        // Values a command cannot take are usage errors too.
+        {{"issue-ticket", banco.CaminhoBanco(), "CA", "urgent"}, 2, "Use normal ou preferential"},
+        {{"issue-ticket", banco.CaminhoBanco(), "CA", "normal", "abc"}, 2, "Quantidade inválida: 'abc'"},
+        {{"recall-limit", banco.CaminhoBanco(), "abc"}, 2, "Limite inválido: 'abc'"},
+        {{"terminal", banco.CaminhoBanco(), "AA", "XX", "CA"}, 2, "Modo de atendimento inválido"},
     };
     for (const auto& c : casos) {
         const Saida s = Admin(c.argumentos);
@@ -146,6 +155,42 @@ TEST(QirAdmin, ErrosClaros) {
     EXPECT_EQ(QDir(pasta.Pasta()).entryList({"-*"}, QDir::Files), QStringList());
 }
 
+// Every command that opens an office's database says in one line that it cannot (a missing file, a
+// path the server does not have, the settings file given by mistake) and ends with status 1.
+TEST(QirAdmin, BancoQueNaoAbreEmUmaLinha) {
+    PastaProgramaTeste pasta;
+    pasta.EscreveArquivo("KORVA_CLIENTE.INI", "[CLIENTE]\nSERVIDOR=localhost\nBANCO=/x.fdb\n");
+    const QString modelo = PastaFontes() + "/templates/SENHA.FR3";
+    const QString png = pasta.Caminho("x.png");
+    for (const QString& local : {QStringLiteral("localhost:/nao/existe.fdb"), pasta.Caminho("nao-existe.fdb"),
+                                 pasta.Caminho("KORVA_CLIENTE.INI")}) {
+        const QList<QStringList> comandos = {
+            {"init", local},
+            {"demo", local},
+            {"register-version", local, "senhas", "1.0.0.2"},
+            {"preview-ticket", modelo, png, local},
+            {"mail-account", local, "1", "a@korva.example", "localhost", "587", "N"},
+            {"send-test-mail", local, "1", "b@korva.example"},
+            {"terminal", local, "02-00-00-00-00-09", "TD", "CA"},
+            {"recall-limit", local},
+            {"calls", local},
+            {"issue-ticket", local, "CA"},
+        };
+        for (const QStringList& argumentos : comandos) {
+            if (argumentos[0] == "init" && !local.startsWith("localhost:"))
+                continue; // a local path is where init creates the database
+            SCOPED_TRACE(argumentos.join(' ').toStdString());
+            const Saida s = Admin(argumentos);
+            EXPECT_EQ(s.codigo, 1) << s.texto.toStdString();
+            EXPECT_TRUE(s.padrao.isEmpty()) << s.padrao.toStdString();
+            EXPECT_TRUE(s.texto.startsWith("qir-admin: ")) << s.texto.toStdString();
+            EXPECT_EQ(s.texto.count('\n'), 1) << s.texto.toStdString();
+            EXPECT_TRUE(s.texto.contains(local)) << s.texto.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFile::exists(png));
+}
+
 // Help is an answer, not an error: on standard output, exit status 0, nothing created.
 TEST(QirAdmin, AjudaNaSaidaPadrao) {
     PastaProgramaTeste pasta;
@@ -155,6 +200,7 @@ TEST(QirAdmin, AjudaNaSaidaPadrao) {
         EXPECT_EQ(s.codigo, 0) << argumentos.join(' ').toStdString();
         EXPECT_TRUE(s.padrao.startsWith("Uso:")) << s.texto.toStdString();
         EXPECT_TRUE(s.padrao.contains("preview-ticket"));
+        EXPECT_TRUE(s.padrao.contains(QString::fromUtf8("Saída: 0 feito; 1 erro"))) << "the exit codes";
         EXPECT_EQ(s.texto, s.padrao) << "nothing on standard error";
     }
     EXPECT_FALSE(QFile::exists(pasta.Caminho("--help")));

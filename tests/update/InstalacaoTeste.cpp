@@ -3,6 +3,7 @@
 #include "platform/Processo.h"
 #include "services/untLib_Funcoes.h"
 #include "support/Suporte.h"
+#include "support/TextoArquivo.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,19 +13,6 @@
 QByteArray Conteudo(const QString& caminho) {
     QFile arquivo(caminho);
     return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray();
-}
-
-TelaVirtual::TelaVirtual() {
-    m_xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-    if (m_xvfb.waitForStarted() && m_xvfb.waitForReadyRead(15000))
-        m_display = ':' + QString::fromLatin1(m_xvfb.readLine().trimmed());
-}
-
-TelaVirtual::~TelaVirtual() {
-    m_xvfb.terminate();
-    if (!m_xvfb.waitForFinished(5000))
-        m_xvfb.kill();
-    m_xvfb.waitForFinished();
 }
 
 void AtualizacaoPontaAPonta::SetUp() {
@@ -100,7 +88,7 @@ void AtualizacaoPontaAPonta::Inicia(QProcess& processo, const QProcessEnvironmen
 }
 
 QString AtualizacaoPontaAPonta::Log() const {
-    return QString::fromLatin1(Conteudo(pasta + "LOG/" + QFileInfo(ArquivoLogDoDia()).fileName()));
+    return TextoDoArquivo(Conteudo(pasta + "LOG/" + QFileInfo(ArquivoLogDoDia()).fileName()));
 }
 
 QString AtualizacaoPontaAPonta::Saida() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/BancoTeste.h"
+#include "support/TelaVirtual.h"
 #include "update/ZipTeste.h"
 
 #include <QProcess>
@@ -10,18 +11,6 @@
 #include <memory>
 
 QByteArray Conteudo(const QString& caminho);
-
-// A virtual X display of the test's own.
-class TelaVirtual {
-public:
-    TelaVirtual();
-    ~TelaVirtual();
-    QString Display() const { return m_display; }
-
-private:
-    QProcess m_xvfb;
-    QString m_display;
-};
 
 // The built kiosk installed in a program folder of a scratch folder, on a copy of the demo database
 // on the test server, to run under a virtual display as an office runs it. Skipped where the test

@@ -1,5 +1,7 @@
 #include "ParametrosConexao.h"
 
+#include "platform/Configuracoes.h"
+
 #include <QRegularExpression>
 #include <arpa/inet.h>
 
@@ -37,4 +39,13 @@ bool TParametrosConexao::LocalNestaMaquina(const QString& local) {
         return (ntohl(v4.s_addr) >> 24) == 127;
     in6_addr v6{};
     return inet_pton(AF_INET6, texto.constData(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
+
+QString TParametrosConexao::AvisoSenhaPadrao() const {
+    if (LocalNestaMaquina(local) || senha != Configuracao::SenhaBancoPadrao())
+        return QString();
+    return QStringLiteral("AVISO: conectando ao servidor %1 com a senha de demonstração do banco; "
+                          "gere uma senha para o escritório com qir-admin setup-server e grave-a em "
+                          "DB_PASSWORD (qir-admin setup-kiosk)")
+        .arg(local.left(local.indexOf(u':')));
 }

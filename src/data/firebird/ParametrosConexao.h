@@ -23,4 +23,8 @@ struct TParametrosConexao {
     // True when the database runs on this machine: an embedded location, or a server named by a
     // loopback host ("localhost", 127.x.x.x, ::1). Names are not resolved.
     static bool LocalNestaMaquina(const QString& local);
+
+    // The warning a program gives at every start when it attaches to a server beyond this machine
+    // with the demo office's password (the DB_PASSWORD setting left at its default); else empty.
+    QString AvisoSenhaPadrao() const;
 };

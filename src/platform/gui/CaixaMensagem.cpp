@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QTimer>
 
 namespace {
+int gPrazoCaixasMs = 0;
+
 InterceptadorCaixa& Interceptador() {
     static InterceptadorCaixa i;
     return i;
@@ -37,7 +40,17 @@ void MostraCaixaMensagem(const QString& texto, const QString& titulo, IconeCaixa
         return;
     }
     QMessageBox caixa(IconeQt(icone), titulo, texto, QMessageBox::Ok);
+    if (gPrazoCaixasMs > 0)
+        QTimer::singleShot(gPrazoCaixasMs, &caixa, [&caixa] { caixa.done(QMessageBox::Ok); });
     caixa.exec();
+}
+
+void DefinePrazoCaixas(int ms) {
+    gPrazoCaixasMs = std::max(0, ms);
+}
+
+int PrazoCaixas() {
+    return gPrazoCaixasMs;
 }
 
 QString PedeTexto(const QString& titulo, const QString& rotulo, const QString& padrao) {

@@ -9,6 +9,12 @@ enum class IconeCaixa { Nenhum, Informacao, Aviso, Erro, Pergunta };
 
 void MostraCaixaMensagem(const QString& texto, const QString& titulo, IconeCaixa icone);
 
+// While a program starts unattended (a kiosk under a service manager), a box that waits for a
+// click would keep it from ending: with a bound set, every box without a time of its own closes by
+// itself after that many milliseconds. 0 (the default) waits for the click.
+void DefinePrazoCaixas(int ms);
+int PrazoCaixas();
+
 // Returns the answer, or the pre-filled text when the box is cancelled.
 QString PedeTexto(const QString& titulo, const QString& rotulo, const QString& padrao);
 

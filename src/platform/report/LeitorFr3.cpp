@@ -38,6 +38,8 @@ const QSet<QString> kSemImpressao = {
 
 // The largest paper the engine lays out, in millimetres.
 constexpr double kMaiorPapel = 5000;
+// Narrower than any receipt or label stock: a smaller page is a typing slip in the template.
+constexpr double kMenorPapel = 10;
 
 bool EhBanda(const QString& classe) {
     return kBandas.contains(classe) ||
@@ -211,10 +213,8 @@ void Leitor::LePagina() {
     pagina->Name = a.Texto(QStringLiteral("Name"));
     pagina->Visible = a.Logico(QStringLiteral("Visible"), true);
     pagina->PapelMm =
-        QSizeF(a.Numero(QStringLiteral("PaperWidth"), pagina->PapelMm.width(), 0, kMaiorPapel),
-               a.Numero(QStringLiteral("PaperHeight"), pagina->PapelMm.height(), 0, kMaiorPapel));
-    if (pagina->PapelMm.width() <= 0 || pagina->PapelMm.height() <= 0)
-        a.Falha(QStringLiteral("tamanho de papel inválido"));
+        QSizeF(a.Numero(QStringLiteral("PaperWidth"), pagina->PapelMm.width(), kMenorPapel, kMaiorPapel),
+               a.Numero(QStringLiteral("PaperHeight"), pagina->PapelMm.height(), kMenorPapel, kMaiorPapel));
     const QMarginsF& m = pagina->MargensMm;
     pagina->MargensMm = QMarginsF(a.Numero(QStringLiteral("LeftMargin"), m.left(), 0, kMaiorPapel),
                                   a.Numero(QStringLiteral("TopMargin"), m.top(), 0, kMaiorPapel),

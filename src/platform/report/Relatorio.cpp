@@ -367,8 +367,9 @@ void TfrxReport::Renderiza(QPainter& pintor, const QRectF& paginaEmPixelsDoDispo
 QImage TfrxReport::Imagem(double dpi, int pagina) {
     PreparaSeVazio();
     const QSizeF papel = PapelMm(pagina);
-    const QSize tamanho(int(std::lround(papel.width() / 25.4 * dpi)),
-                        int(std::lround(papel.height() / 25.4 * dpi)));
+    // A page narrower than a pixel at a coarse resolution still draws as one pixel.
+    const QSize tamanho(int(std::max(1L, std::lround(papel.width() / 25.4 * dpi))),
+                        int(std::max(1L, std::lround(papel.height() / 25.4 * dpi))));
     QImage imagem(tamanho, QImage::Format_RGB32);
     if (imagem.isNull())
         throw EInOutError(QStringLiteral("A página de %1 x %2 mm é grande demais para uma imagem de %3 dpi")
