@@ -4,7 +4,14 @@
 //                         of the day beside QIR_BENCH_HISTORICO (default 200 000) tickets of past
 //                         days; counters mediana_ms and p90_ms per call (the called ticket is put
 //                         back between calls, outside the timing, so the queue keeps its size)
+//   ChamaProximaSenhaFilaInteira/N  the same call as the operation texts word it: the whole queue
+//                         read and ordered (the code before the head of the queue; same ticket)
+//   PisoDaChamada         the floor of one call with 1 000 waiting: take the semaphore, the
+//                         calling procedure on a known ticket, release, on the open attachment
 //   RetornaListaSenhas/N  the display lines of that queue, nothing called
+//   RetornaCabecaListaSenhas/N  what the attendant window reads: the first 60 lines and the count
+// The closing summary: ChamaProximaSenha's median at 100 000 over 1 000 (goal <= 1.5) and over the
+// floor (goal <= 3).
 //   TerminaisEQuiosques   4 terminals calling while 2 kiosks issue 2 x 300 tickets, each a process
 //                         (qir_teste_processo): tickets/s, calls/s, double calls and lost tickets
 //   TerminaisFilaCheia    4 terminals emptying a queue of 1 000 tickets: calls/s
@@ -21,6 +28,7 @@
 #include "data/firebird/Anexo.h"
 #include "data/firebird/PoolAnexos.h"
 #include "data/firebird/Transacao.h"
+#include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
 #include "environment/ProgramaDados.h"
 #include "environment/untInfoConexao.h"
@@ -37,10 +45,13 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -107,7 +118,8 @@ private:
                 .arg(historico)
                 .arg(espera));
         // Index statistics as a database in use has them.
-        for (const char* indice : {"PK_ATEND_SENHA", "IDX_ATEND_SENHA_FILA", "IDX_ATEND_SENHA_TERM"})
+        for (const char* indice : {"PK_ATEND_SENHA", "IDX_ATEND_SENHA_FILA", "IDX_ATEND_SENHA_TERM",
+                                   "IDX_ATEND_SENHA_FILA_TIPO", "IDX_ATEND_SENHA_INCOMUM"})
             Anexo().Executa(QStringLiteral("SET STATISTICS INDEX %1").arg(QString::fromLatin1(indice)));
     }
 
@@ -120,14 +132,24 @@ int Historico() {
     return valor.isEmpty() ? 200000 : valor.toInt();
 }
 
-void Tempos(benchmark::State& state, const std::vector<double>& ms) {
-    state.counters["mediana_ms"] = Percentil(ms, 0.5);
-    state.counters["p90_ms"] = Percentil(ms, 0.9);
+// Medians by benchmark name, for the closing summary.
+std::map<std::string, double>& Medianas() {
+    static std::map<std::string, double> medianas;
+    return medianas;
 }
 
-void BM_ChamaProximaSenha(benchmark::State& state) {
+void Tempos(benchmark::State& state, const std::vector<double>& ms, const std::string& nome = {}) {
+    state.counters["mediana_ms"] = Percentil(ms, 0.5);
+    state.counters["p90_ms"] = Percentil(ms, 0.9);
+    if (!nome.empty())
+        Medianas()[nome] = Percentil(ms, 0.5);
+}
+
+// One call of the next ticket per iteration, the called ticket put back outside the timing.
+template <typename Chamada>
+void Chamadas(benchmark::State& state, const std::string& nome, int espera, Chamada&& chama) {
     try {
-        TBancoFila banco(static_cast<int>(state.range(0)), Historico());
+        TBancoFila banco(espera, Historico());
         banco.Conecta(kTerminal1);
         TAnexo devolve = banco.Anexo();
         std::vector<double> ms;
@@ -135,8 +157,7 @@ void BM_ChamaProximaSenha(benchmark::State& state) {
             QElapsedTimer relogio;
             relogio.start();
             int chave = 0;
-            benchmark::DoNotOptimize(
-                TAtend_SenhaCTR::ChamaProximaSenha(kTerminal1, chave, 1, QStringLiteral("TD")));
+            chama(chave);
             ms.push_back(static_cast<double>(relogio.nsecsElapsed()) / 1e6);
             state.PauseTiming();
             if (chave <= 0)
@@ -146,13 +167,46 @@ void BM_ChamaProximaSenha(benchmark::State& state) {
                 {chave});
             state.ResumeTiming();
         }
-        Tempos(state, ms);
+        Tempos(state, ms, nome);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
 }
 
-void BM_RetornaListaSenhas(benchmark::State& state) {
+void BM_ChamaProximaSenha(benchmark::State& state) {
+    const int espera = static_cast<int>(state.range(0));
+    Chamadas(state, "ChamaProximaSenha/" + std::to_string(espera), espera, [](int& chave) {
+        benchmark::DoNotOptimize(
+            TAtend_SenhaCTR::ChamaProximaSenha(kTerminal1, chave, 1, QStringLiteral("TD")));
+    });
+}
+
+void BM_ChamaProximaSenhaFilaInteira(benchmark::State& state) {
+    const int espera = static_cast<int>(state.range(0));
+    Chamadas(state, "ChamaProximaSenhaFilaInteira/" + std::to_string(espera), espera, [](int& chave) {
+        benchmark::DoNotOptimize(
+            TAtend_SenhaCTR::ChamaProximaSenhaFilaInteira(kTerminal1, chave, 1, QStringLiteral("TD")));
+    });
+}
+
+// What no call can go below: the semaphore taken and released around the procedure that gives one
+// known waiting ticket to the terminal, each a statement and a commit on the open attachment.
+void BM_PisoDaChamada(benchmark::State& state) {
+    constexpr int kEspera = 1000;
+    const int primeira = Historico() + 1; // the first waiting ticket's key
+    Chamadas(state, "PisoDaChamada", kEspera, [&](int& chave) {
+        const QString computador = TInfoConexao::MacAddress;
+        const QString semaforo = QStringLiteral("SNH");
+        if (!DMClient->SinalizaSemaforo(QStringLiteral("F"), computador, semaforo, TInfoConexao::GeraLog))
+            return;
+        if (!DMClient->ChamaSenha(primeira, 1).isEmpty())
+            chave = primeira;
+        DMClient->SinalizaSemaforo(QStringLiteral("A"), computador, semaforo, TInfoConexao::GeraLog);
+    });
+}
+
+// One reading of the queue's lines per iteration; `le` gives how many lines it got (0 is a fault).
+template <typename Leitura> void Leituras(benchmark::State& state, Leitura&& le) {
     try {
         TBancoFila banco(static_cast<int>(state.range(0)), Historico());
         banco.Conecta(kTerminal1);
@@ -160,15 +214,27 @@ void BM_RetornaListaSenhas(benchmark::State& state) {
         for (auto _ : state) {
             QElapsedTimer relogio;
             relogio.start();
-            const QStringList fila = TAtend_SenhaCTR::RetornaListaSenhas(kTerminal1, 1, QStringLiteral("TD"));
+            const qsizetype linhas = le();
             ms.push_back(static_cast<double>(relogio.nsecsElapsed()) / 1e6);
-            if (fila.isEmpty())
+            if (linhas == 0)
                 throw std::runtime_error("empty queue");
         }
         Tempos(state, ms);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
     }
+}
+
+void BM_RetornaCabecaListaSenhas(benchmark::State& state) {
+    Leituras(state, [] {
+        const auto fila = TAtend_SenhaCTR::RetornaCabecaListaSenhas(kTerminal1, QStringLiteral("TD"), 60);
+        return fila.total < fila.linhas.size() ? 0 : fila.linhas.size();
+    });
+}
+
+void BM_RetornaListaSenhas(benchmark::State& state) {
+    Leituras(state,
+             [] { return TAtend_SenhaCTR::RetornaListaSenhas(kTerminal1, 1, QStringLiteral("TD")).size(); });
 }
 
 long long Nanos(const QString& texto) {
@@ -325,6 +391,19 @@ BENCHMARK(BM_ChamaProximaSenha)
     ->Iterations(60)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_ChamaProximaSenhaFilaInteira)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_PisoDaChamada)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RetornaCabecaListaSenhas)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_RetornaListaSenhas)
     ->Arg(1000)
     ->Arg(10000)
@@ -335,6 +414,28 @@ BENCHMARK(BM_RetornaListaSenhas)
 BENCHMARK(BM_TerminaisEQuiosques)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TerminaisFilaCheia)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DiaDoEscritorio)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Resumo() {
+    const auto mediana = [](const std::string& nome) -> std::optional<double> {
+        const auto it = Medianas().find(nome);
+        return it == Medianas().end() ? std::nullopt : std::optional<double>(it->second);
+    };
+    const auto mil = mediana("ChamaProximaSenha/1000");
+    const auto cemMil = mediana("ChamaProximaSenha/100000");
+    const auto piso = mediana("PisoDaChamada");
+    if (!mil || !cemMil)
+        return;
+    const double crescimento = *cemMil / *mil;
+    std::printf("resumo: ChamaProximaSenha mediana %.2f ms com 1 000 aguardando, %.2f ms com 100 000: "
+                "%.2fx (alvo <= 1.5: %s)\n",
+                *mil, *cemMil, crescimento, crescimento <= 1.5 ? "atingido" : "NAO atingido");
+    if (piso) {
+        const double sobrePiso = *cemMil / *piso;
+        std::printf(
+            "resumo: piso de uma chamada %.2f ms; 100 000 aguardando = %.2fx o piso (alvo <= 3: %s)\n", *piso,
+            sobrePiso, sobrePiso <= 3 ? "atingido" : "NAO atingido");
+    }
+}
 
 } // namespace
 
@@ -350,5 +451,7 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    Resumo();
+    std::fflush(stdout); // before the engine's and Qt's teardown
     return 0;
 }

@@ -21,7 +21,8 @@ if [ -n "$sanitize" ]; then
   export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
 else
-  ./scripts/build.sh
+  # The benchmarks are built only when asked (README, "Benchmarks"): not on the test run's path.
+  ./scripts/build.sh -DQIR_BUILD_BENCH=OFF
 fi
 eval "$(./scripts/start-test-services.sh)"
 cd "${QIR_BUILD_DIR:-build}"

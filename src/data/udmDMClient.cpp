@@ -159,6 +159,17 @@ QString TDMClient::RetornaSenhasParaAtendimento(const QString& p_MACAddress, TDa
     return NoServidor([&](TDMServer& s) { return s.RetornaSenhasParaAtendimento(p_MACAddress, p_Data); });
 }
 
+QString TDMClient::RetornaCabecaSenhasParaAtendimento(const QString& p_MACAddress, TDateTime p_Data,
+                                                      int p_Limite, bool p_NaoNormais, bool& p_Completa) {
+    return NoServidor([&](TDMServer& s) {
+        return s.RetornaCabecaSenhasParaAtendimento(p_MACAddress, p_Data, p_Limite, p_NaoNormais, p_Completa);
+    });
+}
+
+int TDMClient::ContaSenhasParaAtendimento(const QString& p_MACAddress, TDateTime p_Data) {
+    return NoServidor([&](TDMServer& s) { return s.ContaSenhasParaAtendimento(p_MACAddress, p_Data); });
+}
+
 int TDMClient::RetornaContadorAtendimento() {
     return NoServidor([](TDMServer& s) { return s.RetornaContadorAtendimento(); });
 }

@@ -51,6 +51,9 @@ public:
                            int p_IDColaborador);
     QString UltimaSenhaChamadaNesteTerminal_QIR(int p_CodTerminal, TDateTime p_Data);
     QString RetornaSenhasParaAtendimento(const QString& p_MACAddress, TDateTime p_Data);
+    QString RetornaCabecaSenhasParaAtendimento(const QString& p_MACAddress, TDateTime p_Data, int p_Limite,
+                                               bool p_NaoNormais, bool& p_Completa);
+    int ContaSenhasParaAtendimento(const QString& p_MACAddress, TDateTime p_Data);
     int RetornaContadorAtendimento();
     QString ChamaSenha(int p_IDAtend_Senha, int p_IDTerminal);
     int SiglaDuplicada(const QString& p_Sigla);

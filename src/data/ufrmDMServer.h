@@ -2,6 +2,7 @@
 
 #include "platform/DataHora.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 
@@ -93,6 +94,19 @@ public:
     QString UltimaSenhaChamadaNesteTerminal_QIR(int p_CodTerminal, TDateTime p_Data);
     // The terminal's queue: "key#letters#number#preferential|" per waiting ticket it attends.
     QString RetornaSenhasParaAtendimento(const QString& p_MACAddress, TDateTime p_Data);
+    // The types a terminal attends: the mode of its first type row, and the mode per letters (the
+    // first row with those letters).
+    struct TTiposDoTerminal {
+        QString modo;
+        QHash<QString, QString> modoPorSigla;
+    };
+    // The head of that queue, in its order: its first p_Limite entries and, with p_NaoNormais, also
+    // its first p_Limite entries whose kind is not "0" (those the ratio can move forward), read by
+    // index walks that stop after p_Limite rows. p_Completa: the whole queue came back.
+    QString RetornaCabecaSenhasParaAtendimento(const QString& p_MACAddress, TDateTime p_Data, int p_Limite,
+                                               bool p_NaoNormais, bool& p_Completa);
+    // How many entries that queue has, without reading them.
+    int ContaSenhasParaAtendimento(const QString& p_MACAddress, TDateTime p_Data);
     // The run of normal calls since the last preferential one, over the active types.
     int RetornaContadorAtendimento();
     // Gives the ticket to the terminal; "key#letters#number#preferential" when the database
@@ -114,6 +128,7 @@ private:
     void DSServerModuleCreate();
     // Closes the slot, runs the statement on it and leaves the rows there (the slot stays open).
     TSQLDataSet* Abre(TSQLDataSet* consulta, const QString& sql);
+    TTiposDoTerminal TiposDoTerminal(const QString& p_MACAddress);
     // Whether another user already has this login or code (a new one for the operation "I").
     bool LoginDuplicado(const QString& p_Coluna, const QString& p_Operacao, const QString& p_Valor,
                         int p_UCIDUSER);

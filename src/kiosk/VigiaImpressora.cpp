@@ -4,6 +4,8 @@
 #include "platform/report/EstadoImpressora.h"
 #include "services/untLib_Funcoes.h"
 
+#include <algorithm>
+
 namespace {
 
 void Log(const QString& texto) {
@@ -44,17 +46,37 @@ void TVigiaImpressora::AcompanhaTrabalho(const QString& descricao, const QDateTi
         m_impressora.isEmpty() ? ConsultaEstadoImpressora(m_impressoraDoModelo).Nome : m_impressora;
     if (impressora.isEmpty())
         return;
-    // The job of this print is the newest of ours created since it started; none: printed already.
-    const QDateTime desde = inicio.addMSecs(-inicio.time().msec());
-    for (const TTrabalhoImpressao& t : TrabalhosAtivos(impressora)) {
-        if (t.Criado >= desde)
-            m_trabalhos << TAcompanhado{t.Id, impressora, descricao, t.Criado};
-        break;
+    if (m_pendentes.isEmpty())
+        QTimer::singleShot(0, this, &TVigiaImpressora::IdentificaTrabalhos);
+    m_pendentes << TPendente{impressora, descricao, inicio};
+}
+
+// Each print's job is the oldest of ours created since that print started that no earlier print
+// took; none: it has printed already.
+void TVigiaImpressora::IdentificaTrabalhos() {
+    QString impressoraConsultada;
+    QList<TTrabalhoImpressao> ativos;
+    for (const TPendente& p : std::as_const(m_pendentes)) {
+        if (p.Impressora != impressoraConsultada) {
+            impressoraConsultada = p.Impressora;
+            ativos = TrabalhosAtivos(p.Impressora); // the newest first
+        }
+        const QDateTime desde = p.Inicio.addMSecs(-p.Inicio.time().msec());
+        for (auto t = ativos.crbegin(); t != ativos.crend(); ++t) {
+            const bool tomado = std::any_of(m_trabalhos.cbegin(), m_trabalhos.cend(),
+                                            [&](const TAcompanhado& a) { return a.Id == t->Id; });
+            if (tomado || t->Criado < desde)
+                continue;
+            m_trabalhos << TAcompanhado{t->Id, p.Impressora, p.Descricao, t->Criado};
+            break;
+        }
     }
+    m_pendentes.clear();
 }
 
 void TVigiaImpressora::Verifica() {
     Confirma();
+    IdentificaTrabalhos();
     VerificaTrabalhos();
 }
 

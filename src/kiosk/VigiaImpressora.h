@@ -22,7 +22,10 @@ public:
     void Inicia(const QString& impressoraDoModelo);
     // Asks the print system now. True when the printer can print.
     bool Confirma();
-    // Remembers the job that a print started at `inicio` handed over, described for the log.
+    // The queue the last answer was about (the default printer resolved); empty when none is.
+    const QString& Impressora() const { return m_impressora; }
+    // Remembers the job that a print started at `inicio` handed over, described for the log. The
+    // print system is asked for it once the ticket is out of the way, not on the touch's path.
     void AcompanhaTrabalho(const QString& descricao, const QDateTime& inicio);
 
 signals:
@@ -36,12 +39,20 @@ private:
         QDateTime Criado;
     };
 
+    struct TPendente {
+        QString Impressora;
+        QString Descricao;
+        QDateTime Inicio;
+    };
+
     void Verifica();
     void VerificaTrabalhos();
+    void IdentificaTrabalhos();
 
     QString m_impressoraDoModelo;
     QString m_impressora; // the queue it resolved to at the last check
     std::optional<bool> m_podeImprimir;
     QTimer m_timer;
     QList<TAcompanhado> m_trabalhos;
+    QList<TPendente> m_pendentes; // prints whose job is still to be found
 };

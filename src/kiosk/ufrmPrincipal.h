@@ -154,9 +154,10 @@ private:
     void EmiteSenha(TJvNavPanelButton* Sender);
     void ImprimeSenha(int p_IDSenha);
     TTextosSenha TextosDaSenha(int p_IDSenha);
-    void ImprimeTextos(int p_IDSenha, TTextosSenha senha);
+    // p_Impressora: the queue of the printer check just made for this ticket (empty: none made).
+    void ImprimeTextos(int p_IDSenha, TTextosSenha senha, const QString& p_Impressora = QString());
     // Prints a recorded ticket and tells the customer to take it, or that it did not print.
-    void ImprimeSenhaDoCliente(int p_IDSenha);
+    void ImprimeSenhaDoCliente(int p_IDSenha, const QString& p_Impressora);
     void RetiraSenhaNaoImpressa(int p_IDSenha, const TTextosSenha& senha, const Exception& erro);
     void MostraEstadoImpressora(bool podeImprimir);
 

@@ -34,20 +34,22 @@ void TFrmPrincipal::EmiteSenha(TJvNavPanelButton* /*Sender*/) {
     QCursor::setPos(width(), 80);
     const auto ponteiroNoFim = qScopeGuard([this] { QCursor::setPos(width(), 80); });
     // A ticket that cannot print must not wait in the terminals' queues: no ticket is recorded then.
+    // The same answer names the printer the ticket goes to: one question per ticket.
     if (!m_vigia->Confirma())
         return;
+    const QString impressora = m_vigia->Impressora();
     const int idSenha = TAtend_SenhaCTR::GeraSenha(gv_oAtend_Senha->SIGLA_SENHA, gv_DescricaoSenha,
                                                    gv_oAtend_Senha->PREFERENCIAL,
                                                    gv_oAtend_Senha->ID_ATEND_TIPO, QStringLiteral("S"), 0, 0);
     if (idSenha > 0)
-        ImprimeSenhaDoCliente(idSenha);
+        ImprimeSenhaDoCliente(idSenha, impressora);
 }
 
-void TFrmPrincipal::ImprimeSenhaDoCliente(int p_IDSenha) {
+void TFrmPrincipal::ImprimeSenhaDoCliente(int p_IDSenha, const QString& p_Impressora) {
     TTextosSenha senha;
     try {
         senha = TextosDaSenha(p_IDSenha);
-        ImprimeTextos(p_IDSenha, senha);
+        ImprimeTextos(p_IDSenha, senha, p_Impressora);
     } catch (const Exception& e) {
         RetiraSenhaNaoImpressa(p_IDSenha, senha, e);
         if (e.Falha() != FalhaConexao::Nenhuma)
@@ -97,7 +99,7 @@ TTextosSenha TFrmPrincipal::TextosDaSenha(int p_IDSenha) {
     return dados->IsEmpty() ? TTextosSenha{} : TextosSenhaDaLinha(*dados);
 }
 
-void TFrmPrincipal::ImprimeTextos(int p_IDSenha, TTextosSenha senha) {
+void TFrmPrincipal::ImprimeTextos(int p_IDSenha, TTextosSenha senha, const QString& p_Impressora) {
     // The test ticket has no row: its key is 0.
     senha.qrCode = TextoQrCodeSenha(Configuracao::EnderecoQrCodeSenha(), p_IDSenha == -1 ? 0 : p_IDSenha);
     PreencheModeloSenha(*frxReportSenha, EmpresaCarregada(), senha);
@@ -105,7 +107,7 @@ void TFrmPrincipal::ImprimeTextos(int p_IDSenha, TTextosSenha senha) {
     frxReportSenha->PrintOptions().ShowDialog = false;
     const QDateTime inicio = QDateTime::currentDateTime();
     try {
-        frxReportSenha->Imprime();
+        frxReportSenha->Imprime(p_Impressora);
     } catch (const EPrinter& e) {
         // Offices look in the log when tickets do not come out.
         GravaLog(QStringLiteral("Falha na impressão da senha: ") + e.Message(), QStringLiteral("S"));

@@ -55,9 +55,20 @@ public:
     // p_IDAtend_Senha; the empty text and 0 when no ticket was called.
     static QString ChamaProximaSenha(const QString& p_MACAddress_Terminal, int& p_IDAtend_Senha,
                                      int p_ID_Terminal, const QString& p_Atendimento);
+    // The same call made as the operation texts word it: the whole queue read, ordered and tried.
+    // It calls the same ticket as ChamaProximaSenha; the tests and benchmarks compare the two.
+    static QString ChamaProximaSenhaFilaInteira(const QString& p_MACAddress_Terminal, int& p_IDAtend_Senha,
+                                                int p_ID_Terminal, const QString& p_Atendimento);
     // The display lines of the terminal's queue in calling order; nothing is called.
     static QStringList RetornaListaSenhas(const QString& p_MACAddress_Terminal, int p_ID_Terminal,
                                           const QString& p_Atendimento);
+    // The first lines of that list and the length of the whole, for a window that shows the head.
+    struct TListaResumida {
+        QStringList linhas;
+        int total = 0;
+    };
+    static TListaResumida RetornaCabecaListaSenhas(const QString& p_MACAddress_Terminal,
+                                                   const QString& p_Atendimento, int p_Limite);
     // In mode "TD", moves waiting preferential tickets forward by the office's ratio.
     static void AplicaRelacaoPrefNormal(QStringList& p_Lista, const QString& p_Atendimento);
     // The ratio on queue entries, from the run of normal calls p_Contador and the ratio p_Relacao.
@@ -66,8 +77,25 @@ public:
     // the terminal (its key in p_IDAtend_Senha), or the empty text and 0.
     static QString ChamaPrimeiraConfirmada(const QStringList& p_Entradas, int p_ID_Terminal,
                                            int& p_IDAtend_Senha);
+    // The first p_Limite entries of the queue in calling order; `completa` when there are no more.
+    struct TCabecaFila {
+        QStringList entradas;
+        bool completa = false;
+    };
+    static TCabecaFila CabecaEmOrdem(const QString& p_MACAddress_Terminal, const QString& p_Atendimento,
+                                     int p_Limite);
     // "A-7 " or "B-2 Preferencial" from "key#letters#number#preferential".
     static QString LinhaExibicao(const QString& p_Entrada);
     // "Nenhuma senha aguardando", "1 senha aguardando", "7 senhas aguardando".
     static QString TextoAguardando(int p_Quantidade);
+
+private:
+    using TChamaEntradas = QString (*)(const QString& p_MACAddress_Terminal, int p_ID_Terminal,
+                                       const QString& p_Atendimento, int& p_IDAtend_Senha);
+    static QString ChamaSobSemaforo(const QString& p_MACAddress_Terminal, int& p_IDAtend_Senha,
+                                    int p_ID_Terminal, const QString& p_Atendimento, TChamaEntradas p_Chama);
+    static QString ChamaDaCabeca(const QString& p_MACAddress_Terminal, int p_ID_Terminal,
+                                 const QString& p_Atendimento, int& p_IDAtend_Senha);
+    static QString ChamaDaFilaInteira(const QString& p_MACAddress_Terminal, int p_ID_Terminal,
+                                      const QString& p_Atendimento, int& p_IDAtend_Senha);
 };

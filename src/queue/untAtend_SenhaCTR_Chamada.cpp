@@ -6,6 +6,8 @@
 #include "queue/untAtend_parametroCTR.h"
 #include "services/untLib_Funcoes.h"
 
+#include <QSet>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -22,11 +24,17 @@ int Chave(const QString& entrada) {
     return Campo(entrada, 0).toInt(); // 0 when it is not a number
 }
 
-QStringList Entradas(const QString& p_MACAddress_Terminal) {
-    const QString fila =
-        DMClient->RetornaSenhasParaAtendimento(p_MACAddress_Terminal, DateOf(TInfoConexao::DataHoraServidor));
-    return SeparaTexto(fila, u'|');
+TDateTime Dia() {
+    return DateOf(TInfoConexao::DataHoraServidor);
 }
+
+QStringList Entradas(const QString& p_MACAddress_Terminal) {
+    return SeparaTexto(DMClient->RetornaSenhasParaAtendimento(p_MACAddress_Terminal, Dia()), u'|');
+}
+
+// A call tries this many entries of the head first; a head of refusals reads a longer one.
+constexpr int kCabecaChamada = 4;
+constexpr int kCrescimentoCabeca = 16;
 
 void Log(const QString& texto) {
     GravaLog(texto, TInfoConexao::GeraLog);
@@ -106,6 +114,36 @@ QStringList TAtend_SenhaCTR::RetornaListaSenhas(const QString& p_MACAddress_Term
     return linhas;
 }
 
+TAtend_SenhaCTR::TCabecaFila TAtend_SenhaCTR::CabecaEmOrdem(const QString& p_MACAddress_Terminal,
+                                                            const QString& p_Atendimento, int p_Limite) {
+    TCabecaFila cabeca;
+    // The ratio's first n places are decided by the first n entries and the first n that are not
+    // normal, in the queue's order; any entry after those cannot reach them.
+    const bool relacao = p_Atendimento == QLatin1String("TD");
+    cabeca.entradas = SeparaTexto(DMClient->RetornaCabecaSenhasParaAtendimento(
+                                      p_MACAddress_Terminal, Dia(), p_Limite, relacao, cabeca.completa),
+                                  u'|');
+    AplicaRelacaoPrefNormal(cabeca.entradas, p_Atendimento);
+    if (cabeca.entradas.size() > p_Limite) {
+        cabeca.entradas.resize(p_Limite);
+        cabeca.completa = false;
+    }
+    return cabeca;
+}
+
+TAtend_SenhaCTR::TListaResumida
+TAtend_SenhaCTR::RetornaCabecaListaSenhas(const QString& p_MACAddress_Terminal, const QString& p_Atendimento,
+                                          int p_Limite) {
+    const TCabecaFila cabeca = CabecaEmOrdem(p_MACAddress_Terminal, p_Atendimento, p_Limite);
+    TListaResumida lista;
+    lista.linhas.reserve(cabeca.entradas.size());
+    for (const QString& entrada : cabeca.entradas)
+        lista.linhas << LinhaExibicao(entrada);
+    lista.total = cabeca.completa ? static_cast<int>(cabeca.entradas.size())
+                                  : DMClient->ContaSenhasParaAtendimento(p_MACAddress_Terminal, Dia());
+    return lista;
+}
+
 QString TAtend_SenhaCTR::ChamaPrimeiraConfirmada(const QStringList& p_Entradas, int p_ID_Terminal,
                                                  int& p_IDAtend_Senha) {
     p_IDAtend_Senha = 0;
@@ -121,8 +159,50 @@ QString TAtend_SenhaCTR::ChamaPrimeiraConfirmada(const QStringList& p_Entradas, 
     return QString();
 }
 
+// The entries are tried in calling order as the whole queue would give them: a head of n entries
+// is that order's first n, and entries refused once are not tried again in a longer head (a
+// refused ticket is no longer free).
+QString TAtend_SenhaCTR::ChamaDaCabeca(const QString& p_MACAddress_Terminal, int p_ID_Terminal,
+                                       const QString& p_Atendimento, int& p_IDAtend_Senha) {
+    QSet<int> recusadas;
+    for (int limite = kCabecaChamada;;
+         limite = limite > INT_MAX / kCrescimentoCabeca ? INT_MAX : limite * kCrescimentoCabeca) {
+        const TCabecaFila cabeca = CabecaEmOrdem(p_MACAddress_Terminal, p_Atendimento, limite);
+        QStringList novas;
+        for (const QString& entrada : cabeca.entradas)
+            if (!recusadas.contains(Chave(entrada)))
+                novas << entrada;
+        const QString linha = ChamaPrimeiraConfirmada(novas, p_ID_Terminal, p_IDAtend_Senha);
+        if (p_IDAtend_Senha > 0 || cabeca.completa)
+            return linha;
+        for (const QString& entrada : novas)
+            recusadas.insert(Chave(entrada));
+    }
+}
+
+QString TAtend_SenhaCTR::ChamaDaFilaInteira(const QString& p_MACAddress_Terminal, int p_ID_Terminal,
+                                            const QString& p_Atendimento, int& p_IDAtend_Senha) {
+    QStringList entradas = Entradas(p_MACAddress_Terminal);
+    AplicaRelacaoPrefNormal(entradas, p_Atendimento);
+    return ChamaPrimeiraConfirmada(entradas, p_ID_Terminal, p_IDAtend_Senha);
+}
+
 QString TAtend_SenhaCTR::ChamaProximaSenha(const QString& p_MACAddress_Terminal, int& p_IDAtend_Senha,
                                            int p_ID_Terminal, const QString& p_Atendimento) {
+    return ChamaSobSemaforo(p_MACAddress_Terminal, p_IDAtend_Senha, p_ID_Terminal, p_Atendimento,
+                            &ChamaDaCabeca);
+}
+
+QString TAtend_SenhaCTR::ChamaProximaSenhaFilaInteira(const QString& p_MACAddress_Terminal,
+                                                      int& p_IDAtend_Senha, int p_ID_Terminal,
+                                                      const QString& p_Atendimento) {
+    return ChamaSobSemaforo(p_MACAddress_Terminal, p_IDAtend_Senha, p_ID_Terminal, p_Atendimento,
+                            &ChamaDaFilaInteira);
+}
+
+QString TAtend_SenhaCTR::ChamaSobSemaforo(const QString& p_MACAddress_Terminal, int& p_IDAtend_Senha,
+                                          int p_ID_Terminal, const QString& p_Atendimento,
+                                          TChamaEntradas p_Chama) {
     TInfoConexao::GetInstance(QStringLiteral("CLIENTE"), QString());
     p_IDAtend_Senha = 0;
     const QString computador = TInfoConexao::MacAddress;
@@ -132,9 +212,7 @@ QString TAtend_SenhaCTR::ChamaProximaSenha(const QString& p_MACAddress_Terminal,
     QString linha;
     try {
         if (DMClient->SinalizaSemaforo(QStringLiteral("F"), computador, kSemaforo, TInfoConexao::GeraLog)) {
-            QStringList entradas = Entradas(p_MACAddress_Terminal);
-            AplicaRelacaoPrefNormal(entradas, p_Atendimento);
-            linha = ChamaPrimeiraConfirmada(entradas, p_ID_Terminal, p_IDAtend_Senha);
+            linha = p_Chama(p_MACAddress_Terminal, p_ID_Terminal, p_Atendimento, p_IDAtend_Senha);
         } else {
             Log(QStringLiteral("Semáforo SNH ocupado: nenhuma senha chamada pelo terminal ") +
                 QString::number(p_ID_Terminal));

@@ -19,6 +19,9 @@
 
 namespace {
 
+// More lines than the list shows on the largest screen; the label gives the whole count.
+constexpr int kLinhasFila = 60;
+
 const char* const kEstilo = R"(
 TJanelaAtendimento { background: #eef2f6; }
 #PnlCabecalho { background: #0b3d6e; }
@@ -327,10 +330,11 @@ void TJanelaAtendimento::MostraSenhaEmMaos() {
 }
 
 void TJanelaAtendimento::MostraFila() {
-    const QStringList fila = m_terminal.Fila();
-    LblAguardando->setText(TAtend_SenhaCTR::TextoAguardando(static_cast<int>(fila.size())));
+    // A screenful: the window shows the head of a long queue and how long it is.
+    const TAtend_SenhaCTR::TListaResumida fila = m_terminal.CabecaDaFila(kLinhasFila);
+    LblAguardando->setText(TAtend_SenhaCTR::TextoAguardando(fila.total));
     LstFila->clear();
-    for (const QString& linha : fila) {
+    for (const QString& linha : fila.linhas) {
         auto* item = new QListWidgetItem(linha.trimmed(), LstFila);
         if (linha.endsWith(QLatin1String("Preferencial"))) {
             item->setForeground(QColor(0xb3, 0x54, 0x00));

@@ -91,6 +91,10 @@ QStringList TTerminalAtendimento::Fila() const {
     return TAtend_SenhaCTR::RetornaListaSenhas(m_mac, m_id, m_modo);
 }
 
+TAtend_SenhaCTR::TListaResumida TTerminalAtendimento::CabecaDaFila(int p_Linhas) const {
+    return TAtend_SenhaCTR::RetornaCabecaListaSenhas(m_mac, m_modo, p_Linhas);
+}
+
 TSenhaEmMaos TTerminalAtendimento::SenhaEmMaos() const {
     TSenhaEmMaos senha = TSenhaEmMaos::DoTexto(DMClient->UltimaSenhaChamadaNesteTerminal_QIR(m_id, Dia()));
     // A ticket called before midnight is still this terminal's until it is finished; once none
@@ -117,7 +121,9 @@ TChamada TTerminalAtendimento::ChamaProxima() {
     if (chamada.chave > 0)
         chamada.resultado = TChamada::Resultado::Chamada;
     else
-        chamada.resultado = Fila().isEmpty() ? TChamada::Resultado::FilaVazia : TChamada::Resultado::Ocupada;
+        chamada.resultado = TAtend_SenhaCTR::CabecaEmOrdem(m_mac, m_modo, 1).entradas.isEmpty()
+                                ? TChamada::Resultado::FilaVazia
+                                : TChamada::Resultado::Ocupada;
     return chamada;
 }
 

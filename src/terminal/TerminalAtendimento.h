@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DataHora.h"
+#include "queue/untAtend_SenhaCTR.h"
 
 #include <QString>
 #include <QStringList>
@@ -81,6 +82,8 @@ public:
     TDateTime Dia() const { return DateOf(m_dia); }
 
     QStringList Fila() const;
+    // The first p_Linhas lines of the queue and its length, read without the rest of it.
+    TAtend_SenhaCTR::TListaResumida CabecaDaFila(int p_Linhas) const;
     TSenhaEmMaos SenhaEmMaos() const;
     TChamada ChamaProxima();
     // Status "E" for a called ticket in hand; false when there is none in that state.

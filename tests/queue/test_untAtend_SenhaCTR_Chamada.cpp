@@ -3,6 +3,7 @@
 #include "data/udmDMClient.h"
 #include "environment/untInfoConexao.h"
 #include "queue/untAtend_SenhaCTR.h"
+#include "services/untLib_Funcoes.h"
 #include "support/BancoTeste.h"
 #include "support/ImpressaoQt.h"
 
@@ -234,6 +235,146 @@ TEST_F(ChamadaNoBanco, EntradaMalFormadaOuJaChamadaPassaAVez) {
     EXPECT_EQ(chave, 0);
     EXPECT_EQ(banco.Valor("SELECT LIST(ID_ATEND_SENHA || ':' || ID_ATEND_TERM) FROM ATEND_SENHA"),
               "51:2,52:1");
+}
+
+// The whole queue read, ordered by the ratio: what the calling rules are written on.
+QStringList OrdemDaFilaInteira(const QString& modo) {
+    QStringList entradas = SeparaTexto(
+        DMClient->RetornaSenhasParaAtendimento(kTerminal1, DateOf(TInfoConexao::DataHoraServidor)), u'|');
+    TAtend_SenhaCTR::AplicaRelacaoPrefNormal(entradas, modo);
+    return entradas;
+}
+
+// A call reads only the head of the queue; on random queues of every mode, ratio and counter it
+// gives what the whole queue gives: the same first entries, the same length, the same tickets
+// called one after another (the counter moving as the database keeps it), with tickets arriving
+// between calls. Odd rows are in the mix: no kind, kinds other than 0 and 1, letters with a
+// trailing space, other days, tickets already taken.
+TEST_F(ChamadaNoBanco, CabecaDaFilaIgualAFilaInteiraEmFilasAleatorias) {
+    banco.Executa(
+        "INSERT INTO ATEND_TIPO (ID_ATEND_TIPO, TITULO, SIGLA, SITUACAO) VALUES (7, 'X', 'X', 'A')");
+    banco.Executa("INSERT INTO ATEND_TERM_TIPO (ID_ATEND_TERM, ID_ATEND_TIPO) VALUES (1, 7)");
+    QRandomGenerator aleatorio(20261213);
+    const char* siglas[] = {"CA", "IN", "AP", "PG", "X", "X "};
+    const char* tipos[] = {"0", "0", "0", "0", "1", "1", "1", "NULL", "2", "-1"};
+    const char* modos[] = {"TD", "TD", "PN", "NP", "SP", "SN", "XX"};
+    int chave = 0;
+    // A round's tickets go in with one statement: each statement here is an attachment of its own.
+    QStringList novas;
+    const auto insere = [&](const char* status, const char* terminal, const char* dia) {
+        ++chave;
+        novas << QStringLiteral("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, "
+                                "DATA_SENHA, STATUS, PREFERENCIAL, PRESENCIAL, ID_ATEND_TERM) VALUES "
+                                "(%1, '%2', %1, %3, '%4', %5, 'S', %6);")
+                     .arg(chave)
+                     .arg(QLatin1String(siglas[aleatorio.bounded(6)]), QLatin1String(dia),
+                          QLatin1String(status), QLatin1String(tipos[aleatorio.bounded(10)]),
+                          QLatin1String(terminal));
+    };
+    const auto grava = [&] {
+        if (!novas.isEmpty())
+            banco.Executa(QStringLiteral("EXECUTE BLOCK AS BEGIN ") + novas.join(u' ') +
+                          QStringLiteral(" END"));
+        novas.clear();
+    };
+    for (int rodada = 0; rodada < 16; ++rodada) {
+        const QString modoTerminal = QLatin1String(modos[aleatorio.bounded(7)]);
+        // The caller's mode is usually the terminal's; "TD" on another terminal's order also occurs.
+        const QString modo = aleatorio.bounded(4) == 0 ? QStringLiteral("TD") : modoTerminal;
+        const int relacao = aleatorio.bounded(5);
+        novas << QStringLiteral("DELETE FROM ATEND_SENHA;")
+              << QStringLiteral("UPDATE ATEND_TERMINAL SET ATENDIMENTO = '%1' WHERE ID_ATEND_TERM = 1;")
+                     .arg(modoTerminal)
+              << QStringLiteral("UPDATE ATEND_PARAMETRO SET RELACAO_PREF_NORMAL = %1;").arg(relacao)
+              << QStringLiteral("UPDATE ATEND_TIPO SET CONTADOR_ATENDIMENTO = IIF(ID_ATEND_TIPO = 1, %1, 0);")
+                     .arg(aleatorio.bounded(6));
+        const int tamanho = aleatorio.bounded(30);
+        for (int k = 0; k < tamanho; ++k) {
+            switch (aleatorio.bounded(12)) {
+            case 0:
+                insere("A", "NULL", "DATEADD(-1 DAY TO CURRENT_DATE)");
+                break;
+            case 1:
+                insere("A", "2", "CURRENT_DATE");
+                break;
+            case 2:
+                insere("F", "NULL", "CURRENT_DATE");
+                break;
+            default:
+                insere("A", "NULL", "CURRENT_DATE");
+            }
+        }
+        grava();
+        const std::string caso = QStringLiteral("rodada %1: terminal %2, chamada %3, relacao %4, %5 senhas")
+                                     .arg(rodada)
+                                     .arg(modoTerminal, modo)
+                                     .arg(relacao)
+                                     .arg(tamanho)
+                                     .toStdString();
+        SCOPED_TRACE(caso);
+        const QStringList inteira = OrdemDaFilaInteira(modo);
+        for (const int limite : {1, 2, 5}) {
+            const TAtend_SenhaCTR::TCabecaFila cabeca =
+                TAtend_SenhaCTR::CabecaEmOrdem(kTerminal1, modo, limite);
+            ASSERT_EQ(cabeca.entradas, inteira.mid(0, limite)) << "limite " << limite;
+            EXPECT_TRUE(!cabeca.completa || inteira.size() <= limite) << "limite " << limite;
+            const auto lista = TAtend_SenhaCTR::RetornaCabecaListaSenhas(kTerminal1, modo, limite);
+            EXPECT_EQ(lista.total, inteira.size());
+            EXPECT_EQ(lista.linhas.size(), std::min<qsizetype>(limite, inteira.size()));
+        }
+        for (int chamada = 0;; ++chamada) {
+            const QStringList esperada = OrdemDaFilaInteira(modo);
+            int chamadaChave = -1;
+            const QString linha = TAtend_SenhaCTR::ChamaProximaSenha(kTerminal1, chamadaChave, 1, modo);
+            if (esperada.isEmpty()) {
+                EXPECT_EQ(chamadaChave, 0);
+                EXPECT_EQ(linha, "");
+                break;
+            }
+            ASSERT_EQ(chamadaChave, esperada.first().section(u'#', 0, 0).toInt()) << "chamada " << chamada;
+            EXPECT_EQ(linha, TAtend_SenhaCTR::LinhaExibicao(esperada.first()));
+            if (aleatorio.bounded(4) == 0) {
+                insere("A", "NULL", "CURRENT_DATE");
+                grava();
+            }
+        }
+    }
+}
+
+// Tickets the database refuses (taken meanwhile) are passed over, also beyond the first head that
+// a call reads: the call goes on to the ticket the whole queue would reach, or to none.
+TEST_F(ChamadaNoBanco, RecusasAlemDaCabecaSeguemParaAProxima) {
+    for (int k = 1; k <= 30; ++k)
+        Senha(100 + k, "CA", k, k % 4 == 0 ? 1 : 0);
+    banco.Executa(
+        "CREATE OR ALTER PROCEDURE SP_CHAMASENHA (ID_SENHA INTEGER, ID_TERMINAL INTEGER) RETURNS "
+        "(ID_ATENDIMENTO INTEGER, SIGLA VARCHAR(2), NUMERO INTEGER, PREF INTEGER) AS BEGIN "
+        "IF (ID_SENHA > 122) THEN BEGIN UPDATE ATEND_SENHA SET ID_ATEND_TERM = :ID_TERMINAL WHERE "
+        "ID_ATEND_SENHA = :ID_SENHA RETURNING ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL "
+        "INTO :ID_ATENDIMENTO, :SIGLA, :NUMERO, :PREF; SUSPEND; END END");
+    for (const QString& modo : {QStringLiteral("TD"), QStringLiteral("PN")}) {
+        SCOPED_TRACE(modo.toStdString());
+        const QStringList inteira = OrdemDaFilaInteira(modo);
+        QString esperada;
+        for (const QString& e : inteira)
+            if (e.section(u'#', 0, 0).toInt() > 122) {
+                esperada = e;
+                break;
+            }
+        ASSERT_FALSE(esperada.isEmpty());
+        ASSERT_GT(inteira.indexOf(esperada), 4); // past the first head a call reads
+        int chave = -1;
+        EXPECT_EQ(TAtend_SenhaCTR::ChamaProximaSenha(kTerminal1, chave, 1, modo),
+                  TAtend_SenhaCTR::LinhaExibicao(esperada));
+        EXPECT_EQ(chave, esperada.section(u'#', 0, 0).toInt());
+        banco.Executa(QStringLiteral("UPDATE ATEND_SENHA SET ID_ATEND_TERM = NULL WHERE ID_ATEND_SENHA = %1")
+                          .arg(chave));
+    }
+    banco.Executa("UPDATE ATEND_SENHA SET STATUS = 'F' WHERE ID_ATEND_SENHA > 122");
+    int chave = -1;
+    EXPECT_EQ(TAtend_SenhaCTR::ChamaProximaSenha(kTerminal1, chave, 1, "TD"), "");
+    EXPECT_EQ(chave, 0);
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_SENHA WHERE ID_ATEND_TERM IS NOT NULL"), "0");
 }
 
 } // namespace

@@ -49,8 +49,8 @@ void TfrxReport::ConfiguraImpressora(QPrinter& impressora) const {
                                               : QFileInfo(m_arquivo).completeBaseName());
 }
 
-QPrinter& TfrxReport::Impressora() {
-    const QString nome = NomeDaImpressora(m_opcoes.Printer);
+QPrinter& TfrxReport::Impressora(const QString& p_Resolvida) {
+    const QString nome = p_Resolvida.isEmpty() ? NomeDaImpressora(m_opcoes.Printer) : p_Resolvida;
     if (m_impressora && m_impressora->printerName() == nome)
         return *m_impressora;
     m_impressora.reset();
@@ -67,9 +67,9 @@ void TfrxReport::EsqueceImpressora() {
     m_impressora.reset();
 }
 
-void TfrxReport::Imprime() {
+void TfrxReport::Imprime(const QString& p_Impressora) {
     PreparaSeVazio();
-    QPrinter& impressora = Impressora();
+    QPrinter& impressora = Impressora(p_Impressora);
     // A printer whose job failed is set up afresh next time.
     auto esquece = qScopeGuard([this] { EsqueceImpressora(); });
     ConfiguraImpressora(impressora);

@@ -94,8 +94,9 @@ public:
     // template names another), with the template's copies and no dialog. Raises EPrinter when
     // there is no such printer or the print system did not accept the job.
     // The printer is set up once and kept for the next prints; before each print one short
-    // question to the print system tells whether the default printer is still the same one.
-    void Imprime();
+    // question to the print system tells whether the default printer is still the same one,
+    // unless the caller has just asked it: p_Impressora is then the queue it named.
+    void Imprime(const QString& p_Impressora = QString());
     // Forgets the printer set up by the last print: the next one sets it up afresh.
     void EsqueceImpressora();
     // Paper of the first prepared page, full page without margins, the template's copies.
@@ -112,7 +113,7 @@ private:
     void AvisaUmaVez(const QString& texto);
     void PreparaSeVazio();
     void DesenhaPaginas(QPagedPaintDevice& dispositivo, QPainter& pintor);
-    QPrinter& Impressora();
+    QPrinter& Impressora(const QString& p_Resolvida);
     const PaginaPreparada& Preparada(int pagina) const;
     const TfrxView* ObjetoPreparado(const QString& nome, int pagina, QRectF* caixa) const;
 
