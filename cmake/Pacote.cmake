@@ -13,6 +13,9 @@
 #   /usr/share/doc/korva-qir/               README, copyright, changelog
 
 include(GNUInstallDirs)
+# cpack installs what the test command built; building "all" first would relink programs while
+# other tests run them.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 set(QIR_PASTA_PRISTINA lib/korva-qir)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                                 WORLD_READ WORLD_EXECUTE)
