@@ -16,6 +16,7 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <QtConcurrent/QtConcurrentRun>
+#include <functional>
 #include <map>
 
 namespace {
@@ -35,15 +36,17 @@ void Responde(QHttpServerResponder& r, TStatus status, const QByteArray& tipo, c
     r.writeHeader("X-Content-Type-Options", "nosniff");
     r.writeHeader("X-Frame-Options", "DENY");
     r.writeHeader("Referrer-Policy", "same-origin");
-    r.writeHeader("Content-Security-Policy",
-                  "default-src 'self'; connect-src 'self' ws: wss:; img-src 'self' data:; frame-ancestors 'none'; "
-                  "form-action 'self'; script-src 'self' 'unsafe-inline'");
+    r.writeHeader(
+        "Content-Security-Policy",
+        "default-src 'self'; connect-src 'self' ws: wss:; img-src 'self' data:; frame-ancestors 'none'; "
+        "form-action 'self'; script-src 'self' 'unsafe-inline'");
     for (const auto& [chave, valor] : extras)
         r.writeHeader(chave, valor);
     r.writeBody(corpo);
 }
 
-void RespondeHtml(QHttpServerResponder& r, TStatus status, const QString& html, const TCabecalhos& extras = {}) {
+void RespondeHtml(QHttpServerResponder& r, TStatus status, const QString& html,
+                  const TCabecalhos& extras = {}) {
     Responde(r, status, "text/html; charset=utf-8", html.toUtf8(), extras);
 }
 
@@ -78,6 +81,23 @@ std::optional<QDate> Data(const QUrlQuery& q, const char* nome, const QDate& pad
         return padrao;
     const QDate d = QDate::fromString(texto, Qt::ISODate);
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+// Runs `leitura` on an attachment of the pool; the error's text, empty when it worked. An
+// attachment that failed is detached, not lent again.
+QString NoAnexoDoPool(const TParametrosConexao& parametros, const std::function<void(TAnexo&)>& leitura) {
+    try {
+        TAnexoDoPool anexo = TPoolAnexos::Global().Obtem(parametros);
+        try {
+            leitura(*anexo);
+        } catch (const Exception&) {
+            anexo.Descarta();
+            throw;
+        }
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return QString();
 }
 
 } // namespace
@@ -140,17 +160,7 @@ void TServidorWeb::Atualiza() {
     m_repetir = false;
     m_leitura.setFuture(QtConcurrent::run([parametros = m_parametros] {
         TLeituraAgora r;
-        try {
-            TAnexoDoPool anexo = TPoolAnexos::Global().Obtem(parametros);
-            try {
-                r.agora = LeAgora(*anexo);
-            } catch (const Exception&) {
-                anexo.Descarta();
-                throw;
-            }
-        } catch (const Exception& e) {
-            r.erro = e.Message();
-        }
+        r.erro = NoAnexoDoPool(parametros, [&r](TAnexo& anexo) { r.agora = LeAgora(anexo); });
         return r;
     }));
 }
@@ -181,9 +191,10 @@ void TServidorWeb::TerminaLeitura() {
 void TServidorWeb::Transmite() {
     QJsonObject m;
     m[QStringLiteral("banco")] = m_bancoOk;
-    m[QStringLiteral("motivo")] = m_bancoOk ? QString()
-                                            : QStringLiteral("Sem conexão com o banco de dados: os números podem estar "
-                                                             "desatualizados. Tentando novamente…");
+    m[QStringLiteral("motivo")] =
+        m_bancoOk ? QString()
+                  : QStringLiteral("Sem conexão com o banco de dados: os números podem estar "
+                                   "desatualizados. Tentando novamente…");
     m[QStringLiteral("agora")] = m_fragmentoAgora;
     m[QStringLiteral("versao")] = static_cast<double>(m_versao + 1);
     QJsonObject semVersao = m;
@@ -287,11 +298,13 @@ bool TServidorWeb::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
         return true;
     }
     if (!get) {
-        Responde(*responder, TStatus::MethodNotAllowed, "text/plain; charset=utf-8", "Método não permitido\n");
+        Responde(*responder, TStatus::MethodNotAllowed, "text/plain; charset=utf-8",
+                 "Método não permitido\n");
         return true;
     }
     if (caminho == QLatin1String("/"))
-        RespondeHtml(*responder, TStatus::Ok, PaginaAgora(Contexto(*sessao, "agora"), m_agora ? &*m_agora : nullptr));
+        RespondeHtml(*responder, TStatus::Ok,
+                     PaginaAgora(Contexto(*sessao, "agora"), m_agora ? &*m_agora : nullptr));
     else if (caminho == QLatin1String("/dia"))
         Dia(request, *sessao, socket, responder);
     else if (caminho == QLatin1String("/relatorio") || caminho == QLatin1String("/relatorio.csv"))
@@ -315,9 +328,11 @@ void TServidorWeb::Login(const QHttpServerRequest& request, TResponder responder
     const QString endereco = request.remoteAddress().toString();
     const qint64 agoraMs = QDateTime::currentMSecsSinceEpoch();
     if (!m_tentativas.Permite(login, endereco, agoraMs)) {
-        RespondeHtml(*responder, TStatus::TooManyRequests,
-                     PaginaLogin(QStringLiteral("Muitas tentativas sem sucesso. Aguarde um minuto e tente de novo."), login),
-                     {{"Retry-After", "60"}});
+        RespondeHtml(
+            *responder, TStatus::TooManyRequests,
+            PaginaLogin(QStringLiteral("Muitas tentativas sem sucesso. Aguarde um minuto e tente de novo."),
+                        login),
+            {{"Retry-After", "60"}});
         return;
     }
     struct TResultado {
@@ -339,32 +354,33 @@ void TServidorWeb::Login(const QHttpServerRequest& request, TResponder responder
             }
         }
         if (!erro.isEmpty()) {
-            GravaLog(QStringLiteral("qir-web: login não verificado (%1)").arg(erro.section(u'\n', 0, 0)), QStringLiteral("S"));
+            GravaLog(QStringLiteral("qir-web: login não verificado (%1)").arg(erro.section(u'\n', 0, 0)),
+                     QStringLiteral("S"));
             RespondeHtml(*responder, TStatus::ServiceUnavailable,
-                         PaginaLogin(QStringLiteral("Não foi possível verificar o login agora (sem conexão com o banco "
-                                                    "de dados). Tente de novo em instantes."),
+                         PaginaLogin(QStringLiteral(
+                                         "Não foi possível verificar o login agora (sem conexão com o banco "
+                                         "de dados). Tente de novo em instantes."),
                                      login));
             return;
         }
         if (!autorizado) {
             m_tentativas.Falhou(login, endereco, agoraMs);
             GravaLog(QStringLiteral("qir-web: login recusado de %1").arg(endereco), QStringLiteral("S"));
-            RespondeHtml(*responder, TStatus::Unauthorized,
-                         PaginaLogin(QStringLiteral("Login ou senha incorretos, ou sem acesso a este painel."), login));
+            RespondeHtml(
+                *responder, TStatus::Unauthorized,
+                PaginaLogin(QStringLiteral("Login ou senha incorretos, ou sem acesso a este painel."),
+                            login));
             return;
         }
         const QByteArray id = m_sessoes.Abre(r.usuario->id, r.usuario->nome, QDateTime::currentDateTimeUtc());
-        GravaLog(QStringLiteral("qir-web: %1 entrou (de %2)").arg(r.usuario->login, endereco), QStringLiteral("S"));
+        GravaLog(QStringLiteral("qir-web: %1 entrou (de %2)").arg(r.usuario->login, endereco),
+                 QStringLiteral("S"));
         Redireciona(*responder, "/", {{"Set-Cookie", CookieSessao(id, TSessoesWeb::kDuracaoS)}});
     });
     leitura->setFuture(QtConcurrent::run([parametros = m_parametros, login, senha] {
         TResultado r;
-        try {
-            TAnexoDoPool anexo = TPoolAnexos::Global().Obtem(parametros);
-            r.usuario = AutenticaUsuario(*anexo, login, senha);
-        } catch (const Exception& e) {
-            r.erro = e.Message();
-        }
+        r.erro = NoAnexoDoPool(parametros,
+                               [&](TAnexo& anexo) { r.usuario = AutenticaUsuario(anexo, login, senha); });
         return r;
     }));
 }
@@ -382,7 +398,8 @@ void TServidorWeb::Sair(const QHttpServerRequest& request, TResponder responder)
 
 void TServidorWeb::LePeriodo(
     const QDate& de, const QDate& ate, QTcpSocket* socket,
-    std::function<void(const TCadastroEscritorio*, const std::vector<TSenhaMovimento>*, const QString&)> pronto) {
+    std::function<void(const TCadastroEscritorio*, const std::vector<TSenhaMovimento>*, const QString&)>
+        pronto) {
     struct TResultado {
         TCadastroEscritorio cadastro;
         std::vector<TSenhaMovimento> senhas;
@@ -402,91 +419,92 @@ void TServidorWeb::LePeriodo(
     });
     leitura->setFuture(QtConcurrent::run([parametros = m_parametros, de, ate] {
         TResultado r;
-        try {
-            TAnexoDoPool anexo = TPoolAnexos::Global().Obtem(parametros);
-            try {
-                r.cadastro = LeCadastro(*anexo);
-                r.senhas = LeMovimento(*anexo, de, ate);
-            } catch (const Exception&) {
-                anexo.Descarta();
-                throw;
-            }
-        } catch (const Exception& e) {
-            r.erro = e.Message();
-        }
+        r.erro = NoAnexoDoPool(parametros, [&](TAnexo& anexo) {
+            r.cadastro = LeCadastro(anexo);
+            r.senhas = LeMovimento(anexo, de, ate);
+        });
         return r;
     }));
 }
 
-void TServidorWeb::Dia(const QHttpServerRequest& request, const TSessoesWeb::TSessao& sessao, QTcpSocket* socket,
-                       TResponder responder) {
+void TServidorWeb::Dia(const QHttpServerRequest& request, const TSessoesWeb::TSessao& sessao,
+                       QTcpSocket* socket, TResponder responder) {
     const QDate hoje = m_agora ? m_agora->momento.date() : QDate::currentDate();
     const std::optional<QDate> dia = Data(request.query(), "data", hoje);
     const TContextoPagina contexto = Contexto(sessao, "dia");
     if (!dia) {
         RespondeHtml(*responder, TStatus::BadRequest,
-                     PaginaAviso(contexto, QStringLiteral("Data inválida"), QStringLiteral("Use a data no formato AAAA-MM-DD.")));
+                     PaginaAviso(contexto, QStringLiteral("Data inválida"),
+                                 QStringLiteral("Use a data no formato AAAA-MM-DD.")));
         return;
     }
-    LePeriodo(*dia, *dia, socket, [=, this](const TCadastroEscritorio* cadastro, const std::vector<TSenhaMovimento>* senhas,
-                                            const QString& erro) {
-        if (!cadastro) {
-            TContextoPagina semBanco = contexto;
-            semBanco.bancoOk = false;
-            RespondeHtml(*responder, TStatus::ServiceUnavailable,
-                         PaginaAviso(semBanco, QStringLiteral("Dia %1").arg(dia->toString(QStringLiteral("dd/MM/yyyy"))),
-                                     QStringLiteral("Não foi possível ler o banco de dados: %1").arg(erro.section(u'\n', 0, 0))));
-            return;
-        }
-        TContextoPagina c = contexto;
-        c.escritorio = cadastro->empresa;
-        const TFigurasPeriodo figuras = TFigurasPeriodo::Calcula(*senhas, *cadastro, *dia, *dia);
-        RespondeHtml(*responder, TStatus::Ok, PaginaDia(c, *dia, &figuras));
-    });
+    LePeriodo(*dia, *dia, socket,
+              [=, this](const TCadastroEscritorio* cadastro, const std::vector<TSenhaMovimento>* senhas,
+                        const QString& erro) {
+                  if (!cadastro) {
+                      TContextoPagina semBanco = contexto;
+                      semBanco.bancoOk = false;
+                      RespondeHtml(*responder, TStatus::ServiceUnavailable,
+                                   PaginaAviso(semBanco,
+                                               QStringLiteral("Dia %1").arg(
+                                                   dia->toString(QStringLiteral("dd/MM/yyyy"))),
+                                               QStringLiteral("Não foi possível ler o banco de dados: %1")
+                                                   .arg(erro.section(u'\n', 0, 0))));
+                      return;
+                  }
+                  TContextoPagina c = contexto;
+                  c.escritorio = cadastro->empresa;
+                  const TFigurasPeriodo figuras = TFigurasPeriodo::Calcula(*senhas, *cadastro, *dia, *dia);
+                  RespondeHtml(*responder, TStatus::Ok, PaginaDia(c, *dia, &figuras));
+              });
 }
 
-void TServidorWeb::Relatorio(const QHttpServerRequest& request, const TSessoesWeb::TSessao& sessao, QTcpSocket* socket,
-                             TResponder responder, bool csv) {
+void TServidorWeb::Relatorio(const QHttpServerRequest& request, const TSessoesWeb::TSessao& sessao,
+                             QTcpSocket* socket, TResponder responder, bool csv) {
     const QDate hoje = m_agora ? m_agora->momento.date() : QDate::currentDate();
     const std::optional<QDate> de = Data(request.query(), "de", hoje.addDays(-6));
     const std::optional<QDate> ate = Data(request.query(), "ate", hoje);
     const TContextoPagina contexto = Contexto(sessao, "relatorio");
     if (!de || !ate || *de > *ate || de->daysTo(*ate) >= kMaximoDiasRelatorio) {
-        RespondeHtml(*responder, TStatus::BadRequest,
-                     PaginaAviso(contexto, QStringLiteral("Período inválido"),
-                                 QStringLiteral("Informe de e até no formato AAAA-MM-DD, de não depois de até, "
-                                                "no máximo %1 dias.")
-                                     .arg(kMaximoDiasRelatorio)));
+        RespondeHtml(
+            *responder, TStatus::BadRequest,
+            PaginaAviso(contexto, QStringLiteral("Período inválido"),
+                        QStringLiteral("Informe de e até no formato AAAA-MM-DD, de não depois de até, "
+                                       "no máximo %1 dias.")
+                            .arg(kMaximoDiasRelatorio)));
         return;
     }
-    LePeriodo(*de, *ate, socket, [=, this](const TCadastroEscritorio* cadastro, const std::vector<TSenhaMovimento>* senhas,
-                                          const QString& erro) {
-        if (!cadastro) {
-            TContextoPagina semBanco = contexto;
-            semBanco.bancoOk = false;
-            RespondeHtml(*responder, TStatus::ServiceUnavailable,
-                         PaginaAviso(semBanco, QStringLiteral("Relatório"),
-                                     QStringLiteral("Não foi possível ler o banco de dados: %1").arg(erro.section(u'\n', 0, 0))));
-            return;
-        }
-        std::map<QDate, std::vector<TSenhaMovimento>> porDia;
-        for (QDate d = *de; d <= *ate; d = d.addDays(1))
-            porDia[d];
-        for (const TSenhaMovimento& s : *senhas)
-            porDia[s.dia].push_back(s);
-        std::vector<TFigurasPeriodo> dias;
-        for (const auto& [d, lista] : porDia)
-            dias.push_back(TFigurasPeriodo::Calcula(lista, *cadastro, d, d));
-        const TFigurasPeriodo periodo = TFigurasPeriodo::Calcula(*senhas, *cadastro, *de, *ate);
-        if (csv) {
-            const QByteArray nome = "relatorio-" + de->toString(Qt::ISODate).toLatin1() + "-a-" +
-                                    ate->toString(Qt::ISODate).toLatin1() + ".csv";
-            Responde(*responder, TStatus::Ok, "text/csv; charset=utf-8", RelatorioCsv(*de, *ate, periodo, dias),
-                     {{"Content-Disposition", "attachment; filename=\"" + nome + "\""}});
-            return;
-        }
-        TContextoPagina c = contexto;
-        c.escritorio = cadastro->empresa;
-        RespondeHtml(*responder, TStatus::Ok, PaginaRelatorio(c, *de, *ate, &periodo, dias));
-    });
+    LePeriodo(*de, *ate, socket,
+              [=, this](const TCadastroEscritorio* cadastro, const std::vector<TSenhaMovimento>* senhas,
+                        const QString& erro) {
+                  if (!cadastro) {
+                      TContextoPagina semBanco = contexto;
+                      semBanco.bancoOk = false;
+                      RespondeHtml(*responder, TStatus::ServiceUnavailable,
+                                   PaginaAviso(semBanco, QStringLiteral("Relatório"),
+                                               QStringLiteral("Não foi possível ler o banco de dados: %1")
+                                                   .arg(erro.section(u'\n', 0, 0))));
+                      return;
+                  }
+                  std::map<QDate, std::vector<TSenhaMovimento>> porDia;
+                  for (QDate d = *de; d <= *ate; d = d.addDays(1))
+                      porDia[d];
+                  for (const TSenhaMovimento& s : *senhas)
+                      porDia[s.dia].push_back(s);
+                  std::vector<TFigurasPeriodo> dias;
+                  for (const auto& [d, lista] : porDia)
+                      dias.push_back(TFigurasPeriodo::Calcula(lista, *cadastro, d, d));
+                  const TFigurasPeriodo periodo = TFigurasPeriodo::Calcula(*senhas, *cadastro, *de, *ate);
+                  if (csv) {
+                      const QByteArray nome = "relatorio-" + de->toString(Qt::ISODate).toLatin1() + "-a-" +
+                                              ate->toString(Qt::ISODate).toLatin1() + ".csv";
+                      Responde(*responder, TStatus::Ok, "text/csv; charset=utf-8",
+                               RelatorioCsv(*de, *ate, periodo, dias),
+                               {{"Content-Disposition", "attachment; filename=\"" + nome + "\""}});
+                      return;
+                  }
+                  TContextoPagina c = contexto;
+                  c.escritorio = cadastro->empresa;
+                  RespondeHtml(*responder, TStatus::Ok, PaginaRelatorio(c, *de, *ate, &periodo, dias));
+              });
 }
