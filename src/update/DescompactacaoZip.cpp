@@ -10,11 +10,12 @@
 #include <cstdio>
 #include <cstring>
 #include <elf.h>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <type_traits>
 #include <utility>
-#include <sys/stat.h>
 #include <vector>
 #include <zip.h>
 
@@ -108,8 +109,9 @@ std::vector<TEntrada> LeDiretorio(zip_t* zip, const TLimitesArquivo& limites) {
         if (zip_stat_index(zip, e.indice, 0, &dados) != 0 || !(dados.valid & ZIP_STAT_SIZE) ||
             !(dados.valid & ZIP_STAT_COMP_SIZE))
             throw EAtualizacao(QStringLiteral("entrada %1: tamanho desconhecido").arg(e.nome));
-        e.tamanho = dados.size > static_cast<zip_uint64_t>(limites.extraido) ? limites.extraido + 1
-                                                                             : static_cast<qint64>(dados.size);
+        e.tamanho = dados.size > static_cast<zip_uint64_t>(limites.extraido)
+                        ? limites.extraido + 1
+                        : static_cast<qint64>(dados.size);
         e.compactado = static_cast<qint64>(std::min<zip_uint64_t>(dados.comp_size, 1ULL << 62));
         soma += e.tamanho;
         if (soma > limites.extraido)
@@ -126,19 +128,17 @@ std::vector<TEntrada> LeDiretorio(zip_t* zip, const TLimitesArquivo& limites) {
     return entradas;
 }
 
-// Reads one entry to its end into a new file beside the target, then renames it over the target:
-// a damaged entry, or one that yields more than it declared, leaves the target as it was.
-void ExtraiEntrada(zip_t* zip, const TEntrada& e, const QString& destino) {
+// Reads one entry to its end, block by block: a damaged entry, or one that yields more than it
+// declared, throws before the block past its size is handed on.
+void LeEntradaInteira(zip_t* zip, const TEntrada& e,
+                      const std::function<void(const char*, zip_int64_t)>& usa) {
     zip_file_t* entrada = zip_fopen_index(zip, e.indice, 0);
     if (entrada == nullptr)
         throw EAtualizacao(
             QStringLiteral("entrada %1: %2").arg(e.nome, QString::fromLocal8Bit(zip_strerror(zip))));
     auto fecha = qScopeGuard([&] { zip_fclose(entrada); });
-    QTemporaryFile arquivo(destino + QStringLiteral(".extraindo-XXXXXX"));
-    if (!arquivo.open())
-        throw EAtualizacao(QStringLiteral("%1: %2").arg(destino, arquivo.errorString()));
     std::array<char, 65536> bloco{};
-    qint64 escritos = 0;
+    qint64 lidosTotal = 0;
     for (;;) {
         const zip_int64_t lidos = zip_fread(entrada, bloco.data(), bloco.size());
         if (lidos < 0)
@@ -146,16 +146,27 @@ void ExtraiEntrada(zip_t* zip, const TEntrada& e, const QString& destino) {
                                    .arg(e.nome, QString::fromLocal8Bit(zip_file_strerror(entrada))));
         if (lidos == 0)
             break;
-        escritos += lidos;
-        if (escritos > e.tamanho)
+        lidosTotal += lidos;
+        if (lidosTotal > e.tamanho)
             throw EAtualizacao(QStringLiteral("entrada %1: mais dados que os %2 declarados")
                                    .arg(e.nome, TextoTamanho(e.tamanho)));
-        if (arquivo.write(bloco.data(), lidos) != lidos)
-            throw EAtualizacao(QStringLiteral("%1: %2").arg(destino, arquivo.errorString()));
+        usa(bloco.data(), lidos);
     }
     fecha.dismiss();
     if (const int codigo = zip_fclose(entrada); codigo != 0)
         throw EAtualizacao(QStringLiteral("entrada %1: %2").arg(e.nome, TextoErroZip(codigo)));
+}
+
+// Reads one entry to its end into a new file beside the target, then renames it over the target:
+// a damaged entry, or one that yields more than it declared, leaves the target as it was.
+void ExtraiEntrada(zip_t* zip, const TEntrada& e, const QString& destino) {
+    QTemporaryFile arquivo(destino + QStringLiteral(".extraindo-XXXXXX"));
+    if (!arquivo.open())
+        throw EAtualizacao(QStringLiteral("%1: %2").arg(destino, arquivo.errorString()));
+    LeEntradaInteira(zip, e, [&](const char* bloco, zip_int64_t lidos) {
+        if (arquivo.write(bloco, lidos) != lidos)
+            throw EAtualizacao(QStringLiteral("%1: %2").arg(destino, arquivo.errorString()));
+    });
     arquivo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     if (!arquivo.flush() || std::rename(QFile::encodeName(arquivo.fileName()).constData(),
                                         QFile::encodeName(destino).constData()) != 0)
@@ -196,7 +207,8 @@ QString NomeArquitetura(quint16 maquina) {
 // What kind of program the first bytes of a file are; raises when this machine cannot run it.
 QString TipoExecutavel(const QByteArray& inicio, const QString& nome) {
     if (inicio.startsWith("#!"))
-        return QStringLiteral("script (%1)").arg(QString::fromUtf8(inicio.left(inicio.indexOf('\n'))).trimmed());
+        return QStringLiteral("script (%1)")
+            .arg(QString::fromUtf8(inicio.left(inicio.indexOf('\n'))).trimmed());
     if (!inicio.startsWith(ELFMAG))
         throw EAtualizacao(
             QStringLiteral("%1 não é um programa (nem ELF, nem um script que comece com #!)").arg(nome));
@@ -207,12 +219,13 @@ QString TipoExecutavel(const QByteArray& inicio, const QString& nome) {
     TCabecalhoElf meu{};
     std::memcpy(&dele, inicio.constData(), sizeof dele);
     std::memcpy(&meu, proprio->constData(), sizeof meu);
-    const bool mesmaForma = dele.e_ident[EI_CLASS] == meu.e_ident[EI_CLASS] &&
-                            dele.e_ident[EI_DATA] == meu.e_ident[EI_DATA];
+    const bool mesmaForma =
+        dele.e_ident[EI_CLASS] == meu.e_ident[EI_CLASS] && dele.e_ident[EI_DATA] == meu.e_ident[EI_DATA];
     if (!mesmaForma || dele.e_machine != meu.e_machine)
         throw EAtualizacao(QStringLiteral("%1 é um programa ELF de outra arquitetura (%2; esta máquina: %3)")
-                               .arg(nome, mesmaForma ? NomeArquitetura(dele.e_machine)
-                                                     : QStringLiteral("classe ou ordem de bytes diferente"),
+                               .arg(nome,
+                                    mesmaForma ? NomeArquitetura(dele.e_machine)
+                                               : QStringLiteral("classe ou ordem de bytes diferente"),
                                     NomeArquitetura(meu.e_machine)));
     if (dele.e_type != ET_EXEC && dele.e_type != ET_DYN)
         throw EAtualizacao(QStringLiteral("%1 é um arquivo ELF que não é um programa").arg(nome));
@@ -224,7 +237,8 @@ QString TipoExecutavel(const QByteArray& inicio, const QString& nome) {
 QString TextoTamanho(qint64 bytes) {
     if (bytes < 1024 * 1024)
         return QStringLiteral("%1 bytes").arg(bytes);
-    return QStringLiteral("%1 MB").arg(QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 1));
+    return QStringLiteral("%1 MB").arg(
+        QString::number(static_cast<double>(bytes) / (1024.0 * 1024.0), 'f', 1));
 }
 
 TExtracaoZip ExtraiZipPlano(const QString& arquivoZip, const QString& pasta, const TLimitesArquivo& limites) {
@@ -254,8 +268,9 @@ TProgramaNoZip VerificaArquivoAtualizacao(const QString& arquivoZip, const QStri
                                           const TLimitesArquivo& limites) {
     const qint64 tamanho = QFile(arquivoZip).size();
     if (tamanho > limites.arquivo)
-        throw EAtualizacao(QStringLiteral("o arquivo %1 tem %2, acima do limite de %3 (UPDATE_MAX_ARCHIVE_MB)")
-                               .arg(arquivoZip, TextoTamanho(tamanho), TextoTamanho(limites.arquivo)));
+        throw EAtualizacao(
+            QStringLiteral("o arquivo %1 tem %2, acima do limite de %3 (UPDATE_MAX_ARCHIVE_MB)")
+                .arg(arquivoZip, TextoTamanho(tamanho), TextoTamanho(limites.arquivo)));
     const TZip zip = AbreZip(arquivoZip);
     const std::vector<TEntrada> entradas = LeDiretorio(zip.get(), limites);
     // The one the kiosk takes: the real name, else the first of that name in other letters.
@@ -274,27 +289,10 @@ TProgramaNoZip VerificaArquivoAtualizacao(const QString& arquivoZip, const QStri
     for (const TEntrada& e : entradas) {
         if (!e.motivo.isEmpty())
             continue;
-        zip_file_t* entrada = zip_fopen_index(zip.get(), e.indice, 0);
-        if (entrada == nullptr)
-            throw EAtualizacao(
-                QStringLiteral("entrada %1: %2").arg(e.nome, QString::fromLocal8Bit(zip_strerror(zip.get()))));
-        const auto fecha = qScopeGuard([&] { zip_fclose(entrada); });
-        std::array<char, 65536> bloco{};
-        qint64 lidosTotal = 0;
-        for (;;) {
-            const zip_int64_t lidos = zip_fread(entrada, bloco.data(), bloco.size());
-            if (lidos < 0)
-                throw EAtualizacao(QStringLiteral("entrada %1: %2")
-                                       .arg(e.nome, QString::fromLocal8Bit(zip_file_strerror(entrada))));
-            if (lidos == 0)
-                break;
-            if (&e == programa && lidosTotal == 0)
-                inicio = QByteArray(bloco.data(), static_cast<qsizetype>(std::min<zip_int64_t>(lidos, 256)));
-            lidosTotal += lidos;
-            if (lidosTotal > e.tamanho)
-                throw EAtualizacao(QStringLiteral("entrada %1: mais dados que os %2 declarados")
-                                       .arg(e.nome, TextoTamanho(e.tamanho)));
-        }
+        LeEntradaInteira(zip.get(), e, [&](const char* bloco, zip_int64_t lidos) {
+            if (&e == programa && inicio.isEmpty())
+                inicio = QByteArray(bloco, static_cast<qsizetype>(std::min<zip_int64_t>(lidos, 256)));
+        });
     }
     return {programa->nome, programa->tamanho, TipoExecutavel(inicio, programa->nome)};
 }
