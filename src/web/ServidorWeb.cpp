@@ -50,6 +50,17 @@ void RespondeHtml(QHttpServerResponder& r, TStatus status, const QString& html,
     Responde(r, status, "text/html; charset=utf-8", html.toUtf8(), extras);
 }
 
+// A page whose figures could not be read: it says so, with the database's first line.
+void RespondeSemBanco(QHttpServerResponder& r, TContextoPagina contexto, const QString& titulo,
+                      const QString& erro) {
+    contexto.bancoOk = false;
+    RespondeHtml(
+        r, TStatus::ServiceUnavailable,
+        PaginaAviso(
+            contexto, titulo,
+            QStringLiteral("Não foi possível ler o banco de dados: %1").arg(erro.section(u'\n', 0, 0))));
+}
+
 void Redireciona(QHttpServerResponder& r, const QByteArray& destino, const TCabecalhos& extras = {}) {
     TCabecalhos cabecalhos = extras;
     cabecalhos.emplace_back("Location", destino);
@@ -442,14 +453,9 @@ void TServidorWeb::Dia(const QHttpServerRequest& request, const TSessoesWeb::TSe
               [=, this](const TCadastroEscritorio* cadastro, const std::vector<TSenhaMovimento>* senhas,
                         const QString& erro) {
                   if (!cadastro) {
-                      TContextoPagina semBanco = contexto;
-                      semBanco.bancoOk = false;
-                      RespondeHtml(*responder, TStatus::ServiceUnavailable,
-                                   PaginaAviso(semBanco,
-                                               QStringLiteral("Dia %1").arg(
-                                                   dia->toString(QStringLiteral("dd/MM/yyyy"))),
-                                               QStringLiteral("Não foi possível ler o banco de dados: %1")
-                                                   .arg(erro.section(u'\n', 0, 0))));
+                      RespondeSemBanco(
+                          *responder, contexto,
+                          QStringLiteral("Dia %1").arg(dia->toString(QStringLiteral("dd/MM/yyyy"))), erro);
                       return;
                   }
                   TContextoPagina c = contexto;
@@ -478,12 +484,7 @@ void TServidorWeb::Relatorio(const QHttpServerRequest& request, const TSessoesWe
               [=, this](const TCadastroEscritorio* cadastro, const std::vector<TSenhaMovimento>* senhas,
                         const QString& erro) {
                   if (!cadastro) {
-                      TContextoPagina semBanco = contexto;
-                      semBanco.bancoOk = false;
-                      RespondeHtml(*responder, TStatus::ServiceUnavailable,
-                                   PaginaAviso(semBanco, QStringLiteral("Relatório"),
-                                               QStringLiteral("Não foi possível ler o banco de dados: %1")
-                                                   .arg(erro.section(u'\n', 0, 0))));
+                      RespondeSemBanco(*responder, contexto, QStringLiteral("Relatório"), erro);
                       return;
                   }
                   std::map<QDate, std::vector<TSenhaMovimento>> porDia;
