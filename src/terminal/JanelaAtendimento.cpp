@@ -18,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -521,6 +522,9 @@ void TJanelaAtendimento::ChamaNovamente() {
         },
         true);
     Atualiza();
+    // At the limit of recalls the next step is usually the no-show.
+    if (std::exchange(m_sugereNaoCompareceu, false) && BtnNaoCompareceu->isEnabled())
+        BtnNaoCompareceu->setFocus();
 }
 
 void TJanelaAtendimento::MostraRechamada(const TRechamada& rechamada) {
@@ -539,7 +543,7 @@ void TJanelaAtendimento::MostraRechamada(const TRechamada& rechamada) {
                      .arg(senha)
                      .arg(rechamada.rechamadas),
                  TomMensagem::Erro);
-        BtnNaoCompareceu->setFocus();
+        m_sugereNaoCompareceu = true;
         return;
     case TRechamada::Resultado::Ocupada:
         Mensagem(QStringLiteral("A senha %1 estava sendo chamada novamente por outro pedido. Tente de novo.")

@@ -122,6 +122,7 @@ private:
     TSenhaEmMaos m_emMaos;
     bool m_podeChamarNovamente = false;
     bool m_exigeLogin = false;
+    bool m_sugereNaoCompareceu = false;
     TPausa m_pausa;
     bool m_semConexao = false;
     bool m_ocupada = false;

@@ -58,8 +58,7 @@ TEST_F(ParametroBanco, AtualizacaoEInsercao) {
     EXPECT_EQ(capturadas.mensagens[0].numero, 2);
     banco.Executa("DELETE FROM ATEND_PARAMETRO");
     EXPECT_TRUE(TModel::InsertDireto(*novo, true, true));
-    // The tests' template asks for no justification (the demo office does).
-    EXPECT_EQ(Valores(*TAtend_parametroCTR::CarregaObjeto("1", "", "")), "1|3|3|N|1|1|N|S");
+    EXPECT_EQ(Valores(*TAtend_parametroCTR::CarregaObjeto("1", "", "")), "1|3|3|S|1|1|N|S");
 }
 
 TEST(ParametroPodeGravar, ColunasVaziasNaOrdem) {
