@@ -42,8 +42,8 @@ QLabel:disabled, #LstFila:disabled { color: #90a4ae; }
 #LblSituacao:enabled { color: #37474f; }
 #LstFila { border: none; font-size: 15pt; }
 #LstFila::item { padding: 4px 8px; border-bottom: 1px solid #e3e8ee; }
-QPushButton { min-height: 52px; font-size: 14pt; font-weight: bold; color: white; border-radius: 6px;
-              padding: 0 16px; }
+QPushButton { min-height: 48px; font-size: 12pt; font-weight: bold; color: white; border-radius: 6px;
+              padding: 0 10px; }
 QPushButton:disabled { background: #cfd8dc; color: #90a4ae; }
 #BtnChamar:enabled { background: #1b7f3a; }
 #BtnChamarNovamente:enabled { background: #00727d; }
@@ -57,6 +57,7 @@ QPushButton:disabled { background: #cfd8dc; color: #90a4ae; }
 #BtnSair { min-height: 26px; font-size: 11pt; background: #1d5a93; border: 1px solid #90caf9; padding: 0 12px; }
 #PnlLogin QLineEdit { font-size: 14pt; padding: 6px; min-width: 260px; }
 #LblTituloLogin { color: #0b3d6e; font-size: 16pt; font-weight: bold; }
+#LblExplicacaoLogin { color: #37474f; font-size: 11pt; }
 QPushButton:focus:enabled { border: 3px solid #ffca28; }
 #LblAviso { background: #fff3cd; color: #6d4c00; border: 1px solid #e0c36a; border-radius: 4px; padding: 6px; }
 #LblMensagem { font-size: 12pt; padding: 6px 10px; border-radius: 4px; }
@@ -149,7 +150,7 @@ QWidget* TJanelaAtendimento::CriaCabecalho() {
     auto* layout = new QHBoxLayout(cabecalho);
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(12);
-    layout->addWidget(Rotulo("LblTitulo", QStringLiteral("KORVA QIR · Terminal de Atendimento")));
+    layout->addWidget(Rotulo("LblTitulo", QStringLiteral("KORVA QIR · Atendimento")));
     layout->addStretch(1);
     layout->addWidget(LblTerminal);
     layout->addWidget(LblUsuario);
@@ -168,13 +169,13 @@ QWidget* TJanelaAtendimento::CriaPainelAtendimento() {
     LblSituacao = Rotulo("LblSituacao");
     LblSituacao->setAlignment(Qt::AlignCenter);
     LblSituacao->setWordWrap(true);
-    BtnChamar = Botao("BtnChamar", QStringLiteral("&Chamar próxima   F2"));
-    BtnChamarNovamente = Botao("BtnChamarNovamente", QStringLiteral("Chamar &novamente   F6"));
-    BtnIniciar = Botao("BtnIniciar", QStringLiteral("&Iniciar atendimento   F3"));
-    BtnFinalizar = Botao("BtnFinalizar", QStringLiteral("&Finalizar   F4"));
-    BtnNaoCompareceu = Botao("BtnNaoCompareceu", QStringLiteral("Não &compareceu   F5"));
-    BtnEncaminhar = Botao("BtnEncaminhar", QStringLiteral("&Encaminhar   F7"));
-    BtnPausa = Botao("BtnPausa", QStringLiteral("&Pausa   F8"));
+    BtnChamar = Botao("BtnChamar", QStringLiteral("&Chamar próxima  F2"));
+    BtnChamarNovamente = Botao("BtnChamarNovamente", QStringLiteral("Chamar &novamente  F6"));
+    BtnIniciar = Botao("BtnIniciar", QStringLiteral("&Iniciar atendimento  F3"));
+    BtnFinalizar = Botao("BtnFinalizar", QStringLiteral("&Finalizar  F4"));
+    BtnNaoCompareceu = Botao("BtnNaoCompareceu", QStringLiteral("Não &compareceu  F5"));
+    BtnEncaminhar = Botao("BtnEncaminhar", QStringLiteral("&Encaminhar  F7"));
+    BtnPausa = Botao("BtnPausa", QStringLiteral("&Pausa  F8"));
     auto* botoes = new QGridLayout;
     botoes->setSpacing(8);
     botoes->addWidget(BtnChamar, 0, 0);
@@ -198,6 +199,7 @@ QWidget* TJanelaAtendimento::CriaPainelAtendimento() {
     fila->setObjectName(QStringLiteral("PnlFila"));
     fila->setAttribute(Qt::WA_StyledBackground);
     LblAguardando = Rotulo("LblAguardando");
+    LblAguardando->setWordWrap(true);
     LstFila = new QListWidget;
     LstFila->setObjectName(QStringLiteral("LstFila"));
     LstFila->setFocusPolicy(Qt::NoFocus);
@@ -258,16 +260,19 @@ QWidget* TJanelaAtendimento::CriaPainelLogin() {
     EdtSenha->setEchoMode(QLineEdit::Password);
     BtnEntrar = Botao("BtnEntrar", QStringLiteral("Entrar"));
     connect(EdtLogin, &QLineEdit::returnPressed, EdtSenha, qOverload<>(&QWidget::setFocus));
+    auto* explicacao = Rotulo("LblExplicacaoLogin", QStringLiteral("O escritório registra quem atende cada "
+                                                                   "senha: use seu login e sua senha."));
+    explicacao->setWordWrap(true);
     auto* campos = new QVBoxLayout;
     campos->setSpacing(10);
+    campos->addStretch(1);
     campos->addWidget(Rotulo("LblTituloLogin", QStringLiteral("Entre para atender neste terminal")));
-    campos->addWidget(Rotulo("LblExplicacaoLogin",
-                             QStringLiteral("O escritório registra quem atende cada senha: use seu login "
-                                            "e sua senha.")));
+    campos->addWidget(explicacao);
     campos->addSpacing(6);
     campos->addWidget(EdtLogin);
     campos->addWidget(EdtSenha);
     campos->addWidget(BtnEntrar);
+    campos->addStretch(2);
     auto* layout = new QHBoxLayout(painel);
     layout->addStretch(1);
     layout->addLayout(campos);
@@ -382,7 +387,7 @@ void TJanelaAtendimento::HabilitaBotoes() {
     BtnNaoCompareceu->setEnabled(pronto && chamada);
     BtnEncaminhar->setEnabled(pronto && !m_emMaos.Vazia());
     BtnPausa->setEnabled(pronto && (m_pausa.ativa || m_emMaos.Vazia()));
-    BtnPausa->setText(m_pausa.ativa ? QStringLiteral("&Retomar atendimento   F8") : QStringLiteral("&Pausa   F8"));
+    BtnPausa->setText(m_pausa.ativa ? QStringLiteral("&Retomar atendimento  F8") : QStringLiteral("&Pausa  F8"));
 }
 
 void TJanelaAtendimento::MostraTerminal() {

@@ -9,7 +9,7 @@
 //   qir_teste_processo proxima  LOCAL MAC TOTAL PAUSA_MS
 //                                                      a terminal calling the next ticket in a loop
 //                                                      until TOTAL tickets of the day exist and none
-//                                                      waits; pauses after each call
+//                                                      waits in its queue; pauses after each call
 //   qir_teste_processo segura   LOCAL MAC              takes the semaphore "SNH" as MAC and keeps it
 //   qir_teste_processo encaminha LOCAL DE PARA PAUSA_MS
 //                                                      moves the waiting tickets of queue DE to queue
@@ -188,10 +188,8 @@ void Proxima(const TAmbiente& ambiente, const QString& mac, int total, int pausa
                          QString::number(terminal));
     if (terminal <= 0 || modo->IsEmpty())
         throw std::runtime_error("terminal not registered");
-    const QString estado =
-        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(IIF(ID_ATEND_TERM IS NULL, 1, 0)), 0) FROM "
-                       "ATEND_SENHA WHERE DATA_SENHA = ") +
-        QuotedStr(ambiente.Hoje());
+    const QString estado = QStringLiteral("SELECT COUNT(*) FROM ATEND_SENHA WHERE DATA_SENHA = ") +
+                           QuotedStr(ambiente.Hoje());
     std::cout << "TERMINAL " << terminal << std::endl;
     for (;;) {
         int chave = 0;
@@ -201,8 +199,11 @@ void Proxima(const TAmbiente& ambiente, const QString& mac, int total, int pausa
             QThread::msleep(static_cast<unsigned long>(pausaMs));
             continue;
         }
+        // Done once every ticket exists and none waits in this terminal's queue (tickets sent to
+        // other letters are other terminals' to call).
         auto dia = Consulta(estado);
-        if (dia->Fields(0).AsInteger() >= total && dia->Fields(1).AsInteger() == 0)
+        if (dia->Fields(0).AsInteger() >= total &&
+            DMClient->ContaSenhasParaAtendimento(mac, DateOf(TInfoConexao::DataHoraServidor)) == 0)
             return;
         QThread::msleep(20);
     }
