@@ -407,33 +407,27 @@ void TServidorWeb::Sair(const QHttpServerRequest& request, TResponder responder)
     Redireciona(*responder, "/login", {{"Set-Cookie", CookieSessao("", 0)}});
 }
 
-void TServidorWeb::LePeriodo(
-    const QDate& de, const QDate& ate, QTcpSocket* socket,
-    std::function<void(const TCadastroEscritorio*, const std::vector<TSenhaMovimento>*, const QString&)>
-        pronto) {
-    struct TResultado {
-        TCadastroEscritorio cadastro;
-        std::vector<TSenhaMovimento> senhas;
-        QString erro;
-    };
+void TServidorWeb::LePeriodo(const QDate& de, const QDate& ate, bool porDia, QTcpSocket* socket,
+                             std::function<void(const TFiguras*, const QString&)> pronto) {
     QPointer<QTcpSocket> conexao(socket);
-    auto* leitura = new QFutureWatcher<TResultado>(this);
+    auto* leitura = new QFutureWatcher<TFiguras>(this);
     connect(leitura, &QFutureWatcherBase::finished, this, [=] {
         leitura->deleteLater();
         if (!conexao)
             return; // the page was closed meanwhile
-        const TResultado r = leitura->result();
-        if (r.erro.isEmpty())
-            pronto(&r.cadastro, &r.senhas, QString());
-        else
-            pronto(nullptr, nullptr, r.erro);
+        const TFiguras r = leitura->result();
+        pronto(r.erro.isEmpty() ? &r : nullptr, r.erro);
     });
-    leitura->setFuture(QtConcurrent::run([parametros = m_parametros, de, ate] {
-        TResultado r;
+    // Reading and computing both stay off the event loop: live pages go on being pushed meanwhile.
+    leitura->setFuture(QtConcurrent::run([parametros = m_parametros, de, ate, porDia] {
+        TFiguras r;
+        std::vector<TSenhaMovimento> senhas;
         r.erro = NoAnexoDoPool(parametros, [&](TAnexo& anexo) {
             r.cadastro = LeCadastro(anexo);
-            r.senhas = LeMovimento(anexo, de, ate);
+            senhas = LeMovimento(anexo, de, ate);
         });
+        if (r.erro.isEmpty())
+            r.relatorio = TRelatorioPeriodo::Calcula(std::move(senhas), r.cadastro, de, ate, porDia);
         return r;
     }));
 }
@@ -449,19 +443,16 @@ void TServidorWeb::Dia(const QHttpServerRequest& request, const TSessoesWeb::TSe
                                  QStringLiteral("Use a data no formato AAAA-MM-DD.")));
         return;
     }
-    LePeriodo(*dia, *dia, socket,
-              [=, this](const TCadastroEscritorio* cadastro, const std::vector<TSenhaMovimento>* senhas,
-                        const QString& erro) {
-                  if (!cadastro) {
+    LePeriodo(*dia, *dia, false, socket, [=, this](const TFiguras* figuras, const QString& erro) {
+                  if (!figuras) {
                       RespondeSemBanco(
                           *responder, contexto,
                           QStringLiteral("Dia %1").arg(dia->toString(QStringLiteral("dd/MM/yyyy"))), erro);
                       return;
                   }
                   TContextoPagina c = contexto;
-                  c.escritorio = cadastro->empresa;
-                  const TFigurasPeriodo figuras = TFigurasPeriodo::Calcula(*senhas, *cadastro, *dia, *dia);
-                  RespondeHtml(*responder, TStatus::Ok, PaginaDia(c, *dia, &figuras));
+                  c.escritorio = figuras->cadastro.empresa;
+                  RespondeHtml(*responder, TStatus::Ok, PaginaDia(c, *dia, &figuras->relatorio.periodo));
               });
 }
 
@@ -480,22 +471,13 @@ void TServidorWeb::Relatorio(const QHttpServerRequest& request, const TSessoesWe
                             .arg(kMaximoDiasRelatorio)));
         return;
     }
-    LePeriodo(*de, *ate, socket,
-              [=, this](const TCadastroEscritorio* cadastro, const std::vector<TSenhaMovimento>* senhas,
-                        const QString& erro) {
-                  if (!cadastro) {
+    LePeriodo(*de, *ate, true, socket, [=, this](const TFiguras* figuras, const QString& erro) {
+                  if (!figuras) {
                       RespondeSemBanco(*responder, contexto, QStringLiteral("Relatório"), erro);
                       return;
                   }
-                  std::map<QDate, std::vector<TSenhaMovimento>> porDia;
-                  for (QDate d = *de; d <= *ate; d = d.addDays(1))
-                      porDia[d];
-                  for (const TSenhaMovimento& s : *senhas)
-                      porDia[s.dia].push_back(s);
-                  std::vector<TFigurasPeriodo> dias;
-                  for (const auto& [d, lista] : porDia)
-                      dias.push_back(TFigurasPeriodo::Calcula(lista, *cadastro, d, d));
-                  const TFigurasPeriodo periodo = TFigurasPeriodo::Calcula(*senhas, *cadastro, *de, *ate);
+                  const TFigurasPeriodo& periodo = figuras->relatorio.periodo;
+                  const std::vector<TFigurasPeriodo>& dias = figuras->relatorio.dias;
                   if (csv) {
                       const QByteArray nome = "relatorio-" + de->toString(Qt::ISODate).toLatin1() + "-a-" +
                                               ate->toString(Qt::ISODate).toLatin1() + ".csv";
@@ -505,7 +487,7 @@ void TServidorWeb::Relatorio(const QHttpServerRequest& request, const TSessoesWe
                       return;
                   }
                   TContextoPagina c = contexto;
-                  c.escritorio = cadastro->empresa;
+                  c.escritorio = figuras->cadastro.empresa;
                   RespondeHtml(*responder, TStatus::Ok, PaginaRelatorio(c, *de, *ate, &periodo, dias));
               });
 }

@@ -70,12 +70,16 @@ private:
              TResponder responder);
     void Relatorio(const QHttpServerRequest& request, const TSessoesWeb::TSessao& sessao, QTcpSocket* socket,
                    TResponder responder, bool csv);
-    // Reads the days from..to in a worker thread, then calls `pronto` on this thread (when the
-    // page's connection is still there).
-    void LePeriodo(const QDate& de, const QDate& ate, QTcpSocket* socket,
-                   std::function<void(const TCadastroEscritorio*, const std::vector<TSenhaMovimento>*,
-                                      const QString& erro)>
-                       pronto);
+    // What a day's or a period's page shows; `erro` when the database could not be read.
+    struct TFiguras {
+        TCadastroEscritorio cadastro;
+        TRelatorioPeriodo relatorio;
+        QString erro;
+    };
+    // Reads and computes the days from..to (each day apart too when `porDia`) in a worker thread,
+    // then calls `pronto` on this thread (when the page's connection is still there).
+    void LePeriodo(const QDate& de, const QDate& ate, bool porDia, QTcpSocket* socket,
+                   std::function<void(const TFiguras*, const QString& erro)> pronto);
     QByteArray CookieSessao(const QByteArray& id, qint64 maxAge) const;
 
     TParametrosConexao m_parametros;
