@@ -248,7 +248,9 @@ TContextoPagina TServidorWeb::Contexto(const TEscritorioWeb* escritorio, const T
     c.atual = QString::fromLatin1(atual);
     c.rede = Rede();
     if (escritorio) {
-        c.escritorio = escritorio->Empresa().isEmpty() ? escritorio->Nome() : escritorio->Empresa();
+        c.escritorio = escritorio->Empresa().isEmpty()  ? escritorio->Nome()
+                       : escritorio->Nome().isEmpty() ? escritorio->Empresa()
+                                                      : escritorio->Empresa() + QStringLiteral(" · ") + escritorio->Nome();
         c.bancoOk = escritorio->BancoOk();
         c.base = escritorio->Base();
         c.aoVivo = escritorio->Base() + QStringLiteral("/ao-vivo");
@@ -481,7 +483,8 @@ void TServidorWeb::Dia(TEscritorioWeb& escritorio, const QHttpServerRequest& req
                       return;
                   }
                   TContextoPagina c = contexto;
-                  c.escritorio = figuras->cadastro.empresa;
+                  if (!Rede())
+                      c.escritorio = figuras->cadastro.empresa;
                   RespondeHtml(*responder, TStatus::Ok, PaginaDia(c, *dia, &figuras->relatorio.periodo));
               });
 }
@@ -517,7 +520,8 @@ void TServidorWeb::Relatorio(TEscritorioWeb& escritorio, const QHttpServerReques
                       return;
                   }
                   TContextoPagina c = contexto;
-                  c.escritorio = figuras->cadastro.empresa;
+                  if (!Rede())
+                      c.escritorio = figuras->cadastro.empresa;
                   RespondeHtml(*responder, TStatus::Ok, PaginaRelatorio(c, *de, *ate, &periodo, dias));
               });
 }
