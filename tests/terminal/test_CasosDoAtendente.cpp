@@ -139,10 +139,10 @@ TEST_F(CasosDoAtendente, LoginEJustificativa) {
         Executa(*this, p.passo, p.entrada);
     EXPECT_EQ(Valor("SELECT STATUS || ':' || ID_COLABORADOR || ':' || ID_ATEND_JUST || ':' || IIF(HORA_ATEND IS "
                     "NULL, '-', '+') FROM ATEND_SENHA WHERE ID_ATEND_SENHA = 1"),
-              "F:101:1:+");
+              "F:9001:1:+");
     EXPECT_EQ(Valor("SELECT STATUS || ':' || ID_COLABORADOR || ':' || ID_ATEND_JUST FROM ATEND_SENHA WHERE "
                     "ID_ATEND_SENHA = 2"),
-              "N:102:4");
+              "N:9002:4");
 }
 
 TEST_F(CasosDoAtendente, AjudaEUsoIncorreto) {

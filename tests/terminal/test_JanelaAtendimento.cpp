@@ -359,7 +359,7 @@ TEST_F(Janela, LoginDoAtendenteEJustificativa) {
     QTest::keyClick(janela.get(), Qt::Key_F2);
     QTest::keyClick(janela.get(), Qt::Key_F3);
     EXPECT_EQ(banco.Valor("SELECT STATUS || ':' || ID_COLABORADOR FROM ATEND_SENHA WHERE ID_ATEND_SENHA = 1"),
-              "E:101");
+              "E:9001");
     Foto(*janela, "terminal-atendente.png");
     QTest::keyClick(janela.get(), Qt::Key_F4); // cancelled: nothing ends
     EXPECT_EQ(Status(1), "E:1");
@@ -368,7 +368,7 @@ TEST_F(Janela, LoginDoAtendenteEJustificativa) {
     QTest::keyClick(janela.get(), Qt::Key_F4);
     EXPECT_EQ(banco.Valor("SELECT STATUS || ':' || ID_COLABORADOR || ':' || ID_ATEND_JUST FROM ATEND_SENHA "
                           "WHERE ID_ATEND_SENHA = 1"),
-              "F:101:3");
+              "F:9001:3");
 
     QTest::mouseClick(janela->BtnSair, Qt::LeftButton);
     EXPECT_EQ(janela->Paginas->currentWidget(), janela->PnlLogin);

@@ -225,7 +225,7 @@ TEST(QirAdmin, LoginDoAtendenteEJustificativas) {
     EXPECT_EQ(padrao({"attendant-login", banco, "N"}), "N\n");
     EXPECT_EQ(padrao({"justification", banco, "required", "N"}), "N\n");
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(banco));
-    for (const auto& [login, senha, id] : {std::tuple{"maria", "maria-demo", 101}, std::tuple{"joao", "joao-demo", 102}}) {
+    for (const auto& [login, senha, id] : {std::tuple{"maria", "maria-demo", 9001}, std::tuple{"joao", "joao-demo", 9002}}) {
         const auto usuario = AutenticaUsuario(anexo, QString::fromLatin1(login), QByteArray(senha));
         ASSERT_TRUE(usuario.has_value()) << login;
         EXPECT_EQ(usuario->id, id);
