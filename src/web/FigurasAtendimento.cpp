@@ -1,6 +1,9 @@
 #include "FigurasAtendimento.h"
 
 #include "data/firebird/Anexo.h"
+#include "data/firebird/PoolAnexos.h"
+
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +15,7 @@ namespace {
 
 constexpr int kDiaS = 24 * 3600;
 constexpr int kQuartoS = 15 * 60;
+constexpr int kPartesLeitura = 4;
 
 int Hora(int segundos) {
     return std::clamp(segundos / 3600, 0, 23);
@@ -243,6 +247,45 @@ std::vector<TSenhaMovimento> LeMovimento(TAnexo& anexo, const QDate& de, const Q
         s.numero = d.Fields(6).AsInteger();
         senhas.push_back(std::move(s));
     }
+    return senhas;
+}
+
+std::vector<TSenhaMovimento> LeMovimentoEmPartes(const TParametrosConexao& parametros, const QDate& de,
+                                                 const QDate& ate) {
+    const int dias = static_cast<int>(de.daysTo(ate)) + 1;
+    const int partes = std::clamp(QThread::idealThreadCount(), 1, std::min(dias, kPartesLeitura));
+    std::vector<std::pair<QDate, QDate>> faixas;
+    for (int i = 0; i < partes; ++i)
+        faixas.emplace_back(de.addDays(dias * i / partes), de.addDays(dias * (i + 1) / partes - 1));
+    // Threads of their own: the pool's workers may all be busy with the pages' other readings.
+    std::vector<std::vector<TSenhaMovimento>> lidas(faixas.size());
+    std::vector<std::exception_ptr> erros(faixas.size());
+    std::vector<std::unique_ptr<QThread>> leitores;
+    for (size_t i = 1; i < faixas.size(); ++i) {
+        leitores.emplace_back(QThread::create([&, i] {
+            try {
+                TAnexoDoPool anexo = TPoolAnexos::Global().Obtem(parametros);
+                lidas[i] = LeMovimento(*anexo, faixas[i].first, faixas[i].second);
+            } catch (...) {
+                erros[i] = std::current_exception();
+            }
+        }));
+        leitores.back()->start();
+    }
+    try {
+        TAnexoDoPool anexo = TPoolAnexos::Global().Obtem(parametros);
+        lidas[0] = LeMovimento(*anexo, faixas[0].first, faixas[0].second);
+    } catch (...) {
+        erros[0] = std::current_exception();
+    }
+    for (const auto& leitor : leitores)
+        leitor->wait();
+    for (const std::exception_ptr& erro : erros)
+        if (erro)
+            std::rethrow_exception(erro);
+    std::vector<TSenhaMovimento> senhas = std::move(lidas[0]);
+    for (size_t i = 1; i < lidas.size(); ++i)
+        senhas.insert(senhas.end(), std::make_move_iterator(lidas[i].begin()), std::make_move_iterator(lidas[i].end()));
     return senhas;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 class TAnexo;
+struct TParametrosConexao;
 
 // One ticket as the manager's figures see it. Times are seconds since the midnight of the
 // ticket's day; -1 when not (yet) reached.
@@ -127,5 +128,9 @@ struct TAgora {
 // Readings from the database (throw EFirebird).
 TCadastroEscritorio LeCadastro(TAnexo& anexo);
 std::vector<TSenhaMovimento> LeMovimento(TAnexo& anexo, const QDate& de, const QDate& ate);
+// The same for a period, its days read in parts at once, each on an attachment of the pool (the
+// server scans them on its cores while the wire carries the others).
+std::vector<TSenhaMovimento> LeMovimentoEmPartes(const TParametrosConexao& parametros, const QDate& de,
+                                                 const QDate& ate);
 QDate DataDoServidor(TAnexo& anexo);
 TAgora LeAgora(TAnexo& anexo);

@@ -35,7 +35,8 @@ QString Moldura(const TContextoPagina& c, const QString& titulo, const QString& 
     // The network page has no office of its own to link into.
     if (!c.rede || !c.base.isEmpty())
         menu += item("agora", c.base + u'/', "Agora") + item("dia", c.base + QStringLiteral("/dia"), "Dia") +
-                item("relatorio", c.base + QStringLiteral("/relatorio"), "Relatório");
+                item("relatorio", c.base + QStringLiteral("/relatorio"), "Relatório") +
+                item("fila", c.base + QStringLiteral("/fila"), "Fila");
     QString html = Cabecalho(titulo);
     html += QStringLiteral("<body data-ao-vivo=\"%1\"><header class=\"topo\"><div class=\"marca\"><strong>%2</strong>"
                            "<span>Painel do gerente</span></div><nav>%3</nav><form class=\"sair\" method=\"post\" action=\"/sair\">"
@@ -335,6 +336,39 @@ QString PaginaRelatorio(const TContextoPagina& c, const QDate& de, const QDate& 
                 conteudo += QStringLiteral("<section class=\"dia\"><h3>%1</h3>%2</section>").arg(DataBr(d.de), TabelaServicos(d));
     }
     return Moldura(c, QStringLiteral("Relatório de %1 a %2").arg(DataBr(de), DataBr(ate)), conteudo);
+}
+
+QString PaginaFila(const TContextoPagina& c, const TFilaAguardando& fila, const QString& aviso, bool erro) {
+    QString opcoes;
+    for (const auto& [sigla, nome] : fila.tipos)
+        opcoes += QStringLiteral("<option value=\"%1\">%2</option>").arg(E(sigla), E(nome));
+    const QString csrf = QStringLiteral("<input type=\"hidden\" name=\"csrf\" value=\"%1\">").arg(QString::fromLatin1(c.csrf));
+    QString conteudo;
+    if (!aviso.isEmpty())
+        conteudo += QStringLiteral("<p class=\"%1\" role=\"status\">%2</p>").arg(erro ? QStringLiteral("erro") : QStringLiteral("ok"), E(aviso));
+    conteudo += QStringLiteral("<p>%1 senha(s) aguardando agora%2. Cancelar ou encaminhar fica registrado com o seu nome.</p>")
+                    .arg(fila.total)
+                    .arg(fila.total > static_cast<int>(fila.senhas.size())
+                             ? QStringLiteral(" (as %1 primeiras abaixo)").arg(fila.senhas.size())
+                             : QString());
+    conteudo += QStringLiteral("<div class=\"tabela\"><table class=\"fila\"><caption>Aguardando, na ordem de emissão</caption><thead><tr>"
+                               "<th>Senha</th><th>Fila</th><th>Atendimento</th><th>Emitida às</th><th>Ações</th></tr></thead><tbody>");
+    for (const TSenhaAguardando& s : fila.senhas) {
+        const QString chave = QString::number(s.chave);
+        conteudo += QStringLiteral("<tr><th scope=\"row\">%1</th><td>%2</td><td>%3</td><td class=\"num\">%4</td><td class=\"acoes\">"
+                                   "<form method=\"post\" action=\"%5/fila/mover\">%6<input type=\"hidden\" name=\"senha\" value=\"%7\">"
+                                   "<input type=\"hidden\" name=\"rotulo\" value=\"%1\"><select name=\"sigla\" aria-label=\"Novo serviço de %1\">%8</select>"
+                                   "<button type=\"submit\">Encaminhar</button></form>"
+                                   "<form method=\"post\" action=\"%5/fila/cancelar\" onsubmit=\"return confirm('Cancelar a senha %1?')\">%6"
+                                   "<input type=\"hidden\" name=\"senha\" value=\"%7\"><input type=\"hidden\" name=\"rotulo\" value=\"%1\">"
+                                   "<button type=\"submit\" class=\"perigo\">Cancelar</button></form></td></tr>")
+                         .arg(E(s.senha), E(s.fila), s.preferencial ? QStringLiteral("Preferencial") : QStringLiteral("Normal"),
+                              Hora(s.emissao), E(c.base), csrf, chave, opcoes);
+    }
+    if (fila.senhas.empty())
+        conteudo += QStringLiteral("<tr><td colspan=\"5\">Nenhuma senha aguardando.</td></tr>");
+    conteudo += QStringLiteral("</tbody></table></div>");
+    return Moldura(c, QStringLiteral("Fila"), conteudo);
 }
 
 QString PaginaAviso(const TContextoPagina& c, const QString& titulo, const QString& texto) {

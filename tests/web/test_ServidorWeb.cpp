@@ -504,6 +504,51 @@ TEST_F(ServidorWeb, CadaChamadaChegaAPaginaAoVivoEOBancoPerdidoApareceEVolta) {
     EXPECT_EQ(web->exitCode(), 0) << web->readAllStandardError().toStdString();
 }
 
+// A supervisor cancels and moves waiting tickets from the queue page: only with the session's CSRF
+// token, each change a compare-and-set with its audit row naming the user.
+TEST_F(ServidorWeb, SupervisorCancelaEEncaminhaComCsrfEAuditoria) {
+    Admin({"issue-ticket", banco.Local(), "CA", "normal", "3"});
+    IniciaWeb(banco.Local());
+    EXPECT_EQ(Pede(QStringLiteral("/fila/cancelar"), "senha=1", true).localizacao, "/login");
+    EntraComoGerente();
+    const QString pagina = Pede(QStringLiteral("/fila")).Texto();
+    const QString csrf = QRegularExpression(QStringLiteral("name=\"csrf\" value=\"([0-9a-f]+)\"")).match(pagina).captured(1);
+    ASSERT_FALSE(csrf.isEmpty()) << pagina.toStdString();
+    auto chave = [&](int numero) {
+        return Valor(QStringLiteral("SELECT ID_ATEND_SENHA FROM ATEND_SENHA WHERE SIGLA_SENHA = 'CA' AND NUMERO_SENHA = %1 "
+                                    "AND DATA_SENHA = CURRENT_DATE").arg(numero));
+    };
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(pagina.contains(QStringLiteral("name=\"senha\" value=\"%1\"").arg(chave(n)))) << n;
+    const QByteArray cancelaUm = ("senha=" + chave(1) + "&rotulo=CA-1").toLatin1();
+
+    // Without the token, or with another one, nothing changes.
+    EXPECT_EQ(Pede(QStringLiteral("/fila/cancelar"), cancelaUm, true).status, 403);
+    EXPECT_EQ(Pede(QStringLiteral("/fila/cancelar"), cancelaUm + "&csrf=" + QByteArray(32, 'a'), true).status, 403);
+    EXPECT_EQ(Valor("SELECT STATUS FROM ATEND_SENHA WHERE ID_ATEND_SENHA = " + chave(1)), QStringLiteral("A"));
+
+    const Resposta cancelada = Pede(QStringLiteral("/fila/cancelar"), cancelaUm + "&csrf=" + csrf.toLatin1(), true);
+    EXPECT_EQ(cancelada.status, 303);
+    EXPECT_TRUE(cancelada.localizacao.startsWith("/fila?r=cancelada")) << cancelada.localizacao.constData();
+    EXPECT_EQ(Valor("SELECT STATUS FROM ATEND_SENHA WHERE ID_ATEND_SENHA = " + chave(1)), QStringLiteral("X"));
+    // Twice: the second finds it no longer waiting.
+    EXPECT_TRUE(Pede(QStringLiteral("/fila/cancelar"), cancelaUm + "&csrf=" + csrf.toLatin1(), true)
+                    .localizacao.startsWith("/fila?r=nao"));
+
+    const Resposta movida = Pede(QStringLiteral("/fila/mover"),
+                                 ("senha=" + chave(2) + "&rotulo=CA-2&sigla=PG&csrf=" + csrf).toLatin1(), true);
+    EXPECT_TRUE(movida.localizacao.startsWith("/fila?r=encaminhada")) << movida.localizacao.constData();
+    EXPECT_EQ(Valor("SELECT SIGLA_FILA || '|' || SIGLA_SENHA || '|' || NUMERO_SENHA || '|' || STATUS FROM ATEND_SENHA "
+                    "WHERE ID_ATEND_SENHA = " + chave(2)),
+              QStringLiteral("PG|CA|2|A"));
+    EXPECT_TRUE(Pede(QString::fromLatin1(movida.localizacao)).Texto().contains(QStringLiteral("Senha CA-2 encaminhada para a fila PG.")));
+
+    const QString gerente = Valor("SELECT UCIDUSER FROM UC_USUARIOS WHERE UCLOGIN = 'gerente'");
+    EXPECT_EQ(Valor("SELECT LIST(ACAO || ':' || ID_ATEND_SENHA || ':' || ID_USUARIO, ' ') FROM "
+                    "(SELECT ACAO, ID_ATEND_SENHA, ID_USUARIO FROM ATEND_AUDITORIA ORDER BY ID_ATEND_AUDITORIA)"),
+              QStringLiteral("CANCELA:%1:%3 MOVE:%2:%3").arg(chave(1), chave(2), gerente));
+}
+
 // Several offices: each under /e/NOME/ on its own database, /rede side by side; an office whose
 // server is away is shown as such while the others go on; a login reaches only the offices where
 // it is a supervisor's.
