@@ -564,7 +564,8 @@ void TServidorWeb::LePeriodo(const TParametrosConexao& parametros, const QDate& 
         [=](TAnexo& anexo) {
             TFiguras r;
             r.cadastro = LeCadastro(anexo);
-            r.relatorio = TRelatorioPeriodo::Calcula(LeMovimento(anexo, de, ate), r.cadastro, de, ate, porDia);
+            r.relatorio = TRelatorioPeriodo::Calcula(LeMovimento(anexo, de, ate), r.cadastro, de, ate, porDia,
+                                                     LePausas(anexo, de, ate));
             return r;
         },
         std::move(pronto));
