@@ -55,8 +55,9 @@ if [ -n "${QIR_FB_SERVER:-}" ] && [ -n "${QIR_FB_SERVER_DIR:-}" ]; then
   mkdir -p "$RAIZ$ATENDENTE"
   HOME="$RAIZ$ATENDENTE" "$RAIZ/usr/bin/qir-admin" setup-attendant "$(id -un)" "$BANCO" </dev/null >/dev/null ||
     falha "setup-attendant failed"
-  HOME="$RAIZ$ATENDENTE" QT_QPA_PLATFORM=offscreen sh "$TMP/qir-terminal" --mac 02-00-00-00-00-01 call \
-    >"$TMP/chamada" 2>&1 || falha "qir-terminal call through the wrapper failed: $(cat "$TMP/chamada")"
+  # The demo office asks its attendants to log in: the demo attendant and password.
+  echo maria-demo | HOME="$RAIZ$ATENDENTE" QT_QPA_PLATFORM=offscreen sh "$TMP/qir-terminal" --mac 02-00-00-00-00-01 \
+    --user maria call >"$TMP/chamada" 2>&1 || falha "qir-terminal call through the wrapper failed: $(cat "$TMP/chamada")"
   grep -q "CA" "$TMP/chamada" || falha "qir-terminal call did not call the ticket issued: $(cat "$TMP/chamada")"
 fi
 
