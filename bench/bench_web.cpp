@@ -3,7 +3,8 @@
 //   RelatorioTrintaDias     30 days of 10 000 tickets each (300 000, every one called, started and
 //                           finished, with its call logged): read them as the period report does,
 //                           compute the period's and each day's figures and write the page and the
-//                           CSV. Real time per report.
+//                           CSV. Real time per report; /1 reads on one attachment, /0 reads the
+//                           days in parts on several at once.
 //   ChamadaAQuinhentasPaginas  qir-web itself with 500 live pages open (WebSockets of this process,
 //                           logged in): 20 calls (SP_CHAMASENHA committed on an attachment of its
 //                           own, as a terminal calls), each timed from the commit until every page
@@ -33,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -56,8 +58,11 @@ void BM_RelatorioTrintaDias(benchmark::State& estado) {
     TAnexo anexo(Parametros());
     const QDate fim = QDate::currentDate().addDays(-40);
     const QDate inicio = fim.addDays(-(kDias - 1));
-    // Tickets through the day from 08:00, 3 s apart; called 5 min later, served in 4 min.
-    anexo.Executa(QStringLiteral(
+    // Tickets through the day from 08:00, 3 s apart; called 5 min later, served in 4 min. Once for
+    // both ways of reading.
+    static bool preenchido = false;
+    if (!std::exchange(preenchido, true))
+        anexo.Executa(QStringLiteral(
                       "EXECUTE BLOCK AS DECLARE D INTEGER = 0; DECLARE I INTEGER; DECLARE K INTEGER = 0; "
                       "DECLARE T TIMESTAMP; BEGIN WHILE (D < %1) DO BEGIN I = 0; WHILE (I < %2) DO BEGIN "
                       "I = I + 1; K = K + 1; T = DATEADD(DAY, D, CAST('%3' AS TIMESTAMP)) + (8 * 3600 + I * 3) / 86400.0; "
@@ -77,7 +82,9 @@ void BM_RelatorioTrintaDias(benchmark::State& estado) {
         TAnexoDoPool leitura = TPoolAnexos::Global().Obtem(Parametros());
         const TCadastroEscritorio cadastro = LeCadastro(*leitura);
         const TRelatorioPeriodo r =
-            TRelatorioPeriodo::Calcula(LeMovimentoEmPartes(Parametros(), inicio, fim), cadastro, inicio, fim, true);
+            TRelatorioPeriodo::Calcula(estado.range(0) == 1 ? LeMovimento(*leitura, inicio, fim)
+                                                            : LeMovimentoEmPartes(Parametros(), inicio, fim),
+                                       cadastro, inicio, fim, true, LePausas(*leitura, inicio, fim));
         if (r.periodo.total.emitidas != kDias * kSenhasPorDia || r.dias.size() != kDias)
             throw std::runtime_error("the report did not count every ticket");
         bytes = PaginaRelatorio({}, inicio, fim, &r.periodo, r.dias).size() +
@@ -173,7 +180,7 @@ void BM_ChamadaAQuinhentasPaginas(benchmark::State& estado) {
     web.waitForFinished(15000);
 }
 
-BENCHMARK(BM_RelatorioTrintaDias)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RelatorioTrintaDias)->ArgName("leituras_1_ou_partes_0")->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChamadaAQuinhentasPaginas)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
