@@ -5,7 +5,9 @@
 #include "environment/untInfoConexao.h"
 #include "platform/Excecoes.h"
 #include "services/untLib_Funcoes.h"
+#include "web/PaginaSenha.h"
 #include "web/PaginasWeb.h"
+#include "web/RespostaWeb.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -21,34 +23,9 @@
 
 namespace {
 
-using TStatus = QHttpServerResponder::StatusCode;
-using TCabecalhos = std::vector<std::pair<QByteArray, QByteArray>>;
 const QByteArray kCookie = QByteArrayLiteral("qir_sessao");
 constexpr int kMaximoPaginasAoVivo = 2000;
 constexpr int kTamanhoMaximoCampo = 200;
-
-void Responde(QHttpServerResponder& r, TStatus status, const QByteArray& tipo, const QByteArray& corpo,
-              const TCabecalhos& extras = {}) {
-    r.writeStatusLine(status);
-    r.writeHeader("Content-Type", tipo);
-    r.writeHeader("Content-Length", QByteArray::number(corpo.size()));
-    r.writeHeader("Cache-Control", "no-store");
-    r.writeHeader("X-Content-Type-Options", "nosniff");
-    r.writeHeader("X-Frame-Options", "DENY");
-    r.writeHeader("Referrer-Policy", "same-origin");
-    r.writeHeader(
-        "Content-Security-Policy",
-        "default-src 'self'; connect-src 'self' ws: wss:; img-src 'self' data:; frame-ancestors 'none'; "
-        "form-action 'self'; script-src 'self' 'unsafe-inline'");
-    for (const auto& [chave, valor] : extras)
-        r.writeHeader(chave, valor);
-    r.writeBody(corpo);
-}
-
-void RespondeHtml(QHttpServerResponder& r, TStatus status, const QString& html,
-                  const TCabecalhos& extras = {}) {
-    Responde(r, status, "text/html; charset=utf-8", html.toUtf8(), extras);
-}
 
 // A page whose figures could not be read: it says so, with the database's first line.
 void RespondeSemBanco(QHttpServerResponder& r, TContextoPagina contexto, const QString& titulo,
@@ -94,23 +71,6 @@ std::optional<QDate> Data(const QUrlQuery& q, const char* nome, const QDate& pad
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
-// Runs `leitura` on an attachment of the pool; the error's text, empty when it worked. An
-// attachment that failed is detached, not lent again.
-QString NoAnexoDoPool(const TParametrosConexao& parametros, const std::function<void(TAnexo&)>& leitura) {
-    try {
-        TAnexoDoPool anexo = TPoolAnexos::Global().Obtem(parametros);
-        try {
-            leitura(*anexo);
-        } catch (const Exception&) {
-            anexo.Descarta();
-            throw;
-        }
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QString();
-}
-
 } // namespace
 
 bool LeEnderecoEscuta(const QString& texto, QHostAddress& endereco, quint16& porta) {
@@ -129,7 +89,8 @@ bool LeEnderecoEscuta(const QString& texto, QHostAddress& endereco, quint16& por
 }
 
 TServidorWeb::TServidorWeb(const TParametrosConexao& p_Parametros, bool p_Https, QObject* dono)
-    : QAbstractHttpServer(dono), m_parametros(p_Parametros), m_https(p_Https), m_avisos(p_Parametros) {
+    : QAbstractHttpServer(dono), m_parametros(p_Parametros), m_https(p_Https), m_avisos(p_Parametros),
+      m_paginasSenha(std::make_unique<TPaginasSenha>(p_Parametros, m_avisos)) {
     m_timer.setInterval(kLeituraSemAvisosMs);
     connect(&m_timer, &QTimer::timeout, this, &TServidorWeb::Atualiza);
     connect(&m_avisos, &TNotificacoesFila::SenhaChamada, this, &TServidorWeb::Atualiza);
@@ -155,6 +116,7 @@ void TServidorWeb::Inicia() {
 }
 
 void TServidorWeb::Encerra() {
+    m_paginasSenha->Encerra();
     for (QWebSocket* s : m_aoVivo) {
         s->disconnect(this);
         s->close(QWebSocketProtocol::CloseCodeGoingAway);
@@ -224,6 +186,10 @@ void TServidorWeb::NovaConexaoAoVivo() {
     while (hasPendingWebSocketConnections()) {
         QWebSocket* s = nextPendingWebSocketConnection().release();
         s->setParent(this);
+        if (TPaginasSenha::EhCaminho(s->request().url().path())) {
+            m_paginasSenha->NovaConexao(s);
+            continue;
+        }
         const QNetworkRequest pedido = s->request();
         const QByteArray id = ValorCookie(pedido.rawHeader("Cookie"), kCookie);
         const QByteArray host = pedido.rawHeader("Host");
@@ -288,6 +254,10 @@ bool TServidorWeb::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
     }
     if (get && caminho == QLatin1String("/painel.js")) {
         Responde(*responder, TStatus::Ok, "text/javascript; charset=utf-8", ScriptPainel());
+        return true;
+    }
+    if (TPaginasSenha::EhCaminho(caminho)) { // the customers' ticket pages: public, by private link
+        m_paginasSenha->Responde(request, socket, responder);
         return true;
     }
     if (caminho == QLatin1String("/login")) {

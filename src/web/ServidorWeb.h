@@ -15,6 +15,7 @@
 
 class QHttpServerResponder;
 class QWebSocket;
+class TPaginasSenha;
 struct TContextoPagina;
 
 // qir-web's server: the manager's pages behind a login, and the live state pushed on WebSockets
@@ -39,6 +40,7 @@ public:
     void Encerra();
 
     TNotificacoesFila& Avisos() { return m_avisos; }
+    TPaginasSenha& PaginasSenha() { return *m_paginasSenha; }
     int PaginasAoVivo() const { return static_cast<int>(m_aoVivo.size()); }
     bool BancoOk() const { return m_bancoOk; }
 
@@ -95,6 +97,7 @@ private:
     qint64 m_versao = 0;
     QByteArray m_mensagem; // the last state pushed
     std::vector<QWebSocket*> m_aoVivo;
+    std::unique_ptr<TPaginasSenha> m_paginasSenha;
 };
 
 // "ADDR:PORT" or "[IPv6]:PORT"; false when it is not one.

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "queue/EstimativaEspera.h"
+#include "data/firebird/ParametrosConexao.h"
+#include "queue/FilaEmOrdem.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <map>
+#include <optional>
+#include <vector>
+
+class TAnexo;
+
+// Today's queue read in one go, for the pages that follow tickets and for the call display: every
+// ticket of the day, the terminals with their modes, types and names, the run of normal calls and
+// the ratio. Where a ticket stands and how long it will wait are worked out from it in memory.
+struct TSenhaDoDia {
+    int chave = 0;
+    int tipo = 0;
+    QString sigla;
+    int numero = 0;
+    int preferencial = 0;
+    QChar status;     // A waiting or called, E in attendance, F finished, I not printed
+    int terminal = 0; // 0: no terminal has it
+    QString token;
+    int inicio = -1; // seconds of the day; -1: not reached
+    int fim = -1;
+};
+
+struct TFotoFila {
+    QDate dia;
+    int agora = 0; // seconds of the day, server time
+    std::vector<TSenhaDoDia> senhas; // in key order
+    std::vector<TTerminalFila> terminais;
+    std::map<int, QString> nomesTerminais;
+    std::map<int, QString> titulosTipos; // type key -> title
+    std::map<QString, QString> titulosSiglas; // letters -> title of an active type
+    int contador = 0;
+    int relacao = 0;
+    QHash<QString, int> porToken; // token -> index into senhas
+};
+
+// Reads it (throws EFirebird).
+TFotoFila LeFotoFila(TAnexo& anexo);
+
+struct TSituacaoSenha {
+    enum class Estado { Aguardando, Chamada, EmAtendimento, Finalizada, NaoImpressa, OutroDia };
+    Estado estado = Estado::Aguardando;
+    QString sigla;
+    int numero = 0;
+    bool preferencial = false;
+    QString servico;
+    QString guiche;       // the counter's name, once called
+    int aFrente = 0;      // while waiting
+    TEstimativa espera;   // while waiting
+    QDate dia;
+
+    QString Senha() const { return sigla + u'-' + QString::number(numero); }
+};
+
+// The situation of today's ticket with that token; none when no ticket of today has it.
+std::optional<TSituacaoSenha> SituacaoNaFoto(const TFotoFila& foto, const QString& token);
+// Today's through the photo, else the ticket of another day (which only says so); none when no
+// ticket has the token. `foto` may be null: it is read then.
+std::optional<TSituacaoSenha> LeSituacaoSenha(TAnexo& anexo, const TFotoFila* foto, const QString& token);
+
+// Where the ticket of that key stands and its estimate (the ticket must wait in the photo).
+struct TLugarNaFila {
+    int aFrente = 0;
+    TEstimativa espera;
+    int ingenua = 0; // position x mean service time / terminals, for comparison
+};
+TLugarNaFila LugarNaFila(const TFotoFila& foto, int chave);
+// The same read on an attachment of the process-wide pool (throws EFirebird).
+TLugarNaFila LeLugarNaFila(const TParametrosConexao& parametros, int chave);
+
+// Per active service: how many wait now and how long a normal ticket issued now would wait.
+struct TEsperaServico {
+    QString sigla;
+    QString nome;
+    int aguardando = 0;
+    TEstimativa espera;
+};
+std::vector<TEsperaServico> EsperaPorServico(const TFotoFila& foto);
+
+// A token as written by the kiosk: 32 lower-case hexadecimal digits.
+bool TokenValido(const QString& token);
