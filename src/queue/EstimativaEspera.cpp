@@ -48,28 +48,43 @@ double TTemposAtendimento::Medio(const QString& sigla) const {
     return m_geral > 0 ? m_geral : kPadraoS;
 }
 
-TEstimativa EstimaEspera(const TTemposAtendimento& tempos, const std::vector<QString>& siglasAFrente,
-                         const std::vector<TTerminalAgora>& terminais, int agora) {
-    TEstimativa e;
-    if (terminais.empty())
-        return e;
+std::map<int, TEstimativa> ReproduzChamadas(const std::vector<TSenhaAguardando>& aguardando,
+                                            const std::vector<TTerminalFila>& terminais,
+                                            const std::vector<TTerminalAgora>& agora, int contador, int relacao,
+                                            const TTemposAtendimento& tempos, int instante) {
     std::vector<double> livre;
-    livre.reserve(terminais.size());
-    for (const TTerminalAgora& t : terminais) {
+    livre.reserve(agora.size());
+    for (const TTerminalAgora& t : agora) {
         if (!t.ocupado) {
             livre.push_back(0);
             continue;
         }
         const double medio = tempos.Medio(t.sigla);
-        livre.push_back(t.emAtendimento ? std::max(medio - (agora - t.desde), medio / 4) : medio);
+        livre.push_back(t.emAtendimento ? std::max(medio - (instante - t.desde), medio / 4) : medio);
     }
-    for (const QString& sigla : siglasAFrente) {
-        auto primeiro = std::min_element(livre.begin(), livre.end());
-        *primeiro += tempos.Medio(sigla);
+    std::vector<bool> ativo(terminais.size(), true);
+    std::vector<TSenhaAguardando> restantes = aguardando;
+    std::map<int, TEstimativa> chamadas;
+    while (!restantes.empty()) {
+        size_t proximo = terminais.size();
+        for (size_t t = 0; t < terminais.size(); ++t)
+            if (ativo[t] && (proximo == terminais.size() || livre[t] < livre[proximo]))
+                proximo = t;
+        if (proximo == terminais.size())
+            break; // what is left, no terminal calls
+        const std::vector<int> ordem = OrdemDoTerminal(restantes, terminais[proximo], contador, relacao);
+        if (ordem.empty()) {
+            ativo[proximo] = false;
+            continue;
+        }
+        const auto chamada = std::find_if(restantes.begin(), restantes.end(),
+                                          [&](const TSenhaAguardando& s) { return s.chave == ordem.front(); });
+        chamadas[chamada->chave] = {static_cast<int>(std::lround(livre[proximo])), !tempos.TemHistorico()};
+        contador = chamada->preferencial == 0 ? contador + 1 : 0;
+        livre[proximo] += tempos.Medio(chamada->sigla);
+        restantes.erase(chamada);
     }
-    e.segundos = static_cast<int>(std::lround(*std::min_element(livre.begin(), livre.end())));
-    e.calculando = !tempos.TemHistorico();
-    return e;
+    return chamadas;
 }
 
 int EstimativaIngenua(int aFrente, double medioS, int terminais) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "queue/FilaEmOrdem.h"
+
 #include <QString>
 #include <map>
 #include <vector>
@@ -10,11 +12,13 @@
 // (at least kMinimoAmostras of them), else of the whole day, else the mean of every type of the
 // day, else kPadraoS (and the estimate says it is still "calculando").
 //
-// The wait: each terminal offering the ticket is free when its ticket in hand ends (its type's
-// service time less what has already passed, at least a quarter of it; a ticket called and not yet
-// started counts whole) or now. The tickets ahead go, in calling order, each to the terminal free
-// first, which is then busy for that ticket's type's service time; the ticket's call comes when
-// the first terminal is free after them.
+// The wait: the calls are played forward with those times. Each terminal is free when its ticket
+// in hand ends (its type's service time less what has already passed, at least a quarter of it; a
+// ticket called and not yet started counts whole) or now. The terminal free first calls the first
+// ticket of its own calling order over what still waits (its mode, its types, the ratio from the
+// run of normal calls, which each call moves as the database does) and is then busy for that
+// ticket's type's service time; a terminal with nothing to call drops out. A ticket's estimate is
+// the moment it is called. Tickets issued later are not foreseen.
 struct TAtendimentoFeito {
     QString sigla;
     int inicio = 0; // seconds of the day
@@ -51,8 +55,12 @@ struct TEstimativa {
     bool calculando = true; // too little history (or no terminal offers the ticket)
 };
 
-TEstimativa EstimaEspera(const TTemposAtendimento& tempos, const std::vector<QString>& siglasAFrente,
-                         const std::vector<TTerminalAgora>& terminais, int agora);
+// The calls played forward: terminal i of `terminais` holds what `agora[i]` says. The estimate of
+// every ticket of `aguardando` (key order) that some terminal calls.
+std::map<int, TEstimativa> ReproduzChamadas(const std::vector<TSenhaAguardando>& aguardando,
+                                            const std::vector<TTerminalFila>& terminais,
+                                            const std::vector<TTerminalAgora>& agora, int contador, int relacao,
+                                            const TTemposAtendimento& tempos, int instante);
 
 // The naive figure the estimate is measured against: position x mean service time / terminals.
 int EstimativaIngenua(int aFrente, double medioS, int terminais);

@@ -57,31 +57,41 @@ std::vector<int> OrdemDoTerminal(const std::vector<TSenhaAguardando>& aguardando
     return ordem;
 }
 
+std::map<int, TPosicaoFila> PosicoesNaFila(const std::vector<TSenhaAguardando>& aguardando,
+                                           const std::vector<TTerminalFila>& terminais, int contador, int relacao) {
+    std::vector<std::vector<int>> ordens;
+    ordens.reserve(terminais.size());
+    for (const TTerminalFila& t : terminais)
+        ordens.push_back(OrdemDoTerminal(aguardando, t, contador, relacao));
+    std::map<int, TPosicaoFila> posicoes;
+    for (const TSenhaAguardando& s : aguardando) {
+        TPosicaoFila& posicao = posicoes[s.chave];
+        posicao.aguardando = true;
+        std::map<int, int> lugar; // key -> its earliest place in a queue that offers the ticket
+        for (size_t t = 0; t < terminais.size(); ++t) {
+            if (!TerminalOferece(terminais[t], s))
+                continue;
+            posicao.terminais.push_back(static_cast<int>(t));
+            const std::vector<int>& ordem = ordens[t];
+            for (size_t i = 0; i < ordem.size() && ordem[i] != s.chave; ++i) {
+                auto [it, novo] = lugar.try_emplace(ordem[i], static_cast<int>(i));
+                if (!novo)
+                    it->second = std::min(it->second, static_cast<int>(i));
+            }
+        }
+        std::vector<std::pair<int, int>> porLugar;
+        for (const auto& [k, l] : lugar)
+            porLugar.emplace_back(l, k);
+        std::sort(porLugar.begin(), porLugar.end());
+        for (const auto& [l, k] : porLugar)
+            posicao.aFrente.push_back(k);
+    }
+    return posicoes;
+}
+
 TPosicaoFila PosicaoNaFila(const std::vector<TSenhaAguardando>& aguardando,
                            const std::vector<TTerminalFila>& terminais, int contador, int relacao, int chave) {
-    TPosicaoFila posicao;
-    const auto propria = std::find_if(aguardando.begin(), aguardando.end(),
-                                      [chave](const TSenhaAguardando& s) { return s.chave == chave; });
-    if (propria == aguardando.end())
-        return posicao;
-    posicao.aguardando = true;
-    std::map<int, int> lugar; // key -> its earliest place in a queue that offers the ticket
-    for (size_t t = 0; t < terminais.size(); ++t) {
-        if (!TerminalOferece(terminais[t], *propria))
-            continue;
-        posicao.terminais.push_back(static_cast<int>(t));
-        const std::vector<int> ordem = OrdemDoTerminal(aguardando, terminais[t], contador, relacao);
-        for (size_t i = 0; i < ordem.size() && ordem[i] != chave; ++i) {
-            auto [it, novo] = lugar.try_emplace(ordem[i], static_cast<int>(i));
-            if (!novo)
-                it->second = std::min(it->second, static_cast<int>(i));
-        }
-    }
-    std::vector<std::pair<int, int>> porLugar;
-    for (const auto& [k, l] : lugar)
-        porLugar.emplace_back(l, k);
-    std::sort(porLugar.begin(), porLugar.end());
-    for (const auto& [l, k] : porLugar)
-        posicao.aFrente.push_back(k);
-    return posicao;
+    std::map<int, TPosicaoFila> posicoes = PosicoesNaFila(aguardando, terminais, contador, relacao);
+    const auto p = posicoes.find(chave);
+    return p != posicoes.end() ? std::move(p->second) : TPosicaoFila{};
 }

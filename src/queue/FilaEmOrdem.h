@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <vector>
 
 // The calling order of the attendant terminals worked out in memory, for whoever must know where
@@ -42,3 +43,6 @@ struct TPosicaoFila {
 };
 TPosicaoFila PosicaoNaFila(const std::vector<TSenhaAguardando>& aguardando,
                            const std::vector<TTerminalFila>& terminais, int contador, int relacao, int chave);
+// The same for every waiting ticket (each terminal's order worked out once), by key.
+std::map<int, TPosicaoFila> PosicoesNaFila(const std::vector<TSenhaAguardando>& aguardando,
+                                           const std::vector<TTerminalFila>& terminais, int contador, int relacao);

@@ -204,6 +204,7 @@ private:
                 d.inicio = -1;
             foto.senhas.push_back(d);
         }
+        PreveFila(foto);
         return foto;
     }
 

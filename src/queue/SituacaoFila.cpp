@@ -41,53 +41,6 @@ QString Servico(const TFotoFila& foto, const TSenhaDoDia& s) {
     return t != foto.titulosSiglas.end() ? t->second : s.sigla;
 }
 
-// The estimate for a ticket of `aguardando` (which holds it) with the terminals of `posicao`.
-TLugarNaFila Estima(const TFotoFila& foto, const std::vector<TSenhaAguardando>& aguardando,
-                    const TPosicaoFila& posicao, const QString& sigla) {
-    TLugarNaFila lugar;
-    lugar.aFrente = static_cast<int>(posicao.aFrente.size());
-    std::vector<TAtendimentoFeito> feitos;
-    std::map<int, const TSenhaDoDia*> naMao; // terminal -> its ticket in hand
-    std::map<int, int> ultimaAtividade;      // terminal -> last start or finish
-    for (const TSenhaDoDia& s : foto.senhas) {
-        if (s.status == u'F' && s.inicio >= 0 && s.fim >= s.inicio)
-            feitos.push_back({s.sigla, s.inicio, s.fim});
-        if (s.terminal == 0)
-            continue;
-        if (s.status == u'A' || s.status == u'E')
-            naMao[s.terminal] = &s;
-        ultimaAtividade[s.terminal] = std::max({ultimaAtividade[s.terminal], s.inicio, s.fim});
-    }
-    const TTemposAtendimento tempos(feitos, foto.agora);
-    std::vector<TTerminalAgora> todos;
-    std::vector<TTerminalAgora> ativos;
-    for (const int t : posicao.terminais) {
-        const int id = foto.terminais[static_cast<size_t>(t)].id;
-        TTerminalAgora agora;
-        const auto mao = naMao.find(id);
-        if (mao != naMao.end()) {
-            agora.ocupado = true;
-            agora.emAtendimento = mao->second->status == u'E' && mao->second->inicio >= 0;
-            agora.sigla = mao->second->sigla;
-            agora.desde = mao->second->inicio;
-        }
-        todos.push_back(agora);
-        const auto ultima = ultimaAtividade.find(id);
-        if (agora.ocupado || (ultima != ultimaAtividade.end() && ultima->second >= foto.agora - kAtivoS))
-            ativos.push_back(agora);
-    }
-    const std::vector<TTerminalAgora>& terminais = ativos.empty() ? todos : ativos;
-    std::map<int, QString> siglaDe;
-    for (const TSenhaAguardando& s : aguardando)
-        siglaDe[s.chave] = s.sigla;
-    std::vector<QString> siglas;
-    for (const int k : posicao.aFrente)
-        siglas.push_back(siglaDe[k]);
-    lugar.espera = EstimaEspera(tempos, siglas, terminais, foto.agora);
-    lugar.ingenua = EstimativaIngenua(lugar.aFrente, tempos.Medio(sigla), static_cast<int>(terminais.size()));
-    return lugar;
-}
-
 TSituacaoSenha::Estado EstadoDe(const TSenhaDoDia& s) {
     using E = TSituacaoSenha::Estado;
     if (s.status == u'I')
@@ -162,14 +115,65 @@ TFotoFila LeFotoFila(TAnexo& anexo) {
             foto.terminais.back().siglas << terminais.Fields(2).AsString().trimmed();
     }
     transacao.Commit();
+    PreveFila(foto);
     return foto;
 }
 
-TLugarNaFila LugarNaFila(const TFotoFila& foto, int chave) {
+void PreveFila(TFotoFila& foto) {
     const std::vector<TSenhaAguardando> aguardando = ListaAguardando(foto);
-    const TPosicaoFila posicao = PosicaoNaFila(aguardando, foto.terminais, foto.contador, foto.relacao, chave);
-    const auto s = std::find_if(aguardando.begin(), aguardando.end(), [chave](const auto& a) { return a.chave == chave; });
-    return Estima(foto, aguardando, posicao, s != aguardando.end() ? s->sigla : QString());
+    std::vector<TAtendimentoFeito> feitos;
+    std::map<int, const TSenhaDoDia*> naMao; // terminal -> its ticket in hand
+    std::map<int, int> ultimaAtividade;      // terminal -> last start or finish
+    for (const TSenhaDoDia& s : foto.senhas) {
+        if (s.status == u'F' && s.inicio >= 0 && s.fim >= s.inicio)
+            feitos.push_back({s.sigla, s.inicio, s.fim});
+        if (s.terminal == 0)
+            continue;
+        if (s.status == u'A' || s.status == u'E')
+            naMao[s.terminal] = &s;
+        ultimaAtividade[s.terminal] = std::max({ultimaAtividade[s.terminal], s.inicio, s.fim});
+    }
+    const TTemposAtendimento tempos(feitos, foto.agora);
+    // The calls are played at the terminals attending now; all of them when none is.
+    std::vector<TTerminalFila> terminais;
+    std::vector<TTerminalAgora> situacoes;
+    for (int rodada = 0; rodada < 2 && terminais.empty(); ++rodada) {
+        for (const TTerminalFila& t : foto.terminais) {
+            TTerminalAgora agora;
+            if (const auto mao = naMao.find(t.id); mao != naMao.end()) {
+                agora.ocupado = true;
+                agora.emAtendimento = mao->second->status == u'E' && mao->second->inicio >= 0;
+                agora.sigla = mao->second->sigla;
+                agora.desde = mao->second->inicio;
+            }
+            const auto ultima = ultimaAtividade.find(t.id);
+            const bool ativo =
+                agora.ocupado || (ultima != ultimaAtividade.end() && ultima->second >= foto.agora - kAtivoS);
+            if (ativo || rodada == 1) {
+                terminais.push_back(t);
+                situacoes.push_back(agora);
+            }
+        }
+    }
+    const std::map<int, TEstimativa> chamadas =
+        ReproduzChamadas(aguardando, terminais, situacoes, foto.contador, foto.relacao, tempos, foto.agora);
+    const std::map<int, TPosicaoFila> posicoes =
+        PosicoesNaFila(aguardando, foto.terminais, foto.contador, foto.relacao);
+    foto.previsao.clear();
+    for (const TSenhaAguardando& s : aguardando) {
+        TLugarNaFila& lugar = foto.previsao[s.chave];
+        lugar.aFrente = static_cast<int>(posicoes.at(s.chave).aFrente.size());
+        if (const auto c = chamadas.find(s.chave); c != chamadas.end())
+            lugar.espera = c->second;
+        const auto oferecem = std::count_if(terminais.begin(), terminais.end(),
+                                            [&](const TTerminalFila& t) { return TerminalOferece(t, s); });
+        lugar.ingenua = EstimativaIngenua(lugar.aFrente, tempos.Medio(s.sigla), static_cast<int>(oferecem));
+    }
+}
+
+TLugarNaFila LugarNaFila(const TFotoFila& foto, int chave) {
+    const auto lugar = foto.previsao.find(chave);
+    return lugar != foto.previsao.end() ? lugar->second : TLugarNaFila{};
 }
 
 TLugarNaFila LeLugarNaFila(const TParametrosConexao& parametros, int chave) {
@@ -227,19 +231,22 @@ std::optional<TSituacaoSenha> LeSituacaoSenha(TAnexo& anexo, const TFotoFila* fo
 
 std::vector<TEsperaServico> EsperaPorServico(const TFotoFila& foto) {
     std::vector<TEsperaServico> servicos;
-    std::vector<TSenhaAguardando> aguardando = ListaAguardando(foto);
     const int novaChave = foto.senhas.empty() ? 1 : foto.senhas.back().chave + 1;
     for (const auto& [sigla, nome] : foto.titulosSiglas) {
         TEsperaServico e;
         e.sigla = sigla;
         e.nome = nome;
-        for (const TSenhaAguardando& s : aguardando)
-            e.aguardando += s.sigla == sigla ? 1 : 0;
+        for (const TSenhaDoDia& s : foto.senhas)
+            e.aguardando += EsperaChamada(s) && s.sigla == sigla ? 1 : 0;
         // A normal ticket of this service issued now.
-        std::vector<TSenhaAguardando> comNova = aguardando;
-        comNova.push_back({novaChave, sigla, 0, 0});
-        const TPosicaoFila posicao = PosicaoNaFila(comNova, foto.terminais, foto.contador, foto.relacao, novaChave);
-        e.espera = Estima(foto, comNova, posicao, sigla).espera;
+        TFotoFila comNova = foto;
+        TSenhaDoDia nova;
+        nova.chave = novaChave;
+        nova.sigla = sigla;
+        nova.status = u'A';
+        comNova.senhas.push_back(nova);
+        PreveFila(comNova);
+        e.espera = LugarNaFila(comNova, novaChave).espera;
         servicos.push_back(e);
     }
     return servicos;

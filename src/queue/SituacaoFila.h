@@ -29,6 +29,13 @@ struct TSenhaDoDia {
     int fim = -1;
 };
 
+// Where a waiting ticket stands and its estimate.
+struct TLugarNaFila {
+    int aFrente = 0;
+    TEstimativa espera;
+    int ingenua = 0; // position x mean service time / terminals, for comparison
+};
+
 struct TFotoFila {
     QDate dia;
     int agora = 0; // seconds of the day, server time
@@ -40,10 +47,13 @@ struct TFotoFila {
     int contador = 0;
     int relacao = 0;
     QHash<QString, int> porToken; // token -> index into senhas
+    std::map<int, TLugarNaFila> previsao; // every waiting ticket's, by key (PreveFila)
 };
 
-// Reads it (throws EFirebird).
+// Reads it, with every waiting ticket's place and estimate (throws EFirebird).
 TFotoFila LeFotoFila(TAnexo& anexo);
+// Works out foto.previsao from the rest of the photo.
+void PreveFila(TFotoFila& foto);
 
 struct TSituacaoSenha {
     enum class Estado { Aguardando, Chamada, EmAtendimento, Finalizada, NaoImpressa, OutroDia };
@@ -66,12 +76,7 @@ std::optional<TSituacaoSenha> SituacaoNaFoto(const TFotoFila& foto, const QStrin
 // ticket has the token. `foto` may be null: it is read then.
 std::optional<TSituacaoSenha> LeSituacaoSenha(TAnexo& anexo, const TFotoFila* foto, const QString& token);
 
-// Where the ticket of that key stands and its estimate (the ticket must wait in the photo).
-struct TLugarNaFila {
-    int aFrente = 0;
-    TEstimativa espera;
-    int ingenua = 0; // position x mean service time / terminals, for comparison
-};
+// The ticket's entry of foto.previsao; an empty one (still "calculando") when it does not wait.
 TLugarNaFila LugarNaFila(const TFotoFila& foto, int chave);
 // The same read on an attachment of the process-wide pool (throws EFirebird).
 TLugarNaFila LeLugarNaFila(const TParametrosConexao& parametros, int chave);

@@ -166,9 +166,11 @@ QString PaginaDaSenha(const TSituacaoSenha& s, const QString& /*token*/) {
                           "<meta name=\"referrer\" content=\"no-referrer\">"
                           "<title>Senha %1</title><link rel=\"stylesheet\" href=\"/s/celular.css\"></head><body>"
                           "<main id=\"senha\" class=\"%2\" data-estado=\"%2\">%3</main>"
-                          "<p class=\"rodape\">Esta página se atualiza sozinha. <span id=\"aviso\" class=\"aviso\">"
-                          "</span></p><script src=\"/s/celular.js\"></script></body></html>")
-        .arg(s.Senha().toHtmlEscaped(), Classe(s.estado), FragmentoSenha(s));
+                          "<p class=\"rodape\">%4<span id=\"aviso\" class=\"aviso\"></span></p>"
+                          "<script src=\"/s/celular.js\"></script></body></html>")
+        .arg(s.Senha().toHtmlEscaped(), Classe(s.estado), FragmentoSenha(s),
+             s.estado == TSituacaoSenha::Estado::OutroDia ? QString()
+                                                          : QStringLiteral("Esta página se atualiza sozinha. "));
 }
 
 TPaginasSenha::TPaginasSenha(const TParametrosConexao& p_Parametros, TNotificacoesFila& p_Avisos, QObject* dono)

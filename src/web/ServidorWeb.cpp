@@ -1,6 +1,5 @@
 #include "ServidorWeb.h"
 
-#include "data/firebird/PoolAnexos.h"
 #include "environment/AcessoUsuario.h"
 #include "environment/untInfoConexao.h"
 #include "platform/Excecoes.h"

@@ -126,9 +126,10 @@ TEST(PosicaoNaFila, MesmaOrdemQueRetornaListaSenhasEmFilasAleatorias) {
 
 // Service times: CA 300 and 420 s within the hour and 240 s before it (3 in the hour needed: the
 // day's 320 s mean serves), IN 60, 90, 120 s within the hour (90 s), AP none (the day's mean of
-// every type). The wait: terminal A in attendance with CA for 100 s (320 - 100 = 220 s left),
-// terminal B free; the three tickets ahead, CA, IN, CA, go to B (0 -> 320), A (220 -> 310), A
-// (310 -> 630): the ticket is called when B frees at 320 s.
+// every type). The calls played forward, ratio 3 from a run of 0: terminal A (TD, CA and IN) has
+// been attending a CA ticket for 100 s (320 - 100 = 220 s left), terminal B (TD, CA) is free. B
+// calls CA-1 now (busy to 320), A calls IN-2 at 220 (to 310) and CA-3 at 310 (to 630), B calls
+// CA-4 at 320.
 TEST(EstimativaEspera, HistoricoCalculadoAMao) {
     const int agora = 10 * 3600;
     const std::vector<TAtendimentoFeito> feitos = {
@@ -141,22 +142,32 @@ TEST(EstimativaEspera, HistoricoCalculadoAMao) {
     EXPECT_DOUBLE_EQ(tempos.Medio(QStringLiteral("CA")), 320);
     EXPECT_DOUBLE_EQ(tempos.Medio(QStringLiteral("IN")), 90);
     EXPECT_DOUBLE_EQ(tempos.Medio(QStringLiteral("AP")), (300 + 420 + 240 + 60 + 90 + 120) / 6.0);
-    const std::vector<TTerminalAgora> terminais = {{true, true, QStringLiteral("CA"), agora - 100}, {}};
-    const TEstimativa e =
-        EstimaEspera(tempos, {QStringLiteral("CA"), QStringLiteral("IN"), QStringLiteral("CA")}, terminais, agora);
-    EXPECT_EQ(e.segundos, 320);
-    EXPECT_FALSE(e.calculando);
-    EXPECT_EQ(TextoEspera(e), "cerca de 5 min");
-    // Nothing ahead and a free terminal: now. A service overdue keeps a quarter of its time.
-    EXPECT_EQ(EstimaEspera(tempos, {}, terminais, agora).segundos, 0);
-    EXPECT_EQ(EstimaEspera(tempos, {}, {{true, true, QStringLiteral("CA"), agora - 1000}}, agora).segundos, 80);
+    const std::vector<TTerminalFila> terminais = {Terminal(1, "TD", {QStringLiteral("CA"), QStringLiteral("IN")}),
+                                                  Terminal(2, "TD")};
+    const std::vector<TTerminalAgora> situacoes = {{true, true, QStringLiteral("CA"), agora - 100}, {}};
+    const auto fila = Fila({"N1", "IN:N2", "N3", "N4"});
+    std::map<int, int> segundos;
+    for (const auto& [chave, e] : ReproduzChamadas(fila, terminais, situacoes, 0, 3, tempos, agora)) {
+        segundos[chave] = e.segundos;
+        EXPECT_FALSE(e.calculando);
+    }
+    EXPECT_EQ(segundos, (std::map<int, int>{{1, 0}, {2, 220}, {3, 310}, {4, 320}}));
+    EXPECT_EQ(TextoEspera({320, false}), "cerca de 5 min");
+    // A service overdue keeps a quarter of its time.
+    EXPECT_EQ(ReproduzChamadas(Fila({"N1"}), {Terminal(1, "TD")}, {{true, true, QStringLiteral("CA"), agora - 1000}}, 0,
+                               3, tempos, agora)
+                  .at(1)
+                  .segundos,
+              80);
+    // A ticket no terminal offers is not reached; nor is anything without terminals.
+    EXPECT_EQ(ReproduzChamadas(Fila({"AP:N1", "N2"}), terminais, situacoes, 0, 3, tempos, agora).count(1), 0u);
+    EXPECT_TRUE(ReproduzChamadas(fila, {}, {}, 0, 3, tempos, agora).empty());
     // The naive figure: 3 ahead x 320 s / 2 terminals.
     EXPECT_EQ(EstimativaIngenua(3, 320, 2), 480);
-    // Too little history: the default time, said as "calculando…"; no terminal: the same.
+    // Too little history: the default time, said as "calculando…".
     const TTemposAtendimento vazio({}, agora);
     EXPECT_DOUBLE_EQ(vazio.Medio(QStringLiteral("CA")), TTemposAtendimento::kPadraoS);
-    EXPECT_TRUE(EstimaEspera(vazio, {}, terminais, agora).calculando);
-    EXPECT_TRUE(EstimaEspera(tempos, {}, {}, agora).calculando);
+    EXPECT_TRUE(ReproduzChamadas(fila, terminais, situacoes, 0, 3, vazio, agora).at(4).calculando);
     EXPECT_EQ(TextoEspera({0, true}), "calculando…");
     const struct {
         int segundos;

@@ -50,9 +50,18 @@ def executa(*argumentos, entrada=None):
     return r.stdout
 
 
+def isql(local, comandos):
+    # The password goes in the environment: not on a command line, not in an error message.
+    ambiente = dict(os.environ, ISC_USER="SYSDBA", ISC_PASSWORD=os.environ["QIR_SYSDBA_PASSWORD"])
+    r = subprocess.run(["/usr/bin/isql-fb", "-q", local], input=comandos, capture_output=True, text=True,
+                       timeout=120, env=ambiente)
+    if r.returncode != 0 or "Statement failed" in r.stderr:
+        raise SystemExit("isql-fb failed: %s" % r.stderr)
+    return r.stdout
+
+
 def sql(local, comandos):
-    executa("/usr/bin/isql-fb", "-q", "-user", "SYSDBA", "-password", os.environ["QIR_SYSDBA_PASSWORD"], local,
-            entrada=comandos + "\nCOMMIT;\n")
+    isql(local, comandos + "\nCOMMIT;\n")
 
 
 def porta_livre():
@@ -73,6 +82,7 @@ def espera(condicao, prazo, passo=0.02):
 # Four services of Cadastro finished today, 6 to 7 minutes each, within the last half hour (none
 # when the day is younger than that: the page then says "calculando…").
 HISTORICO = """
+SET TERM ^ ;
 EXECUTE BLOCK AS
 DECLARE I INTEGER = 0;
 BEGIN
@@ -84,7 +94,8 @@ BEGIN
             DATEADD(-(30 - 6 * :I) MINUTE TO CURRENT_TIME), DATEADD(-(24 - 6 * :I) MINUTE TO CURRENT_TIME));
     I = I + 1;
   END
-END;
+END^
+SET TERM ; ^
 """
 
 
@@ -99,10 +110,8 @@ def main():
     try:
         executa(ADMIN, "issue-ticket", local, "CA", "normal", "4")
         executa(ADMIN, "issue-ticket", local, "CA", "preferential", "1")
-        chaves = [int(c) for c in executa("/usr/bin/isql-fb", "-q", "-user", "SYSDBA", "-password",
-                                          os.environ["QIR_SYSDBA_PASSWORD"], local,
-                                          entrada="SET HEADING OFF;\nSELECT ID_ATEND_SENHA FROM ATEND_SENHA "
-                                                  "ORDER BY 1;\n").split()]
+        chaves = [int(c) for c in isql(local, "SET HEADING OFF;\nSELECT ID_ATEND_SENHA FROM ATEND_SENHA "
+                                                     "ORDER BY 1;\n").split()]
         links = {c: executa(ADMIN, "ticket-link", local, str(c)).strip() for c in chaves}
         primeira, ultima = chaves[0], chaves[3]
         porta = porta_livre()
@@ -122,6 +131,9 @@ def main():
             opcoes.add_argument(opcao)
         driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opcoes)
         driver.set_window_size(390, 844)
+        # The page's own area at a phone's size (the window's would lose the browser's frame).
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
         os.makedirs(CAPTURAS, exist_ok=True)
 
         def captura(estado, texto):
