@@ -111,15 +111,32 @@ double MemoriaMb(qint64 pid) {
     return 0;
 }
 
+void IniciaWeb(QProcess& web, int porta) {
+    web.start(QStringLiteral(QIR_WEB_EXE), {"--local", Copia().Local(), "--listen", QStringLiteral("127.0.0.1:%1").arg(porta)});
+    if (!web.waitForStarted() || !QTest::qWaitFor([&] { return web.canReadLine(); }, 30000))
+        throw std::runtime_error("qir-web did not start");
+}
+
+// The figures of a push: delays from each call to each page, qir-web's memory; then the pages and
+// qir-web are closed.
+void Conclui(benchmark::State& estado, const std::vector<double>& atrasos, double memoria,
+             std::vector<std::unique_ptr<QWebSocket>>& paginas, QProcess& web) {
+    const TResumoAmostras resumo = Resume(atrasos);
+    estado.counters["p50_ms"] = resumo.mediana;
+    estado.counters["p99_ms"] = resumo.p99;
+    estado.counters["rss_mb"] = memoria;
+    paginas.clear();
+    web.terminate();
+    web.waitForFinished(15000);
+}
+
 void BM_ChamadaAQuinhentasPaginas(benchmark::State& estado) {
     TAnexo anexo(Parametros());
     GravaUsuario(anexo, QStringLiteral("bench"), QStringLiteral("Bancada"), true);
     DefineSenhaUsuario(anexo, QStringLiteral("bench"), "senha-da-bancada");
     const int porta = PortaLivre();
     QProcess web;
-    web.start(QStringLiteral(QIR_WEB_EXE), {"--local", Copia().Local(), "--listen", QStringLiteral("127.0.0.1:%1").arg(porta)});
-    if (!web.waitForStarted() || !QTest::qWaitFor([&] { return web.canReadLine(); }, 30000))
-        throw std::runtime_error("qir-web did not start");
+    IniciaWeb(web, porta);
     QNetworkAccessManager rede;
     QNetworkRequest login(QUrl(QStringLiteral("http://127.0.0.1:%1/login").arg(porta)));
     login.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
@@ -173,13 +190,7 @@ void BM_ChamadaAQuinhentasPaginas(benchmark::State& estado) {
             QTest::qWait(300);
         }
     }
-    const TResumoAmostras resumo = Resume(atrasos);
-    estado.counters["p50_ms"] = resumo.mediana;
-    estado.counters["p99_ms"] = resumo.p99;
-    estado.counters["rss_mb"] = memoria;
-    paginas.clear();
-    web.terminate();
-    web.waitForFinished(15000);
+    Conclui(estado, atrasos, memoria, paginas, web);
 }
 
 void BM_ChamadaAQuinhentasPaginasDeSenha(benchmark::State& estado) {
@@ -199,9 +210,7 @@ void BM_ChamadaAQuinhentasPaginasDeSenha(benchmark::State& estado) {
     anexo.Executa(QStringLiteral("EXECUTE BLOCK AS BEGIN ") + insercoes.join(u' ') + QStringLiteral(" END"));
     const int porta = PortaLivre();
     QProcess web;
-    web.start(QStringLiteral(QIR_WEB_EXE), {"--local", Copia().Local(), "--listen", QStringLiteral("127.0.0.1:%1").arg(porta)});
-    if (!web.waitForStarted() || !QTest::qWaitFor([&] { return web.canReadLine(); }, 30000))
-        throw std::runtime_error("qir-web did not start");
+    IniciaWeb(web, porta);
     std::vector<std::unique_ptr<QWebSocket>> paginas;
     std::vector<qint64> quando(kPaginas, 0);
     QElapsedTimer relogio;
@@ -233,13 +242,7 @@ void BM_ChamadaAQuinhentasPaginasDeSenha(benchmark::State& estado) {
             QTest::qWait(300);
         }
     }
-    const TResumoAmostras resumo = Resume(atrasos);
-    estado.counters["p50_ms"] = resumo.mediana;
-    estado.counters["p99_ms"] = resumo.p99;
-    estado.counters["rss_mb"] = memoria;
-    paginas.clear();
-    web.terminate();
-    web.waitForFinished(15000);
+    Conclui(estado, atrasos, memoria, paginas, web);
 }
 
 BENCHMARK(BM_RelatorioTrintaDias)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -86,8 +86,8 @@ TEST(PosicaoNaFila, MesmaOrdemQueRetornaListaSenhasEmFilasAleatorias) {
     const char* siglas[] = {"CA", "IN", "AP", "PG"};
     const char* modos[] = {"TD", "TD", "PN", "NP", "SP", "SN", "XX"};
     int chave = 0;
-    for (int rodada = 0; rodada < 12; ++rodada) {
-        const QString modo = QLatin1String(modos[aleatorio.bounded(7)]);
+    for (int rodada = 0; rodada < 14; ++rodada) { // every mode twice
+        const QString modo = QLatin1String(modos[rodada % 7]);
         QStringList sql = {QStringLiteral("DELETE FROM ATEND_SENHA;"),
                            QStringLiteral("UPDATE ATEND_TERMINAL SET ATENDIMENTO = '%1' WHERE ID_ATEND_TERM = 1;").arg(modo),
                            QStringLiteral("UPDATE ATEND_PARAMETRO SET RELACAO_PREF_NORMAL = %1;").arg(aleatorio.bounded(5)),
