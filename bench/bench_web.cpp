@@ -80,17 +80,12 @@ void BM_RelatorioTrintaDias(benchmark::State& estado) {
     for (auto _ : estado) {
         TAnexoDoPool leitura = TPoolAnexos::Global().Obtem(Parametros());
         const TCadastroEscritorio cadastro = LeCadastro(*leitura);
-        const std::vector<TSenhaMovimento> senhas = LeMovimento(*leitura, inicio, fim);
-        std::map<QDate, std::vector<TSenhaMovimento>> porDia;
-        for (const TSenhaMovimento& s : senhas)
-            porDia[s.dia].push_back(s);
-        std::vector<TFigurasPeriodo> dias;
-        for (const auto& [d, lista] : porDia)
-            dias.push_back(TFigurasPeriodo::Calcula(lista, cadastro, d, d));
-        const TFigurasPeriodo periodo = TFigurasPeriodo::Calcula(senhas, cadastro, inicio, fim);
-        if (periodo.total.emitidas != kDias * kSenhasPorDia)
+        const TRelatorioPeriodo r =
+            TRelatorioPeriodo::Calcula(LeMovimento(*leitura, inicio, fim), cadastro, inicio, fim, true);
+        if (r.periodo.total.emitidas != kDias * kSenhasPorDia || r.dias.size() != kDias)
             throw std::runtime_error("the report did not count every ticket");
-        bytes = PaginaRelatorio({}, inicio, fim, &periodo, dias).size() + RelatorioCsv(inicio, fim, periodo, dias).size();
+        bytes = PaginaRelatorio({}, inicio, fim, &r.periodo, r.dias).size() +
+                RelatorioCsv(inicio, fim, r.periodo, r.dias).size();
     }
     estado.counters["tickets"] = kDias * kSenhasPorDia;
     estado.counters["page_and_csv_kb"] = static_cast<double>(bytes) / 1024;

@@ -36,7 +36,28 @@ TUsuarioAcesso UsuarioDaLinha(const TDataSet& d) {
     return u;
 }
 
+// None when there is no permission row for `id`; otherwise whether the row is valid.
+std::optional<bool> PermissaoSupervisor(TAnexo& anexo, int id, const QString& modulo) {
+    TDataSet d = anexo.Consulta(
+        QStringLiteral("SELECT UCIDUSER, UCFORMULARIO, UCCOMPONENTE, UCKEY FROM UC_PERMISSOESEX WHERE UCIDUSER = ? "
+                       "AND UCMODULO = ? AND UCFORMULARIO = 'frmUC_Usuarios' AND UCCOMPONENTE = 'BtnPermissoes'"),
+        {id, modulo});
+    if (d.IsEmpty())
+        return std::nullopt;
+    return d.Fields(3).AsString() ==
+           ChavePermissao(d.Fields(0).AsString() + d.Fields(1).AsString() + d.Fields(2).AsString());
+}
+
 } // namespace
+
+bool PodeSupervisionar(TAnexo& anexo, const TUsuarioAcesso& usuario, const QString& modulo) {
+    if (usuario.administrador)
+        return true;
+    // The user's own row decides when there is one; the profile's otherwise.
+    if (const std::optional<bool> proprio = PermissaoSupervisor(anexo, usuario.id, modulo))
+        return *proprio;
+    return PermissaoSupervisor(anexo, usuario.perfil, modulo).value_or(false);
+}
 
 QString GeraHashSenha(const QByteArray& senha) {
     IniciaSodium();

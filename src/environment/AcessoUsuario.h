@@ -34,6 +34,11 @@ std::optional<TUsuarioAcesso> LeUsuarioPorLogin(TAnexo& anexo, const QString& lo
 // An unknown login costs one hash check too, so the time taken does not tell whether it exists.
 std::optional<TUsuarioAcesso> AutenticaUsuario(TAnexo& anexo, const QString& login, const QByteArray& senha);
 
+// Whether the user may see the manager's pages of this database: an administrator (UCPRIVILEGED
+// "-1") or a supervisor of module `modulo`, by its own permission row or its profile's, whose key
+// matches the row (a row edited by hand grants nothing).
+bool PodeSupervisionar(TAnexo& anexo, const TUsuarioAcesso& usuario, const QString& modulo);
+
 // Creates the user (or renames the one with that login) and returns its key. `supervisor` also
 // writes the supervisor's permission row for module `modulo`, with its key, as the programs check it.
 int GravaUsuario(TAnexo& anexo, const QString& login, const QString& nome, bool supervisor,

@@ -17,10 +17,6 @@ int Hora(int segundos) {
     return std::clamp(segundos / 3600, 0, 23);
 }
 
-int SegundosOuMenosUm(const TField& f) {
-    return f.IsNull() ? -1 : static_cast<int>(f.AsLargeInt());
-}
-
 // Total length of the union of the intervals.
 int Uniao(std::vector<std::pair<int, int>> intervalos) {
     std::sort(intervalos.begin(), intervalos.end());
@@ -62,7 +58,7 @@ TFigurasServico FigurasDe(const QString& nome, const std::vector<const TSenhaMov
     return f;
 }
 
-std::vector<std::pair<int, int>> AguardandoNoDia(const std::vector<TSenhaMovimento>& senhas) {
+std::vector<std::pair<int, int>> AguardandoNoDia(std::span<const TSenhaMovimento> senhas) {
     int primeiro = kDiaS;
     int ultimo = 0;
     for (const TSenhaMovimento& s : senhas) {
@@ -139,7 +135,7 @@ TEstatistica TEstatistica::De(std::vector<int> valores) {
     return e;
 }
 
-TFigurasPeriodo TFigurasPeriodo::Calcula(const std::vector<TSenhaMovimento>& senhas,
+TFigurasPeriodo TFigurasPeriodo::Calcula(std::span<const TSenhaMovimento> senhas,
                                          const TCadastroEscritorio& cadastro, const QDate& de, const QDate& ate) {
     TFigurasPeriodo f;
     f.de = de;
@@ -173,6 +169,22 @@ TFigurasPeriodo TFigurasPeriodo::Calcula(const std::vector<TSenhaMovimento>& sen
     return f;
 }
 
+TRelatorioPeriodo TRelatorioPeriodo::Calcula(std::vector<TSenhaMovimento> senhas, const TCadastroEscritorio& cadastro,
+                                             const QDate& de, const QDate& ate, bool porDia) {
+    TRelatorioPeriodo r;
+    if (porDia) {
+        std::stable_sort(senhas.begin(), senhas.end(), [](const auto& a, const auto& b) { return a.dia < b.dia; });
+        auto inicio = senhas.cbegin();
+        for (QDate d = de; d <= ate; d = d.addDays(1)) {
+            const auto fim = std::find_if(inicio, senhas.cend(), [&](const TSenhaMovimento& s) { return s.dia != d; });
+            r.dias.push_back(TFigurasPeriodo::Calcula(std::span(inicio, fim), cadastro, d, d));
+            inicio = fim;
+        }
+    }
+    r.periodo = TFigurasPeriodo::Calcula(senhas, cadastro, de, ate);
+    return r;
+}
+
 TCadastroEscritorio LeCadastro(TAnexo& anexo) {
     TCadastroEscritorio c;
     TDataSet e = anexo.Consulta(QStringLiteral("SELECT FIRST 1 FANTASIA FROM EMPRESA ORDER BY ID_EMPRESA"));
@@ -192,35 +204,44 @@ TCadastroEscritorio LeCadastro(TAnexo& anexo) {
 }
 
 std::vector<TSenhaMovimento> LeMovimento(TAnexo& anexo, const QDate& de, const QDate& ate) {
+    // A period holds hundreds of thousands of tickets and the wire costs far more per row and per
+    // column than the engine does per expression, so the engine packs each ticket into three
+    // integers: day offset, status letter and preferential flag; issue and first call; start and
+    // finish (seconds since the ticket's midnight, plus one, 0 for none).
     // The day's range walks IDX_ATEND_SENHA_DATA_STATUS; each ticket's first call comes through
     // the call log's foreign-key index.
     TDataSet d = anexo.Consulta(
         QStringLiteral(
-            "SELECT S.DATA_SENHA, S.ID_ATEND_TIPO, S.SIGLA_SENHA, S.NUMERO_SENHA, S.PREFERENCIAL, S.STATUS, "
-            "S.ID_ATEND_TERM, DATEDIFF(SECOND FROM TIME '00:00:00' TO S.HORA_SENHA), "
-            "(SELECT DATEDIFF(SECOND FROM CAST(S.DATA_SENHA AS TIMESTAMP) TO MIN(C.MOMENTO)) FROM ATEND_CHAMADA C "
-            "WHERE C.ID_ATEND_SENHA = S.ID_ATEND_SENHA AND C.TIPO = 'C'), "
-            "DATEDIFF(SECOND FROM TIME '00:00:00' TO S.HORA_ATEND), "
-            "DATEDIFF(SECOND FROM TIME '00:00:00' TO S.HORA_FIM_ATEND) "
+            "SELECT DATEDIFF(DAY FROM CAST(? AS DATE) TO S.DATA_SENHA) "
+            "+ 1024 * ASCII_VAL(COALESCE(NULLIF(S.STATUS, ''), 'A')) + IIF(S.PREFERENCIAL = 1, 262144, 0), "
+            "S.ID_ATEND_TIPO, S.ID_ATEND_TERM, "
+            "COALESCE(DATEDIFF(SECOND FROM TIME '00:00:00' TO S.HORA_SENHA) + 1, 0) + 4194304 * "
+            "COALESCE((SELECT DATEDIFF(SECOND FROM CAST(S.DATA_SENHA AS TIMESTAMP) TO MIN(C.MOMENTO)) + 1 "
+            "FROM ATEND_CHAMADA C WHERE C.ID_ATEND_SENHA = S.ID_ATEND_SENHA AND C.TIPO = 'C'), 0), "
+            "COALESCE(DATEDIFF(SECOND FROM TIME '00:00:00' TO S.HORA_ATEND) + 1, 0) + 4194304 * "
+            "COALESCE(DATEDIFF(SECOND FROM TIME '00:00:00' TO S.HORA_FIM_ATEND) + 1, 0), "
+            "S.SIGLA_SENHA, S.NUMERO_SENHA "
             "FROM ATEND_SENHA S WHERE S.DATA_SENHA BETWEEN ? AND ?"),
-        {de, ate});
+        {de, de, ate});
+    constexpr qint64 kMetade = 4194304; // 2^22: a first call up to 48 days after the issue still fits
+    const auto Par = [](qint64 n) {
+        return std::pair<int, int>(static_cast<int>(n % kMetade) - 1, static_cast<int>(n / kMetade) - 1);
+    };
     std::vector<TSenhaMovimento> senhas;
     senhas.reserve(static_cast<size_t>(d.RecordCount()));
     for (d.First(); !d.Eof(); d.Next()) {
         TSenhaMovimento s;
-        s.dia = d.Fields(0).Value().toDate();
+        const qint64 dia = d.Fields(0).AsLargeInt();
+        s.dia = de.addDays(dia % 1024);
+        s.status = QChar(static_cast<char16_t>(dia / 1024 % 256));
+        s.preferencial = dia >= 262144;
         s.tipo = d.Fields(1).AsInteger();
-        s.sigla = d.Fields(2).AsString().trimmed();
-        s.numero = d.Fields(3).AsInteger();
-        s.preferencial = d.Fields(4).AsInteger() == 1;
-        const QString status = d.Fields(5).AsString();
-        s.status = status.isEmpty() ? QChar(u'A') : status[0];
-        s.terminal = d.Fields(6).AsInteger();
-        s.emissao = SegundosOuMenosUm(d.Fields(7));
-        s.chamada = SegundosOuMenosUm(d.Fields(8));
-        s.inicio = SegundosOuMenosUm(d.Fields(9));
-        s.fim = SegundosOuMenosUm(d.Fields(10));
-        senhas.push_back(s);
+        s.terminal = d.Fields(2).AsInteger();
+        std::tie(s.emissao, s.chamada) = Par(d.Fields(3).AsLargeInt());
+        std::tie(s.inicio, s.fim) = Par(d.Fields(4).AsLargeInt());
+        s.sigla = d.Fields(5).AsString().trimmed();
+        s.numero = d.Fields(6).AsInteger();
+        senhas.push_back(std::move(s));
     }
     return senhas;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <map>
+#include <span>
 #include <vector>
 
 class TAnexo;
@@ -87,8 +88,17 @@ struct TFigurasPeriodo {
     TFigurasServico total;
     std::vector<TFigurasTerminal> terminais; // by name
 
-    static TFigurasPeriodo Calcula(const std::vector<TSenhaMovimento>& senhas, const TCadastroEscritorio& cadastro,
+    static TFigurasPeriodo Calcula(std::span<const TSenhaMovimento> senhas, const TCadastroEscritorio& cadastro,
                                    const QDate& de, const QDate& ate);
+};
+
+// The period report: the period's figures and, when asked, each day's (every day of the period,
+// also those without tickets).
+struct TRelatorioPeriodo {
+    TFigurasPeriodo periodo;
+    std::vector<TFigurasPeriodo> dias;
+    static TRelatorioPeriodo Calcula(std::vector<TSenhaMovimento> senhas, const TCadastroEscritorio& cadastro,
+                                     const QDate& de, const QDate& ate, bool porDia);
 };
 
 // What the office looks like now.

@@ -2,6 +2,7 @@
 
 #include "queue/NotificacoesFila.h"
 #include "services/untLib_Funcoes.h"
+#include "web/EscritorioWeb.h"
 #include "web/RespostaWeb.h"
 
 #include <QDateTime>
@@ -143,8 +144,9 @@ QByteArray Mensagem(const TSituacaoSenha* s, const QString& aviso) {
     return QJsonDocument(m).toJson(QJsonDocument::Compact);
 }
 
+// What follows "/s/" (the office's own prefix, in a network, comes before it).
 QString TokenDoCaminho(QString caminho) {
-    caminho = caminho.mid(kPrefixo.size());
+    caminho = caminho.mid(caminho.lastIndexOf(kPrefixo) + kPrefixo.size());
     if (caminho.endsWith(kAoVivo))
         caminho.chop(kAoVivo.size());
     return caminho;
@@ -164,10 +166,10 @@ QString PaginaDaSenha(const TSituacaoSenha& s, const QString& /*token*/) {
     return QStringLiteral("<!DOCTYPE html><html lang=\"pt-BR\"><head><meta charset=\"utf-8\">"
                           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                           "<meta name=\"referrer\" content=\"no-referrer\">"
-                          "<title>Senha %1</title><link rel=\"stylesheet\" href=\"/s/celular.css\"></head><body>"
+                          "<title>Senha %1</title><link rel=\"stylesheet\" href=\"celular.css\"></head><body>"
                           "<main id=\"senha\" class=\"%2\" data-estado=\"%2\">%3</main>"
                           "<p class=\"rodape\">%4<span id=\"aviso\" class=\"aviso\"></span></p>"
-                          "<script src=\"/s/celular.js\"></script></body></html>")
+                          "<script src=\"celular.js\"></script></body></html>")
         .arg(s.Senha().toHtmlEscaped(), Classe(s.estado), FragmentoSenha(s),
              s.estado == TSituacaoSenha::Estado::OutroDia ? QString()
                                                           : QStringLiteral("Esta página se atualiza sozinha. "));
@@ -220,18 +222,18 @@ void TPaginasSenha::Responde(const QHttpServerRequest& request, QTcpSocket* sock
         ::Responde(*responder, TStatus::MethodNotAllowed, "text/plain; charset=utf-8", "Método não permitido\n");
         return;
     }
-    if (caminho == QLatin1String("/s/celular.css")) {
+    if (caminho.endsWith(QLatin1String("/s/celular.css"))) {
         ::Responde(*responder, TStatus::Ok, "text/css; charset=utf-8", kEstilo);
         return;
     }
-    if (caminho == QLatin1String("/s/celular.js")) {
+    if (caminho.endsWith(QLatin1String("/s/celular.js"))) {
         ::Responde(*responder, TStatus::Ok, "text/javascript; charset=utf-8", kScript);
         return;
     }
     if (Limitado(endereco, responder))
         return;
-    const QString token = caminho.mid(kPrefixo.size());
-    if (!TokenValido(token)) {
+    const QString token = TokenDoCaminho(caminho);
+    if (caminho.endsWith(kAoVivo) || !TokenValido(token)) {
         NaoEncontrada(endereco, responder);
         return;
     }

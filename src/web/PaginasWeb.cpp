@@ -26,19 +26,26 @@ QString Cabecalho(const QString& titulo) {
 }
 
 QString Moldura(const TContextoPagina& c, const QString& titulo, const QString& conteudo) {
-    auto item = [&](const char* chave, const char* href, const char* nome) {
+    auto item = [&](const char* chave, const QString& href, const char* nome) {
         return QStringLiteral("<a href=\"%1\"%2>%3</a>")
-            .arg(QLatin1String(href), c.atual == QLatin1String(chave) ? QStringLiteral(" aria-current=\"page\"") : QString(),
+            .arg(E(href), c.atual == QLatin1String(chave) ? QStringLiteral(" aria-current=\"page\"") : QString(),
                  QString::fromUtf8(nome));
     };
+    QString menu = c.rede ? item("rede", QStringLiteral("/rede"), "Rede") : QString();
+    // The network page has no office of its own to link into.
+    if (!c.rede || !c.base.isEmpty())
+        menu += item("agora", c.base + u'/', "Agora") + item("dia", c.base + QStringLiteral("/dia"), "Dia") +
+                item("relatorio", c.base + QStringLiteral("/relatorio"), "Relatório");
     QString html = Cabecalho(titulo);
-    html += QStringLiteral("<body><header class=\"topo\"><div class=\"marca\"><strong>%1</strong><span>Painel do gerente</span></div>"
-                           "<nav>%2%3%4</nav><form class=\"sair\" method=\"post\" action=\"/sair\">"
-                           "<input type=\"hidden\" name=\"csrf\" value=\"%5\"><span class=\"usuario\">%6</span>"
+    html += QStringLiteral("<body data-ao-vivo=\"%1\"><header class=\"topo\"><div class=\"marca\"><strong>%2</strong>"
+                           "<span>Painel do gerente</span></div><nav>%3</nav><form class=\"sair\" method=\"post\" action=\"/sair\">"
+                           "<input type=\"hidden\" name=\"csrf\" value=\"%4\"><span class=\"usuario\">%5</span>"
                            "<button type=\"submit\">Sair</button></form></header>")
-                .arg(E(c.escritorio.isEmpty() ? QStringLiteral("Escritório") : c.escritorio),
-                     item("agora", "/", "Agora"), item("dia", "/dia", "Dia"), item("relatorio", "/relatorio", "Relatório"),
+                .arg(E(c.aoVivo.isEmpty() ? QStringLiteral("/ao-vivo") : c.aoVivo),
+                     E(c.escritorio.isEmpty() ? QStringLiteral("Escritório") : c.escritorio), menu,
                      QString::fromLatin1(c.csrf), E(c.usuario));
+    if (!c.avisoSeguranca.isEmpty())
+        html += QStringLiteral("<div class=\"aviso seguranca\" role=\"alert\">%1</div>").arg(E(c.avisoSeguranca));
     html += QStringLiteral("<div id=\"aviso-banco\" class=\"aviso\" role=\"status\"%1>%2</div>")
                 .arg(c.bancoOk ? QStringLiteral(" hidden") : QString(),
                      E(c.bancoOk ? QString() : QStringLiteral("Sem conexão com o banco de dados: os números podem "
@@ -234,12 +241,66 @@ QString PaginaAgora(const TContextoPagina& c, const TAgora* agora) {
     return Moldura(c, QStringLiteral("Agora"), conteudo);
 }
 
+QString FragmentoRede(const std::vector<TResumoEscritorio>& escritorios) {
+    QString html = QStringLiteral("<div class=\"rede\">");
+    for (const TResumoEscritorio& e : escritorios) {
+        if (!e.acesso) {
+            html += e.bancoOk ? QStringLiteral("<article class=\"escritorio sem-acesso\"><h2>%1</h2><p>Sem acesso: seu login "
+                                               "não é de supervisor ou administrador neste escritório (ou ele estava fora "
+                                               "do ar quando você entrou: saia e entre de novo).</p></article>")
+                                    .arg(E(e.nome))
+                              : QStringLiteral("<article class=\"escritorio fora\"><h2>%1</h2><p class=\"erro\">Sem conexão "
+                                               "com o servidor do escritório.</p></article>")
+                                    .arg(E(e.nome));
+            continue;
+        }
+        const QString titulo = e.empresa.isEmpty() ? e.nome : QStringLiteral("%1 <small>%2</small>").arg(E(e.empresa), E(e.nome));
+        html += QStringLiteral("<article class=\"escritorio%1\"><h2><a href=\"%2/\">%3</a></h2>")
+                    .arg(e.bancoOk ? QString() : QStringLiteral(" fora"), E(e.base), titulo);
+        if (!e.bancoOk)
+            html += QStringLiteral("<p class=\"erro\">Sem conexão com o servidor do escritório: %1</p>")
+                        .arg(E(e.erro.section(u'\n', 0, 0)));
+        if (!e.agora) {
+            html += e.lido ? QString() : QStringLiteral("<p>Lendo o banco de dados…</p>");
+            html += QStringLiteral("</article>");
+            continue;
+        }
+        int normal = 0, preferencial = 0, maiorEspera = -1, emitidas = 0, atendidas = 0, ocupados = 0;
+        for (const TAgora::TServico& s : e.agora->servicos) {
+            normal += s.aguardandoNormal;
+            preferencial += s.aguardandoPreferencial;
+            maiorEspera = std::max(maiorEspera, s.maiorEsperaS);
+            emitidas += s.emitidas;
+            atendidas += s.atendidas;
+        }
+        for (const TAgora::TTerminal& t : e.agora->terminais)
+            ocupados += t.estado != TAgora::EstadoTerminal::Livre;
+        html += QStringLiteral("<dl><dt>Aguardando</dt><dd>%1 <small>(%2 pref.)</small></dd><dt>Maior espera</dt><dd>%3</dd>"
+                               "<dt>Emitidas hoje</dt><dd>%4</dd><dt>Atendidas hoje</dt><dd>%5</dd>"
+                               "<dt>Terminais ocupados</dt><dd>%6 de %7</dd></dl><p class=\"momento\">às %8</p></article>")
+                    .arg(normal + preferencial)
+                    .arg(preferencial)
+                    .arg(maiorEspera < 0 ? QStringLiteral("–") : Minutos(maiorEspera) + QStringLiteral(" min"))
+                    .arg(emitidas)
+                    .arg(atendidas)
+                    .arg(ocupados)
+                    .arg(e.agora->terminais.size())
+                    .arg(e.agora->momento.time().toString(QStringLiteral("HH:mm:ss")));
+    }
+    return html + QStringLiteral("</div>");
+}
+
+QString PaginaRede(const TContextoPagina& c, const QString& fragmento) {
+    return Moldura(c, QStringLiteral("Rede de escritórios"),
+                   QStringLiteral("<div id=\"agora\" aria-live=\"polite\">%1</div>").arg(fragmento));
+}
+
 QString PaginaDia(const TContextoPagina& c, const QDate& dia, const TFigurasPeriodo* f) {
-    QString conteudo = QStringLiteral("<form class=\"filtro\" method=\"get\" action=\"/dia\"><label>Dia <input type=\"date\" "
+    QString conteudo = QStringLiteral("<form class=\"filtro\" method=\"get\" action=\"%4/dia\"><label>Dia <input type=\"date\" "
                                       "name=\"data\" value=\"%1\"></label><button type=\"submit\">Ver</button>"
-                                      "<a href=\"/dia?data=%2\">« anterior</a><a href=\"/dia?data=%3\">seguinte »</a></form>")
+                                      "<a href=\"%4/dia?data=%2\">« anterior</a><a href=\"%4/dia?data=%3\">seguinte »</a></form>")
                            .arg(dia.toString(Qt::ISODate), dia.addDays(-1).toString(Qt::ISODate),
-                                dia.addDays(1).toString(Qt::ISODate));
+                                dia.addDays(1).toString(Qt::ISODate), E(c.base));
     if (f)
         conteudo += Graficos(*f) + TabelaServicos(*f) + TabelaTerminais(*f);
     return Moldura(c, QStringLiteral("Dia %1").arg(DataBr(dia)), conteudo);
@@ -249,11 +310,11 @@ QString PaginaRelatorio(const TContextoPagina& c, const QDate& de, const QDate& 
                         const std::vector<TFigurasPeriodo>& dias) {
     const QString consulta = QStringLiteral("de=%1&amp;ate=%2").arg(de.toString(Qt::ISODate), ate.toString(Qt::ISODate));
     QString conteudo =
-        QStringLiteral("<form class=\"filtro\" method=\"get\" action=\"/relatorio\"><label>De <input type=\"date\" name=\"de\" "
+        QStringLiteral("<form class=\"filtro\" method=\"get\" action=\"%4/relatorio\"><label>De <input type=\"date\" name=\"de\" "
                        "value=\"%1\"></label><label>Até <input type=\"date\" name=\"ate\" value=\"%2\"></label>"
-                       "<button type=\"submit\">Ver</button><a class=\"baixar\" href=\"/relatorio.csv?%3\">Baixar CSV</a>"
+                       "<button type=\"submit\">Ver</button><a class=\"baixar\" href=\"%4/relatorio.csv?%3\">Baixar CSV</a>"
                        "<button type=\"button\" class=\"imprimir\" onclick=\"print()\">Imprimir / PDF</button></form>")
-            .arg(de.toString(Qt::ISODate), ate.toString(Qt::ISODate), consulta);
+            .arg(de.toString(Qt::ISODate), ate.toString(Qt::ISODate), consulta, E(c.base));
     if (periodo) {
         conteudo += QStringLiteral("<h2>Período</h2>") + Graficos(*periodo) + TabelaServicos(*periodo) + TabelaTerminais(*periodo);
         conteudo += QStringLiteral("<h2>Por dia</h2><div class=\"tabela\"><table class=\"dias\"><caption>Todos os serviços, por dia "
@@ -265,8 +326,8 @@ QString PaginaRelatorio(const TContextoPagina& c, const QDate& de, const QDate& 
             TFigurasServico linha = d.total;
             linha.nome = DataBr(d.de);
             conteudo += LinhaServico(linha).replace(QStringLiteral("<th scope=\"row\">%1</th>").arg(linha.nome),
-                                                    QStringLiteral("<th scope=\"row\"><a href=\"/dia?data=%1\">%2</a></th>")
-                                                        .arg(d.de.toString(Qt::ISODate), linha.nome));
+                                                    QStringLiteral("<th scope=\"row\"><a href=\"%3/dia?data=%1\">%2</a></th>")
+                                                        .arg(d.de.toString(Qt::ISODate), linha.nome, E(c.base)));
         }
         conteudo += QStringLiteral("</tbody></table></div>");
         for (const TFigurasPeriodo& d : dias)

@@ -16,13 +16,32 @@ struct TContextoPagina {
     QByteArray csrf;      // the session's token for the logout form
     bool bancoOk = true;  // the database could be read at the last try
     QString motivo;       // why not, when it could not
-    QString atual;        // "agora", "dia", "relatorio": the menu item shown as current
+    QString atual;        // "agora", "dia", "relatorio", "rede": the menu item shown as current
+    QString base;         // where the office's pages start: "" or "/e/NOME"
+    QString aoVivo;       // the WebSocket path of the page's live part
+    bool rede = false;    // the server shows several offices: the menu links the network page
+    QString avisoSeguranca; // shown to the supervisor on every page (the demo database password)
+};
+
+// One office on the network page.
+struct TResumoEscritorio {
+    QString nome;
+    QString base;
+    QString empresa;
+    bool lido = false;    // read at least once (good or not)
+    bool bancoOk = true;
+    QString erro;
+    const TAgora* agora = nullptr; // the last good reading
+    bool acesso = true;   // the viewer is a supervisor there: figures and link shown
 };
 
 QString PaginaLogin(const QString& mensagem, const QString& login);
 QString PaginaAgora(const TContextoPagina& contexto, const TAgora* agora);
 // The live part of "Agora" (replaced in the page by every push).
 QString FragmentoAgora(const TAgora& agora);
+// The network page and its live part: each office's figures now, side by side.
+QString FragmentoRede(const std::vector<TResumoEscritorio>& escritorios);
+QString PaginaRede(const TContextoPagina& contexto, const QString& fragmento);
 QString PaginaDia(const TContextoPagina& contexto, const QDate& dia, const TFigurasPeriodo* figuras);
 QString PaginaRelatorio(const TContextoPagina& contexto, const QDate& de, const QDate& ate,
                         const TFigurasPeriodo* periodo, const std::vector<TFigurasPeriodo>& dias);

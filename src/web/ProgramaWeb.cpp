@@ -4,6 +4,7 @@
 #include "data/firebird/PoolAnexos.h"
 #include "data/ufrmDMServer.h"
 #include "environment/ProgramaDados.h"
+#include "platform/ArquivoIni.h"
 #include "platform/SaidaPadrao.h"
 #include "platform/SinalEncerramento.h"
 #include "services/MensagensNoTerminal.h"
@@ -50,13 +51,23 @@ int Serve(const TOpcoesWeb& opcoes) {
         GravaLog(QStringLiteral("qir-web encerrado (%1)").arg(TSinalEncerramento::Nome(sinal)), QStringLiteral("S"));
         QCoreApplication::exit(0);
     });
-    TProgramaDados dados(opcoes.local, QStringLiteral("WEB QIR"));
+    // A network's offices share the connection settings of the first; each has its own database.
+    const QString primeiro = opcoes.escritorios.empty() ? opcoes.local : opcoes.escritorios.front().second;
+    TProgramaDados dados(primeiro, QStringLiteral("WEB QIR"));
     sinais.Reinstala();
     const TParametrosConexao parametros = DMServer->SQLConnectionServer->Parametros;
+    std::vector<TServidorWeb::TEscritorio> escritorios;
+    for (const auto& [nome, local] : opcoes.escritorios) {
+        TParametrosConexao p = parametros;
+        p.local = local;
+        escritorios.push_back({nome, p});
+    }
+    if (escritorios.empty())
+        escritorios.push_back({QString(), parametros});
     const bool https = !opcoes.certificado.isEmpty();
     int codigo = 0;
     {
-        TServidorWeb servidor(parametros, https);
+        TServidorWeb servidor(escritorios, https);
         if (https)
             ConfiguraHttps(servidor, opcoes);
         if (servidor.listen(endereco, porta) == 0)
@@ -64,7 +75,14 @@ int Serve(const TOpcoesWeb& opcoes) {
                                 .arg(opcoes.escuta));
         const QString url = QStringLiteral("%1://%2/").arg(https ? QStringLiteral("https") : QStringLiteral("http"),
                                                           opcoes.escuta);
-        SaidaPadrao() << "qir-web: banco de dados " << parametros.local << "\n";
+        for (const TServidorWeb::TEscritorio& e : escritorios) {
+            if (e.nome.isEmpty())
+                SaidaPadrao() << "qir-web: banco de dados " << e.parametros.local << "\n";
+            else
+                SaidaPadrao() << "qir-web: escritório " << e.nome << ": banco de dados " << e.parametros.local << "\n";
+            if (const QString aviso = e.parametros.AvisoSenhaPadrao(); !aviso.isEmpty())
+                ErroPadrao() << "qir-web: " << aviso << "\n";
+        }
         if (https)
             SaidaPadrao() << "qir-web: servindo HTTPS em " << url << "\n";
         else
@@ -87,12 +105,17 @@ QString UsoWeb() {
     return QStringLiteral(
         "Uso:\n"
         "  qir-web [--local LOCAL] [--listen ENDEREÇO:PORTA] [--cert ARQUIVO --key ARQUIVO]\n"
+        "  qir-web --escritorio NOME=LOCAL [--escritorio NOME=LOCAL ...] [--listen ...] [--cert ... --key ...]\n"
         "Serve o painel do gerente no navegador: o escritório agora (ao vivo), o dia e o relatório de um\n"
         "período, com gráficos e CSV. Só entram supervisores e administradores (qir-admin user e\n"
         "qir-admin user-password).\n"
         "Opções:\n"
         "  --local LOCAL            banco de dados: caminho de um arquivo (banco embutido) ou servidor:caminho\n"
         "                           (padrão: SERVIDOR e BANCO de KORVA_CLIENTE.INI, na pasta do programa)\n"
+        "  --escritorio NOME=LOCAL  serve vários escritórios (repetido, um por escritório): cada um em\n"
+        "                           /e/NOME/, e /rede mostra todos lado a lado; NOME com letras, dígitos,\n"
+        "                           - e _. Sem --local nem --escritorio, a seção [ESCRITORIOS] de\n"
+        "                           KORVA_CLIENTE.INI (linhas NOME=LOCAL), quando houver, faz o mesmo\n"
         "  --listen ENDEREÇO:PORTA  onde escutar (padrão 127.0.0.1:8080; o endereço da rede do escritório\n"
         "                           para outros computadores, por exemplo 192.168.0.10:8080)\n"
         "  --cert ARQUIVO           certificado (PEM) para servir HTTPS; exige --key\n"
@@ -108,6 +131,22 @@ TOpcoesWeb TOpcoesWeb::Le(const QStringList& argumentos) {
         const QString& a = argumentos[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             opcoes.ajuda = true;
+            continue;
+        }
+        if (a == QLatin1String("--escritorio")) {
+            const QString valor = argumentos.value(++i);
+            const QString nome = valor.section(u'=', 0, 0);
+            const QString local = valor.section(u'=', 1);
+            if (!TServidorWeb::NomeValido(nome) || local.isEmpty()) {
+                opcoes.erro = QStringLiteral("--escritorio espera NOME=LOCAL (NOME com letras, dígitos, - e _): %1").arg(valor);
+                return opcoes;
+            }
+            for (const auto& [outro, _] : opcoes.escritorios)
+                if (outro.compare(nome, Qt::CaseInsensitive) == 0) {
+                    opcoes.erro = QStringLiteral("escritório repetido em --escritorio: %1").arg(nome);
+                    return opcoes;
+                }
+            opcoes.escritorios.emplace_back(nome, local);
             continue;
         }
         QString* destino = a == QLatin1String("--local")    ? &opcoes.local
@@ -128,7 +167,23 @@ TOpcoesWeb TOpcoesWeb::Le(const QStringList& argumentos) {
     }
     if (opcoes.certificado.isEmpty() != opcoes.chave.isEmpty())
         opcoes.erro = QStringLiteral("--cert e --key vão juntos");
+    else if (!opcoes.local.isEmpty() && !opcoes.escritorios.empty())
+        opcoes.erro = QStringLiteral("use --local (um escritório) ou --escritorio (vários), não os dois");
     return opcoes;
+}
+
+std::vector<std::pair<QString, QString>> EscritoriosDoIni(const QString& arquivo) {
+    const TIniFile ini(arquivo);
+    std::vector<std::pair<QString, QString>> escritorios;
+    for (const QString& nome : ini.ReadSection(QStringLiteral("ESCRITORIOS"))) {
+        const QString local = ini.ReadString(QStringLiteral("ESCRITORIOS"), nome, QString()).trimmed();
+        if (!TServidorWeb::NomeValido(nome) || local.isEmpty())
+            throw Exception(QStringLiteral("%1, seção [ESCRITORIOS]: linha inválida para %2 (use NOME=LOCAL; NOME "
+                                           "com letras, dígitos, - e _)")
+                                .arg(arquivo, nome));
+        escritorios.emplace_back(nome, local);
+    }
+    return escritorios;
 }
 
 int ExecutaWeb(int argc, char** argv) {
@@ -146,16 +201,21 @@ int ExecutaWeb(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("KORVA QIR - Web"));
-    if (opcoes.local.isEmpty() && !QFile::exists(TProgramaDados::ArquivoIni())) {
+    const bool semBanco = opcoes.local.isEmpty() && opcoes.escritorios.empty();
+    if (semBanco && !QFile::exists(TProgramaDados::ArquivoIni())) {
         ErroPadrao() << "qir-web: o arquivo de configuração de conexão não foi localizado:\n"
                      << TProgramaDados::ArquivoIni() << "\nInforme o banco de dados com --local LOCAL.\n";
         return 1;
     }
-    if (opcoes.local.isEmpty())
+    if (semBanco)
         QDir::setCurrent(PastaAplicacao()); // the settings files are read from the program folder
     DesviaMensagensParaTerminal(); // nobody stands at a server to click a message away
     try {
-        return Serve(opcoes);
+        if (!semBanco)
+            return Serve(opcoes);
+        TOpcoesWeb doIni = opcoes;
+        doIni.escritorios = EscritoriosDoIni(TProgramaDados::ArquivoIni());
+        return Serve(doIni);
     } catch (const EAbort&) {
         return 1;
     } catch (const Exception& e) {

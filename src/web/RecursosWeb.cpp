@@ -10,7 +10,7 @@ QByteArray EstiloCss() {
 nav{display:flex;gap:.25rem;flex-wrap:wrap}nav a{color:#fff;text-decoration:none;padding:.35rem .7rem;border-radius:4px}
 nav a[aria-current=page]{background:rgba(255,255,255,.2);font-weight:bold}
 .sair{margin-left:auto;display:flex;align-items:center;gap:.5rem}.sair button{font:inherit;padding:.25rem .7rem}
-.aviso{background:var(--alerta);color:#fff;padding:.6rem 1rem;font-weight:bold}
+.aviso{background:var(--alerta);color:#fff;padding:.6rem 1rem;font-weight:bold}.aviso.seguranca{background:#8a5a00}
 main{padding:1rem;max-width:1400px;margin:0 auto}h1{font-size:1.4rem;margin:.2rem 0 1rem}h2{font-size:1.15rem}
 .tabela{overflow-x:auto;margin-bottom:1.2rem}table{border-collapse:collapse;background:#fff;min-width:100%}
 caption{text-align:left;font-weight:bold;padding:.4rem 0}th,td{border:1px solid var(--borda);padding:.3rem .5rem}
@@ -22,6 +22,10 @@ td.num{text-align:right;font-variant-numeric:tabular-nums}tfoot tr{font-weight:b
 .terminal h2{margin:0;font-size:1rem}.terminal p{margin:.2rem 0}.terminal .estado{font-weight:bold}
 .terminal.chamando{border-left-color:var(--s2)}.terminal.atendendo{border-left-color:var(--s3)}
 .terminal .senha{font-size:1.6rem;font-weight:bold}.terminal .desde{color:var(--suave);font-size:.9rem}
+.rede{display:grid;grid-template-columns:repeat(auto-fill,minmax(260px,1fr));gap:.8rem}
+.escritorio{background:#fff;border:1px solid var(--borda);border-top:6px solid var(--s3);border-radius:6px;padding:.6rem .9rem}
+.escritorio.fora{border-top-color:var(--alerta)}.escritorio.sem-acesso{border-top-color:#9aa5b1;color:var(--suave)}.escritorio h2{margin:0 0 .4rem}.escritorio h2 small{color:var(--suave);font-weight:normal}
+.escritorio dl{display:grid;grid-template-columns:auto auto;gap:.15rem .8rem;margin:0}.escritorio dd{margin:0;text-align:right;font-weight:bold}
 .filtro{display:flex;flex-wrap:wrap;gap:.5rem 1rem;align-items:end;margin-bottom:1rem}
 .filtro input,.filtro button{font:inherit;padding:.25rem .4rem}
 .graficos{display:grid;grid-template-columns:repeat(auto-fit,minmax(min(100%,520px),1fr));gap:1rem;margin-bottom:1rem}
@@ -56,7 +60,8 @@ QByteArray ScriptPainel() {
     if (texto) { aviso.textContent = texto; aviso.hidden = false; } else { aviso.hidden = true; }
   }
   function conecta() {
-    var ws = new WebSocket((location.protocol === "https:" ? "wss://" : "ws://") + location.host + "/ao-vivo");
+    var ws = new WebSocket((location.protocol === "https:" ? "wss://" : "ws://") + location.host +
+                        (document.body.getAttribute("data-ao-vivo") || "/ao-vivo"));
     ws.onmessage = function (e) {
       var m = JSON.parse(e.data);
       mostraAviso(m.banco ? "" : m.motivo);

@@ -1,7 +1,5 @@
 #include "RespostaWeb.h"
 
-#include "data/firebird/PoolAnexos.h"
-#include "platform/Excecoes.h"
 
 void Responde(QHttpServerResponder& r, TStatus status, const QByteArray& tipo, const QByteArray& corpo,
               const TCabecalhos& extras) {
@@ -23,19 +21,4 @@ void Responde(QHttpServerResponder& r, TStatus status, const QByteArray& tipo, c
 
 void RespondeHtml(QHttpServerResponder& r, TStatus status, const QString& html, const TCabecalhos& extras) {
     Responde(r, status, "text/html; charset=utf-8", html.toUtf8(), extras);
-}
-
-QString NoAnexoDoPool(const TParametrosConexao& parametros, const std::function<void(TAnexo&)>& leitura) {
-    try {
-        TAnexoDoPool anexo = TPoolAnexos::Global().Obtem(parametros);
-        try {
-            leitura(*anexo);
-        } catch (const Exception&) {
-            anexo.Descarta();
-            throw;
-        }
-    } catch (const Exception& e) {
-        return e.Message();
-    }
-    return QString();
 }

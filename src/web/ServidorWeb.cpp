@@ -1,5 +1,6 @@
 #include "ServidorWeb.h"
 
+#include "data/firebird/PoolAnexos.h"
 #include "environment/AcessoUsuario.h"
 #include "environment/untInfoConexao.h"
 #include "platform/Excecoes.h"
@@ -10,12 +11,12 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QUrlQuery>
 #include <QWebSocket>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <functional>
 #include <map>
@@ -88,105 +89,103 @@ bool LeEnderecoEscuta(const QString& texto, QHostAddress& endereco, quint16& por
 }
 
 TServidorWeb::TServidorWeb(const TParametrosConexao& p_Parametros, bool p_Https, QObject* dono)
-    : QAbstractHttpServer(dono), m_parametros(p_Parametros), m_https(p_Https), m_avisos(p_Parametros),
-      m_paginasSenha(std::make_unique<TPaginasSenha>(p_Parametros, m_avisos)) {
-    m_timer.setInterval(kLeituraSemAvisosMs);
-    connect(&m_timer, &QTimer::timeout, this, &TServidorWeb::Atualiza);
-    connect(&m_avisos, &TNotificacoesFila::SenhaChamada, this, &TServidorWeb::Atualiza);
-    connect(&m_avisos, &TNotificacoesFila::FilaMudou, this, &TServidorWeb::Atualiza);
-    connect(&m_avisos, &TNotificacoesFila::Estado, this, [this](bool ouvindo) {
-        m_timer.setInterval(ouvindo ? kLeituraComAvisosMs : kLeituraSemAvisosMs);
-        if (ouvindo)
-            Atualiza(); // what changed while nobody listened
-    });
-    connect(&m_leitura, &QFutureWatcher<TLeituraAgora>::finished, this, &TServidorWeb::TerminaLeitura);
+    : TServidorWeb(std::vector<TEscritorio>{{QString(), p_Parametros}}, p_Https, dono) {}
+
+TServidorWeb::TServidorWeb(const std::vector<TEscritorio>& p_Escritorios, bool p_Https, QObject* dono)
+    : QAbstractHttpServer(dono), m_https(p_Https) {
+    for (const TEscritorio& e : p_Escritorios) {
+        const QString base = e.nome.isEmpty() ? QString() : QStringLiteral("/e/") + e.nome;
+        m_escritorios.push_back(std::make_unique<TEscritorioWeb>(e.nome, base, e.parametros, this));
+        connect(m_escritorios.back().get(), &TEscritorioWeb::Leu, this, &TServidorWeb::TransmiteRede);
+        TEscritorioWeb& escritorio = *m_escritorios.back();
+        m_paginasSenha[&escritorio] = std::make_unique<TPaginasSenha>(escritorio.Parametros(), escritorio.Avisos());
+    }
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &TServidorWeb::NovaConexaoAoVivo);
 }
 
 TServidorWeb::~TServidorWeb() {
     Encerra();
-    m_leitura.waitForFinished();
+}
+
+bool TServidorWeb::NomeValido(const QString& nome) {
+    static const QRegularExpression valido(QStringLiteral("^[A-Za-z0-9_-]{1,40}$"));
+    return valido.match(nome).hasMatch();
 }
 
 void TServidorWeb::Inicia() {
-    m_avisos.Inicia();
-    m_timer.start();
-    Atualiza();
+    for (const auto& e : m_escritorios)
+        e->Inicia();
 }
 
 void TServidorWeb::Encerra() {
-    m_paginasSenha->Encerra();
-    for (QWebSocket* s : m_aoVivo) {
-        s->disconnect(this);
-        s->close(QWebSocketProtocol::CloseCodeGoingAway);
-        s->deleteLater();
+    for (const auto& [escritorio, paginas] : m_paginasSenha)
+        paginas->Encerra();
+    for (const auto& e : m_escritorios)
+        e->Encerra();
+    for (const TPaginaRede& p : m_aoVivoRede) {
+        p.socket->disconnect(this);
+        p.socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+        p.socket->deleteLater();
     }
-    m_aoVivo.clear();
+    m_aoVivoRede.clear();
 }
 
-void TServidorWeb::Atualiza() {
-    if (m_leitura.isRunning()) {
-        m_repetir = true;
+TEscritorioWeb* TServidorWeb::EscritorioDoCaminho(const QString& caminho, QString& resto) const {
+    if (!Rede()) {
+        resto = caminho;
+        return m_escritorios.front().get();
+    }
+    for (const auto& e : m_escritorios) {
+        if (caminho == e->Base()) {
+            resto = QStringLiteral("/");
+            return e.get();
+        }
+        if (caminho.startsWith(e->Base() + u'/')) {
+            resto = caminho.mid(e->Base().size());
+            return e.get();
+        }
+    }
+    return nullptr;
+}
+
+TPaginasSenha* TServidorWeb::PaginasSenhaDoCaminho(const QString& caminho) const {
+    QString resto;
+    const TEscritorioWeb* escritorio = EscritorioDoCaminho(caminho, resto);
+    return escritorio && TPaginasSenha::EhCaminho(resto) ? m_paginasSenha.at(escritorio).get() : nullptr;
+}
+
+QString TServidorWeb::FragmentoRedeAtual(const QHash<QString, int>& acesso) const {
+    std::vector<TResumoEscritorio> resumos;
+    for (const auto& e : m_escritorios) {
+        if (!acesso.contains(e->Nome())) {
+            // That it is away is no secret; its figures and name in the database are.
+            resumos.push_back({e->Nome(), QString(), QString(), e->Lido(), e->BancoOk(), e->UltimoErro(), nullptr, false});
+            continue;
+        }
+        resumos.push_back({e->Nome(), e->Base(), e->Empresa(), e->Lido(), e->BancoOk(), e->UltimoErro(),
+                           e->Agora() ? &*e->Agora() : nullptr, true});
+    }
+    return FragmentoRede(resumos);
+}
+
+void TServidorWeb::TransmiteRede() {
+    if (!Rede() || m_aoVivoRede.empty())
         return;
+    ++m_versaoRede;
+    for (TPaginaRede& p : m_aoVivoRede) {
+        const QByteArray conteudo = MensagemAoVivo(true, FragmentoRedeAtual(p.acesso));
+        if (conteudo == p.mensagem)
+            continue; // nothing this page shows has changed
+        p.mensagem = conteudo;
+        p.socket->sendTextMessage(ComVersao(conteudo, m_versaoRede));
     }
-    m_repetir = false;
-    m_leitura.setFuture(QtConcurrent::run([parametros = m_parametros] {
-        TLeituraAgora r;
-        r.erro = NoAnexoDoPool(parametros, [&r](TAnexo& anexo) { r.agora = LeAgora(anexo); });
-        return r;
-    }));
-}
-
-void TServidorWeb::TerminaLeitura() {
-    const TLeituraAgora r = m_leitura.result();
-    if (r.agora) {
-        if (!m_bancoOk && m_lidoAlgumaVez)
-            GravaLog(QStringLiteral("qir-web: leitura do banco de dados restabelecida"), QStringLiteral("S"));
-        m_bancoOk = true;
-        m_ultimoErro.clear();
-        m_agora = r.agora;
-        m_empresa = r.agora->empresa;
-        m_fragmentoAgora = FragmentoAgora(*r.agora);
-    } else {
-        if (r.erro != m_ultimoErro)
-            GravaLog(QStringLiteral("qir-web: %1").arg(r.erro), QStringLiteral("S"));
-        m_ultimoErro = r.erro;
-        m_bancoOk = false;
-    }
-    m_lidoAlgumaVez = true;
-    Transmite();
-    emit Lido();
-    if (m_repetir)
-        Atualiza();
-}
-
-void TServidorWeb::Transmite() {
-    QJsonObject m;
-    m[QStringLiteral("banco")] = m_bancoOk;
-    m[QStringLiteral("motivo")] =
-        m_bancoOk ? QString()
-                  : QStringLiteral("Sem conexão com o banco de dados: os números podem estar "
-                                   "desatualizados. Tentando novamente…");
-    m[QStringLiteral("agora")] = m_fragmentoAgora;
-    m[QStringLiteral("versao")] = static_cast<double>(m_versao + 1);
-    QJsonObject semVersao = m;
-    semVersao.remove(QStringLiteral("versao"));
-    const QByteArray conteudo = QJsonDocument(semVersao).toJson(QJsonDocument::Compact);
-    if (conteudo == m_mensagem)
-        return; // nothing a page shows has changed
-    m_mensagem = conteudo;
-    ++m_versao;
-    const QString texto = QString::fromUtf8(QJsonDocument(m).toJson(QJsonDocument::Compact));
-    for (QWebSocket* s : m_aoVivo)
-        s->sendTextMessage(texto);
 }
 
 void TServidorWeb::NovaConexaoAoVivo() {
     while (hasPendingWebSocketConnections()) {
         QWebSocket* s = nextPendingWebSocketConnection().release();
-        s->setParent(this);
-        if (TPaginasSenha::EhCaminho(s->request().url().path())) {
-            m_paginasSenha->NovaConexao(s);
+        if (TPaginasSenha* paginas = PaginasSenhaDoCaminho(s->request().url().path())) {
+            paginas->NovaConexao(s);
             continue;
         }
         const QNetworkRequest pedido = s->request();
@@ -195,24 +194,33 @@ void TServidorWeb::NovaConexaoAoVivo() {
         // Pages of this server only: the browser sends the page's origin with the upgrade.
         const QUrl origem(s->origin());
         const bool mesmaOrigem = !host.isEmpty() && origem.authority().toUtf8() == host;
-        const bool valida = pedido.url().path() == QLatin1String("/ao-vivo") && mesmaOrigem &&
-                            m_sessoes.Sessao(id, QDateTime::currentDateTimeUtc()).has_value() &&
-                            static_cast<int>(m_aoVivo.size()) < kMaximoPaginasAoVivo;
-        if (!valida) {
+        const std::optional<TSessoesWeb::TSessao> sessao = m_sessoes.Sessao(id, QDateTime::currentDateTimeUtc());
+        int abertas = static_cast<int>(m_aoVivoRede.size());
+        for (const auto& e : m_escritorios)
+            abertas += e->PaginasAoVivo();
+        const QString caminho = pedido.url().path();
+        QString resto;
+        TEscritorioWeb* escritorio = EscritorioDoCaminho(caminho, resto);
+        const bool daRede = Rede() && caminho == QLatin1String("/rede/ao-vivo");
+        const bool doEscritorio = escritorio && resto == QLatin1String("/ao-vivo") && sessao &&
+                                  sessao->usuarios.contains(escritorio->Nome());
+        if (!mesmaOrigem || !sessao || abertas >= kMaximoPaginasAoVivo || (!daRede && !doEscritorio)) {
             s->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("login"));
             s->deleteLater();
             continue;
         }
-        m_aoVivo.push_back(s);
+        if (doEscritorio) {
+            escritorio->AdicionaPagina(s);
+            continue;
+        }
+        s->setParent(this);
+        const QByteArray mensagem = MensagemAoVivo(true, FragmentoRedeAtual(sessao->usuarios));
+        m_aoVivoRede.push_back({s, sessao->usuarios, mensagem});
         connect(s, &QWebSocket::disconnected, this, [this, s] {
-            std::erase(m_aoVivo, s);
+            std::erase_if(m_aoVivoRede, [s](const TPaginaRede& p) { return p.socket == s; });
             s->deleteLater();
         });
-        connect(s, &QWebSocket::textMessageReceived, s, [](const QString&) {}); // pages send nothing
-        QJsonObject m = QJsonDocument::fromJson(m_mensagem).object();
-        m[QStringLiteral("versao")] = static_cast<double>(m_versao);
-        if (!m_mensagem.isEmpty())
-            s->sendTextMessage(QString::fromUtf8(QJsonDocument(m).toJson(QJsonDocument::Compact)));
+        s->sendTextMessage(ComVersao(mensagem, m_versaoRede));
     }
 }
 
@@ -223,13 +231,23 @@ std::optional<TSessoesWeb::TSessao> TServidorWeb::SessaoDe(const QHttpServerRequ
     return m_sessoes.Sessao(id, QDateTime::currentDateTimeUtc());
 }
 
-TContextoPagina TServidorWeb::Contexto(const TSessoesWeb::TSessao& sessao, const char* atual) const {
+TContextoPagina TServidorWeb::Contexto(const TEscritorioWeb* escritorio, const TSessoesWeb::TSessao& sessao,
+                                       const char* atual) const {
     TContextoPagina c;
-    c.escritorio = m_empresa;
     c.usuario = sessao.nome;
     c.csrf = sessao.csrf;
-    c.bancoOk = m_bancoOk;
     c.atual = QString::fromLatin1(atual);
+    c.rede = Rede();
+    if (escritorio) {
+        c.escritorio = escritorio->Empresa().isEmpty() ? escritorio->Nome() : escritorio->Empresa();
+        c.bancoOk = escritorio->BancoOk();
+        c.base = escritorio->Base();
+        c.aoVivo = escritorio->Base() + QStringLiteral("/ao-vivo");
+        c.avisoSeguranca = escritorio->Parametros().AvisoSenhaPadrao();
+    } else {
+        c.escritorio = QStringLiteral("Rede de escritórios");
+        c.aoVivo = QStringLiteral("/rede/ao-vivo");
+    }
     return c;
 }
 
@@ -255,8 +273,8 @@ bool TServidorWeb::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
         Responde(*responder, TStatus::Ok, "text/javascript; charset=utf-8", ScriptPainel());
         return true;
     }
-    if (TPaginasSenha::EhCaminho(caminho)) { // the customers' ticket pages: public, by private link
-        m_paginasSenha->Responde(request, socket, responder);
+    if (TPaginasSenha* paginas = PaginasSenhaDoCaminho(caminho)) { // public, by private link
+        paginas->Responde(request, socket, responder);
         return true;
     }
     if (caminho == QLatin1String("/login")) {
@@ -282,18 +300,46 @@ bool TServidorWeb::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
                  "Método não permitido\n");
         return true;
     }
+    if (Rede() && caminho == QLatin1String("/")) {
+        Redireciona(*responder, "/rede");
+        return true;
+    }
+    if (Rede() && caminho == QLatin1String("/rede")) {
+        RespondeHtml(*responder, TStatus::Ok, PaginaRede(Contexto(nullptr, *sessao, "rede"), FragmentoRedeAtual(sessao->usuarios)));
+        return true;
+    }
+    QString resto;
+    TEscritorioWeb* escritorio = EscritorioDoCaminho(caminho, resto);
+    if (!escritorio) {
+        RespondeHtml(*responder, TStatus::NotFound,
+                     PaginaAviso(Contexto(nullptr, *sessao, ""), QStringLiteral("Página não encontrada"),
+                                 QStringLiteral("Não há página em %1.").arg(caminho)));
+        return true;
+    }
+    if (!sessao->usuarios.contains(escritorio->Nome())) {
+        RespondeHtml(*responder, TStatus::Forbidden,
+                     PaginaAviso(Contexto(nullptr, *sessao, ""), QStringLiteral("Sem acesso"),
+                                 QStringLiteral("Seu login não é de supervisor ou administrador neste escritório.")));
+        return true;
+    }
+    PaginaDoEscritorio(*escritorio, resto, request, *sessao, socket, responder);
+    return true;
+}
+
+void TServidorWeb::PaginaDoEscritorio(TEscritorioWeb& escritorio, const QString& caminho,
+                                      const QHttpServerRequest& request, const TSessoesWeb::TSessao& sessao,
+                                      QTcpSocket* socket, TResponder responder) {
     if (caminho == QLatin1String("/"))
         RespondeHtml(*responder, TStatus::Ok,
-                     PaginaAgora(Contexto(*sessao, "agora"), m_agora ? &*m_agora : nullptr));
+                     PaginaAgora(Contexto(&escritorio, sessao, "agora"), escritorio.Agora() ? &*escritorio.Agora() : nullptr));
     else if (caminho == QLatin1String("/dia"))
-        Dia(request, *sessao, socket, responder);
+        Dia(escritorio, request, sessao, socket, responder);
     else if (caminho == QLatin1String("/relatorio") || caminho == QLatin1String("/relatorio.csv"))
-        Relatorio(request, *sessao, socket, responder, caminho.endsWith(QLatin1String(".csv")));
+        Relatorio(escritorio, request, sessao, socket, responder, caminho.endsWith(QLatin1String(".csv")));
     else
         RespondeHtml(*responder, TStatus::NotFound,
-                     PaginaAviso(Contexto(*sessao, ""), QStringLiteral("Página não encontrada"),
-                                 QStringLiteral("Não há página em %1.").arg(caminho)));
-    return true;
+                     PaginaAviso(Contexto(&escritorio, sessao, ""), QStringLiteral("Página não encontrada"),
+                                 QStringLiteral("Não há página em %1.").arg(request.url().path())));
 }
 
 void TServidorWeb::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
@@ -315,25 +361,35 @@ void TServidorWeb::Login(const QHttpServerRequest& request, TResponder responder
             {{"Retry-After", "60"}});
         return;
     }
-    struct TResultado {
+    // Checked in every office at once: a network's manager logs in once, into the offices where
+    // the login is a supervisor's or an administrator's.
+    struct TVerificacao {
+        QString escritorio;
+        TParametrosConexao parametros;
         std::optional<TUsuarioAcesso> usuario;
+        bool autorizado = false;
         QString erro;
     };
-    auto* leitura = new QFutureWatcher<TResultado>(this);
+    QList<TVerificacao> alvos;
+    for (const auto& e : m_escritorios)
+        alvos.append({e->Nome(), e->Parametros(), std::nullopt, false, QString()});
+    auto* leitura = new QFutureWatcher<TVerificacao>(this);
     connect(leitura, &QFutureWatcherBase::finished, this, [=, this] {
         leitura->deleteLater();
-        const TResultado r = leitura->result();
-        bool autorizado = false;
-        QString erro = r.erro;
-        if (r.usuario && erro.isEmpty()) {
-            try {
-                autorizado = r.usuario->administrador ||
-                             TInfoConexao::VerificaSeEhSupervisorUsuario(r.usuario->id, r.usuario->perfil);
-            } catch (const Exception& e) {
-                erro = e.Message();
+        QHash<QString, int> usuarios;
+        QString nome;
+        QString loginGravado;
+        QString erro;
+        for (const TVerificacao& v : leitura->future().results()) {
+            if (v.autorizado) {
+                usuarios.insert(v.escritorio, v.usuario->id);
+                nome = v.usuario->nome;
+                loginGravado = v.usuario->login;
+            } else if (!v.erro.isEmpty() && erro.isEmpty()) {
+                erro = v.erro;
             }
         }
-        if (!erro.isEmpty()) {
+        if (usuarios.isEmpty() && !erro.isEmpty()) {
             GravaLog(QStringLiteral("qir-web: login não verificado (%1)").arg(erro.section(u'\n', 0, 0)),
                      QStringLiteral("S"));
             RespondeHtml(*responder, TStatus::ServiceUnavailable,
@@ -343,7 +399,7 @@ void TServidorWeb::Login(const QHttpServerRequest& request, TResponder responder
                                      login));
             return;
         }
-        if (!autorizado) {
+        if (usuarios.isEmpty()) {
             m_tentativas.Falhou(login, endereco, agoraMs);
             GravaLog(QStringLiteral("qir-web: login recusado de %1").arg(endereco), QStringLiteral("S"));
             RespondeHtml(
@@ -352,16 +408,16 @@ void TServidorWeb::Login(const QHttpServerRequest& request, TResponder responder
                             login));
             return;
         }
-        const QByteArray id = m_sessoes.Abre(r.usuario->id, r.usuario->nome, QDateTime::currentDateTimeUtc());
-        GravaLog(QStringLiteral("qir-web: %1 entrou (de %2)").arg(r.usuario->login, endereco),
-                 QStringLiteral("S"));
+        const QByteArray id = m_sessoes.Abre(usuarios, nome, QDateTime::currentDateTimeUtc());
+        GravaLog(QStringLiteral("qir-web: %1 entrou (de %2)").arg(loginGravado, endereco), QStringLiteral("S"));
         Redireciona(*responder, "/", {{"Set-Cookie", CookieSessao(id, TSessoesWeb::kDuracaoS)}});
     });
-    leitura->setFuture(QtConcurrent::run([parametros = m_parametros, login, senha] {
-        TResultado r;
-        r.erro = NoAnexoDoPool(parametros,
-                               [&](TAnexo& anexo) { r.usuario = AutenticaUsuario(anexo, login, senha); });
-        return r;
+    leitura->setFuture(QtConcurrent::mapped(alvos, [login, senha](TVerificacao v) {
+        v.erro = NoAnexoDoPool(v.parametros, [&](TAnexo& anexo) {
+            v.usuario = AutenticaUsuario(anexo, login, senha);
+            v.autorizado = v.usuario && PodeSupervisionar(anexo, *v.usuario, TAplicacao::CodigoModulo);
+        });
+        return v;
     }));
 }
 
@@ -376,70 +432,61 @@ void TServidorWeb::Sair(const QHttpServerRequest& request, TResponder responder)
     Redireciona(*responder, "/login", {{"Set-Cookie", CookieSessao("", 0)}});
 }
 
-void TServidorWeb::LePeriodo(
-    const QDate& de, const QDate& ate, QTcpSocket* socket,
-    std::function<void(const TCadastroEscritorio*, const std::vector<TSenhaMovimento>*, const QString&)>
-        pronto) {
-    struct TResultado {
-        TCadastroEscritorio cadastro;
-        std::vector<TSenhaMovimento> senhas;
-        QString erro;
-    };
+void TServidorWeb::LePeriodo(const TParametrosConexao& parametros, const QDate& de, const QDate& ate, bool porDia,
+                             QTcpSocket* socket, std::function<void(const TFiguras*, const QString&)> pronto) {
     QPointer<QTcpSocket> conexao(socket);
-    auto* leitura = new QFutureWatcher<TResultado>(this);
+    auto* leitura = new QFutureWatcher<TFiguras>(this);
     connect(leitura, &QFutureWatcherBase::finished, this, [=] {
         leitura->deleteLater();
         if (!conexao)
             return; // the page was closed meanwhile
-        const TResultado r = leitura->result();
-        if (r.erro.isEmpty())
-            pronto(&r.cadastro, &r.senhas, QString());
-        else
-            pronto(nullptr, nullptr, r.erro);
+        const TFiguras r = leitura->result();
+        pronto(r.erro.isEmpty() ? &r : nullptr, r.erro);
     });
-    leitura->setFuture(QtConcurrent::run([parametros = m_parametros, de, ate] {
-        TResultado r;
+    // Reading and computing both stay off the event loop: live pages go on being pushed meanwhile.
+    leitura->setFuture(QtConcurrent::run([parametros, de, ate, porDia] {
+        TFiguras r;
+        std::vector<TSenhaMovimento> senhas;
         r.erro = NoAnexoDoPool(parametros, [&](TAnexo& anexo) {
             r.cadastro = LeCadastro(anexo);
-            r.senhas = LeMovimento(anexo, de, ate);
+            senhas = LeMovimento(anexo, de, ate);
         });
+        if (r.erro.isEmpty())
+            r.relatorio = TRelatorioPeriodo::Calcula(std::move(senhas), r.cadastro, de, ate, porDia);
         return r;
     }));
 }
 
-void TServidorWeb::Dia(const QHttpServerRequest& request, const TSessoesWeb::TSessao& sessao,
-                       QTcpSocket* socket, TResponder responder) {
-    const QDate hoje = m_agora ? m_agora->momento.date() : QDate::currentDate();
+void TServidorWeb::Dia(TEscritorioWeb& escritorio, const QHttpServerRequest& request,
+                       const TSessoesWeb::TSessao& sessao, QTcpSocket* socket, TResponder responder) {
+    const QDate hoje = escritorio.Agora() ? escritorio.Agora()->momento.date() : QDate::currentDate();
     const std::optional<QDate> dia = Data(request.query(), "data", hoje);
-    const TContextoPagina contexto = Contexto(sessao, "dia");
+    const TContextoPagina contexto = Contexto(&escritorio, sessao, "dia");
     if (!dia) {
         RespondeHtml(*responder, TStatus::BadRequest,
                      PaginaAviso(contexto, QStringLiteral("Data inválida"),
                                  QStringLiteral("Use a data no formato AAAA-MM-DD.")));
         return;
     }
-    LePeriodo(*dia, *dia, socket,
-              [=, this](const TCadastroEscritorio* cadastro, const std::vector<TSenhaMovimento>* senhas,
-                        const QString& erro) {
-                  if (!cadastro) {
+    LePeriodo(escritorio.Parametros(), *dia, *dia, false, socket, [=, this](const TFiguras* figuras, const QString& erro) {
+                  if (!figuras) {
                       RespondeSemBanco(
                           *responder, contexto,
                           QStringLiteral("Dia %1").arg(dia->toString(QStringLiteral("dd/MM/yyyy"))), erro);
                       return;
                   }
                   TContextoPagina c = contexto;
-                  c.escritorio = cadastro->empresa;
-                  const TFigurasPeriodo figuras = TFigurasPeriodo::Calcula(*senhas, *cadastro, *dia, *dia);
-                  RespondeHtml(*responder, TStatus::Ok, PaginaDia(c, *dia, &figuras));
+                  c.escritorio = figuras->cadastro.empresa;
+                  RespondeHtml(*responder, TStatus::Ok, PaginaDia(c, *dia, &figuras->relatorio.periodo));
               });
 }
 
-void TServidorWeb::Relatorio(const QHttpServerRequest& request, const TSessoesWeb::TSessao& sessao,
-                             QTcpSocket* socket, TResponder responder, bool csv) {
-    const QDate hoje = m_agora ? m_agora->momento.date() : QDate::currentDate();
+void TServidorWeb::Relatorio(TEscritorioWeb& escritorio, const QHttpServerRequest& request,
+                             const TSessoesWeb::TSessao& sessao, QTcpSocket* socket, TResponder responder, bool csv) {
+    const QDate hoje = escritorio.Agora() ? escritorio.Agora()->momento.date() : QDate::currentDate();
     const std::optional<QDate> de = Data(request.query(), "de", hoje.addDays(-6));
     const std::optional<QDate> ate = Data(request.query(), "ate", hoje);
-    const TContextoPagina contexto = Contexto(sessao, "relatorio");
+    const TContextoPagina contexto = Contexto(&escritorio, sessao, "relatorio");
     if (!de || !ate || *de > *ate || de->daysTo(*ate) >= kMaximoDiasRelatorio) {
         RespondeHtml(
             *responder, TStatus::BadRequest,
@@ -449,22 +496,13 @@ void TServidorWeb::Relatorio(const QHttpServerRequest& request, const TSessoesWe
                             .arg(kMaximoDiasRelatorio)));
         return;
     }
-    LePeriodo(*de, *ate, socket,
-              [=, this](const TCadastroEscritorio* cadastro, const std::vector<TSenhaMovimento>* senhas,
-                        const QString& erro) {
-                  if (!cadastro) {
+    LePeriodo(escritorio.Parametros(), *de, *ate, true, socket, [=, this](const TFiguras* figuras, const QString& erro) {
+                  if (!figuras) {
                       RespondeSemBanco(*responder, contexto, QStringLiteral("Relatório"), erro);
                       return;
                   }
-                  std::map<QDate, std::vector<TSenhaMovimento>> porDia;
-                  for (QDate d = *de; d <= *ate; d = d.addDays(1))
-                      porDia[d];
-                  for (const TSenhaMovimento& s : *senhas)
-                      porDia[s.dia].push_back(s);
-                  std::vector<TFigurasPeriodo> dias;
-                  for (const auto& [d, lista] : porDia)
-                      dias.push_back(TFigurasPeriodo::Calcula(lista, *cadastro, d, d));
-                  const TFigurasPeriodo periodo = TFigurasPeriodo::Calcula(*senhas, *cadastro, *de, *ate);
+                  const TFigurasPeriodo& periodo = figuras->relatorio.periodo;
+                  const std::vector<TFigurasPeriodo>& dias = figuras->relatorio.dias;
                   if (csv) {
                       const QByteArray nome = "relatorio-" + de->toString(Qt::ISODate).toLatin1() + "-a-" +
                                               ate->toString(Qt::ISODate).toLatin1() + ".csv";
@@ -474,7 +512,7 @@ void TServidorWeb::Relatorio(const QHttpServerRequest& request, const TSessoesWe
                       return;
                   }
                   TContextoPagina c = contexto;
-                  c.escritorio = cadastro->empresa;
+                  c.escritorio = figuras->cadastro.empresa;
                   RespondeHtml(*responder, TStatus::Ok, PaginaRelatorio(c, *de, *ate, &periodo, dias));
               });
 }

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "data/firebird/ParametrosConexao.h"
-#include "queue/NotificacoesFila.h"
+#include "web/EscritorioWeb.h"
 #include "web/FigurasAtendimento.h"
 #include "web/SessoesWeb.h"
 
 #include <QAbstractHttpServer>
-#include <QFutureWatcher>
-#include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,85 +18,86 @@ class TPaginasSenha;
 struct TContextoPagina;
 
 // qir-web's server: the manager's pages behind a login, and the live state pushed on WebSockets
-// to every open page. The office is read away from the server's thread (a database that does not
-// answer never holds a page or a push); the state is read again when the database announces a
-// call or a change of the queue, and on a timer. While the database cannot be read every page
-// says so, and the reading goes on until it can.
+// to every open page. It serves one office at its root, or several (a network), each under
+// "/e/NOME/" with "/rede" showing them side by side; an office whose database cannot be read is
+// shown as such while the others go on.
 class TServidorWeb final : public QAbstractHttpServer {
     Q_OBJECT
 public:
-    static constexpr int kLeituraSemAvisosMs = 5000;
-    static constexpr int kLeituraComAvisosMs = 30000; // the longest wait grows with no event
     static constexpr int kMaximoDiasRelatorio = 366;
 
+    struct TEscritorio {
+        QString nome; // letters, digits, "-" and "_"; empty for the single office at the root
+        TParametrosConexao parametros;
+    };
+
+    // One office at the root.
     TServidorWeb(const TParametrosConexao& p_Parametros, bool p_Https, QObject* dono = nullptr);
+    // A network of offices, each named.
+    TServidorWeb(const std::vector<TEscritorio>& p_Escritorios, bool p_Https, QObject* dono = nullptr);
     ~TServidorWeb() override;
     Q_DISABLE_COPY_MOVE(TServidorWeb)
 
-    // Starts listening to the database and reading the office.
+    // Starts listening to the databases and reading the offices.
     void Inicia();
     // Closes every live page's connection (the end of the program).
     void Encerra();
 
-    TNotificacoesFila& Avisos() { return m_avisos; }
-    TPaginasSenha& PaginasSenha() { return *m_paginasSenha; }
-    int PaginasAoVivo() const { return static_cast<int>(m_aoVivo.size()); }
-    bool BancoOk() const { return m_bancoOk; }
-
-signals:
-    // After each reading of the office, good or not.
-    void Lido();
+    // A valid office name for "--escritorio NOME=LOCAL".
+    static bool NomeValido(const QString& nome);
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
 private:
-    struct TLeituraAgora {
-        std::optional<TAgora> agora;
-        QString erro;
-    };
     using TResponder = std::shared_ptr<QHttpServerResponder>;
 
-    void Atualiza();
-    void TerminaLeitura();
-    void Transmite();
+    bool Rede() const { return !m_escritorios.front()->Nome().isEmpty(); }
+    TEscritorioWeb* EscritorioDoCaminho(const QString& caminho, QString& resto) const;
+    // The ticket pages of the office whose path this is ("/s/..." or "/e/NOME/s/..."), or none.
+    TPaginasSenha* PaginasSenhaDoCaminho(const QString& caminho) const;
     void NovaConexaoAoVivo();
+    void TransmiteRede();
+    // The network's figures as this session may see them: offices where it is not a supervisor's
+    // show their name only.
+    QString FragmentoRedeAtual(const QHash<QString, int>& acesso) const;
 
     std::optional<TSessoesWeb::TSessao> SessaoDe(const QHttpServerRequest& request);
-    TContextoPagina Contexto(const TSessoesWeb::TSessao& sessao, const char* atual) const;
+    TContextoPagina Contexto(const TEscritorioWeb* escritorio, const TSessoesWeb::TSessao& sessao,
+                             const char* atual) const;
     void Login(const QHttpServerRequest& request, TResponder responder);
     void Sair(const QHttpServerRequest& request, TResponder responder);
-    void Dia(const QHttpServerRequest& request, const TSessoesWeb::TSessao& sessao, QTcpSocket* socket,
-             TResponder responder);
-    void Relatorio(const QHttpServerRequest& request, const TSessoesWeb::TSessao& sessao, QTcpSocket* socket,
-                   TResponder responder, bool csv);
-    // Reads the days from..to in a worker thread, then calls `pronto` on this thread (when the
-    // page's connection is still there).
-    void LePeriodo(const QDate& de, const QDate& ate, QTcpSocket* socket,
-                   std::function<void(const TCadastroEscritorio*, const std::vector<TSenhaMovimento>*,
-                                      const QString& erro)>
-                       pronto);
+    void PaginaDoEscritorio(TEscritorioWeb& escritorio, const QString& caminho, const QHttpServerRequest& request,
+                            const TSessoesWeb::TSessao& sessao, QTcpSocket* socket, TResponder responder);
+    void Dia(TEscritorioWeb& escritorio, const QHttpServerRequest& request, const TSessoesWeb::TSessao& sessao,
+             QTcpSocket* socket, TResponder responder);
+    void Relatorio(TEscritorioWeb& escritorio, const QHttpServerRequest& request, const TSessoesWeb::TSessao& sessao,
+                   QTcpSocket* socket, TResponder responder, bool csv);
+    // What a day's or a period's page shows; `erro` when the database could not be read.
+    struct TFiguras {
+        TCadastroEscritorio cadastro;
+        TRelatorioPeriodo relatorio;
+        QString erro;
+    };
+    // Reads and computes the days from..to (each day apart too when `porDia`) in a worker thread,
+    // then calls `pronto` on this thread (when the page's connection is still there).
+    void LePeriodo(const TParametrosConexao& parametros, const QDate& de, const QDate& ate, bool porDia,
+                   QTcpSocket* socket, std::function<void(const TFiguras*, const QString& erro)> pronto);
     QByteArray CookieSessao(const QByteArray& id, qint64 maxAge) const;
 
-    TParametrosConexao m_parametros;
     bool m_https;
+    std::vector<std::unique_ptr<TEscritorioWeb>> m_escritorios;
     TSessoesWeb m_sessoes;
     TLimiteTentativas m_tentativas;
-    TNotificacoesFila m_avisos;
-    QTimer m_timer;
-    QFutureWatcher<TLeituraAgora> m_leitura;
-    bool m_repetir = false;
-    std::optional<TAgora> m_agora;
-    QString m_fragmentoAgora;
-    bool m_bancoOk = true;
-    bool m_lidoAlgumaVez = false;
-    QString m_ultimoErro;
-    QString m_empresa;
-    qint64 m_versao = 0;
-    QByteArray m_mensagem; // the last state pushed
-    std::vector<QWebSocket*> m_aoVivo;
-    std::unique_ptr<TPaginasSenha> m_paginasSenha;
+    struct TPaginaRede {
+        QWebSocket* socket;
+        QHash<QString, int> acesso;
+        QByteArray mensagem; // the last state pushed to it
+    };
+    qint64 m_versaoRede = 0;
+    std::vector<TPaginaRede> m_aoVivoRede;
+    std::map<const TEscritorioWeb*, std::unique_ptr<TPaginasSenha>> m_paginasSenha; // the customers' pages
 };
 
 // "ADDR:PORT" or "[IPv6]:PORT"; false when it is not one.

@@ -10,10 +10,10 @@ QByteArray IdAleatorio() {
     return bytes.toHex();
 }
 
-QByteArray TSessoesWeb::Abre(int usuario, const QString& nome, const QDateTime& agora) {
+QByteArray TSessoesWeb::Abre(const QHash<QString, int>& usuarios, const QString& nome, const QDateTime& agora) {
     Limpa(agora);
     const QByteArray id = IdAleatorio();
-    m_sessoes.insert(id, {usuario, nome, IdAleatorio(), agora.addSecs(kDuracaoS)});
+    m_sessoes.insert(id, {usuarios, nome, IdAleatorio(), agora.addSecs(kDuracaoS)});
     return id;
 }
 

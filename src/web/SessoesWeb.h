@@ -14,14 +14,14 @@ public:
     static constexpr qint64 kDuracaoS = 8 * 3600;
 
     struct TSessao {
-        int usuario = 0;
+        QHash<QString, int> usuarios; // office's name ("" for a single office) -> user's key there
         QString nome;
         QByteArray csrf;
         QDateTime expira;
     };
 
     // A new session; returns its id (32 hexadecimal digits).
-    QByteArray Abre(int usuario, const QString& nome, const QDateTime& agora);
+    QByteArray Abre(const QHash<QString, int>& usuarios, const QString& nome, const QDateTime& agora);
     // The live session with that id; an expired one is dropped.
     std::optional<TSessao> Sessao(const QByteArray& id, const QDateTime& agora);
     void Encerra(const QByteArray& id);

@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "platform/Excecoes.h"
+#include "web/ProgramaWeb.h"
 #include "web/SessoesWeb.h"
 
 namespace {
@@ -108,9 +110,9 @@ protected:
         const SaidaPrograma s = ExecutaPrograma(QStringLiteral(QIR_ADMIN_EXE), argumentos);
         ASSERT_EQ(s.codigo, 0) << argumentos.join(u' ').toStdString() << ": " << s.erros.toStdString();
     }
-    void DefineSenha(const QString& login, const QString& senha) {
+    void DefineSenha(const QString& login, const QString& senha, QString local = QString()) {
         QProcess p;
-        p.start(QStringLiteral(QIR_ADMIN_EXE), {"user-password", banco.Local(), login});
+        p.start(QStringLiteral(QIR_ADMIN_EXE), {"user-password", local.isEmpty() ? banco.Local() : local, login});
         ASSERT_TRUE(p.waitForStarted());
         p.write((senha + u'\n').toUtf8());
         p.closeWriteChannel();
@@ -120,11 +122,14 @@ protected:
 
     // Starts qir-web on the database at `local`; waits until it listens.
     void IniciaWeb(const QString& local, const QStringList& extras = {}) {
+        IniciaWebCom(QStringList{"--local", local} + extras);
+    }
+    void IniciaWebCom(const QStringList& argumentos) {
         porta = PortaLivre();
         web = std::make_unique<QProcess>();
         web->setProcessChannelMode(QProcess::SeparateChannels);
         web->start(QStringLiteral(QIR_WEB_EXE),
-                   QStringList{"--local", local, "--listen", QStringLiteral("127.0.0.1:%1").arg(porta)} + extras);
+                   argumentos + QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(porta)});
         ASSERT_TRUE(web->waitForStarted());
         ASSERT_TRUE(QTest::qWaitFor([&] { return web->canReadLine() || web->state() == QProcess::NotRunning; }, 30000));
         saidaInicial = QString::fromUtf8(web->readAllStandardOutput());
@@ -272,7 +277,7 @@ TEST_F(ServidorWeb, HttpsComCertificadoEChave) {
 TEST(ProgramaWeb, OpcoesDaLinhaDeComando) {
     const SaidaPrograma ajuda = ExecutaPrograma(QStringLiteral(QIR_WEB_EXE), {"--help"});
     EXPECT_EQ(ajuda.codigo, 0);
-    for (const char* opcao : {"--local", "--listen", "--cert", "--key", "127.0.0.1:8080"})
+    for (const char* opcao : {"--local", "--listen", "--cert", "--key", "--escritorio", "127.0.0.1:8080"})
         EXPECT_TRUE(ajuda.saida.contains(QLatin1String(opcao))) << opcao;
     const struct {
         QStringList argumentos;
@@ -283,11 +288,35 @@ TEST(ProgramaWeb, OpcoesDaLinhaDeComando) {
         {{"--cert", "c.pem"}, 2},
         {{"--porta", "80"}, 2},
         {{"--local"}, 2},
+        {{"--escritorio", "centro"}, 2},
+        {{"--escritorio", "../x=/tmp/a.fdb"}, 2},
+        {{"--escritorio", "a=/tmp/a.fdb", "--escritorio", "A=/tmp/b.fdb"}, 2},
+        {{"--escritorio", "a=/tmp/a.fdb", "--local", "/tmp/b.fdb"}, 2},
     };
     for (const auto& c : casos) {
         const SaidaPrograma s = ExecutaPrograma(QStringLiteral(QIR_WEB_EXE), c.argumentos, QString(), 60000);
         EXPECT_EQ(s.codigo, c.codigo) << c.argumentos.join(u' ').toStdString() << s.erros.toStdString();
         EXPECT_FALSE(s.erros.isEmpty());
+    }
+}
+
+// The network's offices from KORVA_CLIENTE.INI: in the file's order; a bad line stops the start.
+TEST(ProgramaWeb, EscritoriosDaSecaoDoIni) {
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("KORVA_CLIENTE.INI"));
+    auto grava = [&](const QByteArray& texto) {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(texto);
+    };
+    grava("[CONEXAO]\r\nSERVIDOR=localhost\r\n[ESCRITORIOS]\r\nnorte=srv1:/dados/QIR.FDB\r\ncentro=srv2/3051:/d/Q.FDB\r\n");
+    const auto escritorios = EscritoriosDoIni(arquivo);
+    ASSERT_EQ(escritorios.size(), 2u);
+    EXPECT_EQ(escritorios[0], std::make_pair(QStringLiteral("norte"), QStringLiteral("srv1:/dados/QIR.FDB")));
+    EXPECT_EQ(escritorios[1], std::make_pair(QStringLiteral("centro"), QStringLiteral("srv2/3051:/d/Q.FDB")));
+    for (const QByteArray& ruim : {QByteArray("[ESCRITORIOS]\nnorte=\n"), QByteArray("[ESCRITORIOS]\nnorte sul=a:/b\n")}) {
+        grava(ruim);
+        EXPECT_THROW(EscritoriosDoIni(arquivo), Exception) << ruim.constData();
     }
 }
 
@@ -473,6 +502,64 @@ TEST_F(ServidorWeb, CadaChamadaChegaAPaginaAoVivoEOBancoPerdidoApareceEVolta) {
     ASSERT_TRUE(web->waitForFinished(15000));
     EXPECT_EQ(web->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(web->exitCode(), 0) << web->readAllStandardError().toStdString();
+}
+
+// Several offices: each under /e/NOME/ on its own database, /rede side by side; an office whose
+// server is away is shown as such while the others go on; a login reaches only the offices where
+// it is a supervisor's.
+TEST_F(ServidorWeb, RedeDeEscritoriosCadaUmNoSeuBancoEOForaDoArComoTal) {
+    BancoServidorTeste norte;
+    ASSERT_TRUE(norte.Disponivel());
+    Admin({"user", norte.Local(), "gerente", "Gerente Regional", "--supervisor"});
+    DefineSenha("gerente", kSenhaGerente, norte.Local());
+    Admin({"user", norte.Local(), "ana", "Ana do Norte", "--supervisor"});
+    DefineSenha("ana", "senha-da-ana-1", norte.Local());
+    Admin({"issue-ticket", norte.Local(), "CA", "normal", "2"});
+    ProxyTcp ponte(3050);
+    IniciaWebCom({"--escritorio", "centro=" + banco.Local(), "--escritorio", "norte=" + norte.Local(),
+                  "--escritorio", "sul=" + PelaPonte(ponte)});
+    EXPECT_TRUE(saidaInicial.contains(QStringLiteral("escritório norte"))) << saidaInicial.toStdString();
+
+    EntraComoGerente();
+    const Resposta raiz = Pede(QStringLiteral("/"));
+    EXPECT_EQ(raiz.status, 303);
+    EXPECT_EQ(raiz.localizacao, "/rede");
+    ponte.Derruba(); // "sul" goes away
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Pede(QStringLiteral("/rede")).Texto().contains(QStringLiteral("Sem conexão com o servidor do escritório")); },
+        30000));
+    const QString paginaRede = Pede(QStringLiteral("/rede")).Texto();
+    EXPECT_TRUE(paginaRede.contains(QLatin1String("href=\"/e/centro/\""))) << paginaRede.toStdString();
+    EXPECT_TRUE(paginaRede.contains(QLatin1String("href=\"/e/norte/\"")));
+    EXPECT_TRUE(paginaRede.contains(QLatin1String("<dt>Emitidas hoje</dt><dd>2</dd>"))) << paginaRede.toStdString();
+
+    // Each office's pages read its own database.
+    const QString hoje = QDate::currentDate().toString(Qt::ISODate);
+    const Resposta csvNorte = Pede(QStringLiteral("/e/norte/relatorio.csv?de=%1&ate=%1").arg(hoje));
+    ASSERT_EQ(csvNorte.status, 200);
+    EXPECT_TRUE(csvNorte.Texto().contains(QStringLiteral(";Serviço;Todos;2;"))) << csvNorte.Texto().toStdString();
+    const Resposta csvCentro = Pede(QStringLiteral("/e/centro/relatorio.csv?de=%1&ate=%1").arg(hoje));
+    EXPECT_TRUE(csvCentro.Texto().contains(QStringLiteral(";Serviço;Todos;0;"))) << csvCentro.Texto().toStdString();
+    const Resposta agoraCentro = Pede(QStringLiteral("/e/centro/"));
+    EXPECT_EQ(agoraCentro.status, 200);
+    EXPECT_TRUE(agoraCentro.Texto().contains(empresa.toHtmlEscaped()));
+    EXPECT_TRUE(agoraCentro.Texto().contains(QLatin1String("data-ao-vivo=\"/e/centro/ao-vivo\"")));
+    EXPECT_EQ(Pede(QStringLiteral("/e/sul/dia")).status, 503);
+    EXPECT_EQ(Pede(QStringLiteral("/e/oeste/")).status, 404);
+
+    // A supervisor of one office only sees the others' names, not their figures or pages; an
+    // office away at the login does not keep anyone out of the others.
+    sessao.clear();
+    const Resposta ana = Entra(QStringLiteral("ana"), QStringLiteral("senha-da-ana-1"));
+    ASSERT_EQ(ana.status, 303) << ana.Texto().toStdString();
+    sessao = ana.cookie.split(';').value(0);
+    EXPECT_EQ(Pede(QStringLiteral("/e/centro/")).status, 403);
+    EXPECT_EQ(Pede(QStringLiteral("/e/centro/relatorio.csv")).status, 403);
+    EXPECT_EQ(Pede(QStringLiteral("/e/norte/")).status, 200);
+    const QString redeAna = Pede(QStringLiteral("/rede")).Texto();
+    EXPECT_FALSE(redeAna.contains(QLatin1String("href=\"/e/centro/\"")));
+    EXPECT_TRUE(redeAna.contains(QLatin1String("<article class=\"escritorio sem-acesso\"><h2>centro</h2>")));
+    EXPECT_TRUE(redeAna.contains(QLatin1String("<article class=\"escritorio fora\"><h2>sul</h2>")));
 }
 
 } // namespace

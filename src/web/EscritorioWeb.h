@@ -1,0 +1,91 @@
+#pragma once
+
+#include "data/firebird/ParametrosConexao.h"
+#include "queue/NotificacoesFila.h"
+#include "web/FigurasAtendimento.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QWebSocket;
+
+// Runs `leitura` on an attachment of the pool; the error's text, empty when it worked. An
+// attachment that failed is detached, not lent again.
+QString NoAnexoDoPool(const TParametrosConexao& parametros, const std::function<void(TAnexo&)>& leitura);
+
+// One office that qir-web serves: its database, what it looks like now and the live pages open on
+// it. The office is read away from the server's thread (a database that does not answer never
+// holds a page or a push); it is read again when the database announces a call or a change of the
+// queue, and on a timer. While the database cannot be read its pages say so, and the reading goes
+// on until it can.
+class TEscritorioWeb final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kLeituraSemAvisosMs = 5000;
+    static constexpr int kLeituraComAvisosMs = 30000; // the longest wait grows with no event
+
+    // `nome`: how the network page names it ("" when the server serves one office); `base`: the
+    // start of its pages' paths ("" or "/e/NOME").
+    TEscritorioWeb(const QString& nome, const QString& base, const TParametrosConexao& parametros,
+                   QObject* dono = nullptr);
+    ~TEscritorioWeb() override;
+    Q_DISABLE_COPY_MOVE(TEscritorioWeb)
+
+    void Inicia();
+    // Closes every live page's connection.
+    void Encerra();
+    // A live page of this office (already checked): it gets the last state now and every change.
+    void AdicionaPagina(QWebSocket* pagina);
+
+    const QString& Nome() const { return m_nome; }
+    const QString& Base() const { return m_base; }
+    const TParametrosConexao& Parametros() const { return m_parametros; }
+    TNotificacoesFila& Avisos() { return m_avisos; }
+    const std::optional<TAgora>& Agora() const { return m_agora; }
+    // The office's name from its database (empty before the first reading).
+    const QString& Empresa() const { return m_empresa; }
+    bool BancoOk() const { return m_bancoOk; }
+    bool Lido() const { return m_lidoAlgumaVez; }
+    const QString& UltimoErro() const { return m_ultimoErro; }
+    int PaginasAoVivo() const { return static_cast<int>(m_aoVivo.size()); }
+
+signals:
+    // After each reading of the office, good or not.
+    void Leu();
+
+private:
+    struct TLeituraAgora {
+        std::optional<TAgora> agora;
+        QString erro;
+    };
+
+    void Atualiza();
+    void TerminaLeitura();
+    void Transmite();
+
+    QString m_nome;
+    QString m_base;
+    TParametrosConexao m_parametros;
+    TNotificacoesFila m_avisos;
+    QTimer m_timer;
+    QFutureWatcher<TLeituraAgora> m_leitura;
+    bool m_repetir = false;
+    std::optional<TAgora> m_agora;
+    QString m_fragmentoAgora;
+    bool m_bancoOk = true;
+    bool m_lidoAlgumaVez = false;
+    QString m_ultimoErro;
+    QString m_empresa;
+    qint64 m_versao = 0;
+    QByteArray m_mensagem; // the last state pushed
+    std::vector<QWebSocket*> m_aoVivo;
+};
+
+// The live message every page's script reads: {"banco", "motivo", "agora", "versao"}. Compact
+// JSON without "versao" is what tells whether anything shown changed.
+QByteArray MensagemAoVivo(bool bancoOk, const QString& fragmento);
+QString ComVersao(const QByteArray& mensagem, qint64 versao);
