@@ -10,8 +10,8 @@
 //                           has the ticket: counters p50_ms, p99_ms over all pages and calls;
 //                           rss_mb, qir-web's resident memory with the 500 pages open.
 //   ChamadaAQuinhentasPaginasDeSenha  the same with 500 customers' ticket pages (/s/TOKEN, one per
-//                           waiting ticket): each call moves every ticket's place, so each call is
-//                           timed until every page has had its new state.
+//                           waiting ticket, all normal, so that the call of the first moves every
+//                           other one's place): each call is timed until every page has its new state.
 #include "data/firebird/Anexo.h"
 #include "data/firebird/PoolAnexos.h"
 #include "environment/AcessoUsuario.h"
@@ -197,12 +197,13 @@ void BM_ChamadaAQuinhentasPaginasDeSenha(benchmark::State& estado) {
         tokens.push_back(TAtend_SenhaCTR::NovoToken());
         insercoes << QStringLiteral("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, DATA_SENHA, "
                                     "STATUS, PREFERENCIAL, PRESENCIAL, TOKEN_SENHA) VALUES (%1, 1, 'CA', CURRENT_DATE, "
-                                    "'A', %2, 'S', '%3');")
+                                    "'A', 0, 'S', '%2');")
                          .arg(3000000 + i)
-                         .arg(i % 5 == 0 ? 1 : 0)
                          .arg(tokens.back());
     }
-    anexo.Executa(QStringLiteral("EXECUTE BLOCK AS BEGIN ") + insercoes.join(u' ') + QStringLiteral(" END"));
+    for (qsizetype i = 0; i < insercoes.size(); i += 100) // a block holds at most 256 statements' contexts
+        anexo.Executa(QStringLiteral("EXECUTE BLOCK AS BEGIN ") + insercoes.mid(i, 100).join(u' ') +
+                      QStringLiteral(" END"));
     const int porta = PortaLivre();
     QProcess web;
     IniciaWeb(web, porta);
