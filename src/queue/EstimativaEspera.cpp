@@ -50,8 +50,8 @@ double TTemposAtendimento::Medio(const QString& sigla) const {
 
 std::map<int, TEstimativa> ReproduzChamadas(const std::vector<TSenhaAguardando>& aguardando,
                                             const std::vector<TTerminalFila>& terminais,
-                                            const std::vector<TTerminalAgora>& agora, int contador, int relacao,
-                                            const TTemposAtendimento& tempos, int instante) {
+                                            const std::vector<TTerminalAgora>& agora, int contador,
+                                            int relacao, const TTemposAtendimento& tempos, int instante) {
     std::vector<double> livre;
     livre.reserve(agora.size());
     for (const TTerminalAgora& t : agora) {
@@ -77,8 +77,9 @@ std::map<int, TEstimativa> ReproduzChamadas(const std::vector<TSenhaAguardando>&
             ativo[proximo] = false;
             continue;
         }
-        const auto chamada = std::find_if(restantes.begin(), restantes.end(),
-                                          [&](const TSenhaAguardando& s) { return s.chave == ordem.front(); });
+        const auto chamada = std::find_if(restantes.begin(), restantes.end(), [&](const TSenhaAguardando& s) {
+            return s.chave == ordem.front();
+        });
         chamadas[chamada->chave] = {static_cast<int>(std::lround(livre[proximo])), !tempos.TemHistorico()};
         contador = chamada->preferencial == 0 ? contador + 1 : 0;
         livre[proximo] += tempos.Medio(chamada->sigla);
@@ -100,6 +101,7 @@ QString TextoEspera(const TEstimativa& estimativa) {
     if (minutos < 60)
         return QStringLiteral("cerca de %1 min").arg(minutos);
     const int arredondado = (minutos + 2) / 5 * 5; // long waits in steps of 5 minutes
-    return arredondado % 60 == 0 ? QStringLiteral("cerca de %1 h").arg(arredondado / 60)
-                                 : QStringLiteral("cerca de %1 h %2 min").arg(arredondado / 60).arg(arredondado % 60);
+    return arredondado % 60 == 0
+               ? QStringLiteral("cerca de %1 h").arg(arredondado / 60)
+               : QStringLiteral("cerca de %1 h %2 min").arg(arredondado / 60).arg(arredondado % 60);
 }

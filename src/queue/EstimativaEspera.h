@@ -26,10 +26,10 @@ struct TAtendimentoFeito {
 };
 
 struct TTerminalAgora {
-    bool ocupado = false;  // a ticket in hand (called or in attendance)
+    bool ocupado = false; // a ticket in hand (called or in attendance)
     bool emAtendimento = false;
-    QString sigla;         // of that ticket
-    int desde = 0;         // the start of the attendance, seconds of the day
+    QString sigla; // of that ticket
+    int desde = 0; // the start of the attendance, seconds of the day
 };
 
 class TTemposAtendimento final {
@@ -59,8 +59,8 @@ struct TEstimativa {
 // every ticket of `aguardando` (key order) that some terminal calls.
 std::map<int, TEstimativa> ReproduzChamadas(const std::vector<TSenhaAguardando>& aguardando,
                                             const std::vector<TTerminalFila>& terminais,
-                                            const std::vector<TTerminalAgora>& agora, int contador, int relacao,
-                                            const TTemposAtendimento& tempos, int instante);
+                                            const std::vector<TTerminalAgora>& agora, int contador,
+                                            int relacao, const TTemposAtendimento& tempos, int instante);
 
 // The naive figure the estimate is measured against: position x mean service time / terminals.
 int EstimativaIngenua(int aFrente, double medioS, int terminais);

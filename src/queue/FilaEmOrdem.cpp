@@ -23,13 +23,15 @@ bool TerminalOferece(const TTerminalFila& terminal, const TSenhaAguardando& senh
     return true;
 }
 
-std::vector<int> OrdemDoTerminal(const std::vector<TSenhaAguardando>& aguardando, const TTerminalFila& terminal,
-                                 int contador, int relacao) {
+std::vector<int> OrdemDoTerminal(const std::vector<TSenhaAguardando>& aguardando,
+                                 const TTerminalFila& terminal, int contador, int relacao) {
     std::vector<const TSenhaAguardando*> oferecidas;
     for (const TSenhaAguardando& s : aguardando)
         if (TerminalOferece(terminal, s))
             oferecidas.push_back(&s);
-    const auto porChave = [](const TSenhaAguardando* a, const TSenhaAguardando* b) { return a->chave < b->chave; };
+    const auto porChave = [](const TSenhaAguardando* a, const TSenhaAguardando* b) {
+        return a->chave < b->chave;
+    };
     if (terminal.modo == QLatin1String("PN"))
         std::stable_sort(oferecidas.begin(), oferecidas.end(), [&](auto a, auto b) {
             return a->preferencial != b->preferencial ? a->preferencial > b->preferencial : porChave(a, b);
@@ -58,7 +60,8 @@ std::vector<int> OrdemDoTerminal(const std::vector<TSenhaAguardando>& aguardando
 }
 
 std::map<int, TPosicaoFila> PosicoesNaFila(const std::vector<TSenhaAguardando>& aguardando,
-                                           const std::vector<TTerminalFila>& terminais, int contador, int relacao) {
+                                           const std::vector<TTerminalFila>& terminais, int contador,
+                                           int relacao) {
     std::vector<std::vector<int>> ordens;
     ordens.reserve(terminais.size());
     for (const TTerminalFila& t : terminais)
@@ -90,7 +93,8 @@ std::map<int, TPosicaoFila> PosicoesNaFila(const std::vector<TSenhaAguardando>& 
 }
 
 TPosicaoFila PosicaoNaFila(const std::vector<TSenhaAguardando>& aguardando,
-                           const std::vector<TTerminalFila>& terminais, int contador, int relacao, int chave) {
+                           const std::vector<TTerminalFila>& terminais, int contador, int relacao,
+                           int chave) {
     std::map<int, TPosicaoFila> posicoes = PosicoesNaFila(aguardando, terminais, contador, relacao);
     const auto p = posicoes.find(chave);
     return p != posicoes.end() ? std::move(p->second) : TPosicaoFila{};

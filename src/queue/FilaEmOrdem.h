@@ -31,18 +31,19 @@ bool TerminalOferece(const TTerminalFila& terminal, const TSenhaAguardando& senh
 
 // The keys of the terminal's queue in calling order. `aguardando` in key order; `contador` is the
 // run of normal calls (RetornaContadorAtendimento), `relacao` the office's ratio.
-std::vector<int> OrdemDoTerminal(const std::vector<TSenhaAguardando>& aguardando, const TTerminalFila& terminal,
-                                 int contador, int relacao);
+std::vector<int> OrdemDoTerminal(const std::vector<TSenhaAguardando>& aguardando,
+                                 const TTerminalFila& terminal, int contador, int relacao);
 
 // Where one ticket stands: the tickets that some terminal offering it would call before it (each
 // once, by the earliest place it has in any of those queues) and which terminals offer it.
 struct TPosicaoFila {
-    bool aguardando = false;     // the ticket is in the list at all
-    std::vector<int> aFrente;    // keys
-    std::vector<int> terminais;  // indices into the terminals given
+    bool aguardando = false;    // the ticket is in the list at all
+    std::vector<int> aFrente;   // keys
+    std::vector<int> terminais; // indices into the terminals given
 };
 TPosicaoFila PosicaoNaFila(const std::vector<TSenhaAguardando>& aguardando,
                            const std::vector<TTerminalFila>& terminais, int contador, int relacao, int chave);
 // The same for every waiting ticket (each terminal's order worked out once), by key.
 std::map<int, TPosicaoFila> PosicoesNaFila(const std::vector<TSenhaAguardando>& aguardando,
-                                           const std::vector<TTerminalFila>& terminais, int contador, int relacao);
+                                           const std::vector<TTerminalFila>& terminais, int contador,
+                                           int relacao);

@@ -12,17 +12,20 @@ namespace {
 struct TTipoSimulado {
     const char* sigla;
     const char* nome;
-    double parcela;   // of the arrivals
-    double medianaS;  // of the service time (log-normal)
+    double parcela;  // of the arrivals
+    double medianaS; // of the service time (log-normal)
 };
 
 constexpr TTipoSimulado kTipos[] = {
-    {"CA", "Cadastro", 0.35, 360}, {"IN", "Informações", 0.25, 150}, {"AP", "Aposentadoria", 0.10, 720},
-    {"PG", "Pagamentos", 0.20, 240}, {"ND", "Negociação de dívidas", 0.10, 300},
+    {"CA", "Cadastro", 0.35, 360},
+    {"IN", "Informações", 0.25, 150},
+    {"AP", "Aposentadoria", 0.10, 720},
+    {"PG", "Pagamentos", 0.20, 240},
+    {"ND", "Negociação de dívidas", 0.10, 300},
 };
-constexpr double kDispersao = 0.5;      // sigma of the log of the service time
-constexpr double kPreferenciais = 0.2;  // share of preferential tickets
-constexpr int kCaminhadaS = 30;         // from the call to the start at the counter
+constexpr double kDispersao = 0.5;     // sigma of the log of the service time
+constexpr double kPreferenciais = 0.2; // share of preferential tickets
+constexpr int kCaminhadaS = 30;        // from the call to the start at the counter
 constexpr int kAbertura = 8 * 3600;
 constexpr int kUltimaChegada = 17 * 3600;
 constexpr int kRelacao = 3;
@@ -41,9 +44,21 @@ std::vector<TTerminalSimulado> Terminais() {
     const QStringList todos = {QStringLiteral("CA"), QStringLiteral("IN"), QStringLiteral("AP"),
                                QStringLiteral("PG"), QStringLiteral("ND")};
     return {
-        {{1, QStringLiteral("TD"), {QStringLiteral("CA"), QStringLiteral("IN"), QStringLiteral("AP")}}, -1, -1, 0, -1},
-        {{2, QStringLiteral("TD"), {QStringLiteral("CA"), QStringLiteral("IN")}}, 12 * 3600, 13 * 3600, 0, -1},
-        {{3, QStringLiteral("PN"), {QStringLiteral("PG"), QStringLiteral("ND")}}, 12 * 3600 + 1800, 13 * 3600 + 1800, 0, -1},
+        {{1, QStringLiteral("TD"), {QStringLiteral("CA"), QStringLiteral("IN"), QStringLiteral("AP")}},
+         -1,
+         -1,
+         0,
+         -1},
+        {{2, QStringLiteral("TD"), {QStringLiteral("CA"), QStringLiteral("IN")}},
+         12 * 3600,
+         13 * 3600,
+         0,
+         -1},
+        {{3, QStringLiteral("PN"), {QStringLiteral("PG"), QStringLiteral("ND")}},
+         12 * 3600 + 1800,
+         13 * 3600 + 1800,
+         0,
+         -1},
         {{4, QStringLiteral("NP"), {QStringLiteral("CA"), QStringLiteral("PG")}}, -1, -1, 0, -1},
         {{5, QStringLiteral("SP"), todos}, 11 * 3600 + 1800, 12 * 3600 + 1800, 0, -1},
     };
@@ -101,7 +116,8 @@ private:
         std::exponential_distribution<double> intervalo(1.0);
         while (t < kUltimaChegada) {
             const size_t hora = static_cast<size_t>((static_cast<int>(t) - kAbertura) / 3600);
-            const double porSegundo = kChegadasPorHora[std::min(hora, std::size(kChegadasPorHora) - 1)] / 3600.0;
+            const double porSegundo =
+                kChegadasPorHora[std::min(hora, std::size(kChegadasPorHora) - 1)] / 3600.0;
             t += intervalo(m_sorteio) / porSegundo;
             if (t < kUltimaChegada)
                 chegadas.push_back(static_cast<int>(t));
@@ -121,8 +137,8 @@ private:
     }
 
     int Ocupados() const {
-        return static_cast<int>(
-            std::count_if(m_terminais.begin(), m_terminais.end(), [](const auto& t) { return t.senha >= 0; }));
+        return static_cast<int>(std::count_if(m_terminais.begin(), m_terminais.end(),
+                                              [](const auto& t) { return t.senha >= 0; }));
     }
 
     void Termina(int agora) {
@@ -179,8 +195,9 @@ private:
             s.dados.terminal = t.fila.id;
             s.dados.inicio = agora + kCaminhadaS;
             const TTipoSimulado& tipo =
-                *std::find_if(std::begin(kTipos), std::end(kTipos),
-                              [&](const TTipoSimulado& x) { return s.dados.sigla == QString::fromUtf8(x.sigla); });
+                *std::find_if(std::begin(kTipos), std::end(kTipos), [&](const TTipoSimulado& x) {
+                    return s.dados.sigla == QString::fromUtf8(x.sigla);
+                });
             std::lognormal_distribution<double> servico(std::log(tipo.medianaS), kDispersao);
             s.dados.fim = s.dados.inicio + static_cast<int>(std::lround(servico(m_sorteio)));
             t.senha = static_cast<int>(&s - m_senhas.data());
@@ -271,7 +288,8 @@ TResultadoSimulacao SimulaDias(int dias, unsigned semente) {
 QString TabelaSimulacao(const TResultadoSimulacao& r) {
     return QStringLiteral("%1 dias simulados, %2 senhas (espera mediana %3 min; %4 esperaram mais de 5 min; "
                           "%5 emitidas com \"calculando…\")\n\n"
-                          "| Estimativa | erro absoluto mediano | dentro de ±30 % (esperas > 5 min) | erro mediano com sinal |\n"
+                          "| Estimativa | erro absoluto mediano | dentro de ±30 % (esperas > 5 min) | erro "
+                          "mediano com sinal |\n"
                           "|---|---|---|---|\n"
                           "| a da página da senha | %6 min | %7 % | %10 min |\n"
                           "| ingênua (posição × tempo médio ÷ guichês) | %8 min | %9 % | %11 min |\n")

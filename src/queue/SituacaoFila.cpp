@@ -62,19 +62,21 @@ bool TokenValido(const QString& token) {
 TFotoFila LeFotoFila(TAnexo& anexo) {
     TTransacao transacao(anexo, TAcessoTransacao::SomenteLeitura);
     TFotoFila foto;
-    const TDataSet agora = transacao.Consulta(QStringLiteral(
-        "SELECT CURRENT_DATE, DATEDIFF(SECOND FROM TIME '00:00:00' TO CURRENT_TIME), "
-        "(SELECT SUM(T.CONTADOR_ATENDIMENTO) FROM ATEND_TIPO T WHERE T.SITUACAO = 'A'), "
-        "(SELECT P.RELACAO_PREF_NORMAL FROM ATEND_PARAMETRO P WHERE P.ID_ATEND_PARAM = 1) FROM RDB$DATABASE"));
+    const TDataSet agora = transacao.Consulta(
+        QStringLiteral("SELECT CURRENT_DATE, DATEDIFF(SECOND FROM TIME '00:00:00' TO CURRENT_TIME), "
+                       "(SELECT SUM(T.CONTADOR_ATENDIMENTO) FROM ATEND_TIPO T WHERE T.SITUACAO = 'A'), "
+                       "(SELECT P.RELACAO_PREF_NORMAL FROM ATEND_PARAMETRO P WHERE P.ID_ATEND_PARAM = 1) "
+                       "FROM RDB$DATABASE"));
     foto.dia = agora.Fields(0).Value().toDate();
     foto.agora = agora.Fields(1).AsInteger();
     foto.contador = agora.Fields(2).AsInteger();
     foto.relacao = agora.Fields(3).AsInteger();
     TDataSet senhas = transacao.Consulta(
-        QStringLiteral("SELECT ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, STATUS, "
-                       "ID_ATEND_TERM, TOKEN_SENHA, DATEDIFF(SECOND FROM TIME '00:00:00' TO HORA_ATEND), "
-                       "DATEDIFF(SECOND FROM TIME '00:00:00' TO HORA_FIM_ATEND) "
-                       "FROM ATEND_SENHA WHERE DATA_SENHA = ? ORDER BY ID_ATEND_SENHA"),
+        QStringLiteral(
+            "SELECT ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, STATUS, "
+            "ID_ATEND_TERM, TOKEN_SENHA, DATEDIFF(SECOND FROM TIME '00:00:00' TO HORA_ATEND), "
+            "DATEDIFF(SECOND FROM TIME '00:00:00' TO HORA_FIM_ATEND) "
+            "FROM ATEND_SENHA WHERE DATA_SENHA = ? ORDER BY ID_ATEND_SENHA"),
         {foto.dia});
     foto.senhas.reserve(static_cast<size_t>(senhas.RecordCount()));
     for (senhas.First(); !senhas.Eof(); senhas.Next()) {
@@ -94,7 +96,8 @@ TFotoFila LeFotoFila(TAnexo& anexo) {
             foto.porToken.insert(s.token, static_cast<int>(foto.senhas.size()));
         foto.senhas.push_back(s);
     }
-    TDataSet tipos = transacao.Consulta(QStringLiteral("SELECT ID_ATEND_TIPO, SIGLA, TITULO, SITUACAO FROM ATEND_TIPO"));
+    TDataSet tipos =
+        transacao.Consulta(QStringLiteral("SELECT ID_ATEND_TIPO, SIGLA, TITULO, SITUACAO FROM ATEND_TIPO"));
     for (tipos.First(); !tipos.Eof(); tipos.Next()) {
         const QString titulo = tipos.Fields(2).AsString().trimmed();
         foto.titulosTipos[tipos.Fields(0).AsInteger()] = titulo;
@@ -102,7 +105,8 @@ TFotoFila LeFotoFila(TAnexo& anexo) {
             foto.titulosSiglas[tipos.Fields(1).AsString().trimmed()] = titulo;
     }
     TDataSet terminais = transacao.Consulta(QStringLiteral(
-        "SELECT TM.ID_ATEND_TERM, TM.ATENDIMENTO, TP.SIGLA, (SELECT NOME FROM SP_NOME_TERMINAL(TM.ID_ATEND_TERM)) "
+        "SELECT TM.ID_ATEND_TERM, TM.ATENDIMENTO, TP.SIGLA, (SELECT NOME FROM "
+        "SP_NOME_TERMINAL(TM.ID_ATEND_TERM)) "
         "FROM ATEND_TERMINAL TM LEFT JOIN ATEND_TERM_TIPO TT ON TT.ID_ATEND_TERM = TM.ID_ATEND_TERM "
         "LEFT JOIN ATEND_TIPO TP ON TP.ID_ATEND_TIPO = TT.ID_ATEND_TIPO ORDER BY TM.ID_ATEND_TERM"));
     for (terminais.First(); !terminais.Eof(); terminais.Next()) {
@@ -195,7 +199,8 @@ std::optional<TSituacaoSenha> SituacaoNaFoto(const TFotoFila& foto, const QStrin
     r.dia = foto.dia;
     if (s.terminal != 0) {
         const auto nome = foto.nomesTerminais.find(s.terminal);
-        r.guiche = nome != foto.nomesTerminais.end() ? nome->second : QStringLiteral("Terminal %1").arg(s.terminal);
+        r.guiche =
+            nome != foto.nomesTerminais.end() ? nome->second : QStringLiteral("Terminal %1").arg(s.terminal);
     }
     if (r.estado == TSituacaoSenha::Estado::Aguardando) {
         const TLugarNaFila lugar = LugarNaFila(foto, s.chave);
@@ -214,8 +219,9 @@ std::optional<TSituacaoSenha> LeSituacaoSenha(TAnexo& anexo, const TFotoFila* fo
     if (auto hoje = SituacaoNaFoto(*foto, token))
         return hoje;
     const TDataSet d = anexo.Consulta(
-        QStringLiteral("SELECT S.SIGLA_SENHA, S.NUMERO_SENHA, S.PREFERENCIAL, S.DATA_SENHA, T.TITULO FROM ATEND_SENHA S "
-                       "LEFT JOIN ATEND_TIPO T ON T.ID_ATEND_TIPO = S.ID_ATEND_TIPO WHERE S.TOKEN_SENHA = ?"),
+        QStringLiteral(
+            "SELECT S.SIGLA_SENHA, S.NUMERO_SENHA, S.PREFERENCIAL, S.DATA_SENHA, T.TITULO FROM ATEND_SENHA S "
+            "LEFT JOIN ATEND_TIPO T ON T.ID_ATEND_TIPO = S.ID_ATEND_TIPO WHERE S.TOKEN_SENHA = ?"),
         {token});
     if (d.IsEmpty())
         return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "queue/EstimativaEspera.h"
 #include "data/firebird/ParametrosConexao.h"
+#include "queue/EstimativaEspera.h"
 #include "queue/FilaEmOrdem.h"
 
 #include <QDate>
@@ -38,15 +38,15 @@ struct TLugarNaFila {
 
 struct TFotoFila {
     QDate dia;
-    int agora = 0; // seconds of the day, server time
+    int agora = 0;                   // seconds of the day, server time
     std::vector<TSenhaDoDia> senhas; // in key order
     std::vector<TTerminalFila> terminais;
     std::map<int, QString> nomesTerminais;
-    std::map<int, QString> titulosTipos; // type key -> title
+    std::map<int, QString> titulosTipos;      // type key -> title
     std::map<QString, QString> titulosSiglas; // letters -> title of an active type
     int contador = 0;
     int relacao = 0;
-    QHash<QString, int> porToken; // token -> index into senhas
+    QHash<QString, int> porToken;         // token -> index into senhas
     std::map<int, TLugarNaFila> previsao; // every waiting ticket's, by key (PreveFila)
 };
 
@@ -62,9 +62,9 @@ struct TSituacaoSenha {
     int numero = 0;
     bool preferencial = false;
     QString servico;
-    QString guiche;       // the counter's name, once called
-    int aFrente = 0;      // while waiting
-    TEstimativa espera;   // while waiting
+    QString guiche;     // the counter's name, once called
+    int aFrente = 0;    // while waiting
+    TEstimativa espera; // while waiting
     QDate dia;
 
     QString Senha() const { return sigla + u'-' + QString::number(numero); }

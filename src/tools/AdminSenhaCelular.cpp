@@ -26,8 +26,8 @@ int LinkDaSenha(const QStringList& p_Argumentos, QTextStream& saida) {
     const QString& local = p_Argumentos[0];
     const int chave = Inteiro(p_Argumentos[1], "CHAVE", 1, std::numeric_limits<int>::max());
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(local));
-    const TDataSet d =
-        anexo.Consulta(QStringLiteral("SELECT TOKEN_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = ?"), {chave});
+    const TDataSet d = anexo.Consulta(
+        QStringLiteral("SELECT TOKEN_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = ?"), {chave});
     if (d.IsEmpty())
         throw Exception(QStringLiteral("Senha %1 não encontrada em %2").arg(chave).arg(local));
     const QString token = d.Fields(0).AsString().trimmed();

@@ -78,12 +78,18 @@ const QByteArray kScript = R"JS(
 QString Classe(TSituacaoSenha::Estado e) {
     using E = TSituacaoSenha::Estado;
     switch (e) {
-    case E::Aguardando: return QStringLiteral("aguardando");
-    case E::Chamada: return QStringLiteral("chamada");
-    case E::EmAtendimento: return QStringLiteral("atendimento");
-    case E::Finalizada: return QStringLiteral("finalizada");
-    case E::NaoImpressa: return QStringLiteral("naoimpressa");
-    case E::OutroDia: return QStringLiteral("invalida");
+    case E::Aguardando:
+        return QStringLiteral("aguardando");
+    case E::Chamada:
+        return QStringLiteral("chamada");
+    case E::EmAtendimento:
+        return QStringLiteral("atendimento");
+    case E::Finalizada:
+        return QStringLiteral("finalizada");
+    case E::NaoImpressa:
+        return QStringLiteral("naoimpressa");
+    case E::OutroDia:
+        return QStringLiteral("invalida");
     }
     return QString();
 }
@@ -91,12 +97,18 @@ QString Classe(TSituacaoSenha::Estado e) {
 QString Rotulo(TSituacaoSenha::Estado e) {
     using E = TSituacaoSenha::Estado;
     switch (e) {
-    case E::Aguardando: return QStringLiteral("Aguardando");
-    case E::Chamada: return QStringLiteral("Chamada");
-    case E::EmAtendimento: return QStringLiteral("Em atendimento");
-    case E::Finalizada: return QStringLiteral("Finalizada");
-    case E::NaoImpressa: return QStringLiteral("Não impressa");
-    case E::OutroDia: return QStringLiteral("Não é mais válida");
+    case E::Aguardando:
+        return QStringLiteral("Aguardando");
+    case E::Chamada:
+        return QStringLiteral("Chamada");
+    case E::EmAtendimento:
+        return QStringLiteral("Em atendimento");
+    case E::Finalizada:
+        return QStringLiteral("Finalizada");
+    case E::NaoImpressa:
+        return QStringLiteral("Não impressa");
+    case E::OutroDia:
+        return QStringLiteral("Não é mais válida");
     }
     return QString();
 }
@@ -110,9 +122,10 @@ QString Corpo(const TSituacaoSenha& s) {
     const QString guiche = s.guiche.toHtmlEscaped();
     switch (s.estado) {
     case E::Aguardando:
-        return QStringLiteral("<div class=\"cartao\"><p class=\"numero\">%1</p><p class=\"rotulo\">%2</p></div>"
-                              "<div class=\"cartao\"><p class=\"rotulo\">Espera estimada</p>"
-                              "<p class=\"espera\">%3</p></div>")
+        return QStringLiteral(
+                   "<div class=\"cartao\"><p class=\"numero\">%1</p><p class=\"rotulo\">%2</p></div>"
+                   "<div class=\"cartao\"><p class=\"rotulo\">Espera estimada</p>"
+                   "<p class=\"espera\">%3</p></div>")
             .arg(s.aFrente)
             .arg(AFrente(s.aFrente), TextoEspera(s.espera));
     case E::Chamada:
@@ -120,9 +133,11 @@ QString Corpo(const TSituacaoSenha& s) {
                               "<p class=\"guiche\">Dirija-se ao %1</p></div>")
             .arg(guiche);
     case E::EmAtendimento:
-        return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">Em atendimento no %1.</p></div>").arg(guiche);
+        return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">Em atendimento no %1.</p></div>")
+            .arg(guiche);
     case E::Finalizada:
-        return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">Atendimento finalizado. Obrigado!</p></div>");
+        return QStringLiteral(
+            "<div class=\"cartao\"><p class=\"texto\">Atendimento finalizado. Obrigado!</p></div>");
     case E::NaoImpressa:
         return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">Esta senha não foi impressa. "
                               "Procure o atendimento.</p></div>");
@@ -171,19 +186,20 @@ QString PaginaDaSenha(const TSituacaoSenha& s, const QString& /*token*/) {
                           "<p class=\"rodape\">%4<span id=\"aviso\" class=\"aviso\"></span></p>"
                           "<script src=\"celular.js\"></script></body></html>")
         .arg(s.Senha().toHtmlEscaped(), Classe(s.estado), FragmentoSenha(s),
-             s.estado == TSituacaoSenha::Estado::OutroDia ? QString()
-                                                          : QStringLiteral("Esta página se atualiza sozinha. "));
+             s.estado == TSituacaoSenha::Estado::OutroDia
+                 ? QString()
+                 : QStringLiteral("Esta página se atualiza sozinha. "));
 }
 
-TPaginasSenha::TPaginasSenha(const TParametrosConexao& p_Parametros, TNotificacoesFila& p_Avisos, QObject* dono)
+TPaginasSenha::TPaginasSenha(const TParametrosConexao& p_Parametros, TNotificacoesFila& p_Avisos,
+                             QObject* dono)
     : QObject(dono), m_parametros(p_Parametros) {
     m_timer.setInterval(kLeituraMs);
     connect(&m_timer, &QTimer::timeout, this, &TPaginasSenha::Atualiza);
     connect(&p_Avisos, &TNotificacoesFila::SenhaChamada, this, &TPaginasSenha::Atualiza);
     connect(&p_Avisos, &TNotificacoesFila::FilaMudou, this, &TPaginasSenha::Atualiza);
-    connect(&p_Avisos, &TNotificacoesFila::Estado, this, [this](bool ouvindo) {
-        m_timer.setInterval(ouvindo ? kLeituraMs : kLeituraMs / 6);
-    });
+    connect(&p_Avisos, &TNotificacoesFila::Estado, this,
+            [this](bool ouvindo) { m_timer.setInterval(ouvindo ? kLeituraMs : kLeituraMs / 6); });
     connect(&m_leitura, &QFutureWatcher<TLeitura>::finished, this, &TPaginasSenha::TerminaLeitura);
     m_timer.start();
 }
@@ -209,8 +225,9 @@ void TPaginasSenha::NaoEncontrada(const QString& endereco, std::shared_ptr<QHttp
     const qint64 agora = QDateTime::currentMSecsSinceEpoch();
     m_limite.Falhou(endereco, endereco, agora);
     if (!m_limite.Permite(endereco, endereco, agora))
-        GravaLog(QStringLiteral("qir-web: %1 pediu senhas desconhecidas demais; aguarda um minuto").arg(endereco),
-                 QStringLiteral("S"));
+        GravaLog(
+            QStringLiteral("qir-web: %1 pediu senhas desconhecidas demais; aguarda um minuto").arg(endereco),
+            QStringLiteral("S"));
     ::Responde(*responder, TStatus::NotFound, "text/plain; charset=utf-8", "Não encontrado\n");
 }
 
@@ -219,7 +236,8 @@ void TPaginasSenha::Responde(const QHttpServerRequest& request, QTcpSocket* sock
     const QString caminho = request.url().path();
     const QString endereco = request.remoteAddress().toString();
     if (request.method() != QHttpServerRequest::Method::Get) {
-        ::Responde(*responder, TStatus::MethodNotAllowed, "text/plain; charset=utf-8", "Método não permitido\n");
+        ::Responde(*responder, TStatus::MethodNotAllowed, "text/plain; charset=utf-8",
+                   "Método não permitido\n");
         return;
     }
     if (caminho.endsWith(QLatin1String("/s/celular.css"))) {
@@ -249,8 +267,9 @@ void TPaginasSenha::Responde(const QHttpServerRequest& request, QTcpSocket* sock
             return;
         const TResultado r = leitura->result();
         if (!r.erro.isEmpty()) {
-            GravaLog(QStringLiteral("qir-web: página de senha sem banco (%1)").arg(r.erro.section(u'\n', 0, 0)),
-                     QStringLiteral("S"));
+            GravaLog(
+                QStringLiteral("qir-web: página de senha sem banco (%1)").arg(r.erro.section(u'\n', 0, 0)),
+                QStringLiteral("S"));
             ::Responde(*responder, TStatus::ServiceUnavailable, "text/plain; charset=utf-8",
                        "Não foi possível consultar a senha agora. Tente de novo em instantes.\n",
                        {{"Retry-After", "10"}});

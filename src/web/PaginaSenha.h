@@ -28,7 +28,8 @@ public:
     static constexpr int kLeituraMs = 30000; // the estimate moves with the clock too
     static constexpr int kMaximoPaginas = 5000;
 
-    TPaginasSenha(const TParametrosConexao& p_Parametros, TNotificacoesFila& p_Avisos, QObject* dono = nullptr);
+    TPaginasSenha(const TParametrosConexao& p_Parametros, TNotificacoesFila& p_Avisos,
+                  QObject* dono = nullptr);
     ~TPaginasSenha() override;
     Q_DISABLE_COPY_MOVE(TPaginasSenha)
 

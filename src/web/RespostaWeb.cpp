@@ -1,6 +1,5 @@
 #include "RespostaWeb.h"
 
-
 void Responde(QHttpServerResponder& r, TStatus status, const QByteArray& tipo, const QByteArray& corpo,
               const TCabecalhos& extras) {
     r.writeStatusLine(status);

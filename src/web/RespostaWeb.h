@@ -12,4 +12,5 @@ using TCabecalhos = std::vector<std::pair<QByteArray, QByteArray>>;
 
 void Responde(QHttpServerResponder& r, TStatus status, const QByteArray& tipo, const QByteArray& corpo,
               const TCabecalhos& extras = {});
-void RespondeHtml(QHttpServerResponder& r, TStatus status, const QString& html, const TCabecalhos& extras = {});
+void RespondeHtml(QHttpServerResponder& r, TStatus status, const QString& html,
+                  const TCabecalhos& extras = {});

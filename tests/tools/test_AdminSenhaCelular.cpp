@@ -17,7 +17,8 @@ TEST(LinkDaSenha, CaminhoComOTokenDaSenhaEErrosClaros) {
     const QString chave = banco.Valor("SELECT MAX(ID_ATEND_SENHA) FROM ATEND_SENHA");
     const SaidaPrograma link = Admin({"ticket-link", banco.CaminhoBanco(), chave});
     ASSERT_EQ(link.codigo, 0) << link.erros.toStdString();
-    EXPECT_TRUE(QRegularExpression("^/s/[0-9a-f]{32}\n$").match(link.saida).hasMatch()) << link.saida.toStdString();
+    EXPECT_TRUE(QRegularExpression("^/s/[0-9a-f]{32}\n$").match(link.saida).hasMatch())
+        << link.saida.toStdString();
     EXPECT_EQ(link.saida.mid(3).trimmed(),
               banco.Valor("SELECT TOKEN_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = " + chave));
 
@@ -46,9 +47,12 @@ TEST(Simulacao, ImprimeATabelaDoReadme) {
     const SaidaPrograma s = Admin({"simulate", "2", "5"});
     ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
     EXPECT_TRUE(s.saida.startsWith("2 dias simulados, ")) << s.saida.toStdString();
-    EXPECT_TRUE(QRegularExpression("\\| a da página da senha \\| \\d+,\\d min \\| \\d+ % \\|").match(s.saida).hasMatch())
+    EXPECT_TRUE(QRegularExpression("\\| a da página da senha \\| \\d+,\\d min \\| \\d+ % \\|")
+                    .match(s.saida)
+                    .hasMatch())
         << s.saida.toStdString();
-    EXPECT_TRUE(QRegularExpression("\\| ingênua .* \\| \\d+,\\d min \\| \\d+ % \\|").match(s.saida).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression("\\| ingênua .* \\| \\d+,\\d min \\| \\d+ % \\|").match(s.saida).hasMatch());
 }
 
 } // namespace

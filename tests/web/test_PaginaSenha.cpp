@@ -33,8 +33,10 @@ protected:
         web.start(QStringLiteral(QIR_WEB_EXE),
                   {"--local", banco.Local(), "--listen", QStringLiteral("127.0.0.1:%1").arg(porta)});
         ASSERT_TRUE(web.waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return web.canReadLine() || web.state() == QProcess::NotRunning; }, 30000));
-        ASSERT_TRUE(web.readAllStandardOutput().contains("servindo")) << web.readAllStandardError().toStdString();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return web.canReadLine() || web.state() == QProcess::NotRunning; }, 30000));
+        ASSERT_TRUE(web.readAllStandardOutput().contains("servindo"))
+            << web.readAllStandardError().toStdString();
     }
     void TearDown() override {
         if (web.state() != QProcess::NotRunning) {
@@ -49,11 +51,13 @@ protected:
         return s;
     }
     void Terminal(const char* comando) {
-        Programa(QIR_TERMINAL_EXE, {"--local", banco.Local(), "--mac", "02-00-00-00-00-01", QString::fromLatin1(comando)});
+        Programa(QIR_TERMINAL_EXE,
+                 {"--local", banco.Local(), "--mac", "02-00-00-00-00-01", QString::fromLatin1(comando)});
     }
     // The page of that path: status and text.
     std::pair<int, QString> Pede(const QString& caminho) {
-        QNetworkReply* r = rede.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(porta).arg(caminho))));
+        QNetworkReply* r =
+            rede.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(porta).arg(caminho))));
         QEventLoop laco;
         QObject::connect(r, &QNetworkReply::finished, &laco, &QEventLoop::quit);
         QTimer::singleShot(30000, &laco, &QEventLoop::quit);
@@ -64,9 +68,12 @@ protected:
         return resposta;
     }
     QString Link(int chave) {
-        return Programa(QIR_ADMIN_EXE, {"ticket-link", banco.Local(), QString::number(chave)}).saida.trimmed();
+        return Programa(QIR_ADMIN_EXE, {"ticket-link", banco.Local(), QString::number(chave)})
+            .saida.trimmed();
     }
-    int UltimaChave() const { return Valor(QStringLiteral("SELECT MAX(ID_ATEND_SENHA) FROM ATEND_SENHA")).toInt(); }
+    int UltimaChave() const {
+        return Valor(QStringLiteral("SELECT MAX(ID_ATEND_SENHA) FROM ATEND_SENHA")).toInt();
+    }
 
     QProcess web;
     int porta = 0;
@@ -85,9 +92,13 @@ TEST_F(PaginaSenha, EstadosDaSenhaPelaChamadaAoFimEAoVivo) {
     const int segunda = UltimaChave();
     const int primeira = segunda - 1;
     const QString link = Link(primeira);
-    ASSERT_TRUE(QRegularExpression(QStringLiteral("^/s/[0-9a-f]{32}$")).match(link).hasMatch()) << link.toStdString();
-    EXPECT_EQ(link.mid(3), Valor(QStringLiteral("SELECT TOKEN_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = %1").arg(primeira)));
-    const QString numero = Valor(QStringLiteral("SELECT NUMERO_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = %1").arg(primeira));
+    ASSERT_TRUE(QRegularExpression(QStringLiteral("^/s/[0-9a-f]{32}$")).match(link).hasMatch())
+        << link.toStdString();
+    EXPECT_EQ(
+        link.mid(3),
+        Valor(QStringLiteral("SELECT TOKEN_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = %1").arg(primeira)));
+    const QString numero =
+        Valor(QStringLiteral("SELECT NUMERO_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = %1").arg(primeira));
 
     // Waiting: the ticket, its service, nothing ahead of the first; one ahead of the second.
     auto [status, pagina] = Pede(link);
@@ -95,8 +106,11 @@ TEST_F(PaginaSenha, EstadosDaSenhaPelaChamadaAoFimEAoVivo) {
     EXPECT_TRUE(pagina.contains(QStringLiteral("CA-") + numero));
     EXPECT_TRUE(pagina.contains(QStringLiteral("Cadastro"), Qt::CaseInsensitive)) << pagina.toStdString();
     EXPECT_TRUE(pagina.contains(QStringLiteral("Aguardando")));
-    EXPECT_TRUE(pagina.contains(QStringLiteral("<p class=\"numero\">0</p><p class=\"rotulo\">senhas à sua frente")));
-    EXPECT_TRUE(Pede(Link(segunda)).second.contains(QStringLiteral("<p class=\"numero\">1</p><p class=\"rotulo\">senha à sua frente")));
+    EXPECT_TRUE(
+        pagina.contains(QStringLiteral("<p class=\"numero\">0</p><p class=\"rotulo\">senhas à sua frente")));
+    EXPECT_TRUE(Pede(Link(segunda))
+                    .second.contains(
+                        QStringLiteral("<p class=\"numero\">1</p><p class=\"rotulo\">senha à sua frente")));
 
     // The page follows the ticket live: the call names the counter, then the attendance and its end.
     QNetworkRequest pedido(QUrl(QStringLiteral("ws://127.0.0.1:%1%2/ao-vivo").arg(porta).arg(link)));
@@ -106,7 +120,8 @@ TEST_F(PaginaSenha, EstadosDaSenhaPelaChamadaAoFimEAoVivo) {
     QObject::connect(&aoVivo, &QWebSocket::textMessageReceived, [&](const QString& m) { recebidas << m; });
     aoVivo.open(pedido);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !recebidas.isEmpty(); }, 15000));
-    EXPECT_TRUE(recebidas.last().contains(QLatin1String("\"estado\":\"aguardando\""))) << recebidas.last().toStdString();
+    EXPECT_TRUE(recebidas.last().contains(QLatin1String("\"estado\":\"aguardando\"")))
+        << recebidas.last().toStdString();
     const QString guiche = Valor(QStringLiteral("SELECT NOME FROM SP_NOME_TERMINAL(1)")).trimmed();
     const struct {
         const char* comando;
@@ -121,7 +136,11 @@ TEST_F(PaginaSenha, EstadosDaSenhaPelaChamadaAoFimEAoVivo) {
         SCOPED_TRACE(p.comando);
         Terminal(p.comando);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return recebidas.last().contains(QStringLiteral("\"estado\":\"%1\"").arg(QLatin1String(p.estado))); }, 10000))
+            [&] {
+                return recebidas.last().contains(
+                    QStringLiteral("\"estado\":\"%1\"").arg(QLatin1String(p.estado)));
+            },
+            10000))
             << recebidas.last().toStdString();
         EXPECT_TRUE(recebidas.last().contains(p.texto)) << recebidas.last().toStdString();
         EXPECT_TRUE(Pede(link).second.contains(p.texto));
@@ -130,12 +149,15 @@ TEST_F(PaginaSenha, EstadosDaSenhaPelaChamadaAoFimEAoVivo) {
     EXPECT_FALSE(Pede(Link(segunda)).second.contains(QStringLiteral("CA-") + numero + u'<'));
 
     // A ticket of another day is no longer valid; one that never printed says so.
-    direto->Executa(QStringLiteral("UPDATE ATEND_SENHA SET DATA_SENHA = DATEADD(-1 DAY TO DATA_SENHA) WHERE ID_ATEND_SENHA = ?"),
-                    {primeira});
+    direto->Executa(
+        QStringLiteral(
+            "UPDATE ATEND_SENHA SET DATA_SENHA = DATEADD(-1 DAY TO DATA_SENHA) WHERE ID_ATEND_SENHA = ?"),
+        {primeira});
     std::tie(status, pagina) = Pede(link);
     EXPECT_EQ(status, 200);
     EXPECT_TRUE(pagina.contains(QStringLiteral("não é mais válida"))) << pagina.toStdString();
-    direto->Executa(QStringLiteral("UPDATE ATEND_SENHA SET STATUS = 'I' WHERE ID_ATEND_SENHA = ?"), {segunda});
+    direto->Executa(QStringLiteral("UPDATE ATEND_SENHA SET STATUS = 'I' WHERE ID_ATEND_SENHA = ?"),
+                    {segunda});
     EXPECT_TRUE(Pede(Link(segunda)).second.contains(QStringLiteral("não foi impressa")));
 }
 
@@ -146,8 +168,9 @@ TEST_F(PaginaSenha, DesconhecidasDao404EUmEnderecoQueVarreTokensEspera) {
     const int chave = UltimaChave();
     const QString link = Link(chave);
     ASSERT_EQ(Pede(link).first, 200);
-    for (const QString& caminho : {QStringLiteral("/s/%1").arg(chave), QStringLiteral("/s/") + TokenAleatorio(),
-                                   QStringLiteral("/s/") + link.mid(3).toUpper()}) {
+    for (const QString& caminho :
+         {QStringLiteral("/s/%1").arg(chave), QStringLiteral("/s/") + TokenAleatorio(),
+          QStringLiteral("/s/") + link.mid(3).toUpper()}) {
         const auto [status, texto] = Pede(caminho);
         EXPECT_EQ(status, 404) << caminho.toStdString();
         EXPECT_EQ(texto, QStringLiteral("Não encontrado\n")) << caminho.toStdString();
