@@ -81,7 +81,7 @@ void BM_RelatorioTrintaDias(benchmark::State& estado) {
         TAnexoDoPool leitura = TPoolAnexos::Global().Obtem(Parametros());
         const TCadastroEscritorio cadastro = LeCadastro(*leitura);
         const TRelatorioPeriodo r =
-            TRelatorioPeriodo::Calcula(LeMovimento(*leitura, inicio, fim), cadastro, inicio, fim, true);
+            TRelatorioPeriodo::Calcula(LeMovimentoEmPartes(Parametros(), inicio, fim), cadastro, inicio, fim, true);
         if (r.periodo.total.emitidas != kDias * kSenhasPorDia || r.dias.size() != kDias)
             throw std::runtime_error("the report did not count every ticket");
         bytes = PaginaRelatorio({}, inicio, fim, &r.periodo, r.dias).size() +

@@ -1,6 +1,9 @@
 #include "FigurasAtendimento.h"
 
 #include "data/firebird/Anexo.h"
+#include "data/firebird/PoolAnexos.h"
+
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +15,7 @@ namespace {
 
 constexpr int kDiaS = 24 * 3600;
 constexpr int kQuartoS = 15 * 60;
+constexpr int kPartesLeitura = 4;
 
 int Hora(int segundos) {
     return std::clamp(segundos / 3600, 0, 23);
@@ -44,6 +48,10 @@ TFigurasServico FigurasDe(const QString& nome, const std::vector<const TSenhaMov
         ++f.emitidas;
         if (s->status == u'I')
             ++f.naoImpressas;
+        if (s->status == u'N')
+            ++f.naoCompareceram;
+        if (s->status == u'X')
+            ++f.canceladas;
         if (s->terminal != 0)
             ++f.chamadas;
         if (s->status == u'F')
@@ -80,7 +88,17 @@ std::vector<std::pair<int, int>> AguardandoNoDia(std::span<const TSenhaMovimento
     return pontos;
 }
 
-TFigurasTerminal FigurasTerminal(const QString& nome, const std::vector<const TSenhaMovimento*>& senhas) {
+// The part of the terminal's pauses on `dia` that falls within [inicio, fim].
+int PausaDentro(std::span<const TPausa> pausas, int terminal, const QDate& dia, int inicio, int fim) {
+    int total = 0;
+    for (const TPausa& p : pausas)
+        if (p.terminal == terminal && p.dia == dia)
+            total += std::max(0, std::min(fim, p.fim) - std::max(inicio, p.inicio));
+    return total;
+}
+
+TFigurasTerminal FigurasTerminal(const QString& nome, int terminal, const std::vector<const TSenhaMovimento*>& senhas,
+                                 std::span<const TPausa> pausas) {
     TFigurasTerminal f;
     f.nome = nome;
     std::vector<int> atendimentos;
@@ -101,8 +119,11 @@ TFigurasTerminal FigurasTerminal(const QString& nome, const std::vector<const TS
             it->second = {std::min(it->second.first, s->chamada), std::max(it->second.second, fim)};
     }
     for (const auto& [dia, intervalos] : porDia) {
-        f.abertoS += aberto[dia].second - aberto[dia].first;
-        f.ocupadoS += Uniao(intervalos);
+        const auto [inicio, fim] = aberto[dia];
+        const int pausa = PausaDentro(pausas, terminal, dia, inicio, fim);
+        f.pausaS += pausa;
+        f.abertoS += fim - inicio - pausa;
+        f.ocupadoS += std::min(Uniao(intervalos), fim - inicio - pausa);
     }
     f.atendimento = TEstatistica::De(std::move(atendimentos));
     return f;
@@ -136,18 +157,22 @@ TEstatistica TEstatistica::De(std::vector<int> valores) {
 }
 
 TFigurasPeriodo TFigurasPeriodo::Calcula(std::span<const TSenhaMovimento> senhas,
-                                         const TCadastroEscritorio& cadastro, const QDate& de, const QDate& ate) {
+                                         const TCadastroEscritorio& cadastro, const QDate& de, const QDate& ate,
+                                         std::span<const TPausa> pausas) {
     TFigurasPeriodo f;
     f.de = de;
     f.ate = ate;
     std::map<QString, std::vector<const TSenhaMovimento*>> porServico;
-    std::map<QString, std::vector<const TSenhaMovimento*>> porTerminal;
+    std::map<int, std::vector<const TSenhaMovimento*>> porTerminal;
+    std::map<int, std::vector<int>> porAtendente; // service times of the tickets each one finished
     std::vector<const TSenhaMovimento*> todas;
     for (const TSenhaMovimento& s : senhas) {
         todas.push_back(&s);
         porServico[cadastro.NomeTipo(s)].push_back(&s);
         if (s.terminal != 0)
-            porTerminal[cadastro.NomeTerminal(s.terminal)].push_back(&s);
+            porTerminal[s.terminal].push_back(&s);
+        if (s.status == u'F' && s.colaborador != 0)
+            porAtendente[s.colaborador].push_back(s.Atendimento());
         if (s.emissao >= 0)
             ++f.chegadasPorHora[Hora(s.emissao)];
         if (s.chamada >= 0)
@@ -161,8 +186,19 @@ TFigurasPeriodo TFigurasPeriodo::Calcula(std::span<const TSenhaMovimento> senhas
     }
     for (const auto& [nome, lista] : porServico)
         f.servicos.push_back(FigurasDe(nome, lista));
-    for (const auto& [nome, lista] : porTerminal)
-        f.terminais.push_back(FigurasTerminal(nome, lista));
+    for (const auto& [terminal, lista] : porTerminal)
+        f.terminais.push_back(FigurasTerminal(cadastro.NomeTerminal(terminal), terminal, lista, pausas));
+    std::sort(f.terminais.begin(), f.terminais.end(), [](const auto& a, const auto& b) { return a.nome < b.nome; });
+    for (auto& [usuario, tempos] : porAtendente) {
+        TFigurasAtendente a;
+        const auto nome = cadastro.usuarios.find(usuario);
+        a.nome = nome != cadastro.usuarios.end() ? nome->second : QStringLiteral("Usuário %1").arg(usuario);
+        a.atendidas = static_cast<int>(tempos.size());
+        std::erase_if(tempos, [](int t) { return t < 0; });
+        a.atendimento = TEstatistica::De(std::move(tempos));
+        f.atendentes.push_back(std::move(a));
+    }
+    std::sort(f.atendentes.begin(), f.atendentes.end(), [](const auto& a, const auto& b) { return a.nome < b.nome; });
     f.total = FigurasDe(QStringLiteral("Todos"), todas);
     if (de == ate)
         f.aguardando = AguardandoNoDia(senhas);
@@ -170,18 +206,19 @@ TFigurasPeriodo TFigurasPeriodo::Calcula(std::span<const TSenhaMovimento> senhas
 }
 
 TRelatorioPeriodo TRelatorioPeriodo::Calcula(std::vector<TSenhaMovimento> senhas, const TCadastroEscritorio& cadastro,
-                                             const QDate& de, const QDate& ate, bool porDia) {
+                                             const QDate& de, const QDate& ate, bool porDia,
+                                             const std::vector<TPausa>& pausas) {
     TRelatorioPeriodo r;
     if (porDia) {
         std::stable_sort(senhas.begin(), senhas.end(), [](const auto& a, const auto& b) { return a.dia < b.dia; });
         auto inicio = senhas.cbegin();
         for (QDate d = de; d <= ate; d = d.addDays(1)) {
             const auto fim = std::find_if(inicio, senhas.cend(), [&](const TSenhaMovimento& s) { return s.dia != d; });
-            r.dias.push_back(TFigurasPeriodo::Calcula(std::span(inicio, fim), cadastro, d, d));
+            r.dias.push_back(TFigurasPeriodo::Calcula(std::span(inicio, fim), cadastro, d, d, pausas));
             inicio = fim;
         }
     }
-    r.periodo = TFigurasPeriodo::Calcula(senhas, cadastro, de, ate);
+    r.periodo = TFigurasPeriodo::Calcula(senhas, cadastro, de, ate, pausas);
     return r;
 }
 
@@ -200,13 +237,16 @@ TCadastroEscritorio LeCadastro(TAnexo& anexo) {
         "SELECT T.ID_ATEND_TERM, (SELECT NOME FROM SP_NOME_TERMINAL(T.ID_ATEND_TERM)) FROM ATEND_TERMINAL T"));
     for (m.First(); !m.Eof(); m.Next())
         c.terminais[m.Fields(0).AsInteger()] = m.Fields(1).AsString().trimmed();
+    TDataSet u = anexo.Consulta(QStringLiteral("SELECT UCIDUSER, UCUSERNAME FROM UC_USUARIOS"));
+    for (u.First(); !u.Eof(); u.Next())
+        c.usuarios[u.Fields(0).AsInteger()] = u.Fields(1).AsString().trimmed();
     return c;
 }
 
 std::vector<TSenhaMovimento> LeMovimento(TAnexo& anexo, const QDate& de, const QDate& ate) {
     // A period holds hundreds of thousands of tickets and the wire costs far more per row and per
     // column than the engine does per expression, so the engine packs each ticket into three
-    // integers: day offset, status letter and preferential flag; issue and first call; start and
+    // integers: day offset, status letter and preferential flag; issue and last call; start and
     // finish (seconds since the ticket's midnight, plus one, 0 for none).
     // The day's range walks IDX_ATEND_SENHA_DATA_STATUS; each ticket's first call comes through
     // the call log's foreign-key index.
@@ -216,11 +256,11 @@ std::vector<TSenhaMovimento> LeMovimento(TAnexo& anexo, const QDate& de, const Q
             "+ 1024 * ASCII_VAL(COALESCE(NULLIF(S.STATUS, ''), 'A')) + IIF(S.PREFERENCIAL = 1, 262144, 0), "
             "S.ID_ATEND_TIPO, S.ID_ATEND_TERM, "
             "COALESCE(DATEDIFF(SECOND FROM TIME '00:00:00' TO S.HORA_SENHA) + 1, 0) + 4194304 * "
-            "COALESCE((SELECT DATEDIFF(SECOND FROM CAST(S.DATA_SENHA AS TIMESTAMP) TO MIN(C.MOMENTO)) + 1 "
+            "COALESCE((SELECT DATEDIFF(SECOND FROM CAST(S.DATA_SENHA AS TIMESTAMP) TO MAX(C.MOMENTO)) + 1 "
             "FROM ATEND_CHAMADA C WHERE C.ID_ATEND_SENHA = S.ID_ATEND_SENHA AND C.TIPO = 'C'), 0), "
             "COALESCE(DATEDIFF(SECOND FROM TIME '00:00:00' TO S.HORA_ATEND) + 1, 0) + 4194304 * "
             "COALESCE(DATEDIFF(SECOND FROM TIME '00:00:00' TO S.HORA_FIM_ATEND) + 1, 0), "
-            "S.SIGLA_SENHA, S.NUMERO_SENHA "
+            "S.SIGLA_SENHA, S.NUMERO_SENHA, S.ID_COLABORADOR "
             "FROM ATEND_SENHA S WHERE S.DATA_SENHA BETWEEN ? AND ?"),
         {de, de, ate});
     constexpr qint64 kMetade = 4194304; // 2^22: a first call up to 48 days after the issue still fits
@@ -241,9 +281,69 @@ std::vector<TSenhaMovimento> LeMovimento(TAnexo& anexo, const QDate& de, const Q
         std::tie(s.inicio, s.fim) = Par(d.Fields(4).AsLargeInt());
         s.sigla = d.Fields(5).AsString().trimmed();
         s.numero = d.Fields(6).AsInteger();
+        s.colaborador = d.Fields(7).AsInteger();
         senhas.push_back(std::move(s));
     }
     return senhas;
+}
+
+std::vector<TSenhaMovimento> LeMovimentoEmPartes(const TParametrosConexao& parametros, const QDate& de,
+                                                 const QDate& ate) {
+    const int dias = static_cast<int>(de.daysTo(ate)) + 1;
+    const int partes = std::clamp(QThread::idealThreadCount(), 1, std::min(dias, kPartesLeitura));
+    std::vector<std::pair<QDate, QDate>> faixas;
+    for (int i = 0; i < partes; ++i)
+        faixas.emplace_back(de.addDays(dias * i / partes), de.addDays(dias * (i + 1) / partes - 1));
+    // Threads of their own: the pool's workers may all be busy with the pages' other readings.
+    std::vector<std::vector<TSenhaMovimento>> lidas(faixas.size());
+    std::vector<std::exception_ptr> erros(faixas.size());
+    std::vector<std::unique_ptr<QThread>> leitores;
+    for (size_t i = 1; i < faixas.size(); ++i) {
+        leitores.emplace_back(QThread::create([&, i] {
+            try {
+                TAnexoDoPool anexo = TPoolAnexos::Global().Obtem(parametros);
+                lidas[i] = LeMovimento(*anexo, faixas[i].first, faixas[i].second);
+            } catch (...) {
+                erros[i] = std::current_exception();
+            }
+        }));
+        leitores.back()->start();
+    }
+    try {
+        TAnexoDoPool anexo = TPoolAnexos::Global().Obtem(parametros);
+        lidas[0] = LeMovimento(*anexo, faixas[0].first, faixas[0].second);
+    } catch (...) {
+        erros[0] = std::current_exception();
+    }
+    for (const auto& leitor : leitores)
+        leitor->wait();
+    for (const std::exception_ptr& erro : erros)
+        if (erro)
+            std::rethrow_exception(erro);
+    std::vector<TSenhaMovimento> senhas = std::move(lidas[0]);
+    for (size_t i = 1; i < lidas.size(); ++i)
+        senhas.insert(senhas.end(), std::make_move_iterator(lidas[i].begin()), std::make_move_iterator(lidas[i].end()));
+    return senhas;
+}
+
+std::vector<TPausa> LePausas(TAnexo& anexo, const QDate& de, const QDate& ate) {
+    TDataSet d = anexo.Consulta(
+        QStringLiteral("SELECT ID_ATEND_TERM, INICIO, COALESCE(FIM, CAST(CURRENT_TIMESTAMP AS TIMESTAMP)) FROM ATEND_PAUSA "
+                       "WHERE INICIO < ? AND (FIM IS NULL OR FIM >= ?)"),
+        {QDateTime(ate.addDays(1), QTime(0, 0)), QDateTime(de, QTime(0, 0))});
+    std::vector<TPausa> pausas;
+    for (d.First(); !d.Eof(); d.Next()) {
+        const int terminal = d.Fields(0).AsInteger();
+        const QDateTime inicio = d.Fields(1).Value().toDateTime();
+        const QDateTime fim = d.Fields(2).Value().toDateTime();
+        // One piece per day it covers.
+        for (QDate dia = std::max(inicio.date(), de); dia <= std::min(fim.date(), ate); dia = dia.addDays(1)) {
+            const int a = dia == inicio.date() ? inicio.time().msecsSinceStartOfDay() / 1000 : 0;
+            const int b = dia == fim.date() ? fim.time().msecsSinceStartOfDay() / 1000 : kDiaS;
+            pausas.push_back({dia, terminal, a, b});
+        }
+    }
+    return pausas;
 }
 
 QDate DataDoServidor(TAnexo& anexo) {

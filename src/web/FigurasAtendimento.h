@@ -9,6 +9,7 @@
 #include <vector>
 
 class TAnexo;
+struct TParametrosConexao;
 
 // One ticket as the manager's figures see it. Times are seconds since the midnight of the
 // ticket's day; -1 when not (yet) reached.
@@ -18,10 +19,12 @@ struct TSenhaMovimento {
     QString sigla;
     int numero = 0;
     bool preferencial = false;
-    QChar status;     // A waiting or called, E in attendance, F finished, I not printed
+    QChar status;     // A waiting or called, E in attendance, F finished, I not printed, N the
+                      // customer did not come, X cancelled by a supervisor
     int terminal = 0; // 0: no terminal has it
-    int emissao = -1;
-    int chamada = -1; // the first call (recalls do not count)
+    int colaborador = 0; // who started, finished or marked it (0: nobody logged in)
+    int emissao = -1;    // the first issue: a transfer keeps it
+    int chamada = -1;    // the last call (a transferred ticket's call at its new service; recalls do not count)
     int inicio = -1;
     int fim = -1;
 
@@ -36,6 +39,7 @@ struct TCadastroEscritorio {
     std::map<int, QString> tipos;          // key -> "CA · Cadastro"
     std::map<int, bool> tiposAtivos;       // key -> active
     std::map<int, QString> terminais;      // key -> the counter's name
+    std::map<int, QString> usuarios;       // UC_USUARIOS key -> full name
     QString NomeTipo(const TSenhaMovimento& s) const;
     QString NomeTerminal(int terminal) const;
 };
@@ -56,6 +60,8 @@ struct TFigurasServico {
     int chamadas = 0;
     int atendidas = 0;
     int naoImpressas = 0;
+    int naoCompareceram = 0; // called, and the customer never came
+    int canceladas = 0;      // cancelled by a supervisor while waiting
     TEstatistica espera;
     TEstatistica atendimento;
 };
@@ -64,10 +70,25 @@ struct TFigurasTerminal {
     QString nome;
     int atendidas = 0;
     TEstatistica atendimento;
-    int abertoS = 0; // from its first call to its last finish, per day, summed
+    int abertoS = 0; // from its first call to its last finish, per day, without its pauses, summed
     int ocupadoS = 0; // of that, with a ticket in hand (from the call to the finish)
-    // Share of the open time with no ticket in hand, 0..1; -1 when it was never open.
+    int pausaS = 0;   // its pauses within those spans
+    // Share of the open time (pauses excluded) with no ticket in hand, 0..1; -1 when it was never open.
     double Ociosidade() const { return abertoS > 0 ? 1.0 - static_cast<double>(ocupadoS) / abertoS : -1; }
+};
+
+struct TFigurasAtendente {
+    QString nome;
+    int atendidas = 0;
+    TEstatistica atendimento;
+};
+
+// A pause of a terminal, in seconds of its day (a pause across midnight is cut at it).
+struct TPausa {
+    QDate dia;
+    int terminal = 0;
+    int inicio = 0;
+    int fim = 0;
 };
 
 // The wait classes of the distribution chart, in minutes: 0-5, 5-10, 10-20, 20-40, over 40.
@@ -87,9 +108,10 @@ struct TFigurasPeriodo {
     std::vector<TFigurasServico> servicos; // by name
     TFigurasServico total;
     std::vector<TFigurasTerminal> terminais; // by name
+    std::vector<TFigurasAtendente> atendentes; // by name; those who served a ticket
 
     static TFigurasPeriodo Calcula(std::span<const TSenhaMovimento> senhas, const TCadastroEscritorio& cadastro,
-                                   const QDate& de, const QDate& ate);
+                                   const QDate& de, const QDate& ate, std::span<const TPausa> pausas = {});
 };
 
 // The period report: the period's figures and, when asked, each day's (every day of the period,
@@ -98,7 +120,8 @@ struct TRelatorioPeriodo {
     TFigurasPeriodo periodo;
     std::vector<TFigurasPeriodo> dias;
     static TRelatorioPeriodo Calcula(std::vector<TSenhaMovimento> senhas, const TCadastroEscritorio& cadastro,
-                                     const QDate& de, const QDate& ate, bool porDia);
+                                     const QDate& de, const QDate& ate, bool porDia,
+                                     const std::vector<TPausa>& pausas = {});
 };
 
 // What the office looks like now.
@@ -127,5 +150,10 @@ struct TAgora {
 // Readings from the database (throw EFirebird).
 TCadastroEscritorio LeCadastro(TAnexo& anexo);
 std::vector<TSenhaMovimento> LeMovimento(TAnexo& anexo, const QDate& de, const QDate& ate);
+// The same for a period, its days read in parts at once, each on an attachment of the pool (the
+// server scans them on its cores while the wire carries the others).
+std::vector<TSenhaMovimento> LeMovimentoEmPartes(const TParametrosConexao& parametros, const QDate& de,
+                                                 const QDate& ate);
+std::vector<TPausa> LePausas(TAnexo& anexo, const QDate& de, const QDate& ate);
 QDate DataDoServidor(TAnexo& anexo);
 TAgora LeAgora(TAnexo& anexo);

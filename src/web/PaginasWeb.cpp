@@ -35,7 +35,8 @@ QString Moldura(const TContextoPagina& c, const QString& titulo, const QString& 
     // The network page has no office of its own to link into.
     if (!c.rede || !c.base.isEmpty())
         menu += item("agora", c.base + u'/', "Agora") + item("dia", c.base + QStringLiteral("/dia"), "Dia") +
-                item("relatorio", c.base + QStringLiteral("/relatorio"), "Relatório");
+                item("relatorio", c.base + QStringLiteral("/relatorio"), "Relatório") +
+                item("fila", c.base + QStringLiteral("/fila"), "Fila");
     QString html = Cabecalho(titulo);
     html += QStringLiteral("<body data-ao-vivo=\"%1\"><header class=\"topo\"><div class=\"marca\"><strong>%2</strong>"
                            "<span>Painel do gerente</span></div><nav>%3</nav><form class=\"sair\" method=\"post\" action=\"/sair\">"
@@ -65,17 +66,18 @@ QString CelulasEstatistica(const TEstatistica& e) {
 }
 
 QString LinhaServico(const TFigurasServico& s, const QString& classe = QString()) {
-    return QStringLiteral("<tr%1><th scope=\"row\">%2</th>%3%4%5%6%7%8</tr>")
+    return QStringLiteral("<tr%1><th scope=\"row\">%2</th>%3%4%5%6%7%8%9</tr>")
         .arg(classe.isEmpty() ? QString() : QStringLiteral(" class=\"%1\"").arg(classe), E(s.nome), Celula(s.emitidas),
-             Celula(s.chamadas), Celula(s.atendidas), Celula(s.naoImpressas), CelulasEstatistica(s.espera),
-             CelulasEstatistica(s.atendimento));
+             Celula(s.chamadas), Celula(s.atendidas), Celula(s.naoCompareceram),
+             Celula(s.naoImpressas) + Celula(s.canceladas), CelulasEstatistica(s.espera), CelulasEstatistica(s.atendimento));
 }
 
 QString TabelaServicos(const TFigurasPeriodo& f) {
     QString html = QStringLiteral(
         "<div class=\"tabela\"><table class=\"servicos\"><caption>Por serviço (tempos em minutos)</caption><thead>"
         "<tr><th rowspan=\"2\">Serviço</th><th rowspan=\"2\">Emitidas</th><th rowspan=\"2\">Chamadas</th>"
-        "<th rowspan=\"2\">Atendidas</th><th rowspan=\"2\">Não impressas</th><th colspan=\"3\">Espera (emissão → chamada)</th>"
+        "<th rowspan=\"2\">Atendidas</th><th rowspan=\"2\">Não compareceram</th><th rowspan=\"2\">Não impressas</th>"
+        "<th rowspan=\"2\">Canceladas</th><th colspan=\"3\">Espera (emissão → chamada)</th>"
         "<th colspan=\"3\">Atendimento (início → fim)</th></tr><tr><th>média</th><th>mediana</th><th>90 %</th>"
         "<th>média</th><th>mediana</th><th>90 %</th></tr></thead><tbody>");
     for (const TFigurasServico& s : f.servicos)
@@ -88,16 +90,25 @@ QString TabelaServicos(const TFigurasPeriodo& f) {
 QString TabelaTerminais(const TFigurasPeriodo& f) {
     QString html = QStringLiteral(
         "<div class=\"tabela\"><table class=\"terminais\"><caption>Por terminal</caption><thead><tr><th>Terminal</th>"
-        "<th>Atendidas</th><th>Atendimento médio (min)</th><th>Tempo sem senha</th></tr></thead><tbody>");
+        "<th>Atendidas</th><th>Atendimento médio (min)</th><th>Em pausa (min)</th><th>Tempo sem senha</th></tr></thead><tbody>");
     for (const TFigurasTerminal& t : f.terminais)
-        html += QStringLiteral("<tr><th scope=\"row\">%1</th>%2<td class=\"num\">%3</td><td class=\"num\">%4</td></tr>")
+        html += QStringLiteral("<tr><th scope=\"row\">%1</th>%2<td class=\"num\">%3</td><td class=\"num\">%4</td>"
+                               "<td class=\"num\">%5</td></tr>")
                     .arg(E(t.nome), Celula(t.atendidas), Minutos(t.atendimento.media, t.atendimento.n > 0),
-                         Percentual(t.Ociosidade()));
+                         Minutos(t.pausaS), Percentual(t.Ociosidade()));
     if (f.terminais.empty())
-        html += QStringLiteral("<tr><td colspan=\"4\">Nenhum terminal chamou senhas.</td></tr>");
+        html += QStringLiteral("<tr><td colspan=\"5\">Nenhum terminal chamou senhas.</td></tr>");
     html += QStringLiteral("</tbody></table><p class=\"nota\">Tempo sem senha: parte do tempo entre a primeira chamada e o "
-                           "último fim de atendimento do terminal em que ele não tinha senha em mãos (da chamada ao fim).</p></div>");
-    return html;
+                           "último fim de atendimento do terminal, fora as pausas, em que ele não tinha senha em mãos "
+                           "(da chamada ao fim).</p></div>");
+    if (f.atendentes.empty())
+        return html;
+    html += QStringLiteral("<div class=\"tabela\"><table class=\"atendentes\"><caption>Por atendente</caption><thead><tr>"
+                           "<th>Atendente</th><th>Atendidas</th><th>Atendimento médio (min)</th></tr></thead><tbody>");
+    for (const TFigurasAtendente& a : f.atendentes)
+        html += QStringLiteral("<tr><th scope=\"row\">%1</th>%2<td class=\"num\">%3</td></tr>")
+                    .arg(E(a.nome), Celula(a.atendidas), Minutos(a.atendimento.media, a.atendimento.n > 0));
+    return html + QStringLiteral("</tbody></table></div>");
 }
 
 // Hours from the first to the last with any arrival or call (8 to 18 on an empty day).
@@ -162,23 +173,30 @@ QString CsvTexto(QString t) {
 QString CsvLinhas(const QString& dia, const TFigurasPeriodo& f) {
     QString csv;
     auto servico = [&](const TFigurasServico& s) {
-        csv += QStringLiteral("%1;Serviço;%2;%3;%4;%5;%6;%7;%8;\r\n")
+        csv += QStringLiteral("%1;Serviço;%2;%3;%4;%5;%6;%7;%8;;;%9;%10\r\n")
                    .arg(dia, CsvTexto(s.nome))
                    .arg(s.emitidas)
                    .arg(s.chamadas)
                    .arg(s.atendidas)
                    .arg(s.naoImpressas)
-                   .arg(CsvEstatistica(s.espera), CsvEstatistica(s.atendimento));
+                   .arg(CsvEstatistica(s.espera), CsvEstatistica(s.atendimento))
+                   .arg(s.naoCompareceram)
+                   .arg(s.canceladas);
     };
     for (const TFigurasServico& s : f.servicos)
         servico(s);
     servico(f.total);
     for (const TFigurasTerminal& t : f.terminais)
-        csv += QStringLiteral("%1;Terminal;%2;;;%3;;;;;%4;%5\r\n")
+        csv += QStringLiteral("%1;Terminal;%2;;;%3;;;;;%4;%5;%6;;\r\n")
                    .arg(dia, CsvTexto(t.nome))
                    .arg(t.atendidas)
                    .arg(CsvEstatistica(t.atendimento),
-                        t.Ociosidade() < 0 ? QString() : Numero(t.Ociosidade() * 100));
+                        t.Ociosidade() < 0 ? QString() : Numero(t.Ociosidade() * 100), Numero(t.pausaS / 60.0));
+    for (const TFigurasAtendente& a : f.atendentes)
+        csv += QStringLiteral("%1;Atendente;%2;;;%3;;;;;%4;;;;\r\n")
+                   .arg(dia, CsvTexto(a.nome))
+                   .arg(a.atendidas)
+                   .arg(CsvEstatistica(a.atendimento));
     return csv;
 }
 
@@ -319,7 +337,8 @@ QString PaginaRelatorio(const TContextoPagina& c, const QDate& de, const QDate& 
         conteudo += QStringLiteral("<h2>Período</h2>") + Graficos(*periodo) + TabelaServicos(*periodo) + TabelaTerminais(*periodo);
         conteudo += QStringLiteral("<h2>Por dia</h2><div class=\"tabela\"><table class=\"dias\"><caption>Todos os serviços, por dia "
                                    "(tempos em minutos)</caption><thead><tr><th rowspan=\"2\">Dia</th><th rowspan=\"2\">Emitidas</th>"
-                                   "<th rowspan=\"2\">Chamadas</th><th rowspan=\"2\">Atendidas</th><th rowspan=\"2\">Não impressas</th>"
+                                   "<th rowspan=\"2\">Chamadas</th><th rowspan=\"2\">Atendidas</th><th rowspan=\"2\">Não compareceram</th>"
+                                   "<th rowspan=\"2\">Não impressas</th><th rowspan=\"2\">Canceladas</th>"
                                    "<th colspan=\"3\">Espera</th><th colspan=\"3\">Atendimento</th></tr><tr><th>média</th>"
                                    "<th>mediana</th><th>90 %</th><th>média</th><th>mediana</th><th>90 %</th></tr></thead><tbody>");
         for (const TFigurasPeriodo& d : dias) {
@@ -337,6 +356,39 @@ QString PaginaRelatorio(const TContextoPagina& c, const QDate& de, const QDate& 
     return Moldura(c, QStringLiteral("Relatório de %1 a %2").arg(DataBr(de), DataBr(ate)), conteudo);
 }
 
+QString PaginaFila(const TContextoPagina& c, const TFilaAguardando& fila, const QString& aviso, bool erro) {
+    QString opcoes;
+    for (const auto& [sigla, nome] : fila.tipos)
+        opcoes += QStringLiteral("<option value=\"%1\">%2</option>").arg(E(sigla), E(nome));
+    const QString csrf = QStringLiteral("<input type=\"hidden\" name=\"csrf\" value=\"%1\">").arg(QString::fromLatin1(c.csrf));
+    QString conteudo;
+    if (!aviso.isEmpty())
+        conteudo += QStringLiteral("<p class=\"%1\" role=\"status\">%2</p>").arg(erro ? QStringLiteral("erro") : QStringLiteral("ok"), E(aviso));
+    conteudo += QStringLiteral("<p>%1 senha(s) aguardando agora%2. Cancelar ou encaminhar fica registrado com o seu nome.</p>")
+                    .arg(fila.total)
+                    .arg(fila.total > static_cast<int>(fila.senhas.size())
+                             ? QStringLiteral(" (as %1 primeiras abaixo)").arg(fila.senhas.size())
+                             : QString());
+    conteudo += QStringLiteral("<div class=\"tabela\"><table class=\"fila\"><caption>Aguardando, na ordem de emissão</caption><thead><tr>"
+                               "<th>Senha</th><th>Fila</th><th>Atendimento</th><th>Emitida às</th><th>Ações</th></tr></thead><tbody>");
+    for (const TSenhaAguardando& s : fila.senhas) {
+        const QString chave = QString::number(s.chave);
+        conteudo += QStringLiteral("<tr><th scope=\"row\">%1</th><td>%2</td><td>%3</td><td class=\"num\">%4</td><td class=\"acoes\">"
+                                   "<form method=\"post\" action=\"%5/fila/mover\">%6<input type=\"hidden\" name=\"senha\" value=\"%7\">"
+                                   "<input type=\"hidden\" name=\"rotulo\" value=\"%1\"><select name=\"sigla\" aria-label=\"Novo serviço de %1\">%8</select>"
+                                   "<button type=\"submit\">Encaminhar</button></form>"
+                                   "<form method=\"post\" action=\"%5/fila/cancelar\" onsubmit=\"return confirm('Cancelar a senha %1?')\">%6"
+                                   "<input type=\"hidden\" name=\"senha\" value=\"%7\"><input type=\"hidden\" name=\"rotulo\" value=\"%1\">"
+                                   "<button type=\"submit\" class=\"perigo\">Cancelar</button></form></td></tr>")
+                         .arg(E(s.senha), E(s.fila), s.preferencial ? QStringLiteral("Preferencial") : QStringLiteral("Normal"),
+                              Hora(s.emissao), E(c.base), csrf, chave, opcoes);
+    }
+    if (fila.senhas.empty())
+        conteudo += QStringLiteral("<tr><td colspan=\"5\">Nenhuma senha aguardando.</td></tr>");
+    conteudo += QStringLiteral("</tbody></table></div>");
+    return Moldura(c, QStringLiteral("Fila"), conteudo);
+}
+
 QString PaginaAviso(const TContextoPagina& c, const QString& titulo, const QString& texto) {
     return Moldura(c, titulo, QStringLiteral("<p class=\"erro\">%1</p>").arg(E(texto)));
 }
@@ -346,7 +398,7 @@ QByteArray RelatorioCsv(const QDate& de, const QDate& ate, const TFigurasPeriodo
     QString csv = QStringLiteral(
         "Dia;Linha;Nome;Emitidas;Chamadas;Atendidas;Não impressas;Espera média (min);Espera mediana (min);"
         "Espera 90 % (min);Atendimento médio (min);Atendimento mediano (min);Atendimento 90 % (min);"
-        "Tempo sem senha (%)\r\n");
+        "Tempo sem senha (%);Em pausa (min);Não compareceram;Canceladas\r\n");
     for (const TFigurasPeriodo& d : dias)
         csv += CsvLinhas(d.de.toString(QStringLiteral("dd/MM/yyyy")), d);
     csv += CsvLinhas(QStringLiteral("%1 a %2").arg(DataBr(de), DataBr(ate)), periodo);

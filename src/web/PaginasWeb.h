@@ -1,5 +1,6 @@
 #pragma once
 
+#include "web/AcoesSupervisor.h"
 #include "web/FigurasAtendimento.h"
 
 #include <QByteArray>
@@ -45,6 +46,9 @@ QString PaginaRede(const TContextoPagina& contexto, const QString& fragmento);
 QString PaginaDia(const TContextoPagina& contexto, const QDate& dia, const TFigurasPeriodo* figuras);
 QString PaginaRelatorio(const TContextoPagina& contexto, const QDate& de, const QDate& ate,
                         const TFigurasPeriodo* periodo, const std::vector<TFigurasPeriodo>& dias);
+// Today's waiting tickets with the supervisor's actions (cancel, move to another service), each a
+// form carrying the session's CSRF token; `aviso` says how the last action went.
+QString PaginaFila(const TContextoPagina& contexto, const TFilaAguardando& fila, const QString& aviso, bool erro);
 // A page saying that something could not be shown (bad dates, the database away).
 QString PaginaAviso(const TContextoPagina& contexto, const QString& titulo, const QString& texto);
 

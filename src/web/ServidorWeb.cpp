@@ -19,6 +19,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <functional>
+#include <sodium.h>
 #include <map>
 
 namespace {
@@ -239,7 +240,9 @@ TContextoPagina TServidorWeb::Contexto(const TEscritorioWeb* escritorio, const T
     c.atual = QString::fromLatin1(atual);
     c.rede = Rede();
     if (escritorio) {
-        c.escritorio = escritorio->Empresa().isEmpty() ? escritorio->Nome() : escritorio->Empresa();
+        c.escritorio = escritorio->Empresa().isEmpty()  ? escritorio->Nome()
+                       : escritorio->Nome().isEmpty() ? escritorio->Empresa()
+                                                      : escritorio->Empresa() + QStringLiteral(" · ") + escritorio->Nome();
         c.bancoOk = escritorio->BancoOk();
         c.base = escritorio->Base();
         c.aoVivo = escritorio->Base() + QStringLiteral("/ao-vivo");
@@ -295,7 +298,7 @@ bool TServidorWeb::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
         Redireciona(*responder, "/login");
         return true;
     }
-    if (!get) {
+    if (!get && !post) {
         Responde(*responder, TStatus::MethodNotAllowed, "text/plain; charset=utf-8",
                  "Método não permitido\n");
         return true;
@@ -329,7 +332,18 @@ bool TServidorWeb::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
 void TServidorWeb::PaginaDoEscritorio(TEscritorioWeb& escritorio, const QString& caminho,
                                       const QHttpServerRequest& request, const TSessoesWeb::TSessao& sessao,
                                       QTcpSocket* socket, TResponder responder) {
-    if (caminho == QLatin1String("/"))
+    const bool post = request.method() == QHttpServerRequest::Method::Post;
+    if (post && (caminho == QLatin1String("/fila/cancelar") || caminho == QLatin1String("/fila/mover"))) {
+        AcaoNaFila(escritorio, request, sessao, socket, responder, caminho.endsWith(QLatin1String("mover")));
+        return;
+    }
+    if (post) {
+        Responde(*responder, TStatus::MethodNotAllowed, "text/plain; charset=utf-8", "Método não permitido\n");
+        return;
+    }
+    if (caminho == QLatin1String("/fila"))
+        Fila(escritorio, request, sessao, socket, responder);
+    else if (caminho == QLatin1String("/"))
         RespondeHtml(*responder, TStatus::Ok,
                      PaginaAgora(Contexto(&escritorio, sessao, "agora"), escritorio.Agora() ? &*escritorio.Agora() : nullptr));
     else if (caminho == QLatin1String("/dia"))
@@ -421,6 +435,88 @@ void TServidorWeb::Login(const QHttpServerRequest& request, TResponder responder
     }));
 }
 
+void TServidorWeb::Fila(TEscritorioWeb& escritorio, const QHttpServerRequest& request,
+                        const TSessoesWeb::TSessao& sessao, QTcpSocket* socket, TResponder responder) {
+    const TContextoPagina contexto = Contexto(&escritorio, sessao, "fila");
+    const QUrlQuery q = request.query();
+    const QString resultado = Campo(q, "r");
+    const QString rotulo = Campo(q, "s");
+    QString aviso;
+    bool erro = false;
+    if (resultado == QLatin1String("cancelada"))
+        aviso = QStringLiteral("Senha %1 cancelada.").arg(rotulo);
+    else if (resultado == QLatin1String("encaminhada"))
+        aviso = QStringLiteral("Senha %1 encaminhada para a fila %2.").arg(rotulo, Campo(q, "para"));
+    else if (!resultado.isEmpty()) {
+        erro = true;
+        aviso = TextoResultado(resultado == QLatin1String("ocupada")    ? EResultadoAcao::Ocupada
+                               : resultado == QLatin1String("semtipo") ? EResultadoAcao::SemTipo
+                               : resultado == QLatin1String("mesma")   ? EResultadoAcao::MesmaFila
+                                                                       : EResultadoAcao::NaoAguarda,
+                               rotulo);
+    }
+    NoPool<TFilaAguardando>(
+        escritorio.Parametros(), socket, [](TAnexo& anexo) { return LeFilaAguardando(anexo); },
+        [=](const TFilaAguardando* fila, const QString& falha) {
+            if (!fila) {
+                RespondeSemBanco(*responder, contexto, QStringLiteral("Fila"), falha);
+                return;
+            }
+            RespondeHtml(*responder, TStatus::Ok, PaginaFila(contexto, *fila, aviso, erro));
+        });
+}
+
+void TServidorWeb::AcaoNaFila(TEscritorioWeb& escritorio, const QHttpServerRequest& request,
+                              const TSessoesWeb::TSessao& sessao, QTcpSocket* socket, TResponder responder,
+                              bool mover) {
+    const QUrlQuery campos = Formulario(request);
+    const QByteArray csrf = Campo(campos, "csrf").toLatin1();
+    if (csrf.size() != sessao.csrf.size() ||
+        sodium_memcmp(csrf.constData(), sessao.csrf.constData(), static_cast<size_t>(csrf.size())) != 0) {
+        Responde(*responder, TStatus::Forbidden, "text/plain; charset=utf-8", "Formulário inválido.\n");
+        return;
+    }
+    bool numero = false;
+    const int chave = Campo(campos, "senha").toInt(&numero);
+    const QString sigla = Campo(campos, "sigla").trimmed().toUpper();
+    // Only what a ticket's label can be: it goes back into the page's address and text.
+    static const QRegularExpression rotuloValido(QStringLiteral("^[A-Z0-9]{0,2}-?[0-9]{1,9}$"));
+    const QString rotulo = rotuloValido.match(Campo(campos, "rotulo")).hasMatch() ? Campo(campos, "rotulo") : QString::number(chave);
+    static const QRegularExpression siglaValida(QStringLiteral("^[A-Z0-9]{1,2}$"));
+    if (!numero || chave <= 0 || (mover && !siglaValida.match(sigla).hasMatch())) {
+        Responde(*responder, TStatus::BadRequest, "text/plain; charset=utf-8", "Senha ou serviço inválido.\n");
+        return;
+    }
+    const int usuario = sessao.usuarios.value(escritorio.Nome());
+    const QString base = escritorio.Base();
+    const QString quem = sessao.nome;
+    NoPool<EResultadoAcao>(
+        escritorio.Parametros(), socket,
+        [=](TAnexo& anexo) { return mover ? MoveSenha(anexo, chave, sigla, usuario) : CancelaSenha(anexo, chave, usuario); },
+        [=, this](const EResultadoAcao* resultado, const QString& falha) {
+            if (!resultado) {
+                RespondeSemBanco(*responder, Contexto(nullptr, sessao, "fila"), QStringLiteral("Fila"), falha);
+                return;
+            }
+            const char* codigo = *resultado == EResultadoAcao::Feita    ? (mover ? "encaminhada" : "cancelada")
+                                 : *resultado == EResultadoAcao::Ocupada ? "ocupada"
+                                 : *resultado == EResultadoAcao::SemTipo ? "semtipo"
+                                 : *resultado == EResultadoAcao::MesmaFila ? "mesma"
+                                                                           : "nao";
+            if (*resultado == EResultadoAcao::Feita)
+                GravaLog(QStringLiteral("qir-web: %1 %2 a senha %3%4")
+                             .arg(quem, mover ? QStringLiteral("encaminhou") : QStringLiteral("cancelou"), rotulo,
+                                  mover ? QStringLiteral(" para ") + sigla : QString()),
+                         QStringLiteral("S"));
+            QUrlQuery volta;
+            volta.addQueryItem(QStringLiteral("r"), QString::fromLatin1(codigo));
+            volta.addQueryItem(QStringLiteral("s"), rotulo);
+            if (mover)
+                volta.addQueryItem(QStringLiteral("para"), sigla);
+            Redireciona(*responder, (base + QStringLiteral("/fila?") + volta.toString(QUrl::FullyEncoded)).toUtf8());
+        });
+}
+
 void TServidorWeb::Sair(const QHttpServerRequest& request, TResponder responder) {
     const QByteArray id = ValorCookie(request.value("cookie"), kCookie);
     const std::optional<TSessoesWeb::TSessao> sessao = m_sessoes.Sessao(id, QDateTime::currentDateTimeUtc());
@@ -432,29 +528,42 @@ void TServidorWeb::Sair(const QHttpServerRequest& request, TResponder responder)
     Redireciona(*responder, "/login", {{"Set-Cookie", CookieSessao("", 0)}});
 }
 
-void TServidorWeb::LePeriodo(const TParametrosConexao& parametros, const QDate& de, const QDate& ate, bool porDia,
-                             QTcpSocket* socket, std::function<void(const TFiguras*, const QString&)> pronto) {
+template <typename T>
+void TServidorWeb::NoPool(const TParametrosConexao& parametros, QTcpSocket* socket, std::function<T(TAnexo&)> trabalho,
+                          std::function<void(const T*, const QString&)> pronto) {
+    struct TResultado {
+        std::optional<T> valor;
+        QString erro;
+    };
     QPointer<QTcpSocket> conexao(socket);
-    auto* leitura = new QFutureWatcher<TFiguras>(this);
-    connect(leitura, &QFutureWatcherBase::finished, this, [=] {
-        leitura->deleteLater();
+    auto* execucao = new QFutureWatcher<TResultado>(this);
+    connect(execucao, &QFutureWatcherBase::finished, this, [=] {
+        execucao->deleteLater();
         if (!conexao)
             return; // the page was closed meanwhile
-        const TFiguras r = leitura->result();
-        pronto(r.erro.isEmpty() ? &r : nullptr, r.erro);
+        const TResultado r = execucao->result();
+        pronto(r.valor ? &*r.valor : nullptr, r.erro);
     });
-    // Reading and computing both stay off the event loop: live pages go on being pushed meanwhile.
-    leitura->setFuture(QtConcurrent::run([parametros, de, ate, porDia] {
-        TFiguras r;
-        std::vector<TSenhaMovimento> senhas;
-        r.erro = NoAnexoDoPool(parametros, [&](TAnexo& anexo) {
-            r.cadastro = LeCadastro(anexo);
-            senhas = LeMovimento(anexo, de, ate);
-        });
-        if (r.erro.isEmpty())
-            r.relatorio = TRelatorioPeriodo::Calcula(std::move(senhas), r.cadastro, de, ate, porDia);
+    execucao->setFuture(QtConcurrent::run([parametros, trabalho] {
+        TResultado r;
+        r.erro = NoAnexoDoPool(parametros, [&](TAnexo& anexo) { r.valor = trabalho(anexo); });
         return r;
     }));
+}
+
+void TServidorWeb::LePeriodo(const TParametrosConexao& parametros, const QDate& de, const QDate& ate, bool porDia,
+                             QTcpSocket* socket, std::function<void(const TFiguras*, const QString&)> pronto) {
+    // Reading and computing both stay off the event loop: live pages go on being pushed meanwhile.
+    NoPool<TFiguras>(
+        parametros, socket,
+        [=](TAnexo& anexo) {
+            TFiguras r;
+            r.cadastro = LeCadastro(anexo);
+            r.relatorio = TRelatorioPeriodo::Calcula(LeMovimento(anexo, de, ate), r.cadastro, de, ate, porDia,
+                                                     LePausas(anexo, de, ate));
+            return r;
+        },
+        std::move(pronto));
 }
 
 void TServidorWeb::Dia(TEscritorioWeb& escritorio, const QHttpServerRequest& request,
@@ -476,7 +585,8 @@ void TServidorWeb::Dia(TEscritorioWeb& escritorio, const QHttpServerRequest& req
                       return;
                   }
                   TContextoPagina c = contexto;
-                  c.escritorio = figuras->cadastro.empresa;
+                  if (!Rede())
+                      c.escritorio = figuras->cadastro.empresa;
                   RespondeHtml(*responder, TStatus::Ok, PaginaDia(c, *dia, &figuras->relatorio.periodo));
               });
 }
@@ -512,7 +622,8 @@ void TServidorWeb::Relatorio(TEscritorioWeb& escritorio, const QHttpServerReques
                       return;
                   }
                   TContextoPagina c = contexto;
-                  c.escritorio = figuras->cadastro.empresa;
+                  if (!Rede())
+                      c.escritorio = figuras->cadastro.empresa;
                   RespondeHtml(*responder, TStatus::Ok, PaginaRelatorio(c, *de, *ate, &periodo, dias));
               });
 }

@@ -378,14 +378,15 @@ TEST_F(ServidorWeb, DiaCalculadoAMaoNaPaginaENoCsv) {
     const Resposta dia = Pede(QStringLiteral("/dia?data=") + kDia);
     ASSERT_EQ(dia.status, 200);
     const QString html = dia.Texto();
-    // Issued, called, served, not printed; wait average, median, 90 %; service the same (minutes).
-    EXPECT_EQ(Celulas(html, Tipo("CA")).join(u'|'), QStringLiteral("3|2|2|1|8,0|4,0|12,0|4,5|3,0|6,0"));
-    EXPECT_EQ(Celulas(html, Tipo("IN")).join(u'|'), QStringLiteral("2|2|1|0|26,0|6,0|46,0|10,0|10,0|10,0"));
-    EXPECT_EQ(Celulas(html, QStringLiteral("Todos")).join(u'|'), QStringLiteral("5|4|3|1|17,0|6,0|46,0|6,3|6,0|10,0"));
+    // Issued, called, served, no-shows, not printed, cancelled; wait average, median, 90 %; service
+    // the same (minutes).
+    EXPECT_EQ(Celulas(html, Tipo("CA")).join(u'|'), QStringLiteral("3|2|2|0|1|0|8,0|4,0|12,0|4,5|3,0|6,0"));
+    EXPECT_EQ(Celulas(html, Tipo("IN")).join(u'|'), QStringLiteral("2|2|1|0|0|0|26,0|6,0|46,0|10,0|10,0|10,0"));
+    EXPECT_EQ(Celulas(html, QStringLiteral("Todos")).join(u'|'), QStringLiteral("5|4|3|0|1|0|17,0|6,0|46,0|6,3|6,0|10,0"));
     // Served, average service, share of the open time with no ticket in hand: 630 s busy of
     // 09:04-09:25:30 and 600 s of 10:21-11:06.
-    EXPECT_EQ(Celulas(html, Terminal(1)).join(u'|'), QStringLiteral("2|4,5|51,2 %"));
-    EXPECT_EQ(Celulas(html, Terminal(2)).join(u'|'), QStringLiteral("1|10,0|77,8 %"));
+    EXPECT_EQ(Celulas(html, Terminal(1)).join(u'|'), QStringLiteral("2|4,5|0,0|51,2 %"));
+    EXPECT_EQ(Celulas(html, Terminal(2)).join(u'|'), QStringLiteral("1|10,0|0,0|77,8 %"));
 
     // Chart bars: their values are the counts, their heights proportional to them.
     const QRegularExpression barra(QStringLiteral(
@@ -420,12 +421,12 @@ TEST_F(ServidorWeb, DiaCalculadoAMaoNaPaginaENoCsv) {
     EXPECT_TRUE(csv.tipo.startsWith("text/csv"));
     ASSERT_TRUE(csv.corpo.startsWith("\xEF\xBB\xBF"));
     const QStringList linhas = QString::fromUtf8(csv.corpo.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    EXPECT_TRUE(linhas.contains(QStringLiteral("10/03/2026;Serviço;%1;3;2;2;1;8,0;4,0;12,0;4,5;3,0;6,0;").arg(Tipo("CA"))))
+    EXPECT_TRUE(linhas.contains(QStringLiteral("10/03/2026;Serviço;%1;3;2;2;1;8,0;4,0;12,0;4,5;3,0;6,0;;;0;0").arg(Tipo("CA"))))
         << linhas.join(u'\n').toStdString();
-    EXPECT_TRUE(linhas.contains(QStringLiteral("10/03/2026;Serviço;%1;2;2;1;0;26,0;6,0;46,0;10,0;10,0;10,0;").arg(Tipo("IN"))));
-    EXPECT_TRUE(linhas.contains(QStringLiteral("10/03/2026;Serviço;Todos;5;4;3;1;17,0;6,0;46,0;6,3;6,0;10,0;")));
-    EXPECT_TRUE(linhas.contains(QStringLiteral("10/03/2026;Terminal;%1;;;2;;;;;4,5;3,0;6,0;51,2").arg(Terminal(1))));
-    EXPECT_TRUE(linhas.contains(QStringLiteral("10/03/2026 a 10/03/2026;Serviço;Todos;5;4;3;1;17,0;6,0;46,0;6,3;6,0;10,0;")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("10/03/2026;Serviço;%1;2;2;1;0;26,0;6,0;46,0;10,0;10,0;10,0;;;0;0").arg(Tipo("IN"))));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("10/03/2026;Serviço;Todos;5;4;3;1;17,0;6,0;46,0;6,3;6,0;10,0;;;0;0")));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("10/03/2026;Terminal;%1;;;2;;;;;4,5;3,0;6,0;51,2;0,0;;").arg(Terminal(1))));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("10/03/2026 a 10/03/2026;Serviço;Todos;5;4;3;1;17,0;6,0;46,0;6,3;6,0;10,0;;;0;0")));
 
     // The period's page has the day in its per-day table.
     const Resposta relatorio = Pede(QStringLiteral("/relatorio?de=2026-03-09&ate=2026-03-11"));
@@ -502,6 +503,77 @@ TEST_F(ServidorWeb, CadaChamadaChegaAPaginaAoVivoEOBancoPerdidoApareceEVolta) {
     ASSERT_TRUE(web->waitForFinished(15000));
     EXPECT_EQ(web->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(web->exitCode(), 0) << web->readAllStandardError().toStdString();
+}
+
+// The attendant's cases in the figures: a no-show and a cancelled ticket counted apart from the
+// served ones, a pause left out of the counter's idle share, the served ticket under its attendant.
+TEST_F(ServidorWeb, NaoComparecimentoCanceladaPausaEAtendenteNasFiguras) {
+    Senha(9101, "PG", 0, "14:00:00", "N", 1, "14:05:00");
+    Senha(9102, "PG", 0, "14:01:00", "X");
+    Senha(9103, "PG", 0, "14:02:00", "F", 1, "14:10:00", "14:10:00", "14:20:00");
+    direto->Executa(QStringLiteral("UPDATE ATEND_SENHA SET ID_COLABORADOR = (SELECT UCIDUSER FROM UC_USUARIOS WHERE "
+                                   "UCLOGIN = 'gerente') WHERE ID_ATEND_SENHA = 9103"));
+    direto->Executa(QStringLiteral("INSERT INTO ATEND_PAUSA (ID_ATEND_PAUSA, ID_ATEND_TERM, MOTIVO, INICIO, FIM) "
+                                   "VALUES (1, 1, 'Café', ?, ?)"),
+                    {QDateTime(QDate::fromString(kDia, Qt::ISODate), QTime(14, 6)),
+                     QDateTime(QDate::fromString(kDia, Qt::ISODate), QTime(14, 8))});
+    IniciaWeb(banco.Local());
+    EntraComoGerente();
+    const QString html = Pede(QStringLiteral("/dia?data=") + kDia).Texto();
+    // Waits of 5 and 8 minutes (the no-show was called); one served in 10.
+    EXPECT_EQ(Celulas(html, Tipo("PG")).join(u'|'), QStringLiteral("3|2|1|1|0|1|6,5|5,0|8,0|10,0|10,0|10,0"));
+    // Open 14:05-14:20 less 2 min of pause = 780 s, 600 s of them with a ticket in hand.
+    EXPECT_EQ(Celulas(html, Terminal(1)).join(u'|'), QStringLiteral("1|10,0|2,0|23,1 %"));
+    EXPECT_EQ(Celulas(html, QStringLiteral("Gerente do Escritório")).join(u'|'), QStringLiteral("1|10,0"));
+    const QString csv = QString::fromUtf8(Pede(QStringLiteral("/relatorio.csv?de=%1&ate=%1").arg(kDia)).corpo);
+    EXPECT_TRUE(csv.contains(QStringLiteral("\r\n10/03/2026;Serviço;%1;3;2;1;0;6,5;5,0;8,0;10,0;10,0;10,0;;;1;1\r\n").arg(Tipo("PG"))))
+        << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QStringLiteral("\r\n10/03/2026;Atendente;Gerente do Escritório;;;1;;;;;10,0;10,0;10,0;;;;\r\n")));
+}
+
+// A supervisor cancels and moves waiting tickets from the queue page: only with the session's CSRF
+// token, each change a compare-and-set with its audit row naming the user.
+TEST_F(ServidorWeb, SupervisorCancelaEEncaminhaComCsrfEAuditoria) {
+    Admin({"issue-ticket", banco.Local(), "CA", "normal", "3"});
+    IniciaWeb(banco.Local());
+    EXPECT_EQ(Pede(QStringLiteral("/fila/cancelar"), "senha=1", true).localizacao, "/login");
+    EntraComoGerente();
+    const QString pagina = Pede(QStringLiteral("/fila")).Texto();
+    const QString csrf = QRegularExpression(QStringLiteral("name=\"csrf\" value=\"([0-9a-f]+)\"")).match(pagina).captured(1);
+    ASSERT_FALSE(csrf.isEmpty()) << pagina.toStdString();
+    auto chave = [&](int numero) {
+        return Valor(QStringLiteral("SELECT ID_ATEND_SENHA FROM ATEND_SENHA WHERE SIGLA_SENHA = 'CA' AND NUMERO_SENHA = %1 "
+                                    "AND DATA_SENHA = CURRENT_DATE").arg(numero));
+    };
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_TRUE(pagina.contains(QStringLiteral("name=\"senha\" value=\"%1\"").arg(chave(n)))) << n;
+    const QByteArray cancelaUm = ("senha=" + chave(1) + "&rotulo=CA-1").toLatin1();
+
+    // Without the token, or with another one, nothing changes.
+    EXPECT_EQ(Pede(QStringLiteral("/fila/cancelar"), cancelaUm, true).status, 403);
+    EXPECT_EQ(Pede(QStringLiteral("/fila/cancelar"), cancelaUm + "&csrf=" + QByteArray(32, 'a'), true).status, 403);
+    EXPECT_EQ(Valor("SELECT STATUS FROM ATEND_SENHA WHERE ID_ATEND_SENHA = " + chave(1)), QStringLiteral("A"));
+
+    const Resposta cancelada = Pede(QStringLiteral("/fila/cancelar"), cancelaUm + "&csrf=" + csrf.toLatin1(), true);
+    EXPECT_EQ(cancelada.status, 303);
+    EXPECT_TRUE(cancelada.localizacao.startsWith("/fila?r=cancelada")) << cancelada.localizacao.constData();
+    EXPECT_EQ(Valor("SELECT STATUS FROM ATEND_SENHA WHERE ID_ATEND_SENHA = " + chave(1)), QStringLiteral("X"));
+    // Twice: the second finds it no longer waiting.
+    EXPECT_TRUE(Pede(QStringLiteral("/fila/cancelar"), cancelaUm + "&csrf=" + csrf.toLatin1(), true)
+                    .localizacao.startsWith("/fila?r=nao"));
+
+    const Resposta movida = Pede(QStringLiteral("/fila/mover"),
+                                 ("senha=" + chave(2) + "&rotulo=CA-2&sigla=PG&csrf=" + csrf).toLatin1(), true);
+    EXPECT_TRUE(movida.localizacao.startsWith("/fila?r=encaminhada")) << movida.localizacao.constData();
+    EXPECT_EQ(Valor("SELECT SIGLA_FILA || '|' || SIGLA_SENHA || '|' || NUMERO_SENHA || '|' || STATUS FROM ATEND_SENHA "
+                    "WHERE ID_ATEND_SENHA = " + chave(2)),
+              QStringLiteral("PG|CA|2|A"));
+    EXPECT_TRUE(Pede(QString::fromLatin1(movida.localizacao)).Texto().contains(QStringLiteral("Senha CA-2 encaminhada para a fila PG.")));
+
+    const QString gerente = Valor("SELECT UCIDUSER FROM UC_USUARIOS WHERE UCLOGIN = 'gerente'");
+    EXPECT_EQ(Valor("SELECT LIST(ACAO || ':' || ID_ATEND_SENHA || ':' || ID_USUARIO, ' ') FROM "
+                    "(SELECT ACAO, ID_ATEND_SENHA, ID_USUARIO FROM ATEND_AUDITORIA ORDER BY ID_ATEND_AUDITORIA)"),
+              QStringLiteral("CANCELA:%1:%3 MOVE:%2:%3").arg(chave(1), chave(2), gerente));
 }
 
 // Several offices: each under /e/NOME/ on its own database, /rede side by side; an office whose

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+class TAnexo;
+
+// What a supervisor changes from the manager's pages: a waiting ticket cancelled or moved to
+// another service's queue. Each change is one compare-and-set in the database (a terminal that
+// calls the ticket at the same moment wins or loses as a whole) with its row in ATEND_AUDITORIA
+// naming the user, in the same transaction.
+
+struct TSenhaAguardando {
+    int chave = 0;
+    QString senha;       // "CA-12": the customer's letters and number
+    QString fila;        // the letters of the queue it waits in
+    bool preferencial = false;
+    int emissao = -1;    // seconds of the day
+};
+
+struct TFilaAguardando {
+    std::vector<TSenhaAguardando> senhas; // in issue order, at most kLimite
+    int total = 0;                        // all waiting today
+    std::vector<std::pair<QString, QString>> tipos; // active types: letters, "CA · Cadastro"
+    static constexpr int kLimite = 300;
+};
+
+// Today's waiting tickets (no terminal has them) and the active types to move them to.
+TFilaAguardando LeFilaAguardando(TAnexo& anexo);
+
+enum class EResultadoAcao {
+    Feita,
+    NaoAguarda, // no longer waiting (called, cancelled, moved) or no such ticket
+    Ocupada,    // another change of it is being written: try again
+    SemTipo,    // no active type has those letters
+    MesmaFila,  // it already waits in that queue
+};
+
+EResultadoAcao CancelaSenha(TAnexo& anexo, int chave, int usuario);
+EResultadoAcao MoveSenha(TAnexo& anexo, int chave, const QString& sigla, int usuario);
+// The sentence the page shows for a result.
+QString TextoResultado(EResultadoAcao resultado, const QString& senha);
