@@ -48,7 +48,7 @@ double TTemposAtendimento::Medio(const QString& sigla) const {
     return m_geral > 0 ? m_geral : kPadraoS;
 }
 
-std::map<int, TEstimativa> ReproduzChamadas(const std::vector<TSenhaAguardando>& aguardando,
+std::map<int, TEstimativa> ReproduzChamadas(const std::vector<TSenhaEmEspera>& aguardando,
                                             const std::vector<TTerminalFila>& terminais,
                                             const std::vector<TTerminalAgora>& agora, int contador,
                                             int relacao, const TTemposAtendimento& tempos, int instante) {
@@ -63,7 +63,7 @@ std::map<int, TEstimativa> ReproduzChamadas(const std::vector<TSenhaAguardando>&
         livre.push_back(t.emAtendimento ? std::max(medio - (instante - t.desde), medio / 4) : medio);
     }
     std::vector<bool> ativo(terminais.size(), true);
-    std::vector<TSenhaAguardando> restantes = aguardando;
+    std::vector<TSenhaEmEspera> restantes = aguardando;
     std::map<int, TEstimativa> chamadas;
     while (!restantes.empty()) {
         size_t proximo = terminais.size();
@@ -77,9 +77,8 @@ std::map<int, TEstimativa> ReproduzChamadas(const std::vector<TSenhaAguardando>&
             ativo[proximo] = false;
             continue;
         }
-        const auto chamada = std::find_if(restantes.begin(), restantes.end(), [&](const TSenhaAguardando& s) {
-            return s.chave == ordem.front();
-        });
+        const auto chamada = std::find_if(restantes.begin(), restantes.end(),
+                                          [&](const TSenhaEmEspera& s) { return s.chave == ordem.front(); });
         chamadas[chamada->chave] = {static_cast<int>(std::lround(livre[proximo])), !tempos.TemHistorico()};
         contador = chamada->preferencial == 0 ? contador + 1 : 0;
         livre[proximo] += tempos.Medio(chamada->sigla);

@@ -57,7 +57,7 @@ struct TEstimativa {
 
 // The calls played forward: terminal i of `terminais` holds what `agora[i]` says. The estimate of
 // every ticket of `aguardando` (key order) that some terminal calls.
-std::map<int, TEstimativa> ReproduzChamadas(const std::vector<TSenhaAguardando>& aguardando,
+std::map<int, TEstimativa> ReproduzChamadas(const std::vector<TSenhaEmEspera>& aguardando,
                                             const std::vector<TTerminalFila>& terminais,
                                             const std::vector<TTerminalAgora>& agora, int contador,
                                             int relacao, const TTemposAtendimento& tempos, int instante);

@@ -7,13 +7,13 @@
 
 namespace {
 
-QString Entrada(const TSenhaAguardando& s) {
+QString Entrada(const TSenhaEmEspera& s) {
     return QStringLiteral("%1#%2#%3#%4").arg(s.chave).arg(s.sigla).arg(s.numero).arg(s.preferencial);
 }
 
 } // namespace
 
-bool TerminalOferece(const TTerminalFila& terminal, const TSenhaAguardando& senha) {
+bool TerminalOferece(const TTerminalFila& terminal, const TSenhaEmEspera& senha) {
     if (!terminal.siglas.contains(senha.sigla))
         return false;
     if (terminal.modo == QLatin1String("SP"))
@@ -23,13 +23,13 @@ bool TerminalOferece(const TTerminalFila& terminal, const TSenhaAguardando& senh
     return true;
 }
 
-std::vector<int> OrdemDoTerminal(const std::vector<TSenhaAguardando>& aguardando,
-                                 const TTerminalFila& terminal, int contador, int relacao) {
-    std::vector<const TSenhaAguardando*> oferecidas;
-    for (const TSenhaAguardando& s : aguardando)
+std::vector<int> OrdemDoTerminal(const std::vector<TSenhaEmEspera>& aguardando, const TTerminalFila& terminal,
+                                 int contador, int relacao) {
+    std::vector<const TSenhaEmEspera*> oferecidas;
+    for (const TSenhaEmEspera& s : aguardando)
         if (TerminalOferece(terminal, s))
             oferecidas.push_back(&s);
-    const auto porChave = [](const TSenhaAguardando* a, const TSenhaAguardando* b) {
+    const auto porChave = [](const TSenhaEmEspera* a, const TSenhaEmEspera* b) {
         return a->chave < b->chave;
     };
     if (terminal.modo == QLatin1String("PN"))
@@ -45,13 +45,13 @@ std::vector<int> OrdemDoTerminal(const std::vector<TSenhaAguardando>& aguardando
     std::vector<int> ordem;
     ordem.reserve(oferecidas.size());
     if (terminal.modo != QLatin1String("TD")) {
-        for (const TSenhaAguardando* s : oferecidas)
+        for (const TSenhaEmEspera* s : oferecidas)
             ordem.push_back(s->chave);
         return ordem;
     }
     QStringList entradas;
     entradas.reserve(static_cast<qsizetype>(oferecidas.size()));
-    for (const TSenhaAguardando* s : oferecidas)
+    for (const TSenhaEmEspera* s : oferecidas)
         entradas << Entrada(*s);
     TAtend_SenhaCTR::OrdenaPelaRelacao(entradas, contador, relacao);
     for (const QString& e : entradas)
@@ -59,7 +59,7 @@ std::vector<int> OrdemDoTerminal(const std::vector<TSenhaAguardando>& aguardando
     return ordem;
 }
 
-std::map<int, TPosicaoFila> PosicoesNaFila(const std::vector<TSenhaAguardando>& aguardando,
+std::map<int, TPosicaoFila> PosicoesNaFila(const std::vector<TSenhaEmEspera>& aguardando,
                                            const std::vector<TTerminalFila>& terminais, int contador,
                                            int relacao) {
     std::vector<std::vector<int>> ordens;
@@ -67,7 +67,7 @@ std::map<int, TPosicaoFila> PosicoesNaFila(const std::vector<TSenhaAguardando>& 
     for (const TTerminalFila& t : terminais)
         ordens.push_back(OrdemDoTerminal(aguardando, t, contador, relacao));
     std::map<int, TPosicaoFila> posicoes;
-    for (const TSenhaAguardando& s : aguardando) {
+    for (const TSenhaEmEspera& s : aguardando) {
         TPosicaoFila& posicao = posicoes[s.chave];
         posicao.aguardando = true;
         std::map<int, int> lugar; // key -> its earliest place in a queue that offers the ticket
@@ -92,7 +92,7 @@ std::map<int, TPosicaoFila> PosicoesNaFila(const std::vector<TSenhaAguardando>& 
     return posicoes;
 }
 
-TPosicaoFila PosicaoNaFila(const std::vector<TSenhaAguardando>& aguardando,
+TPosicaoFila PosicaoNaFila(const std::vector<TSenhaEmEspera>& aguardando,
                            const std::vector<TTerminalFila>& terminais, int contador, int relacao,
                            int chave) {
     std::map<int, TPosicaoFila> posicoes = PosicoesNaFila(aguardando, terminais, contador, relacao);

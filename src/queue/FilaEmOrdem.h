@@ -12,7 +12,7 @@
 // compare it with RetornaListaSenhas on a real database.
 
 // A ticket waiting for a counter (status A, no terminal) today.
-struct TSenhaAguardando {
+struct TSenhaEmEspera {
     int chave = 0;
     QString sigla;
     int numero = 0;
@@ -27,12 +27,12 @@ struct TTerminalFila {
 };
 
 // Whether the terminal's queue offers the ticket (its letters, and its kind under SP and SN).
-bool TerminalOferece(const TTerminalFila& terminal, const TSenhaAguardando& senha);
+bool TerminalOferece(const TTerminalFila& terminal, const TSenhaEmEspera& senha);
 
 // The keys of the terminal's queue in calling order. `aguardando` in key order; `contador` is the
 // run of normal calls (RetornaContadorAtendimento), `relacao` the office's ratio.
-std::vector<int> OrdemDoTerminal(const std::vector<TSenhaAguardando>& aguardando,
-                                 const TTerminalFila& terminal, int contador, int relacao);
+std::vector<int> OrdemDoTerminal(const std::vector<TSenhaEmEspera>& aguardando, const TTerminalFila& terminal,
+                                 int contador, int relacao);
 
 // Where one ticket stands: the tickets that some terminal offering it would call before it (each
 // once, by the earliest place it has in any of those queues) and which terminals offer it.
@@ -41,9 +41,9 @@ struct TPosicaoFila {
     std::vector<int> aFrente;   // keys
     std::vector<int> terminais; // indices into the terminals given
 };
-TPosicaoFila PosicaoNaFila(const std::vector<TSenhaAguardando>& aguardando,
+TPosicaoFila PosicaoNaFila(const std::vector<TSenhaEmEspera>& aguardando,
                            const std::vector<TTerminalFila>& terminais, int contador, int relacao, int chave);
 // The same for every waiting ticket (each terminal's order worked out once), by key.
-std::map<int, TPosicaoFila> PosicoesNaFila(const std::vector<TSenhaAguardando>& aguardando,
+std::map<int, TPosicaoFila> PosicoesNaFila(const std::vector<TSenhaEmEspera>& aguardando,
                                            const std::vector<TTerminalFila>& terminais, int contador,
                                            int relacao);

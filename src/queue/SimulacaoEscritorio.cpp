@@ -151,7 +151,7 @@ private:
     }
 
     std::vector<int> OrdemDe(const TTerminalSimulado& t) const {
-        std::vector<TSenhaAguardando> aguardando;
+        std::vector<TSenhaEmEspera> aguardando;
         for (const TSenhaSimulada& s : m_senhas)
             if (s.dados.status == u'A' && s.dados.terminal == 0)
                 aguardando.push_back({s.dados.chave, s.dados.sigla, s.dados.numero, s.dados.preferencial});

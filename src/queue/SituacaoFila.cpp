@@ -18,7 +18,7 @@ int SegundosOuMenosUm(const TField& f) {
     return f.IsNull() ? -1 : static_cast<int>(f.AsLargeInt());
 }
 
-TSenhaAguardando Aguardando(const TSenhaDoDia& s) {
+TSenhaEmEspera Aguardando(const TSenhaDoDia& s) {
     return {s.chave, s.sigla, s.numero, s.preferencial};
 }
 
@@ -26,8 +26,8 @@ bool EsperaChamada(const TSenhaDoDia& s) {
     return s.status == u'A' && s.terminal == 0;
 }
 
-std::vector<TSenhaAguardando> ListaAguardando(const TFotoFila& foto) {
-    std::vector<TSenhaAguardando> lista;
+std::vector<TSenhaEmEspera> ListaAguardando(const TFotoFila& foto) {
+    std::vector<TSenhaEmEspera> lista;
     for (const TSenhaDoDia& s : foto.senhas)
         if (EsperaChamada(s))
             lista.push_back(Aguardando(s));
@@ -49,6 +49,10 @@ TSituacaoSenha::Estado EstadoDe(const TSenhaDoDia& s) {
         return E::Finalizada;
     if (s.status == u'E')
         return E::EmAtendimento;
+    if (s.status == u'X')
+        return E::Cancelada;
+    if (s.status != u'A')
+        return E::Encerrada;
     return s.terminal != 0 ? E::Chamada : E::Aguardando;
 }
 
@@ -124,7 +128,7 @@ TFotoFila LeFotoFila(TAnexo& anexo) {
 }
 
 void PreveFila(TFotoFila& foto) {
-    const std::vector<TSenhaAguardando> aguardando = ListaAguardando(foto);
+    const std::vector<TSenhaEmEspera> aguardando = ListaAguardando(foto);
     std::vector<TAtendimentoFeito> feitos;
     std::map<int, const TSenhaDoDia*> naMao; // terminal -> its ticket in hand
     std::map<int, int> ultimaAtividade;      // terminal -> last start or finish
@@ -164,7 +168,7 @@ void PreveFila(TFotoFila& foto) {
     const std::map<int, TPosicaoFila> posicoes =
         PosicoesNaFila(aguardando, foto.terminais, foto.contador, foto.relacao);
     foto.previsao.clear();
-    for (const TSenhaAguardando& s : aguardando) {
+    for (const TSenhaEmEspera& s : aguardando) {
         TLugarNaFila& lugar = foto.previsao[s.chave];
         lugar.aFrente = static_cast<int>(posicoes.at(s.chave).aFrente.size());
         if (const auto c = chamadas.find(s.chave); c != chamadas.end())

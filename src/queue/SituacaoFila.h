@@ -56,7 +56,17 @@ TFotoFila LeFotoFila(TAnexo& anexo);
 void PreveFila(TFotoFila& foto);
 
 struct TSituacaoSenha {
-    enum class Estado { Aguardando, Chamada, EmAtendimento, Finalizada, NaoImpressa, OutroDia };
+    // Cancelada: by a supervisor (X); Encerrada: any other end the queue may give a ticket.
+    enum class Estado {
+        Aguardando,
+        Chamada,
+        EmAtendimento,
+        Finalizada,
+        NaoImpressa,
+        Cancelada,
+        Encerrada,
+        OutroDia
+    };
     Estado estado = Estado::Aguardando;
     QString sigla;
     int numero = 0;

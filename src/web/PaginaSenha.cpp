@@ -31,7 +31,7 @@ main{max-width:480px;margin:0 auto;padding:24px 20px 12px}
 .aguardando .estado{background:#dde7f3;color:#1f4f86}
 .chamada .estado{background:#1e7d32;color:#fff}
 .atendimento .estado{background:#e0f0e3;color:#1e7d32}
-.finalizada .estado,.invalida .estado,.naoimpressa .estado{background:#e4e6e9;color:#4a545e}
+.finalizada .estado,.invalida .estado,.naoimpressa .estado,.cancelada .estado,.encerrada .estado{background:#e4e6e9;color:#4a545e}
 .cartao{background:#fff;border-radius:12px;padding:18px;margin:12px 0;box-shadow:0 1px 3px rgba(0,0,0,.12)}
 .numero{font-size:44px;font-weight:bold;margin:0}
 .rotulo{font-size:16px;color:#51606f;margin:0}
@@ -88,6 +88,10 @@ QString Classe(TSituacaoSenha::Estado e) {
         return QStringLiteral("finalizada");
     case E::NaoImpressa:
         return QStringLiteral("naoimpressa");
+    case E::Cancelada:
+        return QStringLiteral("cancelada");
+    case E::Encerrada:
+        return QStringLiteral("encerrada");
     case E::OutroDia:
         return QStringLiteral("invalida");
     }
@@ -107,6 +111,10 @@ QString Rotulo(TSituacaoSenha::Estado e) {
         return QStringLiteral("Finalizada");
     case E::NaoImpressa:
         return QStringLiteral("Não impressa");
+    case E::Cancelada:
+        return QStringLiteral("Cancelada");
+    case E::Encerrada:
+        return QStringLiteral("Encerrada");
     case E::OutroDia:
         return QStringLiteral("Não é mais válida");
     }
@@ -140,6 +148,12 @@ QString Corpo(const TSituacaoSenha& s) {
             "<div class=\"cartao\"><p class=\"texto\">Atendimento finalizado. Obrigado!</p></div>");
     case E::NaoImpressa:
         return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">Esta senha não foi impressa. "
+                              "Procure o atendimento.</p></div>");
+    case E::Cancelada:
+        return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">Esta senha foi cancelada. "
+                              "Procure o atendimento.</p></div>");
+    case E::Encerrada:
+        return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">Esta senha foi encerrada. "
                               "Procure o atendimento.</p></div>");
     case E::OutroDia:
         return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">Esta senha foi emitida em %1 e não é "

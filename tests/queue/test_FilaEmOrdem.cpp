@@ -18,8 +18,8 @@
 namespace {
 
 // "N3" normal key 3, "P5" preferential key 5; letters CA unless given as "IN:N4".
-std::vector<TSenhaAguardando> Fila(const QStringList& nomes) {
-    std::vector<TSenhaAguardando> fila;
+std::vector<TSenhaEmEspera> Fila(const QStringList& nomes) {
+    std::vector<TSenhaEmEspera> fila;
     for (const QString& nome : nomes) {
         const QString sigla = nome.contains(u':') ? nome.section(u':', 0, 0) : QStringLiteral("CA");
         const QString resto = nome.section(u':', -1);
@@ -171,7 +171,7 @@ TEST(PosicaoNaFila, MesmaOrdemQueRetornaListaSenhasEmFilasAleatorias) {
         const auto terminal = std::find_if(foto.terminais.begin(), foto.terminais.end(),
                                            [](const auto& t) { return t.id == 1; });
         ASSERT_NE(terminal, foto.terminais.end());
-        std::vector<TSenhaAguardando> aguardando;
+        std::vector<TSenhaEmEspera> aguardando;
         std::map<int, QString> linhas;
         for (const TSenhaDoDia& s : foto.senhas) {
             if (s.status == u'A' && s.terminal == 0)

@@ -148,7 +148,8 @@ TEST_F(PaginaSenha, EstadosDaSenhaPelaChamadaAoFimEAoVivo) {
     // Another ticket's page says nothing of this one.
     EXPECT_FALSE(Pede(Link(segunda)).second.contains(QStringLiteral("CA-") + numero + u'<'));
 
-    // A ticket of another day is no longer valid; one that never printed says so.
+    // A ticket of another day is no longer valid; one that never printed, or that a supervisor
+    // cancelled, or that ended otherwise, says so.
     direto->Executa(
         QStringLiteral(
             "UPDATE ATEND_SENHA SET DATA_SENHA = DATEADD(-1 DAY TO DATA_SENHA) WHERE ID_ATEND_SENHA = ?"),
@@ -159,6 +160,13 @@ TEST_F(PaginaSenha, EstadosDaSenhaPelaChamadaAoFimEAoVivo) {
     direto->Executa(QStringLiteral("UPDATE ATEND_SENHA SET STATUS = 'I' WHERE ID_ATEND_SENHA = ?"),
                     {segunda});
     EXPECT_TRUE(Pede(Link(segunda)).second.contains(QStringLiteral("não foi impressa")));
+    for (const auto& [letra, texto] : {std::pair{"X", "foi cancelada"}, std::pair{"Z", "foi encerrada"}}) {
+        direto->Executa(QStringLiteral("UPDATE ATEND_SENHA SET STATUS = ? WHERE ID_ATEND_SENHA = ?"),
+                        {QString::fromLatin1(letra), segunda});
+        const QString texto2 = Pede(Link(segunda)).second;
+        EXPECT_TRUE(texto2.contains(QString::fromUtf8(texto))) << texto2.toStdString();
+        EXPECT_FALSE(texto2.contains(QStringLiteral("à sua frente")));
+    }
 }
 
 // The key, a random token, a malformed one: 404 with nothing but "Não encontrado". Five unknown
