@@ -1,5 +1,6 @@
 /*
-  Demo office: company 1, service groups and types, queue parameters, two attendant terminals,
+  Demo office: company 1, service groups and types, queue parameters with the attendant login and
+  justifications, two attendants, two attendant terminals,
   a few system parameters and the kiosk module. Every row is written with UPDATE OR INSERT, so
   loading the demo again restores these rows. The version row of the kiosk is not here: the
   admin tool registers it with the version it runs.
@@ -19,11 +20,36 @@ UPDATE OR INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO) VALUES (3550308, 'São 
 UPDATE OR INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO) VALUES (4205407, 'Florianópolis', 'SC') MATCHING (CODCIDADE);
 
 -- Queue parameters: normal or preferential asked first, three normal calls per preferential.
+-- Attendants log in at their terminals, and finishing or a no-show asks for a justification.
 UPDATE OR INSERT INTO ATEND_PARAMETRO
   (ID_ATEND_PARAM, TEMPO_PAINEL, RELACAO_PREF_NORMAL, JUSTIFICAR_SENHA, TAB_PAINEL, TAB_SENHA,
-   SENHA_SEQUENCIAL, TELA_PREF_NORMAL)
-VALUES (1, 3, 3, 'S', 1, 1, 'N', 'S')
+   SENHA_SEQUENCIAL, TELA_PREF_NORMAL, LOGIN_ATENDENTE)
+VALUES (1, 3, 3, 'S', 1, 1, 'N', 'S', 'S')
 MATCHING (ID_ATEND_PARAM);
+
+UPDATE OR INSERT INTO ATEND_JUSTIFICATIVA (ID_ATEND_JUST, DESCRICAO, SITUACAO)
+VALUES (1, 'Atendimento concluído', 'A') MATCHING (ID_ATEND_JUST);
+UPDATE OR INSERT INTO ATEND_JUSTIFICATIVA (ID_ATEND_JUST, DESCRICAO, SITUACAO)
+VALUES (2, 'Documentação incompleta', 'A') MATCHING (ID_ATEND_JUST);
+UPDATE OR INSERT INTO ATEND_JUSTIFICATIVA (ID_ATEND_JUST, DESCRICAO, SITUACAO)
+VALUES (3, 'Cliente desistiu', 'A') MATCHING (ID_ATEND_JUST);
+UPDATE OR INSERT INTO ATEND_JUSTIFICATIVA (ID_ATEND_JUST, DESCRICAO, SITUACAO)
+VALUES (4, 'Cliente não atendeu à chamada', 'A') MATCHING (ID_ATEND_JUST);
+
+/*
+  Two attendants, with demo passwords (maria-demo and joao-demo, listed in the README): Argon2id
+  hashes in the text form of libsodium, as qir-admin user-password writes them.
+*/
+UPDATE OR INSERT INTO UC_USUARIOS (UCIDUSER, UCUSERNAME, UCLOGIN, UCPROFILE, UCPRIVILEGED, UCTYPEREC, UCINATIVE,
+  UCSENHA_HASH)
+VALUES (9001, 'Maria Atendente', 'maria', 0, '0', 'U', 0,
+  '$argon2id$v=19$m=65536,t=2,p=1$AikJWmAlEICCSO9SGITRuA$sn15PqTN3GnYuIRaU67XOXx80Dh4BJ2j0X+OSx9ESX8')
+MATCHING (UCIDUSER);
+UPDATE OR INSERT INTO UC_USUARIOS (UCIDUSER, UCUSERNAME, UCLOGIN, UCPROFILE, UCPRIVILEGED, UCTYPEREC, UCINATIVE,
+  UCSENHA_HASH)
+VALUES (9002, 'João Atendente', 'joao', 0, '0', 'U', 0,
+  '$argon2id$v=19$m=65536,t=2,p=1$iK7ZaFzCBGr9Hu5jRKm9/Q$D1k0PSwHhETdM5jb3HO1heOLfhznQVf80yfWcO1egZ8')
+MATCHING (UCIDUSER);
 
 -- Colours use every notation the kiosk reads: names, hexadecimal with $ and decimal numbers.
 UPDATE OR INSERT INTO ATEND_GRUPO_TIPO (ID_GRUPO_TIPO, TITULO, ORDEM, COR_BOTAO, SITUACAO)
@@ -87,6 +113,7 @@ BEGIN
   V = GEN_ID(GEN_ID_GRUPO_TIPO, MAXVALUE(0, (SELECT MAX(ID_GRUPO_TIPO) FROM ATEND_GRUPO_TIPO) - GEN_ID(GEN_ID_GRUPO_TIPO, 0)));
   V = GEN_ID(GEN_ID_ATEND_TIPO, MAXVALUE(0, (SELECT MAX(ID_ATEND_TIPO) FROM ATEND_TIPO) - GEN_ID(GEN_ID_ATEND_TIPO, 0)));
   V = GEN_ID(GEN_ID_ATEND_TERM, MAXVALUE(0, (SELECT MAX(ID_ATEND_TERM) FROM ATEND_TERMINAL) - GEN_ID(GEN_ID_ATEND_TERM, 0)));
+  V = GEN_ID(GEN_ID_ATEND_JUST, MAXVALUE(0, (SELECT MAX(ID_ATEND_JUST) FROM ATEND_JUSTIFICATIVA) - GEN_ID(GEN_ID_ATEND_JUST, 0)));
   V = GEN_ID(GEN_UC_MODULOS, MAXVALUE(0, (SELECT MAX(UC_IDMODULO) FROM UC_MODULOS) - GEN_ID(GEN_UC_MODULOS, 0)));
 END^
 SET TERM ; ^

@@ -186,6 +186,20 @@ QString TDMClient::RechamaSenha(int p_IDAtend_Senha, int p_IDTerminal) {
     return NoServidor([&](TDMServer& s) { return s.RechamaSenha(p_IDAtend_Senha, p_IDTerminal); });
 }
 
+QString TDMClient::TransfereSenha(int p_IDAtend_Senha, int p_IDTerminal, const QString& p_Sigla,
+                                  int p_IDColaborador) {
+    return NoServidor(
+        [&](TDMServer& s) { return s.TransfereSenha(p_IDAtend_Senha, p_IDTerminal, p_Sigla, p_IDColaborador); });
+}
+
+QString TDMClient::IniciaPausa(int p_IDTerminal, int p_IDColaborador, const QString& p_Motivo) {
+    return NoServidor([&](TDMServer& s) { return s.IniciaPausa(p_IDTerminal, p_IDColaborador, p_Motivo); });
+}
+
+QString TDMClient::EncerraPausa(int p_IDTerminal) {
+    return NoServidor([&](TDMServer& s) { return s.EncerraPausa(p_IDTerminal); });
+}
+
 TDateTime TDMClient::RetornaData_HoraServidor(TDateTime /*p_Data*/) {
     const TDateTime servidor = NoServidor([](TDMServer& s) { return s.RetornaData_HoraServidor(); });
     const QDateTime local = QDateTime::currentDateTime();

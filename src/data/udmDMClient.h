@@ -58,6 +58,9 @@ public:
     QString ChamaSenha(int p_IDAtend_Senha, int p_IDTerminal);
     int SiglaDuplicada(const QString& p_Sigla);
     QString RechamaSenha(int p_IDAtend_Senha, int p_IDTerminal);
+    QString TransfereSenha(int p_IDAtend_Senha, int p_IDTerminal, const QString& p_Sigla, int p_IDColaborador);
+    QString IniciaPausa(int p_IDTerminal, int p_IDColaborador, const QString& p_Motivo);
+    QString EncerraPausa(int p_IDTerminal);
 
     // Sets this machine's clock to the database server's and returns the server's date.
     TDateTime RetornaData_HoraServidor(TDateTime p_Data = 0);

@@ -118,6 +118,16 @@ public:
     // of recalls; never changes the ticket. "result#recalls#limit": result R recalled, L limit
     // reached, N no such ticket with this terminal, O another recall of it being written now.
     QString RechamaSenha(int p_IDAtend_Senha, int p_IDTerminal);
+    // Sends a ticket to the queue of the active type with letters p_Sigla, keeping its letters and
+    // number: the ticket the terminal holds (p_IDTerminal > 0) or a waiting one (0). The result:
+    // T transferred (and logged), S no such active type, I already in that queue, N no such ticket
+    // in that state, O another change of it being written now.
+    QString TransfereSenha(int p_IDAtend_Senha, int p_IDTerminal, const QString& p_Sigla, int p_IDColaborador);
+    // The terminal stops calling: "result#start", result P paused now, J paused already, S it holds
+    // a ticket.
+    QString IniciaPausa(int p_IDTerminal, int p_IDColaborador, const QString& p_Motivo);
+    // The terminal calls again: "result#seconds#reason", result R resumed, N it was not paused.
+    QString EncerraPausa(int p_IDTerminal);
 
     QString DMS_ExecutaScriptNoBanco(const QString& p_AScript, bool p_TimmerThread);
     QString DMS_ExecutaScriptNoBanco(const QString& p_AScript, const QList<TSQLDataSet*>& p_ObjListSQLDataSet,

@@ -30,7 +30,7 @@ QString SelectTerminal(const QString& p_MacAddress) {
 // One waiting ticket as the queue text carries it, and what the order and the groups need.
 struct TEntradaFila {
     int chave = 0;
-    QString sigla;
+    QString sigla; // of the queue it waits in (SIGLA_FILA): a transferred ticket keeps its own letters
     bool nulo = false; // no kind
     qint64 preferencial = 0;
     QString texto; // "key#letters#number#kind"
@@ -65,11 +65,12 @@ QString CondicoesDoDia(TDateTime p_Data) {
            QStringLiteral(" AND A.ID_ATEND_TERM IS NULL");
 }
 
-// Letters equal to these, character for character: the engine's comparison ignores trailing spaces.
+// Queue letters equal to these, character for character: the engine's comparison ignores trailing
+// spaces. Tickets reach a queue by SIGLA_FILA, their own letters until they are transferred.
 QString SiglaExata(const QString& p_Sigla) {
     if (p_Sigla.isEmpty())
-        return QStringLiteral("COALESCE(A.SIGLA_SENHA, '') = ''");
-    return QStringLiteral("A.SIGLA_SENHA = %1 AND CHAR_LENGTH(A.SIGLA_SENHA) = CHAR_LENGTH(%1)")
+        return QStringLiteral("COALESCE(A.SIGLA_FILA, '') = ''");
+    return QStringLiteral("A.SIGLA_FILA = %1 AND CHAR_LENGTH(A.SIGLA_FILA) = CHAR_LENGTH(%1)")
         .arg(QuotedStr(p_Sigla));
 }
 
@@ -88,18 +89,19 @@ QString FiltroDoTerminal(const TDMServer::TTiposDoTerminal& p_Tipos) {
     return porSigla.join(QStringLiteral(" OR "));
 }
 
-// Walks the rows of a queue query (key, letters, number, kind) and hands on those the terminal
-// attends, as queue entries.
+// Walks the rows of a queue query (key, letters, queue letters, number, kind) and hands on those
+// the terminal attends, as queue entries.
 void LeEntradas(TDataSet& p_Senhas, const TDMServer::TTiposDoTerminal& p_Tipos,
                 const std::function<void(const TEntradaFila&)>& p_Entrada) {
     // The columns once: a queue may hold many thousand rows.
     const TField chave = p_Senhas.FieldByName(QStringLiteral("ID_ATEND_SENHA"));
     const TField sigla = p_Senhas.FieldByName(QStringLiteral("SIGLA_SENHA"));
+    const TField fila = p_Senhas.FieldByName(QStringLiteral("SIGLA_FILA"));
     const TField numero = p_Senhas.FieldByName(QStringLiteral("NUMERO_SENHA"));
     const TField preferencial = p_Senhas.FieldByName(QStringLiteral("PREFERENCIAL"));
     TEntradaFila e;
     for (p_Senhas.First(); !p_Senhas.Eof(); p_Senhas.Next()) {
-        e.sigla = sigla.AsString();
+        e.sigla = fila.AsString();
         const auto tipo = p_Tipos.modoPorSigla.constFind(e.sigla);
         if (tipo == p_Tipos.modoPorSigla.constEnd())
             continue;
@@ -110,7 +112,7 @@ void LeEntradas(TDataSet& p_Senhas, const TDMServer::TTiposDoTerminal& p_Tipos,
         e.chave = chave.AsInteger();
         e.nulo = preferencial.IsNull();
         e.preferencial = e.nulo ? 0 : preferencial.AsLargeInt();
-        e.texto = Trim(chave.AsString()) + kSeparadorCampos + Trim(e.sigla) + kSeparadorCampos +
+        e.texto = Trim(chave.AsString()) + kSeparadorCampos + Trim(sigla.AsString()) + kSeparadorCampos +
                   Trim(numero.AsString()) + kSeparadorCampos + Trim(tipoSenha);
         p_Entrada(e);
     }
@@ -177,8 +179,8 @@ QString TDMServer::RetornaSenhasParaAtendimento(const QString& p_MACAddress, TDa
         ordem = QStringLiteral(" ORDER BY A.PREFERENCIAL, A.ID_ATEND_SENHA");
     auto* senhas =
         Abre(SQLDSConsulta,
-             QStringLiteral("SELECT A.ID_ATEND_SENHA, A.SIGLA_SENHA, A.NUMERO_SENHA, A.PREFERENCIAL FROM "
-                            "ATEND_SENHA A WHERE (A.STATUS = 'A') AND (A.DATA_SENHA = ") +
+             QStringLiteral("SELECT A.ID_ATEND_SENHA, A.SIGLA_SENHA, A.SIGLA_FILA, A.NUMERO_SENHA, "
+                            "A.PREFERENCIAL FROM ATEND_SENHA A WHERE (A.STATUS = 'A') AND (A.DATA_SENHA = ") +
                  QuotedStr(DataSQL(p_Data)) + QStringLiteral(") AND (A.ID_ATEND_TERM IS NULL) ") + ordem);
     QString fila;
     LeEntradas(*senhas, tipos, [&](const TEntradaFila& e) { fila += e.texto + u'|'; });
@@ -199,7 +201,7 @@ QString TDMServer::RetornaCabecaSenhasParaAtendimento(const QString& p_MACAddres
         return QString();
     const QString dia = CondicoesDoDia(p_Data);
     const QString primeiras =
-        QStringLiteral("SELECT * FROM (SELECT FIRST %1 A.ID_ATEND_SENHA, A.SIGLA_SENHA, "
+        QStringLiteral("SELECT * FROM (SELECT FIRST %1 A.ID_ATEND_SENHA, A.SIGLA_SENHA, A.SIGLA_FILA, "
                        "A.NUMERO_SENHA, A.PREFERENCIAL FROM ATEND_SENHA A WHERE ")
             .arg(p_Limite);
     QStringList grupos;
@@ -322,6 +324,38 @@ QString TDMServer::RechamaSenha(int p_IDAtend_Senha, int p_IDTerminal) {
                               QString::number(p_IDAtend_Senha) + u',' + QString::number(p_IDTerminal) + u')');
     const QString resultado =
         consulta->IsEmpty() ? QString() : CamposDaLinha(*consulta, {"RESULTADO", "RECHAMADAS", "LIMITE"});
+    consulta->Close();
+    return resultado;
+}
+
+QString TDMServer::TransfereSenha(int p_IDAtend_Senha, int p_IDTerminal, const QString& p_Sigla,
+                                  int p_IDColaborador) {
+    auto* consulta = Abre(SQLDSConsulta, QStringLiteral("SELECT RESULTADO FROM SP_TRANSFERESENHA(%1, %2, %3, %4)")
+                                             .arg(p_IDAtend_Senha)
+                                             .arg(p_IDTerminal)
+                                             .arg(QuotedStr(p_Sigla))
+                                             .arg(p_IDColaborador));
+    const QString resultado = consulta->IsEmpty() ? QString() : CamposDaLinha(*consulta, {"RESULTADO"});
+    consulta->Close();
+    return resultado;
+}
+
+QString TDMServer::IniciaPausa(int p_IDTerminal, int p_IDColaborador, const QString& p_Motivo) {
+    auto* consulta = Abre(SQLDSConsulta, QStringLiteral("SELECT RESULTADO, INICIO FROM SP_INICIA_PAUSA(%1, %2, %3)")
+                                             .arg(p_IDTerminal)
+                                             .arg(p_IDColaborador)
+                                             .arg(QuotedStr(p_Motivo)));
+    const QString resultado = consulta->IsEmpty() ? QString() : CamposDaLinha(*consulta, {"RESULTADO", "INICIO"});
+    consulta->Close();
+    return resultado;
+}
+
+QString TDMServer::EncerraPausa(int p_IDTerminal) {
+    auto* consulta =
+        Abre(SQLDSConsulta,
+             QStringLiteral("SELECT RESULTADO, SEGUNDOS, MOTIVO FROM SP_ENCERRA_PAUSA(%1)").arg(p_IDTerminal));
+    const QString resultado =
+        consulta->IsEmpty() ? QString() : CamposDaLinha(*consulta, {"RESULTADO", "SEGUNDOS", "MOTIVO"});
     consulta->Close();
     return resultado;
 }

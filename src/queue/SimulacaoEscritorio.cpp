@@ -170,7 +170,7 @@ private:
         TSenhaSimulada s;
         s.chegada = momento;
         s.dados.chave = static_cast<int>(m_senhas.size()) + 1;
-        s.dados.sigla = QString::fromUtf8(tipo->sigla);
+        s.dados.sigla = s.dados.fila = QString::fromUtf8(tipo->sigla);
         s.dados.numero = s.dados.chave;
         s.dados.preferencial = u(m_sorteio) < kPreferenciais ? 1 : 0;
         s.dados.status = u'A';

@@ -19,7 +19,7 @@ int SegundosOuMenosUm(const TField& f) {
 }
 
 TSenhaEmEspera Aguardando(const TSenhaDoDia& s) {
-    return {s.chave, s.sigla, s.numero, s.preferencial};
+    return {s.chave, s.fila, s.numero, s.preferencial};
 }
 
 bool EsperaChamada(const TSenhaDoDia& s) {
@@ -37,7 +37,7 @@ std::vector<TSenhaEmEspera> ListaAguardando(const TFotoFila& foto) {
 QString Servico(const TFotoFila& foto, const TSenhaDoDia& s) {
     if (const auto t = foto.titulosTipos.find(s.tipo); t != foto.titulosTipos.end())
         return t->second;
-    const auto t = foto.titulosSiglas.find(s.sigla);
+    const auto t = foto.titulosSiglas.find(s.fila);
     return t != foto.titulosSiglas.end() ? t->second : s.sigla;
 }
 
@@ -51,6 +51,8 @@ TSituacaoSenha::Estado EstadoDe(const TSenhaDoDia& s) {
         return E::EmAtendimento;
     if (s.status == u'X')
         return E::Cancelada;
+    if (s.status == u'N')
+        return E::NaoCompareceu;
     if (s.status != u'A')
         return E::Encerrada;
     return s.terminal != 0 ? E::Chamada : E::Aguardando;
@@ -78,7 +80,8 @@ TFotoFila LeFotoFila(TAnexo& anexo) {
     TDataSet senhas = transacao.Consulta(
         QStringLiteral(
             "SELECT ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, STATUS, "
-            "ID_ATEND_TERM, TOKEN_SENHA, DATEDIFF(SECOND FROM TIME '00:00:00' TO HORA_ATEND), "
+            "ID_ATEND_TERM, TOKEN_SENHA, COALESCE(SIGLA_FILA, SIGLA_SENHA), DATEDIFF(SECOND FROM TIME "
+            "'00:00:00' TO HORA_ATEND), "
             "DATEDIFF(SECOND FROM TIME '00:00:00' TO HORA_FIM_ATEND) "
             "FROM ATEND_SENHA WHERE DATA_SENHA = ? ORDER BY ID_ATEND_SENHA"),
         {foto.dia});
@@ -94,8 +97,9 @@ TFotoFila LeFotoFila(TAnexo& anexo) {
         s.status = status.isEmpty() ? QChar(u'A') : status[0];
         s.terminal = senhas.Fields(6).AsInteger();
         s.token = senhas.Fields(7).AsString().trimmed();
-        s.inicio = SegundosOuMenosUm(senhas.Fields(8));
-        s.fim = SegundosOuMenosUm(senhas.Fields(9));
+        s.fila = senhas.Fields(8).AsString().trimmed();
+        s.inicio = SegundosOuMenosUm(senhas.Fields(9));
+        s.fim = SegundosOuMenosUm(senhas.Fields(10));
         if (!s.token.isEmpty())
             foto.porToken.insert(s.token, static_cast<int>(foto.senhas.size()));
         foto.senhas.push_back(s);
@@ -134,7 +138,7 @@ void PreveFila(TFotoFila& foto) {
     std::map<int, int> ultimaAtividade;      // terminal -> last start or finish
     for (const TSenhaDoDia& s : foto.senhas) {
         if (s.status == u'F' && s.inicio >= 0 && s.fim >= s.inicio)
-            feitos.push_back({s.sigla, s.inicio, s.fim});
+            feitos.push_back({s.fila, s.inicio, s.fim});
         if (s.terminal == 0)
             continue;
         if (s.status == u'A' || s.status == u'E')
@@ -151,7 +155,7 @@ void PreveFila(TFotoFila& foto) {
             if (const auto mao = naMao.find(t.id); mao != naMao.end()) {
                 agora.ocupado = true;
                 agora.emAtendimento = mao->second->status == u'E' && mao->second->inicio >= 0;
-                agora.sigla = mao->second->sigla;
+                agora.sigla = mao->second->fila;
                 agora.desde = mao->second->inicio;
             }
             const auto ultima = ultimaAtividade.find(t.id);
@@ -247,12 +251,12 @@ std::vector<TEsperaServico> EsperaPorServico(const TFotoFila& foto) {
         e.sigla = sigla;
         e.nome = nome;
         for (const TSenhaDoDia& s : foto.senhas)
-            e.aguardando += EsperaChamada(s) && s.sigla == sigla ? 1 : 0;
+            e.aguardando += EsperaChamada(s) && s.fila == sigla ? 1 : 0;
         // A normal ticket of this service issued now.
         TFotoFila comNova = foto;
         TSenhaDoDia nova;
         nova.chave = novaChave;
-        nova.sigla = sigla;
+        nova.sigla = nova.fila = sigla;
         nova.status = u'A';
         comNova.senhas.push_back(nova);
         PreveFila(comNova);

@@ -19,7 +19,8 @@ class TAnexo;
 struct TSenhaDoDia {
     int chave = 0;
     int tipo = 0;
-    QString sigla;
+    QString sigla; // the customer's letters (SIGLA_SENHA)
+    QString fila;  // the queue's letters (SIGLA_FILA): a transfer changes them
     int numero = 0;
     int preferencial = 0;
     QChar status;     // A waiting or called, E in attendance, F finished, I not printed
@@ -63,6 +64,7 @@ struct TSituacaoSenha {
         EmAtendimento,
         Finalizada,
         NaoImpressa,
+        NaoCompareceu, // N: called, and the customer did not come
         Cancelada,
         Encerrada,
         OutroDia

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -16,6 +18,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -28,7 +31,7 @@ TJanelaAtendimento { background: #eef2f6; }
 #PnlCabecalho QLabel { color: white; }
 #LblTitulo { font-size: 15pt; font-weight: bold; }
 #LblTerminal { font-size: 12pt; }
-#PnlSenha, #PnlFila, #PnlNaoCadastrado { background: white; border: 1px solid #c5cfd9; border-radius: 6px; }
+#PnlSenha, #PnlFila, #PnlNaoCadastrado, #PnlLogin { background: white; border: 1px solid #c5cfd9; border-radius: 6px; }
 #LblRotuloSenha, #LblAguardando { font-size: 12pt; font-weight: bold; }
 #LblSenha { font-size: 54pt; font-weight: bold; }
 #LblPreferencial { font-size: 16pt; font-weight: bold; }
@@ -39,13 +42,22 @@ QLabel:disabled, #LstFila:disabled { color: #90a4ae; }
 #LblSituacao:enabled { color: #37474f; }
 #LstFila { border: none; font-size: 15pt; }
 #LstFila::item { padding: 4px 8px; border-bottom: 1px solid #e3e8ee; }
-QPushButton { min-height: 52px; font-size: 14pt; font-weight: bold; color: white; border-radius: 6px;
-              padding: 0 16px; }
+QPushButton { min-height: 48px; font-size: 12pt; font-weight: bold; color: white; border-radius: 6px;
+              padding: 0 10px; }
 QPushButton:disabled { background: #cfd8dc; color: #90a4ae; }
 #BtnChamar:enabled { background: #1b7f3a; }
 #BtnChamarNovamente:enabled { background: #00727d; }
 #BtnIniciar:enabled { background: #1565c0; }
 #BtnFinalizar:enabled { background: #a33a12; }
+#BtnNaoCompareceu:enabled { background: #6d4c41; }
+#BtnEncaminhar:enabled { background: #5e35b1; }
+#BtnPausa:enabled { background: #546e7a; }
+#BtnEntrar:enabled { background: #1565c0; }
+#LblUsuario { font-size: 12pt; font-weight: bold; }
+#BtnSair { min-height: 26px; font-size: 11pt; background: #1d5a93; border: 1px solid #90caf9; padding: 0 12px; }
+#PnlLogin QLineEdit { font-size: 14pt; padding: 6px; min-width: 260px; }
+#LblTituloLogin { color: #0b3d6e; font-size: 16pt; font-weight: bold; }
+#LblExplicacaoLogin { color: #37474f; font-size: 11pt; }
 QPushButton:focus:enabled { border: 3px solid #ffca28; }
 #LblAviso { background: #fff3cd; color: #6d4c00; border: 1px solid #e0c36a; border-radius: 4px; padding: 6px; }
 #LblMensagem { font-size: 12pt; padding: 6px 10px; border-radius: 4px; }
@@ -73,14 +85,22 @@ TJanelaAtendimento::TJanelaAtendimento(TTerminalAtendimento& p_Terminal, QWidget
     setObjectName(QStringLiteral("TJanelaAtendimento"));
     setWindowTitle(QStringLiteral("KORVA QIR - Terminal de Atendimento"));
     setStyleSheet(QString::fromUtf8(kEstilo));
-    setMinimumSize(600, 420);
-    resize(760, 520);
+    setMinimumSize(640, 520);
+    resize(860, 620);
 
     Paginas = new QStackedWidget;
     PnlAtendimento = CriaPainelAtendimento();
     PnlNaoCadastrado = CriaPainelNaoCadastrado();
+    PnlLogin = CriaPainelLogin();
     Paginas->addWidget(PnlAtendimento);
     Paginas->addWidget(PnlNaoCadastrado);
+    Paginas->addWidget(PnlLogin);
+    Pergunta = [this](const QString& titulo, const QString& pergunta, const QStringList& opcoes,
+                      bool editavel) -> std::optional<QString> {
+        bool ok = false;
+        const QString resposta = QInputDialog::getItem(this, titulo, pergunta, opcoes, 0, editavel, &ok);
+        return ok ? std::optional<QString>(resposta) : std::nullopt;
+    };
 
     LblMensagem = Rotulo("LblMensagem");
     LblMensagem->setWordWrap(true);
@@ -98,6 +118,12 @@ TJanelaAtendimento::TJanelaAtendimento(TTerminalAtendimento& p_Terminal, QWidget
     connect(BtnChamarNovamente, &QPushButton::clicked, this, &TJanelaAtendimento::ChamaNovamente);
     connect(BtnIniciar, &QPushButton::clicked, this, &TJanelaAtendimento::IniciaAtendimento);
     connect(BtnFinalizar, &QPushButton::clicked, this, &TJanelaAtendimento::Finaliza);
+    connect(BtnNaoCompareceu, &QPushButton::clicked, this, &TJanelaAtendimento::NaoCompareceu);
+    connect(BtnEncaminhar, &QPushButton::clicked, this, &TJanelaAtendimento::Encaminha);
+    connect(BtnPausa, &QPushButton::clicked, this, &TJanelaAtendimento::AlternaPausa);
+    connect(BtnEntrar, &QPushButton::clicked, this, &TJanelaAtendimento::Entra);
+    connect(EdtSenha, &QLineEdit::returnPressed, this, &TJanelaAtendimento::Entra);
+    connect(BtnSair, &QPushButton::clicked, this, &TJanelaAtendimento::Sai);
     CriaAtalhos();
 
     TmrAtualiza = new QTimer(this);
@@ -116,11 +142,19 @@ QWidget* TJanelaAtendimento::CriaCabecalho() {
     cabecalho->setAttribute(Qt::WA_StyledBackground);
     LblTerminal = Rotulo("LblTerminal");
     LblTerminal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LblUsuario = Rotulo("LblUsuario");
+    LblUsuario->hide();
+    BtnSair = Botao("BtnSair", QStringLiteral("Sair"));
+    BtnSair->setFocusPolicy(Qt::NoFocus);
+    BtnSair->hide();
     auto* layout = new QHBoxLayout(cabecalho);
     layout->setContentsMargins(14, 10, 14, 10);
-    layout->addWidget(Rotulo("LblTitulo", QStringLiteral("KORVA QIR · Terminal de Atendimento")));
+    layout->setSpacing(12);
+    layout->addWidget(Rotulo("LblTitulo", QStringLiteral("KORVA QIR · Atendimento")));
     layout->addStretch(1);
     layout->addWidget(LblTerminal);
+    layout->addWidget(LblUsuario);
+    layout->addWidget(BtnSair);
     return cabecalho;
 }
 
@@ -135,10 +169,22 @@ QWidget* TJanelaAtendimento::CriaPainelAtendimento() {
     LblSituacao = Rotulo("LblSituacao");
     LblSituacao->setAlignment(Qt::AlignCenter);
     LblSituacao->setWordWrap(true);
-    BtnChamar = Botao("BtnChamar", QStringLiteral("&Chamar próxima   F2"));
-    BtnChamarNovamente = Botao("BtnChamarNovamente", QStringLiteral("Chamar &novamente   F6"));
-    BtnIniciar = Botao("BtnIniciar", QStringLiteral("&Iniciar atendimento   F3"));
-    BtnFinalizar = Botao("BtnFinalizar", QStringLiteral("&Finalizar   F4"));
+    BtnChamar = Botao("BtnChamar", QStringLiteral("&Chamar próxima  F2"));
+    BtnChamarNovamente = Botao("BtnChamarNovamente", QStringLiteral("Chamar &novamente  F6"));
+    BtnIniciar = Botao("BtnIniciar", QStringLiteral("&Iniciar atendimento  F3"));
+    BtnFinalizar = Botao("BtnFinalizar", QStringLiteral("&Finalizar  F4"));
+    BtnNaoCompareceu = Botao("BtnNaoCompareceu", QStringLiteral("Não &compareceu  F5"));
+    BtnEncaminhar = Botao("BtnEncaminhar", QStringLiteral("&Encaminhar  F7"));
+    BtnPausa = Botao("BtnPausa", QStringLiteral("&Pausa  F8"));
+    auto* botoes = new QGridLayout;
+    botoes->setSpacing(8);
+    botoes->addWidget(BtnChamar, 0, 0);
+    botoes->addWidget(BtnChamarNovamente, 0, 1);
+    botoes->addWidget(BtnIniciar, 1, 0);
+    botoes->addWidget(BtnFinalizar, 1, 1);
+    botoes->addWidget(BtnNaoCompareceu, 2, 0);
+    botoes->addWidget(BtnEncaminhar, 2, 1);
+    botoes->addWidget(BtnPausa, 3, 0, 1, 2);
     auto* colunaSenha = new QVBoxLayout(senha);
     colunaSenha->setContentsMargins(16, 12, 16, 16);
     colunaSenha->addWidget(Rotulo("LblRotuloSenha", QStringLiteral("Senha em atendimento")));
@@ -147,15 +193,13 @@ QWidget* TJanelaAtendimento::CriaPainelAtendimento() {
     colunaSenha->addWidget(LblPreferencial);
     colunaSenha->addWidget(LblSituacao);
     colunaSenha->addStretch(1);
-    colunaSenha->addWidget(BtnChamar);
-    colunaSenha->addWidget(BtnChamarNovamente);
-    colunaSenha->addWidget(BtnIniciar);
-    colunaSenha->addWidget(BtnFinalizar);
+    colunaSenha->addLayout(botoes);
 
     auto* fila = new QWidget;
     fila->setObjectName(QStringLiteral("PnlFila"));
     fila->setAttribute(Qt::WA_StyledBackground);
     LblAguardando = Rotulo("LblAguardando");
+    LblAguardando->setWordWrap(true);
     LstFila = new QListWidget;
     LstFila->setObjectName(QStringLiteral("LstFila"));
     LstFila->setFocusPolicy(Qt::NoFocus);
@@ -202,13 +246,65 @@ QWidget* TJanelaAtendimento::CriaPainelNaoCadastrado() {
     return painel;
 }
 
+QWidget* TJanelaAtendimento::CriaPainelLogin() {
+    auto* painel = new QWidget;
+    painel->setObjectName(QStringLiteral("PnlLogin"));
+    painel->setAttribute(Qt::WA_StyledBackground);
+    EdtLogin = new QLineEdit;
+    EdtLogin->setObjectName(QStringLiteral("EdtLogin"));
+    EdtLogin->setPlaceholderText(QStringLiteral("Login"));
+    EdtLogin->setMaxLength(30);
+    EdtSenha = new QLineEdit;
+    EdtSenha->setObjectName(QStringLiteral("EdtSenha"));
+    EdtSenha->setPlaceholderText(QStringLiteral("Senha"));
+    EdtSenha->setEchoMode(QLineEdit::Password);
+    BtnEntrar = Botao("BtnEntrar", QStringLiteral("Entrar"));
+    connect(EdtLogin, &QLineEdit::returnPressed, EdtSenha, qOverload<>(&QWidget::setFocus));
+    auto* explicacao = Rotulo("LblExplicacaoLogin", QStringLiteral("O escritório registra quem atende cada "
+                                                                   "senha: use seu login e sua senha."));
+    explicacao->setWordWrap(true);
+    auto* campos = new QVBoxLayout;
+    campos->setSpacing(10);
+    campos->addStretch(1);
+    campos->addWidget(Rotulo("LblTituloLogin", QStringLiteral("Entre para atender neste terminal")));
+    campos->addWidget(explicacao);
+    campos->addSpacing(6);
+    campos->addWidget(EdtLogin);
+    campos->addWidget(EdtSenha);
+    campos->addWidget(BtnEntrar);
+    campos->addStretch(2);
+    auto* layout = new QHBoxLayout(painel);
+    layout->addStretch(1);
+    layout->addLayout(campos);
+    layout->addStretch(1);
+    return painel;
+}
+
+void TJanelaAtendimento::MostraUsuario() {
+    const auto& usuario = m_terminal.Usuario();
+    LblUsuario->setText(usuario ? (usuario->nome.trimmed().isEmpty() ? usuario->login : usuario->nome.trimmed())
+                                : QString());
+    LblUsuario->setVisible(usuario.has_value());
+    BtnSair->setVisible(usuario.has_value());
+    const bool pedeLogin = !m_semConexao && m_terminal.Registrado() && m_exigeLogin && !usuario;
+    if (pedeLogin && Paginas->currentWidget() != PnlLogin) {
+        Paginas->setCurrentWidget(PnlLogin);
+        EdtLogin->setFocus();
+    } else if (!pedeLogin && Paginas->currentWidget() == PnlLogin) {
+        Paginas->setCurrentWidget(m_terminal.Registrado() ? PnlAtendimento : PnlNaoCadastrado);
+    }
+}
+
 void TJanelaAtendimento::CriaAtalhos() {
     const std::pair<QKeySequence, void (TJanelaAtendimento::*)()> atalhos[] = {
         {QKeySequence(Qt::Key_F2), &TJanelaAtendimento::ChamaProxima},
         {QKeySequence(Qt::Key_F3), &TJanelaAtendimento::IniciaAtendimento},
         {QKeySequence(Qt::Key_F4), &TJanelaAtendimento::Finaliza},
-        {QKeySequence(Qt::Key_F5), &TJanelaAtendimento::Atualiza},
+        {QKeySequence(Qt::Key_F5), &TJanelaAtendimento::NaoCompareceu},
         {QKeySequence(Qt::Key_F6), &TJanelaAtendimento::ChamaNovamente},
+        {QKeySequence(Qt::Key_F7), &TJanelaAtendimento::Encaminha},
+        {QKeySequence(Qt::Key_F8), &TJanelaAtendimento::AlternaPausa},
+        {QKeySequence(Qt::CTRL | Qt::Key_R), &TJanelaAtendimento::Atualiza},
         // Closed like any window, also where no window manager gives Alt+F4 its meaning.
         {QKeySequence(Qt::ALT | Qt::Key_F4), &TJanelaAtendimento::Fecha},
         {QKeySequence(Qt::CTRL | Qt::Key_Q), &TJanelaAtendimento::Fecha},
@@ -265,16 +361,33 @@ void TJanelaAtendimento::Atualiza() {
         MostraTerminal();
         if (!m_terminal.Registrado())
             return;
+        m_exigeLogin = m_terminal.ExigeLogin();
+        if (m_exigeLogin && !m_terminal.Usuario()) {
+            m_emMaos = TSenhaEmMaos();
+            m_podeChamarNovamente = false;
+            return;
+        }
+        m_pausa = m_terminal.Pausa();
         MostraSenhaEmMaos();
         MostraFila();
     });
+    MostraUsuario();
+    HabilitaBotoes();
+}
+
+void TJanelaAtendimento::HabilitaBotoes() {
     // After a failure what is shown is old: greyed, and the buttons wait for the next good reading.
     PnlAtendimento->setEnabled(!m_semConexao);
-    const bool pronto = !m_semConexao && m_terminal.Registrado();
-    BtnChamar->setEnabled(pronto && m_emMaos.Vazia());
+    const bool pronto = !m_semConexao && m_terminal.Registrado() && (!m_exigeLogin || m_terminal.Usuario());
+    const bool chamada = !m_emMaos.Vazia() && !m_emMaos.EmAtendimento();
+    BtnChamar->setEnabled(pronto && m_emMaos.Vazia() && !m_pausa.ativa);
     BtnChamarNovamente->setEnabled(pronto && m_podeChamarNovamente);
-    BtnIniciar->setEnabled(pronto && !m_emMaos.Vazia() && !m_emMaos.EmAtendimento());
+    BtnIniciar->setEnabled(pronto && chamada);
     BtnFinalizar->setEnabled(pronto && !m_emMaos.Vazia());
+    BtnNaoCompareceu->setEnabled(pronto && chamada);
+    BtnEncaminhar->setEnabled(pronto && !m_emMaos.Vazia());
+    BtnPausa->setEnabled(pronto && (m_pausa.ativa || m_emMaos.Vazia()));
+    BtnPausa->setText(m_pausa.ativa ? QStringLiteral("&Retomar atendimento  F8") : QStringLiteral("&Pausa  F8"));
 }
 
 void TJanelaAtendimento::MostraTerminal() {
@@ -310,7 +423,8 @@ void TJanelaAtendimento::MostraTerminal() {
         QStringLiteral("Este terminal não atende nenhum tipo de senha: a fila fica sempre vazia. "
                        "Cadastre as siglas dele com qir-admin terminal."));
     LblAviso->setVisible(m_terminal.QtdeTipos() == 0);
-    Paginas->setCurrentWidget(PnlAtendimento);
+    if (Paginas->currentWidget() != PnlLogin) // MostraUsuario leaves the login page once it is done
+        Paginas->setCurrentWidget(PnlAtendimento);
 }
 
 void TJanelaAtendimento::MostraSenhaEmMaos() {
@@ -318,6 +432,13 @@ void TJanelaAtendimento::MostraSenhaEmMaos() {
     m_podeChamarNovamente = m_terminal.PodeChamarNovamente(m_emMaos);
     LblPreferencial->setVisible(!m_emMaos.Vazia() && m_emMaos.preferencial);
     LblSenha->setStyleSheet(m_emMaos.Vazia() ? QStringLiteral("color: #b0bec5;") : QString());
+    if (m_emMaos.Vazia() && m_pausa.ativa) {
+        LblSenha->setText(QStringLiteral("PAUSA"));
+        LblSituacao->setText(QStringLiteral("Em pausa desde %1%2.\nRetome (F8) para chamar senhas.")
+                                 .arg(m_pausa.inicio.toString(QStringLiteral("HH:mm")),
+                                      m_pausa.motivo.isEmpty() ? QString() : QStringLiteral(": ") + m_pausa.motivo));
+        return;
+    }
     if (m_emMaos.Vazia()) {
         LblSenha->setText(QStringLiteral("—"));
         LblSituacao->setText(
@@ -347,10 +468,16 @@ void TJanelaAtendimento::MostraFila() {
 
 bool TJanelaAtendimento::TerminalCadastrado() {
     LeServidor();
-    if (!m_terminal.Registrado())
+    if (!m_terminal.Registrado()) {
         Mensagem(QStringLiteral("Esta máquina não está cadastrada como terminal: nada foi feito."),
                  TomMensagem::Erro);
-    return m_terminal.Registrado();
+        return false;
+    }
+    if (!m_terminal.Usuario() && m_terminal.ExigeLogin()) {
+        Mensagem(QStringLiteral("Entre com seu login antes de atender."), TomMensagem::Erro);
+        return false;
+    }
+    return true;
 }
 
 void TJanelaAtendimento::ChamaProxima() {
@@ -381,6 +508,10 @@ void TJanelaAtendimento::MostraChamada(const TChamada& chamada) {
             QStringLiteral("Finalize a senha %1 antes de chamar a próxima.").arg(chamada.linha.trimmed()),
             TomMensagem::Erro);
         return;
+    case TChamada::Resultado::EmPausa:
+        Mensagem(QStringLiteral("O terminal está em pausa: nenhuma senha foi chamada. Retome com F8."),
+                 TomMensagem::Erro);
+        return;
     }
 }
 
@@ -396,6 +527,9 @@ void TJanelaAtendimento::ChamaNovamente() {
         },
         true);
     Atualiza();
+    // At the limit of recalls the next step is usually the no-show.
+    if (std::exchange(m_sugereNaoCompareceu, false) && BtnNaoCompareceu->isEnabled())
+        BtnNaoCompareceu->setFocus();
 }
 
 void TJanelaAtendimento::MostraRechamada(const TRechamada& rechamada) {
@@ -409,10 +543,12 @@ void TJanelaAtendimento::MostraRechamada(const TRechamada& rechamada) {
                  TomMensagem::Sucesso);
         return;
     case TRechamada::Resultado::Limite:
-        Mensagem(QStringLiteral("A senha %1 já foi chamada novamente %2 vez(es), o limite do escritório.")
+        Mensagem(QStringLiteral("A senha %1 já foi chamada novamente %2 vez(es), o limite do escritório. "
+                                "Se o cliente não veio, marque Não compareceu (F5).")
                      .arg(senha)
                      .arg(rechamada.rechamadas),
                  TomMensagem::Erro);
+        m_sugereNaoCompareceu = true;
         return;
     case TRechamada::Resultado::Ocupada:
         Mensagem(QStringLiteral("A senha %1 estava sendo chamada novamente por outro pedido. Tente de novo.")
@@ -432,32 +568,6 @@ void TJanelaAtendimento::OuveAvisos(TNotificacoesFila& avisos) {
         if (!ouvindo)
             Atualiza(); // changes may have been missed while the link was going
     });
-}
-
-void TJanelaAtendimento::IniciaAtendimento() {
-    MudaStatus(&TTerminalAtendimento::IniciaAtendimento, QStringLiteral("Atendimento da senha %1 iniciado."),
-               QStringLiteral("Nenhuma senha chamada aguardando o início do atendimento."));
-}
-
-void TJanelaAtendimento::Finaliza() {
-    MudaStatus(&TTerminalAtendimento::Finaliza, QStringLiteral("Atendimento da senha %1 finalizado."),
-               QStringLiteral("Nenhuma senha em atendimento para finalizar."));
-}
-
-void TJanelaAtendimento::MudaStatus(bool (TTerminalAtendimento::*mudanca)(), const QString& feito,
-                                    const QString& nada) {
-    Executa(
-        [&] {
-            if (!TerminalCadastrado())
-                return;
-            const TSenhaEmMaos senha = m_terminal.SenhaEmMaos();
-            if ((m_terminal.*mudanca)())
-                Mensagem(feito.arg(senha.Linha().trimmed()), TomMensagem::Sucesso);
-            else
-                Mensagem(nada, TomMensagem::Informacao);
-        },
-        true);
-    Atualiza();
 }
 
 void TJanelaAtendimento::MostraFalha(const Exception& e) {

@@ -18,8 +18,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +34,34 @@ QString NaoCadastrado(const QString& mac) {
         .arg(mac);
 }
 
+// One line of standard input, without echo on a terminal: the password never goes on the command line.
+QByteArray LeSenha(const QString& login) {
+    const bool tty = isatty(STDIN_FILENO) != 0;
+    termios antes{};
+    if (tty) {
+        ErroPadrao() << "Senha de " << login << ": ";
+        ErroPadrao().flush();
+        tcgetattr(STDIN_FILENO, &antes);
+        termios semEco = antes;
+        semEco.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &semEco);
+    }
+    const auto restaura = qScopeGuard([&] {
+        if (tty) {
+            tcsetattr(STDIN_FILENO, TCSANOW, &antes);
+            ErroPadrao() << "\n";
+            ErroPadrao().flush();
+        }
+    });
+    QFile entrada;
+    if (!entrada.open(stdin, QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray linha = entrada.readLine(4096);
+    while (linha.endsWith('\n') || linha.endsWith('\r'))
+        linha.chop(1);
+    return linha;
+}
+
 int ExecutaComando(const TOpcoesTerminal& opcoes, const TProgramaDados& dados,
                    TTerminalAtendimento& terminal) {
     if (!dados.Conectado())
@@ -39,8 +70,10 @@ int ExecutaComando(const TOpcoesTerminal& opcoes, const TProgramaDados& dados,
         ErroPadrao() << "qir-terminal: " << NaoCadastrado(terminal.MacAddress()) << "\n";
         return CodigoSaida::kErro;
     }
-    const int codigo =
-        ExecutaComandoTerminal(terminal, opcoes.comando, SaidaPadrao(), ErroPadrao(), opcoes.legivel);
+    TPedidoTerminal pedido = opcoes.pedido;
+    if (!pedido.usuario.isEmpty())
+        pedido.senha = LeSenha(pedido.usuario);
+    const int codigo = ExecutaComandoTerminal(terminal, pedido, SaidaPadrao(), ErroPadrao());
     SaidaPadrao().flush();
     ErroPadrao().flush();
     return codigo;
@@ -76,7 +109,8 @@ QString UsoTerminal() {
     return QStringLiteral(
         "Uso:\n"
         "  qir-terminal [--local LOCAL] [--mac MAC]            abre a janela do atendente\n"
-        "  qir-terminal [--local LOCAL] [--mac MAC] COMANDO    executa um comando e termina\n"
+        "  qir-terminal [--local LOCAL] [--mac MAC] [--user LOGIN] [--justificativa ID] COMANDO [ARGUMENTOS]\n"
+        "                                                     executa um comando e termina\n"
         "Comandos:\n"
         "  queue    mostra a fila do terminal, uma senha por linha, na ordem de chamada\n"
         "  call     chama a próxima senha e mostra \"CHAVE SENHA\"\n"
@@ -85,12 +119,25 @@ QString UsoTerminal() {
         "  last     mostra a última senha do terminal ainda não finalizada (texto do banco);\n"
         "           com --legivel, \"CHAVE SENHA chamada|em atendimento\"\n"
         "  recall   chama novamente a senha chamada que aguarda o cliente (a fila não muda)\n"
+        "  noshow   o cliente chamado não compareceu: a senha termina sem atendimento (status N),\n"
+        "           não é chamada de novo e o terminal fica livre\n"
+        "  transfer SIGLA  encaminha a senha do terminal para a fila do tipo SIGLA, com a mesma letra e\n"
+        "           número, no lugar que a hora de emissão lhe dá; o terminal fica livre\n"
+        "  pause [MOTIVO]  põe o terminal em pausa: ele não chama senhas até resume\n"
+        "  resume   encerra a pausa e mostra quanto ela durou\n"
         "Opções:\n"
         "  --local LOCAL  banco de dados: caminho de um arquivo (banco embutido) ou servidor:caminho\n"
         "                 (padrão: SERVIDOR e BANCO de KORVA_CLIENTE.INI, na pasta do programa)\n"
         "  --mac MAC      identificação do terminal (padrão: o endereço MAC desta máquina)\n"
-        "Saída: 0 feito; 1 erro; 2 uso incorreto; 3 nada a chamar (ou nenhuma senha com o terminal);\n"
-        "       4 outro terminal estava chamando, tente de novo; 5 limite de chamadas novamente da senha.\n");
+        "  --user LOGIN   o atendente que executa o comando; a senha é lida da entrada padrão (uma\n"
+        "                 linha). Obrigatório, exceto em queue e last, quando o escritório pede login\n"
+        "                 (qir-admin attendant-login LOCAL S); start, finish e noshow gravam quem atendeu\n"
+        "  --justificativa ID  a justificativa de finish e noshow (qir-admin justification LOCAL list);\n"
+        "                 obrigatória quando o escritório pede justificativa\n"
+        "Saída: 0 feito; 1 erro; 2 uso incorreto (ou falta a justificativa); 3 nada a chamar (ou nenhuma\n"
+        "       senha com o terminal); 4 outro terminal estava chamando, tente de novo; 5 limite de\n"
+        "       chamadas novamente da senha; 6 terminal em pausa; 7 falta o login, ou login ou senha\n"
+        "       incorretos.\n");
 }
 
 TOpcoesTerminal TOpcoesTerminal::Le(const QStringList& argumentos) {
@@ -99,16 +146,30 @@ TOpcoesTerminal TOpcoesTerminal::Le(const QStringList& argumentos) {
         const QString& a = argumentos[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             opcoes.ajuda = true;
-        } else if (a == QLatin1String("--local") || a == QLatin1String("--mac")) {
+        } else if (a == QLatin1String("--local") || a == QLatin1String("--mac") || a == QLatin1String("--user") ||
+                   a == QLatin1String("--justificativa")) {
             if (i + 1 >= argumentos.size() || argumentos[i + 1].isEmpty()) {
                 opcoes.erro = QStringLiteral("falta o valor de %1").arg(a);
                 return opcoes;
             }
-            (a == QLatin1String("--local") ? opcoes.local : opcoes.mac) = argumentos[++i];
-        } else if (EhComandoTerminal(a) && opcoes.comando.isEmpty()) {
-            opcoes.comando = a;
-        } else if (EhOpcaoLegivel(a)) {
-            opcoes.legivel = true;
+            const QString& valor = argumentos[++i];
+            if (a == QLatin1String("--local"))
+                opcoes.local = valor;
+            else if (a == QLatin1String("--mac"))
+                opcoes.mac = valor;
+            else if (a == QLatin1String("--user"))
+                opcoes.pedido.usuario = valor;
+            else if (bool numero = false; (opcoes.pedido.justificativa = valor.toInt(&numero)) <= 0 || !numero) {
+                opcoes.erro = QStringLiteral("justificativa inválida: %1 (a chave, um número)").arg(valor);
+                return opcoes;
+            }
+        } else if (a == QLatin1String("--legivel")) {
+            opcoes.pedido.legivel = true;
+        } else if (EhComandoTerminal(a) && opcoes.pedido.comando.isEmpty()) {
+            opcoes.pedido.comando = a;
+        } else if (!a.startsWith(u'-') && (opcoes.pedido.comando == QLatin1String("transfer") ||
+                                           opcoes.pedido.comando == QLatin1String("pause"))) {
+            opcoes.pedido.argumentos << a;
         } else {
             opcoes.erro = QStringLiteral("argumento não reconhecido: %1").arg(a);
             return opcoes;
@@ -122,8 +183,12 @@ int ExecutaTerminal(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         argumentos << QString::fromLocal8Bit(argv[i]);
     TOpcoesTerminal opcoes = TOpcoesTerminal::Le(argumentos);
-    if (opcoes.erro.isEmpty() && opcoes.legivel && opcoes.comando != QLatin1String("last"))
-        opcoes.erro = QStringLiteral("--legivel só vale para o comando last");
+    if (opcoes.erro.isEmpty() && !opcoes.pedido.comando.isEmpty())
+        opcoes.erro = ConfereArgumentosTerminal(opcoes.pedido);
+    else if (opcoes.erro.isEmpty() && (!opcoes.pedido.usuario.isEmpty() || opcoes.pedido.justificativa != 0 ||
+                                       opcoes.pedido.legivel))
+        opcoes.erro = QStringLiteral("--user, --justificativa e --legivel valem só com um comando (a janela pede o "
+                                     "login na tela)");
     if (opcoes.ajuda) {
         SaidaPadrao() << UsoTerminal();
         return CodigoSaida::kOk;
@@ -132,7 +197,7 @@ int ExecutaTerminal(int argc, char** argv) {
         ErroPadrao() << "qir-terminal: " << opcoes.erro << "\n" << UsoTerminal();
         return CodigoSaida::kUso;
     }
-    const bool janela = opcoes.comando.isEmpty();
+    const bool janela = opcoes.pedido.comando.isEmpty();
     if (janela)
         GarantePastaRuntime();
     else

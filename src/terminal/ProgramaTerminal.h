@@ -1,16 +1,17 @@
 #pragma once
 
+#include "terminal/ComandosTerminal.h"
+
 #include <QString>
 #include <QStringList>
 
 // What the command line of qir-terminal asks for.
 struct TOpcoesTerminal {
-    QString local;   // database location; empty: the one of KORVA_CLIENTE.INI
-    QString mac;     // stands in for this machine's identity; empty: the machine's own
-    QString comando; // empty: the window
+    QString local; // database location; empty: the one of KORVA_CLIENTE.INI
+    QString mac;   // stands in for this machine's identity; empty: the machine's own
+    TPedidoTerminal pedido; // the command, its arguments and options; no command: the window
     bool ajuda = false;
-    bool legivel = false; // `last --legivel`
-    QString erro;         // why the command line was not understood
+    QString erro; // why the command line was not understood
 
     static TOpcoesTerminal Le(const QStringList& argumentos); // without the program name
 };

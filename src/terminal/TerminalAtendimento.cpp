@@ -1,11 +1,20 @@
 #include "TerminalAtendimento.h"
 
+#include "data/ConexaoSQL.h"
 #include "data/Provedores.h"
+#include "data/firebird/PoolAnexos.h"
 #include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
 #include "environment/untInfoConexao.h"
 #include "queue/untAtend_SenhaCTR.h"
 #include "services/untLib_Funcoes.h"
+
+#include <algorithm>
+
+namespace {
+// The status of a ticket whose customer never came when called.
+const QString kStatusNaoCompareceu = QStringLiteral("N");
+} // namespace
 
 QString TSenhaEmMaos::Linha() const {
     return sigla + u'-' + numero + u' ' + (preferencial ? QStringLiteral("Preferencial") : QString());
@@ -109,6 +118,10 @@ TSenhaEmMaos TTerminalAtendimento::SenhaEmMaos() const {
 
 TChamada TTerminalAtendimento::ChamaProxima() {
     TChamada chamada;
+    if (Pausa().ativa) {
+        chamada.resultado = TChamada::Resultado::EmPausa;
+        return chamada;
+    }
     const TSenhaEmMaos emMaos = SenhaEmMaos();
     if (!emMaos.Vazia()) {
         // One ticket at a time: another call would leave this one without an end.
@@ -131,14 +144,137 @@ bool TTerminalAtendimento::IniciaAtendimento() {
     const TSenhaEmMaos emMaos = SenhaEmMaos();
     if (emMaos.Vazia() || emMaos.status != QLatin1String("A"))
         return false;
-    return DMClient->DefineStatusSenha(emMaos.chave, QStringLiteral("E"), 0, 0);
+    return DMClient->DefineStatusSenha(emMaos.chave, QStringLiteral("E"), 0, IdColaborador());
 }
 
-bool TTerminalAtendimento::Finaliza() {
+TFimSenha TTerminalAtendimento::Finaliza(int p_Justificativa) {
+    return Encerra(QStringLiteral("F"), p_Justificativa, false);
+}
+
+TFimSenha TTerminalAtendimento::NaoCompareceu(int p_Justificativa) {
+    return Encerra(kStatusNaoCompareceu, p_Justificativa, true);
+}
+
+TFimSenha TTerminalAtendimento::Encerra(const QString& p_Status, int p_Justificativa, bool p_SoChamada) {
+    const TSenhaEmMaos emMaos = SenhaEmMaos();
+    if (emMaos.Vazia() || (p_SoChamada && emMaos.EmAtendimento()))
+        return TFimSenha::SemSenha;
+    if (p_Justificativa > 0) {
+        const QList<TJustificativa> ativas = Justificativas();
+        if (std::none_of(ativas.cbegin(), ativas.cend(),
+                         [&](const TJustificativa& j) { return j.id == p_Justificativa; }))
+            return TFimSenha::JustificativaInvalida;
+    } else if (ExigeJustificativa()) {
+        return TFimSenha::FaltaJustificativa;
+    }
+    return DMClient->DefineStatusSenha(emMaos.chave, p_Status, p_Justificativa, IdColaborador())
+               ? TFimSenha::Feito
+               : TFimSenha::SemSenha;
+}
+
+TTransferencia TTerminalAtendimento::Encaminha(const QString& p_Sigla) {
     const TSenhaEmMaos emMaos = SenhaEmMaos();
     if (emMaos.Vazia())
-        return false;
-    return DMClient->DefineStatusSenha(emMaos.chave, QStringLiteral("F"), 0, 0);
+        return TTransferencia::SemSenha;
+    const QString r = DMClient->TransfereSenha(emMaos.chave, m_id, p_Sigla, IdColaborador());
+    if (r == QLatin1String("T")) {
+        GravaLog(QStringLiteral("Terminal %1: senha %2 encaminhada para %3")
+                     .arg(m_mac, emMaos.Linha().trimmed(), p_Sigla),
+                 QStringLiteral("S"));
+        return TTransferencia::Transferida;
+    }
+    if (r == QLatin1String("S"))
+        return TTransferencia::SiglaDesconhecida;
+    if (r == QLatin1String("I"))
+        return TTransferencia::MesmaFila;
+    if (r == QLatin1String("O"))
+        return TTransferencia::Ocupada;
+    return TTransferencia::SemSenha;
+}
+
+QList<TTipoDestino> TTerminalAtendimento::TiposDestino() const {
+    const auto tipos = DMClient->GetClientDataSet(
+        gv_SQLConnection,
+        QStringLiteral("SELECT SIGLA, TITULO FROM ATEND_TIPO WHERE SITUACAO = 'A' AND SIGLA IS NOT NULL "
+                       "ORDER BY ORDEM, ID_ATEND_TIPO"),
+        QString(), QString(), false);
+    QList<TTipoDestino> lista;
+    for (tipos->First(); !tipos->Eof(); tipos->Next())
+        lista.append({tipos->Fields(0).AsString().trimmed(), tipos->Fields(1).AsString().trimmed()});
+    return lista;
+}
+
+TPausa TTerminalAtendimento::Pausa() const {
+    TPausa pausa;
+    if (m_id <= 0)
+        return pausa;
+    const auto linha = DMClient->GetClientDataSet(
+        gv_SQLConnection,
+        QStringLiteral("SELECT MOTIVO, INICIO FROM ATEND_PAUSA WHERE ID_ATEND_TERM = %1 AND FIM IS NULL").arg(m_id),
+        QString(), QString(), false);
+    if (!linha->IsEmpty()) {
+        pausa.ativa = true;
+        pausa.motivo = linha->Fields(0).AsString().trimmed();
+        pausa.inicio = ParaQDateTime(linha->Fields(1).AsDateTime());
+    }
+    return pausa;
+}
+
+TInicioPausa TTerminalAtendimento::IniciaPausa(const QString& p_Motivo) {
+    // The column holds 100 characters; a longer reason is cut rather than refused.
+    const QString r = DMClient->IniciaPausa(m_id, IdColaborador(), p_Motivo.simplified().left(100));
+    if (r.startsWith(u'S'))
+        return TInicioPausa::SenhaEmMaos;
+    if (r.startsWith(u'J'))
+        return TInicioPausa::JaPausado;
+    GravaLog(QStringLiteral("Terminal %1: pausa iniciada (%2)").arg(m_mac, p_Motivo.simplified()),
+             QStringLiteral("S"));
+    return TInicioPausa::Pausado;
+}
+
+std::optional<int> TTerminalAtendimento::EncerraPausa() {
+    const QStringList campos = DMClient->EncerraPausa(m_id).split(u'#');
+    if (campos.value(0) != QLatin1String("R"))
+        return std::nullopt;
+    const int segundos = campos.value(1).toInt();
+    GravaLog(QStringLiteral("Terminal %1: pausa encerrada após %2 s (%3)").arg(m_mac).arg(segundos).arg(campos.value(2)),
+             QStringLiteral("S"));
+    return segundos;
+}
+
+bool TTerminalAtendimento::ExigeLogin() const {
+    const auto linha = DMClient->GetClientDataSet(
+        gv_SQLConnection,
+        QStringLiteral("SELECT FIRST 1 LOGIN_ATENDENTE FROM ATEND_PARAMETRO ORDER BY ID_ATEND_PARAM"), QString(),
+        QString(), false);
+    return !linha->IsEmpty() && linha->Fields(0).AsString() == QLatin1String("S");
+}
+
+bool TTerminalAtendimento::ExigeJustificativa() const {
+    TQIR::GetParametrosQIR();
+    return TQIR::JustificarSenha;
+}
+
+QList<TJustificativa> TTerminalAtendimento::Justificativas() const {
+    const auto linhas = DMClient->GetClientDataSet(
+        gv_SQLConnection,
+        QStringLiteral("SELECT ID_ATEND_JUST, DESCRICAO FROM ATEND_JUSTIFICATIVA WHERE SITUACAO = 'A' "
+                       "ORDER BY ID_ATEND_JUST"),
+        QString(), QString(), false);
+    QList<TJustificativa> lista;
+    for (linhas->First(); !linhas->Eof(); linhas->Next())
+        lista.append({linhas->Fields(0).AsInteger(), linhas->Fields(1).AsString().trimmed()});
+    return lista;
+}
+
+bool TTerminalAtendimento::Entra(const QString& p_Login, const QByteArray& p_Senha) {
+    m_usuario.reset();
+    TAnexoDoPool anexo = TPoolAnexos::Global().Obtem(DMServer->SQLConnectionServer->Parametros);
+    m_usuario = AutenticaUsuario(*anexo, p_Login, p_Senha);
+    GravaLog(m_usuario ? QStringLiteral("Terminal %1: %2 entrou").arg(m_mac, p_Login)
+                       : QStringLiteral("Terminal %1: login recusado para %2").arg(m_mac, p_Login),
+             QStringLiteral("S"));
+    return m_usuario.has_value();
 }
 
 TRechamada TTerminalAtendimento::ChamaNovamente() {

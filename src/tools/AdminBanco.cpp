@@ -145,6 +145,7 @@ TAdminBanco::TInicializacao TAdminBanco::Inicializa(int ateMigracao) {
 }
 
 void TAdminBanco::CarregaDemo(const QString& versao) {
+    Inicializa(); // the demo rows fill columns of every migration
     TAnexo anexo(m_parametros);
     TTransacao transacao(anexo);
     for (const QString& comando : SeparaComandos(ScriptDemo().texto))

@@ -25,7 +25,8 @@ public:
     // Creates the database when it does not exist, then applies the migrations it lacks, up to
     // number `ateMigracao` (an older schema, to check the way up from it).
     TInicializacao Inicializa(int ateMigracao = std::numeric_limits<int>::max());
-    // Loads the demo office (again) and registers `versao` as the kiosk's current version.
+    // Applies the migrations the database lacks, loads the demo office (again) and registers
+    // `versao` as the kiosk's current version.
     void CarregaDemo(const QString& versao);
     // Registers `versao` of the module `programa` with its installation archive.
     void RegistraVersao(const QString& programa, const QString& versao, const QByteArray& arquivo);

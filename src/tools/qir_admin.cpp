@@ -9,6 +9,7 @@
 #include "platform/VersaoArquivo.h"
 #include "platform/report/Relatorio.h"
 #include "printing/SenhaImpressa.h"
+#include "tools/AdminAtendimento.h"
 #include "tools/AdminBanco.h"
 #include "tools/AdminEmail.h"
 #include "tools/AdminInstalacao.h"
@@ -56,6 +57,13 @@ QString TextoUso() {
         "  recall-limit LOCAL [N]                         mostra (ou define) quantas vezes uma senha pode "
         "ser chamada novamente\n"
         "  calls LOCAL [AAAA-MM-DD]                       lista as chamadas do dia (hoje, sem data)\n"
+        "  attendant-login LOCAL [S|N]                    mostra (ou define) se o atendente entra com login e senha\n"
+        "                                                 no terminal (S: início, fim e não comparecimento gravam\n"
+        "                                                 quem atendeu; banco novo: N)\n"
+        "  justification LOCAL list                       lista as justificativas ativas (chave e texto)\n"
+        "  justification LOCAL add \"Texto\"               cadastra uma justificativa e mostra sua chave\n"
+        "  justification LOCAL required [S|N]             mostra (ou define) se finalizar e não comparecimento\n"
+        "                                                 pedem justificativa\n"
         "  issue-ticket LOCAL SIGLA [normal|preferential] [QUANTIDADE]  emite senhas como o quiosque, sem "
         "imprimir\n"
         "  mail-account LOCAL USERID ENDERECO SMTP PORTA S|N  grava a conta de e-mail de um usuário "
@@ -328,6 +336,10 @@ const QHash<QString, TComando>& Comandos() {
           {1},
           1,
           [](const QStringList& a) { return ChamadasDoDia(a.mid(1), SaidaPadrao(), ErroPadrao()); }}},
+        {QStringLiteral("attendant-login"),
+         {1, 2, {1}, 1, [](const QStringList& a) { return LoginAtendente(a.mid(1), SaidaPadrao()); }}},
+        {QStringLiteral("justification"),
+         {2, 3, {1}, 1, [](const QStringList& a) { return JustificativasAdmin(a.mid(1), SaidaPadrao()); }}},
         {QStringLiteral("issue-ticket"),
          {2,
           4,

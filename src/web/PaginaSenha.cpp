@@ -88,6 +88,8 @@ QString Classe(TSituacaoSenha::Estado e) {
         return QStringLiteral("finalizada");
     case E::NaoImpressa:
         return QStringLiteral("naoimpressa");
+    case E::NaoCompareceu:
+        return QStringLiteral("encerrada");
     case E::Cancelada:
         return QStringLiteral("cancelada");
     case E::Encerrada:
@@ -111,6 +113,8 @@ QString Rotulo(TSituacaoSenha::Estado e) {
         return QStringLiteral("Finalizada");
     case E::NaoImpressa:
         return QStringLiteral("Não impressa");
+    case E::NaoCompareceu:
+        return QStringLiteral("Não compareceu");
     case E::Cancelada:
         return QStringLiteral("Cancelada");
     case E::Encerrada:
@@ -149,6 +153,9 @@ QString Corpo(const TSituacaoSenha& s) {
     case E::NaoImpressa:
         return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">Esta senha não foi impressa. "
                               "Procure o atendimento.</p></div>");
+    case E::NaoCompareceu:
+        return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">Sua senha foi chamada e não houve "
+                              "comparecimento. Procure o atendimento.</p></div>");
     case E::Cancelada:
         return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">Esta senha foi cancelada. "
                               "Procure o atendimento.</p></div>");

@@ -158,6 +158,60 @@ TEST_F(Terminais, RelacaoPreferencialNormalValeEntreTerminais) {
     EXPECT_EQ(TerminaisNoBanco(), chamadas);
 }
 
+// A supervisor moves the waiting CA tickets to PG, newest first, while a CA terminal calls them
+// oldest first: two processes on one ticket table. Each ticket is taken by exactly one side:
+// called at CA with no transfer, or transferred once, waiting at PG and then called there by a PG
+// terminal, never both.
+TEST_F(Terminais, EncaminharEChamarAMesmaSenhaUmSoVence) {
+    constexpr int kSenhas = 80;
+    {
+        TAnexo anexo = Anexo();
+        TTransacao t(anexo);
+        for (int i = 1; i <= kSenhas; ++i)
+            t.Executa("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, NUMERO_SENHA, DATA_SENHA, "
+                      "STATUS, PREFERENCIAL, PRESENCIAL) VALUES (?, 1, 'CA', ?, CURRENT_DATE, 'A', 0, 'S')",
+                      {i, i});
+        t.Commit();
+    }
+    GrupoProcessos corrida;
+    // Paced so that the two meet in the middle of the queue.
+    corrida.Adiciona({"proxima", banco.Local(), Mac(1), QString::number(kSenhas), "5"});
+    corrida.Adiciona({"encaminha", banco.Local(), "CA", "PG", "15"});
+    auto resultados = corrida.Executa(kPrazoMs);
+    ASSERT_TRUE(TodosTerminaramBem(resultados));
+    std::set<int> encaminhadas;
+    for (const QStringList& campos : resultados[1].Registros("ENCAMINHADA"))
+        EXPECT_TRUE(encaminhadas.insert(campos.value(0).toInt()).second) << "transferred twice";
+    std::set<int> registradas;
+    TDataSet log = Anexo().Consulta("SELECT ID_ATEND_SENHA FROM ATEND_TRANSFERENCIA");
+    for (log.First(); !log.Eof(); log.Next())
+        EXPECT_TRUE(registradas.insert(log.Fields(0).AsInteger()).second) << "two transfer rows";
+    EXPECT_EQ(registradas, encaminhadas);
+    EXPECT_EQ(Anexo()
+                  .Consulta("SELECT COUNT(*) FROM ATEND_SENHA WHERE SIGLA_FILA = 'PG' AND STATUS = 'A' AND "
+                            "ID_ATEND_TERM IS NULL")
+                  .Fields(0)
+                  .AsInteger(),
+              static_cast<int>(encaminhadas.size()));
+
+    GrupoProcessos pg; // then the PG terminal calls what was sent to it
+    pg.Adiciona({"proxima", banco.Local(), Mac(2), QString::number(kSenhas), "0"});
+    const auto depois = pg.Executa(kPrazoMs);
+    ASSERT_TRUE(TodosTerminaramBem(depois));
+    resultados.insert(resultados.end(), depois.begin(), depois.end());
+    const std::map<int, int> chamadas = Chamadas(resultados); // fails on a ticket called twice
+    EXPECT_EQ(static_cast<int>(chamadas.size()), kSenhas);
+    EXPECT_EQ(TerminaisNoBanco(), chamadas);
+    int naCA = 0;
+    for (const auto& [chave, terminal] : chamadas) {
+        const bool encaminhada = encaminhadas.count(chave) > 0;
+        EXPECT_EQ(terminal, encaminhada ? 2 : 1) << "ticket " << chave << " called by the other side of the race";
+        naCA += encaminhada ? 0 : 1;
+    }
+    EXPECT_GT(naCA, 0) << "no race took place";
+    EXPECT_GT(static_cast<int>(encaminhadas.size()), 0) << "no race took place";
+}
+
 long long AgoraNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())

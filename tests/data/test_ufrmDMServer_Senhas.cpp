@@ -91,8 +91,9 @@ TEST_F(SenhasNoServidor, FilaDoTerminalPorModo) {
     }
     EXPECT_EQ(
         DMServer->SQLDSConsulta->CommandText,
-        "SELECT A.ID_ATEND_SENHA, A.SIGLA_SENHA, A.NUMERO_SENHA, A.PREFERENCIAL FROM ATEND_SENHA A WHERE "
-        "(A.STATUS = 'A') AND (A.DATA_SENHA = '" +
+        // The queue letters too: a transferred ticket waits in the queue of other letters than its own.
+        "SELECT A.ID_ATEND_SENHA, A.SIGLA_SENHA, A.SIGLA_FILA, A.NUMERO_SENHA, A.PREFERENCIAL FROM ATEND_SENHA A "
+        "WHERE (A.STATUS = 'A') AND (A.DATA_SENHA = '" +
             DataSQL(Hoje()) + "') AND (A.ID_ATEND_TERM IS NULL)  ORDER BY A.ID_ATEND_SENHA");
     // The day the caller gives, not the machine's.
     EXPECT_EQ(DMServer->RetornaSenhasParaAtendimento(kTerminal1, Hoje() - 1), "108#CA#5#0|");

@@ -9,8 +9,12 @@
 //   qir_teste_processo proxima  LOCAL MAC TOTAL PAUSA_MS
 //                                                      a terminal calling the next ticket in a loop
 //                                                      until TOTAL tickets of the day exist and none
-//                                                      waits; pauses after each call
+//                                                      waits in its queue; pauses after each call
 //   qir_teste_processo segura   LOCAL MAC              takes the semaphore "SNH" as MAC and keeps it
+//   qir_teste_processo encaminha LOCAL DE PARA PAUSA_MS
+//                                                      moves the waiting tickets of queue DE to queue
+//                                                      PARA, newest first, until none waits in DE;
+//                                                      pauses after each one moved
 //
 // LOCAL is host:path. The process brings its data layer up as the kiosk does, prints "PRONTO",
 // and starts work when a line (or end of input) arrives on stdin, so that the test can release
@@ -184,10 +188,8 @@ void Proxima(const TAmbiente& ambiente, const QString& mac, int total, int pausa
                          QString::number(terminal));
     if (terminal <= 0 || modo->IsEmpty())
         throw std::runtime_error("terminal not registered");
-    const QString estado =
-        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(IIF(ID_ATEND_TERM IS NULL, 1, 0)), 0) FROM "
-                       "ATEND_SENHA WHERE DATA_SENHA = ") +
-        QuotedStr(ambiente.Hoje());
+    const QString estado = QStringLiteral("SELECT COUNT(*) FROM ATEND_SENHA WHERE DATA_SENHA = ") +
+                           QuotedStr(ambiente.Hoje());
     std::cout << "TERMINAL " << terminal << std::endl;
     for (;;) {
         int chave = 0;
@@ -197,10 +199,34 @@ void Proxima(const TAmbiente& ambiente, const QString& mac, int total, int pausa
             QThread::msleep(static_cast<unsigned long>(pausaMs));
             continue;
         }
+        // Done once every ticket exists and none waits in this terminal's queue (tickets sent to
+        // other letters are other terminals' to call).
         auto dia = Consulta(estado);
-        if (dia->Fields(0).AsInteger() >= total && dia->Fields(1).AsInteger() == 0)
+        if (dia->Fields(0).AsInteger() >= total &&
+            DMClient->ContaSenhasParaAtendimento(mac, DateOf(TInfoConexao::DataHoraServidor)) == 0)
             return;
         QThread::msleep(20);
+    }
+}
+
+// A supervisor moving waiting tickets to another queue, newest first, while terminals call them.
+void Encaminha(const TAmbiente& ambiente, const QString& de, const QString& para, int pausaMs) {
+    const QString espera = QStringLiteral("SELECT ID_ATEND_SENHA FROM ATEND_SENHA WHERE STATUS = 'A' AND "
+                                          "ID_ATEND_TERM IS NULL AND SIGLA_FILA = %1 AND DATA_SENHA = %2 "
+                                          "ORDER BY ID_ATEND_SENHA DESC")
+                               .arg(QuotedStr(de), QuotedStr(ambiente.Hoje()));
+    for (;;) {
+        auto lista = Consulta(espera);
+        if (lista->IsEmpty())
+            return;
+        for (lista->First(); !lista->Eof(); lista->Next()) {
+            const int chave = lista->Fields(0).AsInteger();
+            const QString r = DMClient->TransfereSenha(chave, 0, para, 0);
+            std::cout << (r == QLatin1String("T") ? "ENCAMINHADA " : "RECUSADA ") << chave << ' '
+                      << r.toStdString() << std::endl;
+            if (r == QLatin1String("T"))
+                QThread::msleep(static_cast<unsigned long>(pausaMs));
+        }
     }
 }
 
@@ -223,9 +249,15 @@ void AguardaLargada() {
 int Executa(const QStringList& args) {
     if (args.size() < 4)
         throw std::invalid_argument(
-            "usage: qir_teste_processo senhas|semaforo|chama|gera|proxima|segura LOCAL ...");
+            "usage: qir_teste_processo senhas|semaforo|chama|gera|proxima|segura|encaminha LOCAL ...");
     const QString& comando = args[1];
     TAmbiente ambiente(args[2]);
+    if (comando == QLatin1String("encaminha")) {
+        const int pausa = Numero(args.value(5), "PAUSA_MS");
+        AguardaLargada();
+        Encaminha(ambiente, args[3], args.value(4), pausa);
+        return 0;
+    }
     if (comando == QLatin1String("proxima") || comando == QLatin1String("segura")) {
         const QString mac = args[3];
         const int total = comando == QLatin1String("proxima") ? Numero(args.value(4), "TOTAL") : 0;

@@ -175,7 +175,7 @@ TEST(PosicaoNaFila, MesmaOrdemQueRetornaListaSenhasEmFilasAleatorias) {
         std::map<int, QString> linhas;
         for (const TSenhaDoDia& s : foto.senhas) {
             if (s.status == u'A' && s.terminal == 0)
-                aguardando.push_back({s.chave, s.sigla, s.numero, s.preferencial});
+                aguardando.push_back({s.chave, s.fila, s.numero, s.preferencial});
             linhas[s.chave] = s.sigla + u'-' + QString::number(s.numero) + u' ' +
                               (s.preferencial == 1 ? QStringLiteral("Preferencial") : QString());
         }

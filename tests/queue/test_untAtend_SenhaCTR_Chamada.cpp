@@ -249,7 +249,8 @@ QStringList OrdemDaFilaInteira(const QString& modo) {
 // gives what the whole queue gives: the same first entries, the same length, the same tickets
 // called one after another (the counter moving as the database keeps it), with tickets arriving
 // between calls. Odd rows are in the mix: no kind, kinds other than 0 and 1, letters with a
-// trailing space, other days, tickets already taken.
+// trailing space, other days, tickets already taken, tickets transferred to a queue of other letters
+// than their own, tickets whose customer never came.
 TEST_F(ChamadaNoBanco, CabecaDaFilaIgualAFilaInteiraEmFilasAleatorias) {
     banco.Executa(
         "INSERT INTO ATEND_TIPO (ID_ATEND_TIPO, TITULO, SIGLA, SITUACAO) VALUES (7, 'X', 'X', 'A')");
@@ -261,15 +262,18 @@ TEST_F(ChamadaNoBanco, CabecaDaFilaIgualAFilaInteiraEmFilasAleatorias) {
     int chave = 0;
     // A round's tickets go in with one statement: each statement here is an attachment of its own.
     QStringList novas;
-    const auto insere = [&](const char* status, const char* terminal, const char* dia) {
+    // A transferred ticket waits in the queue of other letters than its own (NULL: its own).
+    const auto insere = [&](const char* status, const char* terminal, const char* dia, bool transferida = false) {
         ++chave;
         novas << QStringLiteral("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, "
-                                "DATA_SENHA, STATUS, PREFERENCIAL, PRESENCIAL, ID_ATEND_TERM) VALUES "
-                                "(%1, '%2', %1, %3, '%4', %5, 'S', %6);")
+                                "DATA_SENHA, STATUS, PREFERENCIAL, PRESENCIAL, ID_ATEND_TERM, SIGLA_FILA) VALUES "
+                                "(%1, '%2', %1, %3, '%4', %5, 'S', %6, %7);")
                      .arg(chave)
                      .arg(QLatin1String(siglas[aleatorio.bounded(6)]), QLatin1String(dia),
                           QLatin1String(status), QLatin1String(tipos[aleatorio.bounded(10)]),
-                          QLatin1String(terminal));
+                          QLatin1String(terminal),
+                          transferida ? u'\'' + QLatin1String(siglas[aleatorio.bounded(6)]) + u'\''
+                                      : QStringLiteral("NULL"));
     };
     const auto grava = [&] {
         if (!novas.isEmpty())
@@ -290,7 +294,13 @@ TEST_F(ChamadaNoBanco, CabecaDaFilaIgualAFilaInteiraEmFilasAleatorias) {
                      .arg(aleatorio.bounded(6));
         const int tamanho = aleatorio.bounded(30);
         for (int k = 0; k < tamanho; ++k) {
-            switch (aleatorio.bounded(12)) {
+            switch (aleatorio.bounded(14)) {
+            case 12:
+                insere("A", "NULL", "CURRENT_DATE", true);
+                break;
+            case 13:
+                insere("N", "1", "CURRENT_DATE"); // the customer never came
+                break;
             case 0:
                 insere("A", "NULL", "DATEADD(-1 DAY TO CURRENT_DATE)");
                 break;

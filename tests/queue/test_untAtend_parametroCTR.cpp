@@ -26,7 +26,8 @@ protected:
 
 TEST_F(ParametroBanco, CargaDaLinha1) {
     CapturaMensagens capturadas;
-    EXPECT_EQ(Valores(*TAtend_parametroCTR::CarregaObjeto("1", "", "")), "1|3|3|S|1|1|N|S");
+    // The tests' template asks for no justification (the demo office does).
+    EXPECT_EQ(Valores(*TAtend_parametroCTR::CarregaObjeto("1", "", "")), "1|3|3|N|1|1|N|S");
     // Only the listed column is read.
     EXPECT_EQ(Valores(*TAtend_parametroCTR::CarregaObjeto("1", "", "RELACAO_PREF_NORMAL")), "0|0|3||0|0||");
     // No such row: a fresh object.

@@ -7,11 +7,15 @@ QStringList SaidaPrograma::Linhas() const {
 }
 
 SaidaPrograma ExecutaPrograma(const QString& programa, const QStringList& argumentos, const QString& pasta,
-                              int prazoMs) {
+                              int prazoMs, const QByteArray& entrada) {
     QProcess processo;
     if (!pasta.isEmpty())
         processo.setWorkingDirectory(pasta);
     processo.start(programa, argumentos);
+    if (!entrada.isEmpty()) {
+        processo.write(entrada);
+        processo.closeWriteChannel();
+    }
     SaidaPrograma resultado;
     if (!processo.waitForFinished(prazoMs)) {
         processo.kill();

@@ -11,6 +11,8 @@ struct SaidaPrograma {
     QStringList Linhas() const; // stdout, one entry per line
 };
 
-// Runs a program to its end (at most `prazoMs`), in `pasta` when given.
+// Runs a program to its end (at most `prazoMs`), in `pasta` when given; `entrada`, when given, is
+// its standard input (then closed).
 SaidaPrograma ExecutaPrograma(const QString& programa, const QStringList& argumentos,
-                              const QString& pasta = QString(), int prazoMs = 120000);
+                              const QString& pasta = QString(), int prazoMs = 120000,
+                              const QByteArray& entrada = QByteArray());

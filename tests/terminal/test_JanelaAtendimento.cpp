@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -246,9 +247,134 @@ TEST_F(Janela, ChamarNovamenteAteOLimite) {
     QTest::keyClick(janela.get(), Qt::Key_F6);
     EXPECT_EQ(janela->LblMensagem->text(),
               QString::fromUtf8(
-                  "A senha CA-1 Preferencial já foi chamada novamente 1 vez(es), o limite do escritório."));
+                  "A senha CA-1 Preferencial já foi chamada novamente 1 vez(es), o limite do escritório. "
+                  "Se o cliente não veio, marque Não compareceu (F5)."));
+    EXPECT_TRUE(janela->BtnNaoCompareceu->hasFocus());
     EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_CHAMADA WHERE TIPO = 'R'"), "1");
     EXPECT_EQ(Status(1), "A:1");
+}
+
+// F5 marks a customer who never came, F7 sends the ticket to another service, F8 pauses and
+// resumes the terminal, Ctrl+R reads everything again.
+TEST_F(Janela, NaoCompareceuEncaminharEPausa) {
+    banco.InsereSenha(1, "CA", 1, 0);
+    banco.InsereSenha(2, "CA", 2, 1);
+    auto janela = Abre();
+    janela->TmrAtualiza->stop();
+    QStringList perguntadas;
+    QString resposta;
+    janela->Pergunta = [&](const QString& titulo, const QString&, const QStringList& opcoes,
+                           bool) -> std::optional<QString> {
+        perguntadas << titulo + u':' + opcoes.join(u',');
+        return resposta;
+    };
+    EXPECT_FALSE(janela->BtnNaoCompareceu->isEnabled());
+    EXPECT_FALSE(janela->BtnEncaminhar->isEnabled());
+    EXPECT_TRUE(janela->BtnPausa->isEnabled());
+    QTest::keyClick(janela.get(), Qt::Key_F2);
+    ASSERT_EQ(Status(1), "A:1");
+    EXPECT_TRUE(janela->BtnNaoCompareceu->isEnabled());
+    EXPECT_TRUE(janela->BtnEncaminhar->isEnabled());
+    EXPECT_FALSE(janela->BtnPausa->isEnabled()); // a ticket in hand first
+    Foto(*janela, "terminal-botoes.png");
+    QTest::keyClick(janela.get(), Qt::Key_F5);
+    EXPECT_EQ(Status(1), "N:1");
+    EXPECT_TRUE(janela->LblMensagem->text().contains(QString::fromUtf8("não compareceu")))
+        << janela->LblMensagem->text().toStdString();
+    EXPECT_EQ(janela->LblSenha->text(), QString::fromUtf8("—"));
+    EXPECT_TRUE(janela->BtnChamar->isEnabled());
+    EXPECT_TRUE(perguntadas.isEmpty()); // no justification asked where the office wants none
+
+    QTest::keyClick(janela.get(), Qt::Key_F2);
+    ASSERT_EQ(janela->LblSenha->text(), "CA-2");
+    resposta = QStringLiteral("PG - PAGAMENTOS");
+    QTest::keyClick(janela.get(), Qt::Key_F7);
+    ASSERT_EQ(perguntadas.size(), 1);
+    EXPECT_TRUE(perguntadas[0].startsWith("Encaminhar a senha CA-2 Preferencial:CA - CADASTRO,"));
+    EXPECT_TRUE(perguntadas[0].contains("PG - PAGAMENTOS"));
+    EXPECT_FALSE(perguntadas[0].contains("SV -")); // inactive
+    EXPECT_EQ(Status(2), "A:0");
+    EXPECT_EQ(banco.Valor("SELECT SIGLA_FILA || SIGLA_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = 2"), "PGCA");
+    EXPECT_EQ(janela->LblMensagem->text(),
+              QString::fromUtf8("Senha CA-2 Preferencial encaminhada para PAGAMENTOS (PG). O terminal está livre."));
+    EXPECT_EQ(janela->LblSenha->text(), QString::fromUtf8("—"));
+
+    banco.InsereSenha(3, "CA", 3, 0);
+    QTest::keySequence(janela.get(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    EXPECT_EQ(Itens(janela->LstFila), QStringList({"CA-3"}));
+    resposta = QString::fromUtf8("Almoço");
+    QTest::keyClick(janela.get(), Qt::Key_F8);
+    EXPECT_EQ(janela->LblSenha->text(), "PAUSA");
+    EXPECT_TRUE(janela->LblSituacao->text().contains(QString::fromUtf8(": Almoço")))
+        << janela->LblSituacao->text().toStdString();
+    EXPECT_FALSE(janela->BtnChamar->isEnabled());
+    EXPECT_TRUE(janela->BtnPausa->text().startsWith("&Retomar"));
+    Foto(*janela, "terminal-pausa.png");
+    QTest::keyClick(janela.get(), Qt::Key_F2);
+    EXPECT_EQ(Status(3), "A:0");
+    EXPECT_TRUE(janela->LblMensagem->text().contains("em pausa")) << janela->LblMensagem->text().toStdString();
+    QTest::keyClick(janela.get(), Qt::Key_F8);
+    EXPECT_TRUE(janela->LblMensagem->text().startsWith("Pausa encerrada"))
+        << janela->LblMensagem->text().toStdString();
+    EXPECT_EQ(banco.Valor("SELECT MOTIVO || IIF(FIM IS NULL, ' aberta', ' fechada') FROM ATEND_PAUSA"),
+              QString::fromUtf8("Almoço fechada"));
+    EXPECT_EQ(perguntadas.size(), 2); // resuming asks nothing
+    QTest::keyClick(janela.get(), Qt::Key_F2);
+    EXPECT_EQ(Status(3), "A:1");
+    EXPECT_TRUE(mensagens.mensagens.empty());
+}
+
+// Where the office asks for it, the window opens on the login page, acts only for a logged-in
+// attendant, records who started and finished with the chosen justification, and "Sair" logs out.
+TEST_F(Janela, LoginDoAtendenteEJustificativa) {
+    banco.Executa("UPDATE ATEND_PARAMETRO SET LOGIN_ATENDENTE = 'S', JUSTIFICAR_SENHA = 'S'");
+    banco.InsereSenha(1, "CA", 1, 0);
+    auto janela = Abre();
+    janela->TmrAtualiza->stop();
+    std::optional<QString> resposta;
+    QStringList opcoesVistas;
+    janela->Pergunta = [&](const QString&, const QString&, const QStringList& opcoes, bool) {
+        opcoesVistas = opcoes;
+        return resposta;
+    };
+    EXPECT_EQ(janela->Paginas->currentWidget(), janela->PnlLogin);
+    EXPECT_FALSE(janela->BtnSair->isVisible());
+    Foto(*janela, "terminal-login.png");
+    QTest::keyClick(janela.get(), Qt::Key_F2);
+    EXPECT_EQ(Status(1), "A:0");
+    EXPECT_EQ(janela->LblMensagem->text(), "Entre com seu login antes de atender.");
+
+    QTest::keyClicks(janela->EdtLogin, "maria");
+    QTest::keyClicks(janela->EdtSenha, "joao-demo");
+    QTest::keyClick(janela->EdtSenha, Qt::Key_Return);
+    EXPECT_EQ(janela->LblMensagem->text(), "Login ou senha incorretos.");
+    EXPECT_EQ(janela->Paginas->currentWidget(), janela->PnlLogin);
+    EXPECT_TRUE(janela->EdtSenha->text().isEmpty());
+    QTest::keyClicks(janela->EdtSenha, "maria-demo");
+    QTest::mouseClick(janela->BtnEntrar, Qt::LeftButton);
+    EXPECT_EQ(janela->Paginas->currentWidget(), janela->PnlAtendimento);
+    EXPECT_EQ(janela->LblUsuario->text(), "Maria Atendente");
+    EXPECT_TRUE(janela->BtnSair->isVisible());
+
+    QTest::keyClick(janela.get(), Qt::Key_F2);
+    QTest::keyClick(janela.get(), Qt::Key_F3);
+    EXPECT_EQ(banco.Valor("SELECT STATUS || ':' || ID_COLABORADOR FROM ATEND_SENHA WHERE ID_ATEND_SENHA = 1"),
+              "E:9001");
+    Foto(*janela, "terminal-atendente.png");
+    QTest::keyClick(janela.get(), Qt::Key_F4); // cancelled: nothing ends
+    EXPECT_EQ(Status(1), "E:1");
+    EXPECT_EQ(opcoesVistas.value(3), QString::fromUtf8("4 - Cliente não atendeu à chamada"));
+    resposta = QString::fromUtf8("3 - Cliente desistiu");
+    QTest::keyClick(janela.get(), Qt::Key_F4);
+    EXPECT_EQ(banco.Valor("SELECT STATUS || ':' || ID_COLABORADOR || ':' || ID_ATEND_JUST FROM ATEND_SENHA "
+                          "WHERE ID_ATEND_SENHA = 1"),
+              "F:9001:3");
+
+    QTest::mouseClick(janela->BtnSair, Qt::LeftButton);
+    EXPECT_EQ(janela->Paginas->currentWidget(), janela->PnlLogin);
+    EXPECT_FALSE(janela->BtnSair->isVisible());
+    EXPECT_FALSE(terminal->Usuario().has_value());
+    EXPECT_TRUE(mensagens.mensagens.empty());
 }
 
 // The header names the counter as the display does; Alt+F4 and Ctrl+Q close the window like any

@@ -31,6 +31,11 @@ Saida Admin(const QStringList& argumentos, const QByteArray& entrada = QByteArra
     return {p.exitCode(), QString::fromUtf8(p.readAll())};
 }
 
+// Users beyond the demo office's own (its attendants): the ones a command created.
+QString UsuariosCriados(const BancoTeste& banco) {
+    return banco.Valor("SELECT COUNT(*) FROM UC_USUARIOS WHERE UCIDUSER NOT IN (9001, 9002)");
+}
+
 TEST(AdminEmail, ContaGravadaCifradaEVoltaPeloUsuarioLogado) {
     BancoTeste banco;
     const QString local = banco.CaminhoBanco();
@@ -50,7 +55,7 @@ TEST(AdminEmail, ContaGravadaCifradaEVoltaPeloUsuarioLogado) {
               senha.toUtf8() + "\r\n");
     ASSERT_EQ(s.codigo, 0) << s.texto.toStdString();
     EXPECT_TRUE(s.texto.contains("atualizada"));
-    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM UC_USUARIOS"), "1");
+    EXPECT_EQ(UsuariosCriados(banco), "1");
 
     banco.ConectaComoQuiosque();
     ASSERT_TRUE(TInfoConexao::GetInfoUsuarioLogado(41));
@@ -74,7 +79,7 @@ TEST(AdminEmail, SenhaVaziaComAutenticacao) {
     Saida s = Admin(conta, "");
     EXPECT_EQ(s.codigo, 1) << s.texto.toStdString();
     EXPECT_TRUE(s.texto.contains("precisa de uma senha")) << s.texto.toStdString();
-    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM UC_USUARIOS"), "0");
+    EXPECT_EQ(UsuariosCriados(banco), "0");
 
     ASSERT_EQ(Admin(conta, "primeira\n").codigo, 0);
     const QString guardada = banco.Valor("SELECT UCEMAIL_SENHA FROM UC_USUARIOS WHERE UCIDUSER = 42");
@@ -114,7 +119,7 @@ TEST(AdminEmail, ArgumentosRuinsNaoGravam) {
         EXPECT_EQ(s.codigo, c.codigo) << c.argumentos.join(' ').toStdString();
         EXPECT_TRUE(s.texto.contains(QString::fromUtf8(c.trecho))) << s.texto.toStdString();
     }
-    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM UC_USUARIOS"), "0");
+    EXPECT_EQ(UsuariosCriados(banco), "0");
 }
 
 class AdminEmailServidor : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include "data/firebird/Anexo.h"
+#include "environment/AcessoUsuario.h"
 #include "support/BancoTeste.h"
 #include "support/Suporte.h"
 #include "tools/AdminBanco.h"
@@ -144,6 +145,14 @@ TEST(QirAdmin, ErrosClaros) {
         {{"issue-ticket", banco.CaminhoBanco(), "CA", "normal", "abc"}, 2, "Quantidade inválida: 'abc'"},
         {{"recall-limit", banco.CaminhoBanco(), "abc"}, 2, "Limite inválido: 'abc'"},
         {{"terminal", banco.CaminhoBanco(), "AA", "XX", "CA"}, 2, "Modo de atendimento inválido"},
+        {{"attendant-login", banco.CaminhoBanco(), "s"}, 2, "valor inválido: 's' (S ou N)"},
+        {{"attendant-login", banco.CaminhoBanco(), "S", "N"}, 2, "argumentos demais para attendant-login"},
+        {{"justification", banco.CaminhoBanco()}, 2, "faltam argumentos para justification"},
+        {{"justification", banco.CaminhoBanco(), "remove", "1"}, 2, "justification LOCAL list | add"},
+        {{"justification", banco.CaminhoBanco(), "list", "x"}, 2, "justification LOCAL list | add"},
+        {{"justification", banco.CaminhoBanco(), "add", "  "}, 2, "texto inválido"},
+        {{"justification", banco.CaminhoBanco(), "add", QString(101, u'x')}, 2, "texto inválido"},
+        {{"justification", banco.CaminhoBanco(), "required", "talvez"}, 2, "valor inválido: 'talvez'"},
     };
     for (const auto& c : casos) {
         const Saida s = Admin(c.argumentos);
@@ -176,6 +185,8 @@ TEST(QirAdmin, BancoQueNaoAbreEmUmaLinha) {
             {"recall-limit", local},
             {"calls", local},
             {"issue-ticket", local, "CA"},
+            {"attendant-login", local, "S"},
+            {"justification", local, "list"},
         };
         for (const QStringList& argumentos : comandos) {
             if (argumentos[0] == "init" && !local.startsWith("localhost:"))
@@ -190,6 +201,57 @@ TEST(QirAdmin, BancoQueNaoAbreEmUmaLinha) {
         }
     }
     EXPECT_FALSE(QFile::exists(png));
+}
+
+// A new database asks for no login; the demo office asks for logins (its attendants log in with the
+// demo passwords) and for justifications; the office adds its own, each text once, listed by key.
+TEST(QirAdmin, LoginDoAtendenteEJustificativas) {
+    PastaProgramaTeste pasta;
+    const QString banco = pasta.Caminho("QIR.FDB");
+    ASSERT_EQ(Admin({"init", banco}).codigo, 0);
+    const auto padrao = [&](const QStringList& argumentos) {
+        const Saida s = Admin(argumentos);
+        EXPECT_EQ(s.codigo, 0) << s.texto.toStdString();
+        return s.padrao;
+    };
+    EXPECT_EQ(padrao({"attendant-login", banco}), "N\n");
+    EXPECT_EQ(padrao({"justification", banco, "list"}), "");
+    ASSERT_EQ(Admin({"demo", banco}).codigo, 0);
+    EXPECT_EQ(padrao({"attendant-login", banco}), "S\n");
+    EXPECT_EQ(padrao({"justification", banco, "required"}), "S\n");
+    EXPECT_EQ(padrao({"justification", banco, "list"}).count(u'\n'), 4);
+    EXPECT_EQ(padrao({"justification", banco, "add", "  Fila   errada "}), "5\n");
+    EXPECT_EQ(padrao({"justification", banco, "add", "Fila errada"}), "5\n");
+    EXPECT_TRUE(padrao({"justification", banco, "list"}).endsWith("5\tFila errada\n"));
+    EXPECT_EQ(padrao({"attendant-login", banco, "N"}), "N\n");
+    EXPECT_EQ(padrao({"justification", banco, "required", "N"}), "N\n");
+    TAnexo anexo(TAdminBanco::ParametrosDoLocal(banco));
+    for (const auto& [login, senha, id] : {std::tuple{"maria", "maria-demo", 9001}, std::tuple{"joao", "joao-demo", 9002}}) {
+        const auto usuario = AutenticaUsuario(anexo, QString::fromLatin1(login), QByteArray(senha));
+        ASSERT_TRUE(usuario.has_value()) << login;
+        EXPECT_EQ(usuario->id, id);
+    }
+    EXPECT_EQ(anexo.Consulta("SELECT LOGIN_ATENDENTE || JUSTIFICAR_SENHA FROM ATEND_PARAMETRO").Fields(0).AsString(),
+              "NN");
+}
+
+// A database from before the attendants' cases: its tickets wait in the queue of their own letters
+// and nobody is asked to log in.
+TEST(QirAdmin, BancoAntigoGanhaAFilaDaSenha) {
+    PastaProgramaTeste pasta;
+    const QString banco = pasta.Caminho("antigo.fdb");
+    TAdminBanco admin(banco);
+    ASSERT_EQ(admin.Inicializa(6).aplicadas.size(), 6);
+    {
+        TAnexo anexo(admin.Parametros());
+        anexo.Executa("INSERT INTO ATEND_PARAMETRO (ID_ATEND_PARAM) VALUES (1)");
+        anexo.Executa("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, DATA_SENHA, STATUS, "
+                      "PREFERENCIAL, PRESENCIAL) VALUES (1, 'CA', 1, CURRENT_DATE, 'A', 0, 'S')");
+    }
+    EXPECT_EQ(admin.Inicializa().aplicadas, QStringList({"migrations/007_atendente.sql"}));
+    TAnexo anexo(admin.Parametros());
+    EXPECT_EQ(anexo.Consulta("SELECT SIGLA_FILA FROM ATEND_SENHA").Fields(0).AsString(), "CA");
+    EXPECT_EQ(anexo.Consulta("SELECT LOGIN_ATENDENTE FROM ATEND_PARAMETRO").Fields(0).AsString(), "N");
 }
 
 // Help is an answer, not an error: on standard output, exit status 0, nothing created.

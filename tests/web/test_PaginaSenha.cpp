@@ -160,7 +160,9 @@ TEST_F(PaginaSenha, EstadosDaSenhaPelaChamadaAoFimEAoVivo) {
     direto->Executa(QStringLiteral("UPDATE ATEND_SENHA SET STATUS = 'I' WHERE ID_ATEND_SENHA = ?"),
                     {segunda});
     EXPECT_TRUE(Pede(Link(segunda)).second.contains(QStringLiteral("não foi impressa")));
-    for (const auto& [letra, texto] : {std::pair{"X", "foi cancelada"}, std::pair{"Z", "foi encerrada"}}) {
+    for (const auto& [letra, texto] :
+         {std::pair{"X", "foi cancelada"}, std::pair{"N", "não houve comparecimento"},
+          std::pair{"Z", "foi encerrada"}}) {
         direto->Executa(QStringLiteral("UPDATE ATEND_SENHA SET STATUS = ? WHERE ID_ATEND_SENHA = ?"),
                         {QString::fromLatin1(letra), segunda});
         const QString texto2 = Pede(Link(segunda)).second;
