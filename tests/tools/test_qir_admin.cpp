@@ -248,7 +248,7 @@ TEST(QirAdmin, BancoAntigoGanhaAFilaDaSenha) {
         anexo.Executa("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, DATA_SENHA, STATUS, "
                       "PREFERENCIAL, PRESENCIAL) VALUES (1, 'CA', 1, CURRENT_DATE, 'A', 0, 'S')");
     }
-    EXPECT_EQ(admin.Inicializa().aplicadas, QStringList({"migrations/007_atendente.sql"}));
+    EXPECT_EQ(admin.Inicializa(7).aplicadas, QStringList({"migrations/007_atendente.sql"}));
     TAnexo anexo(admin.Parametros());
     EXPECT_EQ(anexo.Consulta("SELECT SIGLA_FILA FROM ATEND_SENHA").Fields(0).AsString(), "CA");
     EXPECT_EQ(anexo.Consulta("SELECT LOGIN_ATENDENTE FROM ATEND_PARAMETRO").Fields(0).AsString(), "N");
