@@ -188,8 +188,9 @@ QString TDMClient::RechamaSenha(int p_IDAtend_Senha, int p_IDTerminal) {
 
 QString TDMClient::TransfereSenha(int p_IDAtend_Senha, int p_IDTerminal, const QString& p_Sigla,
                                   int p_IDColaborador) {
-    return NoServidor(
-        [&](TDMServer& s) { return s.TransfereSenha(p_IDAtend_Senha, p_IDTerminal, p_Sigla, p_IDColaborador); });
+    return NoServidor([&](TDMServer& s) {
+        return s.TransfereSenha(p_IDAtend_Senha, p_IDTerminal, p_Sigla, p_IDColaborador);
+    });
 }
 
 QString TDMClient::IniciaPausa(int p_IDTerminal, int p_IDColaborador, const QString& p_Motivo) {

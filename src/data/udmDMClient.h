@@ -58,7 +58,8 @@ public:
     QString ChamaSenha(int p_IDAtend_Senha, int p_IDTerminal);
     int SiglaDuplicada(const QString& p_Sigla);
     QString RechamaSenha(int p_IDAtend_Senha, int p_IDTerminal);
-    QString TransfereSenha(int p_IDAtend_Senha, int p_IDTerminal, const QString& p_Sigla, int p_IDColaborador);
+    QString TransfereSenha(int p_IDAtend_Senha, int p_IDTerminal, const QString& p_Sigla,
+                           int p_IDColaborador);
     QString IniciaPausa(int p_IDTerminal, int p_IDColaborador, const QString& p_Motivo);
     QString EncerraPausa(int p_IDTerminal);
 

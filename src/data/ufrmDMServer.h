@@ -122,7 +122,8 @@ public:
     // number: the ticket the terminal holds (p_IDTerminal > 0) or a waiting one (0). The result:
     // T transferred (and logged), S no such active type, I already in that queue, N no such ticket
     // in that state, O another change of it being written now.
-    QString TransfereSenha(int p_IDAtend_Senha, int p_IDTerminal, const QString& p_Sigla, int p_IDColaborador);
+    QString TransfereSenha(int p_IDAtend_Senha, int p_IDTerminal, const QString& p_Sigla,
+                           int p_IDColaborador);
     // The terminal stops calling: "result#start", result P paused now, J paused already, S it holds
     // a ticket.
     QString IniciaPausa(int p_IDTerminal, int p_IDColaborador, const QString& p_Motivo);

@@ -30,7 +30,7 @@ QString SelectTerminal(const QString& p_MacAddress) {
 // One waiting ticket as the queue text carries it, and what the order and the groups need.
 struct TEntradaFila {
     int chave = 0;
-    QString sigla; // of the queue it waits in (SIGLA_FILA): a transferred ticket keeps its own letters
+    QString sigla;     // of the queue it waits in (SIGLA_FILA): a transferred ticket keeps its own letters
     bool nulo = false; // no kind
     qint64 preferencial = 0;
     QString texto; // "key#letters#number#kind"
@@ -330,30 +330,33 @@ QString TDMServer::RechamaSenha(int p_IDAtend_Senha, int p_IDTerminal) {
 
 QString TDMServer::TransfereSenha(int p_IDAtend_Senha, int p_IDTerminal, const QString& p_Sigla,
                                   int p_IDColaborador) {
-    auto* consulta = Abre(SQLDSConsulta, QStringLiteral("SELECT RESULTADO FROM SP_TRANSFERESENHA(%1, %2, %3, %4)")
-                                             .arg(p_IDAtend_Senha)
-                                             .arg(p_IDTerminal)
-                                             .arg(QuotedStr(p_Sigla))
-                                             .arg(p_IDColaborador));
+    auto* consulta =
+        Abre(SQLDSConsulta, QStringLiteral("SELECT RESULTADO FROM SP_TRANSFERESENHA(%1, %2, %3, %4)")
+                                .arg(p_IDAtend_Senha)
+                                .arg(p_IDTerminal)
+                                .arg(QuotedStr(p_Sigla))
+                                .arg(p_IDColaborador));
     const QString resultado = consulta->IsEmpty() ? QString() : CamposDaLinha(*consulta, {"RESULTADO"});
     consulta->Close();
     return resultado;
 }
 
 QString TDMServer::IniciaPausa(int p_IDTerminal, int p_IDColaborador, const QString& p_Motivo) {
-    auto* consulta = Abre(SQLDSConsulta, QStringLiteral("SELECT RESULTADO, INICIO FROM SP_INICIA_PAUSA(%1, %2, %3)")
-                                             .arg(p_IDTerminal)
-                                             .arg(p_IDColaborador)
-                                             .arg(QuotedStr(p_Motivo)));
-    const QString resultado = consulta->IsEmpty() ? QString() : CamposDaLinha(*consulta, {"RESULTADO", "INICIO"});
+    auto* consulta =
+        Abre(SQLDSConsulta, QStringLiteral("SELECT RESULTADO, INICIO FROM SP_INICIA_PAUSA(%1, %2, %3)")
+                                .arg(p_IDTerminal)
+                                .arg(p_IDColaborador)
+                                .arg(QuotedStr(p_Motivo)));
+    const QString resultado =
+        consulta->IsEmpty() ? QString() : CamposDaLinha(*consulta, {"RESULTADO", "INICIO"});
     consulta->Close();
     return resultado;
 }
 
 QString TDMServer::EncerraPausa(int p_IDTerminal) {
-    auto* consulta =
-        Abre(SQLDSConsulta,
-             QStringLiteral("SELECT RESULTADO, SEGUNDOS, MOTIVO FROM SP_ENCERRA_PAUSA(%1)").arg(p_IDTerminal));
+    auto* consulta = Abre(
+        SQLDSConsulta,
+        QStringLiteral("SELECT RESULTADO, SEGUNDOS, MOTIVO FROM SP_ENCERRA_PAUSA(%1)").arg(p_IDTerminal));
     const QString resultado =
         consulta->IsEmpty() ? QString() : CamposDaLinha(*consulta, {"RESULTADO", "SEGUNDOS", "MOTIVO"});
     consulta->Close();

@@ -7,8 +7,8 @@
 
 namespace {
 
-const QStringList kComandos = {QStringLiteral("queue"),  QStringLiteral("call"),   QStringLiteral("start"),
-                               QStringLiteral("finish"), QStringLiteral("last"),   QStringLiteral("recall"),
+const QStringList kComandos = {QStringLiteral("queue"),  QStringLiteral("call"),     QStringLiteral("start"),
+                               QStringLiteral("finish"), QStringLiteral("last"),     QStringLiteral("recall"),
                                QStringLiteral("noshow"), QStringLiteral("transfer"), QStringLiteral("pause"),
                                QStringLiteral("resume")};
 // Commands that only read: they run without a login even where the office asks for one.
@@ -105,7 +105,8 @@ int Encerra(TTerminalAtendimento& terminal, bool naoCompareceu, int justificativ
         break;
     }
     if (naoCompareceu && emMaos.EmAtendimento())
-        erro << "A senha " << emMaos.Linha().trimmed() << " já está em atendimento: o cliente veio (finish).\n";
+        erro << "A senha " << emMaos.Linha().trimmed()
+             << " já está em atendimento: o cliente veio (finish).\n";
     else
         erro << (naoCompareceu ? "Nenhuma senha chamada aguardando o cliente neste terminal.\n"
                                : "Nenhuma senha com este terminal.\n");
@@ -137,7 +138,8 @@ int Encaminha(TTerminalAtendimento& terminal, const QString& sigla, QTextStream&
 int Pausa(TTerminalAtendimento& terminal, const QString& motivo, QTextStream& saida, QTextStream& erro) {
     switch (terminal.IniciaPausa(motivo)) {
     case TInicioPausa::Pausado:
-        saida << "Em pausa" << (motivo.trimmed().isEmpty() ? QString() : QStringLiteral(": ") + motivo.simplified())
+        saida << "Em pausa"
+              << (motivo.trimmed().isEmpty() ? QString() : QStringLiteral(": ") + motivo.simplified())
               << '\n';
         return CodigoSaida::kOk;
     case TInicioPausa::JaPausado:
@@ -172,7 +174,8 @@ bool Entra(TTerminalAtendimento& terminal, const TPedidoTerminal& pedido, QTextS
     }
     if (kSoLeitura.contains(pedido.comando) || !terminal.ExigeLogin())
         return true;
-    erro << "Este escritório pede o login do atendente: use --user LOGIN (a senha é lida da entrada padrão).\n";
+    erro << "Este escritório pede o login do atendente: use --user LOGIN (a senha é lida da entrada "
+            "padrão).\n";
     return false;
 }
 
@@ -222,8 +225,8 @@ QString ConfereArgumentosTerminal(const TPedidoTerminal& p_Pedido) {
     return QString();
 }
 
-int ExecutaComandoTerminal(TTerminalAtendimento& p_Terminal, const TPedidoTerminal& p_Pedido, QTextStream& saida,
-                           QTextStream& erro) {
+int ExecutaComandoTerminal(TTerminalAtendimento& p_Terminal, const TPedidoTerminal& p_Pedido,
+                           QTextStream& saida, QTextStream& erro) {
     const QString& comando = p_Pedido.comando;
     p_Terminal.AcompanhaDia();
     if (p_Terminal.QtdeTipos() == 0)

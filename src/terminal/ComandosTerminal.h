@@ -36,5 +36,5 @@ QString ConfereArgumentosTerminal(const TPedidoTerminal& p_Pedido);
 
 // Runs one command of the command form for a terminal already identified in the database and
 // prints its plain lines on `saida` (results) and `erro` (why nothing was done). Returns the exit code.
-int ExecutaComandoTerminal(TTerminalAtendimento& p_Terminal, const TPedidoTerminal& p_Pedido, QTextStream& saida,
-                           QTextStream& erro);
+int ExecutaComandoTerminal(TTerminalAtendimento& p_Terminal, const TPedidoTerminal& p_Pedido,
+                           QTextStream& saida, QTextStream& erro);

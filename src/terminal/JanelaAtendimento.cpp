@@ -282,8 +282,8 @@ QWidget* TJanelaAtendimento::CriaPainelLogin() {
 
 void TJanelaAtendimento::MostraUsuario() {
     const auto& usuario = m_terminal.Usuario();
-    LblUsuario->setText(usuario ? (usuario->nome.trimmed().isEmpty() ? usuario->login : usuario->nome.trimmed())
-                                : QString());
+    LblUsuario->setText(
+        usuario ? (usuario->nome.trimmed().isEmpty() ? usuario->login : usuario->nome.trimmed()) : QString());
     LblUsuario->setVisible(usuario.has_value());
     BtnSair->setVisible(usuario.has_value());
     const bool pedeLogin = !m_semConexao && m_terminal.Registrado() && m_exigeLogin && !usuario;
@@ -387,7 +387,8 @@ void TJanelaAtendimento::HabilitaBotoes() {
     BtnNaoCompareceu->setEnabled(pronto && chamada);
     BtnEncaminhar->setEnabled(pronto && !m_emMaos.Vazia());
     BtnPausa->setEnabled(pronto && (m_pausa.ativa || m_emMaos.Vazia()));
-    BtnPausa->setText(m_pausa.ativa ? QStringLiteral("&Retomar atendimento  F8") : QStringLiteral("&Pausa  F8"));
+    BtnPausa->setText(m_pausa.ativa ? QStringLiteral("&Retomar atendimento  F8")
+                                    : QStringLiteral("&Pausa  F8"));
 }
 
 void TJanelaAtendimento::MostraTerminal() {
@@ -434,9 +435,10 @@ void TJanelaAtendimento::MostraSenhaEmMaos() {
     LblSenha->setStyleSheet(m_emMaos.Vazia() ? QStringLiteral("color: #b0bec5;") : QString());
     if (m_emMaos.Vazia() && m_pausa.ativa) {
         LblSenha->setText(QStringLiteral("PAUSA"));
-        LblSituacao->setText(QStringLiteral("Em pausa desde %1%2.\nRetome (F8) para chamar senhas.")
-                                 .arg(m_pausa.inicio.toString(QStringLiteral("HH:mm")),
-                                      m_pausa.motivo.isEmpty() ? QString() : QStringLiteral(": ") + m_pausa.motivo));
+        LblSituacao->setText(
+            QStringLiteral("Em pausa desde %1%2.\nRetome (F8) para chamar senhas.")
+                .arg(m_pausa.inicio.toString(QStringLiteral("HH:mm")),
+                     m_pausa.motivo.isEmpty() ? QString() : QStringLiteral(": ") + m_pausa.motivo));
         return;
     }
     if (m_emMaos.Vazia()) {

@@ -80,8 +80,8 @@ public:
 
     // Asks the attendant to choose one of `opcoes` (or, when `editavel`, to type any text); none
     // when cancelled. A modal dialog by default; tests put their answer here.
-    std::function<std::optional<QString>(const QString& titulo, const QString& pergunta, const QStringList& opcoes,
-                                         bool editavel)>
+    std::function<std::optional<QString>(const QString& titulo, const QString& pergunta,
+                                         const QStringList& opcoes, bool editavel)>
         Pergunta;
 
 private:

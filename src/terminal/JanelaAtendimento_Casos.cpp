@@ -78,24 +78,27 @@ void TJanelaAtendimento::Encerra(bool naoCompareceu) {
             if (!TerminalCadastrado())
                 return;
             const TSenhaEmMaos senha = m_terminal.SenhaEmMaos();
-            const TFimSenha fim =
-                naoCompareceu ? m_terminal.NaoCompareceu(*justificativa) : m_terminal.Finaliza(*justificativa);
+            const TFimSenha fim = naoCompareceu ? m_terminal.NaoCompareceu(*justificativa)
+                                                : m_terminal.Finaliza(*justificativa);
             switch (fim) {
             case TFimSenha::Feito:
-                Mensagem((naoCompareceu ? QStringLiteral("Senha %1: o cliente não compareceu. O terminal está livre.")
-                                        : QStringLiteral("Atendimento da senha %1 finalizado."))
+                Mensagem((naoCompareceu
+                              ? QStringLiteral("Senha %1: o cliente não compareceu. O terminal está livre.")
+                              : QStringLiteral("Atendimento da senha %1 finalizado."))
                              .arg(senha.Linha().trimmed()),
                          TomMensagem::Sucesso);
                 return;
             case TFimSenha::FaltaJustificativa:
             case TFimSenha::JustificativaInvalida:
-                Mensagem(QStringLiteral("Escolha uma justificativa do escritório: nada foi feito."), TomMensagem::Erro);
+                Mensagem(QStringLiteral("Escolha uma justificativa do escritório: nada foi feito."),
+                         TomMensagem::Erro);
                 return;
             case TFimSenha::SemSenha:
                 break;
             }
             if (naoCompareceu && senha.EmAtendimento())
-                Mensagem(QStringLiteral("A senha %1 já está em atendimento: finalize-a (F4).").arg(senha.Linha().trimmed()),
+                Mensagem(QStringLiteral("A senha %1 já está em atendimento: finalize-a (F4).")
+                             .arg(senha.Linha().trimmed()),
                          TomMensagem::Informacao);
             else
                 Mensagem(naoCompareceu ? QStringLiteral("Nenhuma senha chamada aguardando o cliente.")
@@ -151,7 +154,8 @@ void TJanelaAtendimento::Encaminha() {
                          TomMensagem::Informacao);
                 return;
             case TTransferencia::SiglaDesconhecida:
-                Mensagem(QStringLiteral("O atendimento %1 não está mais ativo: nada foi feito.").arg(destino.sigla),
+                Mensagem(QStringLiteral("O atendimento %1 não está mais ativo: nada foi feito.")
+                             .arg(destino.sigla),
                          TomMensagem::Erro);
                 return;
             case TTransferencia::Ocupada:
@@ -159,7 +163,8 @@ void TJanelaAtendimento::Encaminha() {
                          TomMensagem::Erro);
                 return;
             case TTransferencia::SemSenha:
-                Mensagem(QStringLiteral("A senha %1 não está mais com este terminal.").arg(senha.Linha().trimmed()),
+                Mensagem(QStringLiteral("A senha %1 não está mais com este terminal.")
+                             .arg(senha.Linha().trimmed()),
                          TomMensagem::Informacao);
                 return;
             }
@@ -178,10 +183,10 @@ void TJanelaAtendimento::AlternaPausa() {
     });
     std::optional<QString> motivo;
     if (pode && !pausa.ativa)
-        motivo = Pergunta(QStringLiteral("Pausa"), QStringLiteral("Motivo da pausa (pode ficar em branco):"),
-                          {QStringLiteral("Almoço"), QStringLiteral("Intervalo"), QStringLiteral("Reunião"),
-                           QString()},
-                          true);
+        motivo = Pergunta(
+            QStringLiteral("Pausa"), QStringLiteral("Motivo da pausa (pode ficar em branco):"),
+            {QStringLiteral("Almoço"), QStringLiteral("Intervalo"), QStringLiteral("Reunião"), QString()},
+            true);
     if (pode && (pausa.ativa || motivo)) {
         Executa(
             [&] {

@@ -18,8 +18,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTextStream>
 #include <termios.h>
 #include <unistd.h>
@@ -109,7 +109,8 @@ QString UsoTerminal() {
     return QStringLiteral(
         "Uso:\n"
         "  qir-terminal [--local LOCAL] [--mac MAC]            abre a janela do atendente\n"
-        "  qir-terminal [--local LOCAL] [--mac MAC] [--user LOGIN] [--justificativa ID] COMANDO [ARGUMENTOS]\n"
+        "  qir-terminal [--local LOCAL] [--mac MAC] [--user LOGIN] [--justificativa ID] COMANDO "
+        "[ARGUMENTOS]\n"
         "                                                     executa um comando e termina\n"
         "Comandos:\n"
         "  queue    mostra a fila do terminal, uma senha por linha, na ordem de chamada\n"
@@ -146,8 +147,8 @@ TOpcoesTerminal TOpcoesTerminal::Le(const QStringList& argumentos) {
         const QString& a = argumentos[i];
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             opcoes.ajuda = true;
-        } else if (a == QLatin1String("--local") || a == QLatin1String("--mac") || a == QLatin1String("--user") ||
-                   a == QLatin1String("--justificativa")) {
+        } else if (a == QLatin1String("--local") || a == QLatin1String("--mac") ||
+                   a == QLatin1String("--user") || a == QLatin1String("--justificativa")) {
             if (i + 1 >= argumentos.size() || argumentos[i + 1].isEmpty()) {
                 opcoes.erro = QStringLiteral("falta o valor de %1").arg(a);
                 return opcoes;
@@ -159,7 +160,8 @@ TOpcoesTerminal TOpcoesTerminal::Le(const QStringList& argumentos) {
                 opcoes.mac = valor;
             else if (a == QLatin1String("--user"))
                 opcoes.pedido.usuario = valor;
-            else if (bool numero = false; (opcoes.pedido.justificativa = valor.toInt(&numero)) <= 0 || !numero) {
+            else if (bool numero = false;
+                     (opcoes.pedido.justificativa = valor.toInt(&numero)) <= 0 || !numero) {
                 opcoes.erro = QStringLiteral("justificativa inválida: %1 (a chave, um número)").arg(valor);
                 return opcoes;
             }
@@ -185,10 +187,11 @@ int ExecutaTerminal(int argc, char** argv) {
     TOpcoesTerminal opcoes = TOpcoesTerminal::Le(argumentos);
     if (opcoes.erro.isEmpty() && !opcoes.pedido.comando.isEmpty())
         opcoes.erro = ConfereArgumentosTerminal(opcoes.pedido);
-    else if (opcoes.erro.isEmpty() && (!opcoes.pedido.usuario.isEmpty() || opcoes.pedido.justificativa != 0 ||
-                                       opcoes.pedido.legivel))
-        opcoes.erro = QStringLiteral("--user, --justificativa e --legivel valem só com um comando (a janela pede o "
-                                     "login na tela)");
+    else if (opcoes.erro.isEmpty() &&
+             (!opcoes.pedido.usuario.isEmpty() || opcoes.pedido.justificativa != 0 || opcoes.pedido.legivel))
+        opcoes.erro =
+            QStringLiteral("--user, --justificativa e --legivel valem só com um comando (a janela pede o "
+                           "login na tela)");
     if (opcoes.ajuda) {
         SaidaPadrao() << UsoTerminal();
         return CodigoSaida::kOk;

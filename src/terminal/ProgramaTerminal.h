@@ -7,8 +7,8 @@
 
 // What the command line of qir-terminal asks for.
 struct TOpcoesTerminal {
-    QString local; // database location; empty: the one of KORVA_CLIENTE.INI
-    QString mac;   // stands in for this machine's identity; empty: the machine's own
+    QString local;          // database location; empty: the one of KORVA_CLIENTE.INI
+    QString mac;            // stands in for this machine's identity; empty: the machine's own
     TPedidoTerminal pedido; // the command, its arguments and options; no command: the window
     bool ajuda = false;
     QString erro; // why the command line was not understood

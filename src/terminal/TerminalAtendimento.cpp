@@ -210,7 +210,8 @@ TPausa TTerminalAtendimento::Pausa() const {
         return pausa;
     const auto linha = DMClient->GetClientDataSet(
         gv_SQLConnection,
-        QStringLiteral("SELECT MOTIVO, INICIO FROM ATEND_PAUSA WHERE ID_ATEND_TERM = %1 AND FIM IS NULL").arg(m_id),
+        QStringLiteral("SELECT MOTIVO, INICIO FROM ATEND_PAUSA WHERE ID_ATEND_TERM = %1 AND FIM IS NULL")
+            .arg(m_id),
         QString(), QString(), false);
     if (!linha->IsEmpty()) {
         pausa.ativa = true;
@@ -237,7 +238,10 @@ std::optional<int> TTerminalAtendimento::EncerraPausa() {
     if (campos.value(0) != QLatin1String("R"))
         return std::nullopt;
     const int segundos = campos.value(1).toInt();
-    GravaLog(QStringLiteral("Terminal %1: pausa encerrada após %2 s (%3)").arg(m_mac).arg(segundos).arg(campos.value(2)),
+    GravaLog(QStringLiteral("Terminal %1: pausa encerrada após %2 s (%3)")
+                 .arg(m_mac)
+                 .arg(segundos)
+                 .arg(campos.value(2)),
              QStringLiteral("S"));
     return segundos;
 }
@@ -245,8 +249,8 @@ std::optional<int> TTerminalAtendimento::EncerraPausa() {
 bool TTerminalAtendimento::ExigeLogin() const {
     const auto linha = DMClient->GetClientDataSet(
         gv_SQLConnection,
-        QStringLiteral("SELECT FIRST 1 LOGIN_ATENDENTE FROM ATEND_PARAMETRO ORDER BY ID_ATEND_PARAM"), QString(),
-        QString(), false);
+        QStringLiteral("SELECT FIRST 1 LOGIN_ATENDENTE FROM ATEND_PARAMETRO ORDER BY ID_ATEND_PARAM"),
+        QString(), QString(), false);
     return !linha->IsEmpty() && linha->Fields(0).AsString() == QLatin1String("S");
 }
 

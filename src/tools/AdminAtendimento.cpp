@@ -20,19 +20,22 @@ QString SimOuNao(const QString& valor) {
 
 // Shows, or sets, one S/N column of the office's queue parameters (the first row, the one the
 // programs read). A database without that row gets row 1 with the column's value.
-int SwitchDoEscritorio(const QString& local, const QString& coluna, const QString& valor, QTextStream& saida) {
+int SwitchDoEscritorio(const QString& local, const QString& coluna, const QString& valor,
+                       QTextStream& saida) {
     if (!valor.isEmpty())
         SimOuNao(valor);
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(local));
     const QString primeira = QStringLiteral("(SELECT MIN(ID_ATEND_PARAM) FROM ATEND_PARAMETRO)");
     if (!valor.isEmpty()) {
         TTransacao t(anexo);
-        const qint64 linhas = t.Executa(
-            QStringLiteral("UPDATE ATEND_PARAMETRO SET %1 = ? WHERE ID_ATEND_PARAM = %2").arg(coluna, primeira),
-            {valor});
-        if (linhas == 0)
-            t.Executa(QStringLiteral("INSERT INTO ATEND_PARAMETRO (ID_ATEND_PARAM, %1) VALUES (1, ?)").arg(coluna),
+        const qint64 linhas =
+            t.Executa(QStringLiteral("UPDATE ATEND_PARAMETRO SET %1 = ? WHERE ID_ATEND_PARAM = %2")
+                          .arg(coluna, primeira),
                       {valor});
+        if (linhas == 0)
+            t.Executa(
+                QStringLiteral("INSERT INTO ATEND_PARAMETRO (ID_ATEND_PARAM, %1) VALUES (1, ?)").arg(coluna),
+                {valor});
         t.Commit();
     }
     TDataSet d = anexo.Consulta(
@@ -43,8 +46,8 @@ int SwitchDoEscritorio(const QString& local, const QString& coluna, const QStrin
 }
 
 int ListaJustificativas(TAnexo& anexo, QTextStream& saida) {
-    TDataSet d = anexo.Consulta(QStringLiteral(
-        "SELECT ID_ATEND_JUST, DESCRICAO FROM ATEND_JUSTIFICATIVA WHERE SITUACAO = 'A' ORDER BY ID_ATEND_JUST"));
+    TDataSet d = anexo.Consulta(QStringLiteral("SELECT ID_ATEND_JUST, DESCRICAO FROM ATEND_JUSTIFICATIVA "
+                                               "WHERE SITUACAO = 'A' ORDER BY ID_ATEND_JUST"));
     for (d.First(); !d.Eof(); d.Next())
         saida << d.Fields(0).AsInteger() << '\t' << d.Fields(1).AsString() << "\n";
     return 0;
@@ -64,7 +67,8 @@ int AdicionaJustificativa(TAnexo& anexo, const QString& texto, QTextStream& said
     int id = 0;
     if (!existente.IsEmpty()) {
         id = existente.Fields(0).AsInteger();
-        t.Executa(QStringLiteral("UPDATE ATEND_JUSTIFICATIVA SET SITUACAO = 'A' WHERE ID_ATEND_JUST = ?"), {id});
+        t.Executa(QStringLiteral("UPDATE ATEND_JUSTIFICATIVA SET SITUACAO = 'A' WHERE ID_ATEND_JUST = ?"),
+                  {id});
     } else {
         id = t.Consulta(QStringLiteral("SELECT NEXT VALUE FOR GEN_ID_ATEND_JUST FROM RDB$DATABASE"))
                  .Fields(0)
@@ -88,7 +92,8 @@ int JustificativasAdmin(const QStringList& p_Argumentos, QTextStream& saida) {
     const QString& acao = p_Argumentos.value(1);
     const qsizetype extras = p_Argumentos.size() - 2;
     if (acao == QLatin1String("required") && extras <= 1)
-        return SwitchDoEscritorio(p_Argumentos[0], QStringLiteral("JUSTIFICAR_SENHA"), p_Argumentos.value(2), saida);
+        return SwitchDoEscritorio(p_Argumentos[0], QStringLiteral("JUSTIFICAR_SENHA"), p_Argumentos.value(2),
+                                  saida);
     if (acao == QLatin1String("list") && extras == 0) {
         TAnexo anexo(TAdminBanco::ParametrosDoLocal(p_Argumentos[0]));
         return ListaJustificativas(anexo, saida);

@@ -45,8 +45,10 @@ QString TextoUso() {
         "  demo LOCAL                                     carrega o escritório de demonstração\n"
         "  register-version LOCAL PROGRAMA VERSAO ARQUIVO.zip|--sem-arquivo  registra a versão de um módulo "
         "com o\n"
-        "                                                 arquivo que a instala (conferido antes: um ZIP dentro dos\n"
-        "                                                 limites, com o PROGRAMA executável nesta máquina);\n"
+        "                                                 arquivo que a instala (conferido antes: um ZIP "
+        "dentro dos\n"
+        "                                                 limites, com o PROGRAMA executável nesta "
+        "máquina);\n"
         "                                                 --sem-arquivo: só o número, sem instalação\n"
         "  preview-ticket MODELO SAIDA.png|SAIDA.pdf [LOCAL [ID_SENHA]]  mostra como o modelo imprime uma "
         "senha\n"
@@ -57,27 +59,33 @@ QString TextoUso() {
         "  recall-limit LOCAL [N]                         mostra (ou define) quantas vezes uma senha pode "
         "ser chamada novamente\n"
         "  calls LOCAL [AAAA-MM-DD]                       lista as chamadas do dia (hoje, sem data)\n"
-        "  attendant-login LOCAL [S|N]                    mostra (ou define) se o atendente entra com login e senha\n"
-        "                                                 no terminal (S: início, fim e não comparecimento gravam\n"
+        "  attendant-login LOCAL [S|N]                    mostra (ou define) se o atendente entra com login "
+        "e senha\n"
+        "                                                 no terminal (S: início, fim e não comparecimento "
+        "gravam\n"
         "                                                 quem atendeu; banco novo: N)\n"
         "  justification LOCAL list                       lista as justificativas ativas (chave e texto)\n"
         "  justification LOCAL add \"Texto\"               cadastra uma justificativa e mostra sua chave\n"
-        "  justification LOCAL required [S|N]             mostra (ou define) se finalizar e não comparecimento\n"
+        "  justification LOCAL required [S|N]             mostra (ou define) se finalizar e não "
+        "comparecimento\n"
         "                                                 pedem justificativa\n"
         "  issue-ticket LOCAL SIGLA [normal|preferential] [QUANTIDADE]  emite senhas como o quiosque, sem "
         "imprimir\n"
         "  mail-account LOCAL USERID ENDERECO SMTP PORTA S|N  grava a conta de e-mail de um usuário "
         "(senha lida da entrada padrão; S = autenticação)\n"
         "  send-test-mail LOCAL USERID PARA               envia um e-mail de teste pela conta do usuário\n"
-        "  user LOCAL LOGIN \"Nome completo\" [--supervisor]  cadastra (ou renomeia) um usuário; --supervisor:\n"
+        "  user LOCAL LOGIN \"Nome completo\" [--supervisor]  cadastra (ou renomeia) um usuário; "
+        "--supervisor:\n"
         "                                                 pode entrar no painel do gerente (qir-web)\n"
-        "  user-password LOCAL LOGIN                      define a senha do usuário (lida da entrada padrão;\n"
+        "  user-password LOCAL LOGIN                      define a senha do usuário (lida da entrada "
+        "padrão;\n"
         "                                                 ao menos 8 caracteres)\n"
         "  ticket-link LOCAL CHAVE                        mostra o caminho da página da senha no qir-web "
         "(/s/TOKEN)\n"
         "  simulate [DIAS] [SEMENTE]                      simula dias de atendimento e mede o erro da "
         "espera estimada\n"
-        "  demo-day LOCAL [AAAA-MM-DD]                    preenche um dia passado (ontem, sem data) com um dia\n"
+        "  demo-day LOCAL [AAAA-MM-DD]                    preenche um dia passado (ontem, sem data) com um "
+        "dia\n"
         "                                                 de atendimento de demonstração\n"
         "Instalação pelo pacote (como root):\n"
         "  setup-server [--network]                       gera a senha do usuário do banco, aplica-a no "
@@ -152,11 +160,13 @@ int RegistraVersao(const QStringList& argumentos) {
     const QString& versao = args[3];
     static const QRegularExpression formato(QStringLiteral(R"(^\d{1,4}\.\d{1,4}\.\d{1,4}\.\d{1,4}$)"));
     if (!formato.match(versao).hasMatch())
-        throw EUsoIncorreto(QStringLiteral("versão inválida: %1 (quatro números de até 4 algarismos separados "
-                                           "por pontos, como 1.0.0.2)")
-                                .arg(versao));
+        throw EUsoIncorreto(
+            QStringLiteral("versão inválida: %1 (quatro números de até 4 algarismos separados "
+                           "por pontos, como 1.0.0.2)")
+                .arg(versao));
     if (args.value(4).startsWith(u'-'))
-        throw EUsoIncorreto(QStringLiteral("opção desconhecida: %1 (ARQUIVO.zip ou --sem-arquivo)").arg(args[4]));
+        throw EUsoIncorreto(
+            QStringLiteral("opção desconhecida: %1 (ARQUIVO.zip ou --sem-arquivo)").arg(args[4]));
     TAdminBanco banco(args[1]);
     const QString registrada = banco.VersaoRegistrada(programa);
     const QString dosQuiosques = registrada.isEmpty() ? VersaoDoPrograma() : registrada;
@@ -164,7 +174,8 @@ int RegistraVersao(const QStringList& argumentos) {
     QByteArray arquivo;
     QString descricao = QStringLiteral("sem arquivo de instalação");
     if (args.size() > 4) {
-        const TProgramaNoZip encontrado = VerificaArquivoAtualizacao(args[4], programa, LimitesArquivoConfigurados());
+        const TProgramaNoZip encontrado =
+            VerificaArquivoAtualizacao(args[4], programa, LimitesArquivoConfigurados());
         QFile zip(args[4]);
         if (!zip.open(QIODevice::ReadOnly))
             throw EAtualizacao(QStringLiteral("Não foi possível ler %1: %2").arg(args[4], zip.errorString()));
@@ -173,13 +184,15 @@ int RegistraVersao(const QStringList& argumentos) {
                         .arg(args[4], TextoTamanho(arquivo.size()), encontrado.entrada, encontrado.tipo,
                              TextoTamanho(encontrado.tamanho));
     } else if (nova && !semArquivo) {
-        throw Exception(QStringLiteral("a versão %1 é mais nova que a dos quiosques (%2): sem ARQUIVO.zip, cada "
-                                       "quiosque abriria a atualização a cada início sem ter o que instalar. Dê o "
-                                       "arquivo, ou --sem-arquivo para registrar só o número.")
-                            .arg(versao, dosQuiosques));
+        throw Exception(
+            QStringLiteral("a versão %1 é mais nova que a dos quiosques (%2): sem ARQUIVO.zip, cada "
+                           "quiosque abriria a atualização a cada início sem ter o que instalar. Dê o "
+                           "arquivo, ou --sem-arquivo para registrar só o número.")
+                .arg(versao, dosQuiosques));
     }
     banco.RegistraVersao(programa, versao, arquivo);
-    SaidaPadrao() << "Versão " << versao << " de " << programa.toUpper() << " registrada " << descricao << ".\n";
+    SaidaPadrao() << "Versão " << versao << " de " << programa.toUpper() << " registrada " << descricao
+                  << ".\n";
     if (!nova)
         SaidaPadrao() << "Os quiosques na versão " << dosQuiosques << " não a instalam: não é mais nova.\n";
     return 0;
@@ -218,14 +231,15 @@ int PreparaContaDoTipo(const QStringList& args, TipoConta tipo) {
     SaidaPadrao() << "Pasta de programas: " << r.pasta << "\n";
     if (!r.senha) {
         if (!TParametrosConexao::LocalNestaMaquina(pedido.local))
-            ErroPadrao() << "Aviso: sem DB_PASSWORD, a conta usa a senha de demonstração num servidor da rede.\n";
+            ErroPadrao()
+                << "Aviso: sem DB_PASSWORD, a conta usa a senha de demonstração num servidor da rede.\n";
     } else {
         SaidaPadrao() << "Senha do banco gravada em " << r.pasta << "/qir.ini (só a conta " << pedido.conta
                       << " a lê).\n";
     }
     if (!r.unidade.isEmpty())
-        SaidaPadrao() << "Unidade habilitada: " << r.unidade << " (inicia com a sessão gráfica de " << pedido.conta
-                      << ").\n";
+        SaidaPadrao() << "Unidade habilitada: " << r.unidade << " (inicia com a sessão gráfica de "
+                      << pedido.conta << ").\n";
     return 0;
 }
 

@@ -357,9 +357,6 @@ QString PaginaRelatorio(const TContextoPagina& c, const QDate& de, const QDate& 
 }
 
 QString PaginaFila(const TContextoPagina& c, const TFilaAguardando& fila, const QString& aviso, bool erro) {
-    QString opcoes;
-    for (const auto& [sigla, nome] : fila.tipos)
-        opcoes += QStringLiteral("<option value=\"%1\">%2</option>").arg(E(sigla), E(nome));
     const QString csrf = QStringLiteral("<input type=\"hidden\" name=\"csrf\" value=\"%1\">").arg(QString::fromLatin1(c.csrf));
     QString conteudo;
     if (!aviso.isEmpty())
@@ -373,13 +370,17 @@ QString PaginaFila(const TContextoPagina& c, const TFilaAguardando& fila, const 
                                "<th>Senha</th><th>Fila</th><th>Atendimento</th><th>Emitida às</th><th>Ações</th></tr></thead><tbody>");
     for (const TSenhaAguardando& s : fila.senhas) {
         const QString chave = QString::number(s.chave);
-        conteudo += QStringLiteral("<tr><th scope=\"row\">%1</th><td>%2</td><td>%3</td><td class=\"num\">%4</td><td class=\"acoes\">"
+        QString opcoes; // the other services: moving to its own queue does nothing
+        for (const auto& [sigla, nome] : fila.tipos)
+            if (sigla != s.fila)
+                opcoes += QStringLiteral("<option value=\"%1\">%2</option>").arg(E(sigla), E(nome));
+        conteudo += QStringLiteral("<tr><th scope=\"row\">%1</th><td>%2</td><td>%3</td><td class=\"num\">%4</td><td><div class=\"acoes\">"
                                    "<form method=\"post\" action=\"%5/fila/mover\">%6<input type=\"hidden\" name=\"senha\" value=\"%7\">"
                                    "<input type=\"hidden\" name=\"rotulo\" value=\"%1\"><select name=\"sigla\" aria-label=\"Novo serviço de %1\">%8</select>"
                                    "<button type=\"submit\">Encaminhar</button></form>"
                                    "<form method=\"post\" action=\"%5/fila/cancelar\" onsubmit=\"return confirm('Cancelar a senha %1?')\">%6"
                                    "<input type=\"hidden\" name=\"senha\" value=\"%7\"><input type=\"hidden\" name=\"rotulo\" value=\"%1\">"
-                                   "<button type=\"submit\" class=\"perigo\">Cancelar</button></form></td></tr>")
+                                   "<button type=\"submit\" class=\"perigo\">Cancelar</button></form></div></td></tr>")
                          .arg(E(s.senha), E(s.fila), s.preferencial ? QStringLiteral("Preferencial") : QStringLiteral("Normal"),
                               Hora(s.emissao), E(c.base), csrf, chave, opcoes);
     }

@@ -36,7 +36,8 @@ svg.grafico{width:100%;height:auto;display:block;font-size:13px}
 .serie-1{fill:var(--s1);stroke:var(--s1)}.serie-2{fill:var(--s2);stroke:var(--s2)}.serie-3{fill:var(--s3);stroke:var(--s3)}
 rect.barra{stroke:none}polyline.linha{fill:none;stroke-width:2}
 .nota{color:var(--suave);font-size:.85rem}.ok{color:var(--s3);font-weight:bold}
-td.acoes{display:flex;flex-wrap:wrap;gap:.4rem}td.acoes form{display:flex;gap:.3rem}td.acoes select,td.acoes button{font:inherit;padding:.15rem .3rem}
+.acoes{display:flex;flex-wrap:wrap;gap:.4rem}.acoes form{display:flex;gap:.3rem}.acoes select,.acoes button{font:inherit;padding:.15rem .3rem}
+.acoes select{max-width:14rem}
 button.perigo{color:var(--alerta)}.erro{color:var(--alerta);font-weight:bold}
 .pagina-login{display:flex;min-height:100vh;align-items:center;justify-content:center}
 .login{background:#fff;border:1px solid var(--borda);border-radius:8px;padding:1.5rem;width:min(380px,92vw)}

@@ -168,7 +168,8 @@ TEST_F(Terminais, EncaminharEChamarAMesmaSenhaUmSoVence) {
         TAnexo anexo = Anexo();
         TTransacao t(anexo);
         for (int i = 1; i <= kSenhas; ++i)
-            t.Executa("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, NUMERO_SENHA, DATA_SENHA, "
+            t.Executa("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, NUMERO_SENHA, "
+                      "DATA_SENHA, "
                       "STATUS, PREFERENCIAL, PRESENCIAL) VALUES (?, 1, 'CA', ?, CURRENT_DATE, 'A', 0, 'S')",
                       {i, i});
         t.Commit();
@@ -205,7 +206,8 @@ TEST_F(Terminais, EncaminharEChamarAMesmaSenhaUmSoVence) {
     int naCA = 0;
     for (const auto& [chave, terminal] : chamadas) {
         const bool encaminhada = encaminhadas.count(chave) > 0;
-        EXPECT_EQ(terminal, encaminhada ? 2 : 1) << "ticket " << chave << " called by the other side of the race";
+        EXPECT_EQ(terminal, encaminhada ? 2 : 1)
+            << "ticket " << chave << " called by the other side of the race";
         naCA += encaminhada ? 0 : 1;
     }
     EXPECT_GT(naCA, 0) << "no race took place";

@@ -89,12 +89,12 @@ TEST_F(SenhasNoServidor, FilaDoTerminalPorModo) {
         EXPECT_EQ(DMServer->RetornaSenhasParaAtendimento(kTerminal1, Hoje()), c.fila);
         EXPECT_EQ(DMClient->RetornaSenhasParaAtendimento(kTerminal1, Hoje()), c.fila);
     }
-    EXPECT_EQ(
-        DMServer->SQLDSConsulta->CommandText,
-        // The queue letters too: a transferred ticket waits in the queue of other letters than its own.
-        "SELECT A.ID_ATEND_SENHA, A.SIGLA_SENHA, A.SIGLA_FILA, A.NUMERO_SENHA, A.PREFERENCIAL FROM ATEND_SENHA A "
-        "WHERE (A.STATUS = 'A') AND (A.DATA_SENHA = '" +
-            DataSQL(Hoje()) + "') AND (A.ID_ATEND_TERM IS NULL)  ORDER BY A.ID_ATEND_SENHA");
+    EXPECT_EQ(DMServer->SQLDSConsulta->CommandText,
+              // The queue letters too: a transferred ticket waits in the queue of other letters than its own.
+              "SELECT A.ID_ATEND_SENHA, A.SIGLA_SENHA, A.SIGLA_FILA, A.NUMERO_SENHA, A.PREFERENCIAL FROM "
+              "ATEND_SENHA A "
+              "WHERE (A.STATUS = 'A') AND (A.DATA_SENHA = '" +
+                  DataSQL(Hoje()) + "') AND (A.ID_ATEND_TERM IS NULL)  ORDER BY A.ID_ATEND_SENHA");
     // The day the caller gives, not the machine's.
     EXPECT_EQ(DMServer->RetornaSenhasParaAtendimento(kTerminal1, Hoje() - 1), "108#CA#5#0|");
     EXPECT_EQ(DMServer->RetornaSenhasParaAtendimento("02-00-00-00-00-02", Hoje()), "104#PG#1#0|");

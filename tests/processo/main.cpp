@@ -188,8 +188,8 @@ void Proxima(const TAmbiente& ambiente, const QString& mac, int total, int pausa
                          QString::number(terminal));
     if (terminal <= 0 || modo->IsEmpty())
         throw std::runtime_error("terminal not registered");
-    const QString estado = QStringLiteral("SELECT COUNT(*) FROM ATEND_SENHA WHERE DATA_SENHA = ") +
-                           QuotedStr(ambiente.Hoje());
+    const QString estado =
+        QStringLiteral("SELECT COUNT(*) FROM ATEND_SENHA WHERE DATA_SENHA = ") + QuotedStr(ambiente.Hoje());
     std::cout << "TERMINAL " << terminal << std::endl;
     for (;;) {
         int chave = 0;

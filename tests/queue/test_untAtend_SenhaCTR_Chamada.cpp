@@ -263,11 +263,13 @@ TEST_F(ChamadaNoBanco, CabecaDaFilaIgualAFilaInteiraEmFilasAleatorias) {
     // A round's tickets go in with one statement: each statement here is an attachment of its own.
     QStringList novas;
     // A transferred ticket waits in the queue of other letters than its own (NULL: its own).
-    const auto insere = [&](const char* status, const char* terminal, const char* dia, bool transferida = false) {
+    const auto insere = [&](const char* status, const char* terminal, const char* dia,
+                            bool transferida = false) {
         ++chave;
-        novas << QStringLiteral("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, "
-                                "DATA_SENHA, STATUS, PREFERENCIAL, PRESENCIAL, ID_ATEND_TERM, SIGLA_FILA) VALUES "
-                                "(%1, '%2', %1, %3, '%4', %5, 'S', %6, %7);")
+        novas << QStringLiteral(
+                     "INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, "
+                     "DATA_SENHA, STATUS, PREFERENCIAL, PRESENCIAL, ID_ATEND_TERM, SIGLA_FILA) VALUES "
+                     "(%1, '%2', %1, %3, '%4', %5, 'S', %6, %7);")
                      .arg(chave)
                      .arg(QLatin1String(siglas[aleatorio.bounded(6)]), QLatin1String(dia),
                           QLatin1String(status), QLatin1String(tipos[aleatorio.bounded(10)]),

@@ -20,23 +20,25 @@ public:
             return;
         for (const auto& [id, sigla, numero] :
              {std::tuple{1, "CA", 1}, std::tuple{2, "CA", 2}, std::tuple{3, "IN", 1}, std::tuple{4, "PG", 1}})
-            direto->Executa(QStringLiteral("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, "
-                                           "STATUS, PREFERENCIAL, PRESENCIAL) VALUES (%1, '%2', %3, 'A', 0, 'S')")
-                                .arg(id)
-                                .arg(QLatin1String(sigla))
-                                .arg(numero));
+            direto->Executa(
+                QStringLiteral("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, "
+                               "STATUS, PREFERENCIAL, PRESENCIAL) VALUES (%1, '%2', %3, 'A', 0, 'S')")
+                    .arg(id)
+                    .arg(QLatin1String(sigla))
+                    .arg(numero));
     }
     SaidaPrograma Terminal(const QString& mac, const QStringList& argumentos,
                            const QByteArray& entrada = QByteArray()) const {
         return ExecutaPrograma(QStringLiteral(QIR_TERMINAL_EXE),
-                               QStringList{"--local", banco.Local(), "--mac", mac} + argumentos, QString(), 120000,
-                               entrada);
+                               QStringList{"--local", banco.Local(), "--mac", mac} + argumentos, QString(),
+                               120000, entrada);
     }
     // "STATUS:terminal:queue letters:letters-number" of a ticket.
     QString Senha(int id) const {
-        return Valor(QStringLiteral("SELECT STATUS || ':' || COALESCE(ID_ATEND_TERM, 0) || ':' || SIGLA_FILA || ':' "
-                                    "|| SIGLA_SENHA || '-' || NUMERO_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = %1")
-                         .arg(id));
+        return Valor(
+            QStringLiteral("SELECT STATUS || ':' || COALESCE(ID_ATEND_TERM, 0) || ':' || SIGLA_FILA || ':' "
+                           "|| SIGLA_SENHA || '-' || NUMERO_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = %1")
+                .arg(id));
     }
 };
 
@@ -54,8 +56,9 @@ void Executa(const CasosDoAtendente& teste, const Passo& p, const QByteArray& en
 // and number, leaves the first queue, waits in the second in the place its key gives it, and is
 // called there (and announced again).
 TEST_F(CasosDoAtendente, NaoCompareceuEEncaminhamento) {
-    direto->Executa("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, STATUS, PREFERENCIAL, "
-                    "PRESENCIAL) VALUES (5, 'PG', 2, 'A', 0, 'S')");
+    direto->Executa(
+        "INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, STATUS, PREFERENCIAL, "
+        "PRESENCIAL) VALUES (5, 'PG', 2, 'A', 0, 'S')");
     const Passo passos[] = {
         {kTerminalCA, "call", 0, {"1 CA-1"}, ""},
         {kTerminalCA, "transfer", 2, {}, "transfer pede a sigla"},
@@ -80,10 +83,12 @@ TEST_F(CasosDoAtendente, NaoCompareceuEEncaminhamento) {
     EXPECT_EQ(Senha(1), "N:1:CA:CA-1");
     EXPECT_EQ(Senha(2), "A:2:PG:CA-2");
     // Started at the first counter: the start went with the transfer.
-    EXPECT_EQ(Valor("SELECT IIF(HORA_ATEND IS NULL, '-', '+') FROM ATEND_SENHA WHERE ID_ATEND_SENHA = 2"), "-");
-    EXPECT_EQ(Valor("SELECT LIST(SIGLA_DE || '>' || SIGLA_PARA || '@' || ID_ATEND_TERM) FROM ATEND_TRANSFERENCIA "
-                    "WHERE ID_ATEND_SENHA = 2"),
-              "CA>PG@1");
+    EXPECT_EQ(Valor("SELECT IIF(HORA_ATEND IS NULL, '-', '+') FROM ATEND_SENHA WHERE ID_ATEND_SENHA = 2"),
+              "-");
+    EXPECT_EQ(
+        Valor("SELECT LIST(SIGLA_DE || '>' || SIGLA_PARA || '@' || ID_ATEND_TERM) FROM ATEND_TRANSFERENCIA "
+              "WHERE ID_ATEND_SENHA = 2"),
+        "CA>PG@1");
     // Called at both counters, so the room hears it twice; the no-show once, never again.
     EXPECT_EQ(Valor("SELECT LIST(ID_ATEND_TERM, ',') FROM (SELECT ID_ATEND_TERM FROM ATEND_CHAMADA WHERE "
                     "ID_ATEND_SENHA = 2 ORDER BY ID_ATEND_CHAMADA)"),
@@ -130,16 +135,18 @@ TEST_F(CasosDoAtendente, LoginEJustificativa) {
         {{kTerminalCA, "--user maria call", 0, {"1 CA-1"}, ""}, maria},
         {{kTerminalCA, "--user maria start", 0, {"1 CA-1"}, ""}, maria},
         {{kTerminalCA, "--user maria finish", 2, {}, "4  Cliente não atendeu à chamada"}, maria},
-        {{kTerminalCA, "--user maria --justificativa 99 finish", 2, {}, "Nenhuma justificativa ativa"}, maria},
+        {{kTerminalCA, "--user maria --justificativa 99 finish", 2, {}, "Nenhuma justificativa ativa"},
+         maria},
         {{kTerminalCA, "--user maria --justificativa 1 finish", 0, {"1 CA-1"}, ""}, maria},
         {{kTerminalCA, "--user joao call", 0, {"2 CA-2"}, ""}, "joao-demo\n"},
         {{kTerminalCA, "--user joao --justificativa 4 noshow", 0, {"2 CA-2"}, ""}, "joao-demo\n"},
     };
     for (const auto& p : passos)
         Executa(*this, p.passo, p.entrada);
-    EXPECT_EQ(Valor("SELECT STATUS || ':' || ID_COLABORADOR || ':' || ID_ATEND_JUST || ':' || IIF(HORA_ATEND IS "
-                    "NULL, '-', '+') FROM ATEND_SENHA WHERE ID_ATEND_SENHA = 1"),
-              "F:9001:1:+");
+    EXPECT_EQ(
+        Valor("SELECT STATUS || ':' || ID_COLABORADOR || ':' || ID_ATEND_JUST || ':' || IIF(HORA_ATEND IS "
+              "NULL, '-', '+') FROM ATEND_SENHA WHERE ID_ATEND_SENHA = 1"),
+        "F:9001:1:+");
     EXPECT_EQ(Valor("SELECT STATUS || ':' || ID_COLABORADOR || ':' || ID_ATEND_JUST FROM ATEND_SENHA WHERE "
                     "ID_ATEND_SENHA = 2"),
               "N:9002:4");
@@ -181,7 +188,8 @@ void Executa(const CasosDoAtendente& teste, const Passo& p, const QByteArray& en
     const SaidaPrograma s = teste.Terminal(p.mac, argumentos, entrada);
     EXPECT_EQ(s.codigo, p.codigo) << s.erros.toStdString();
     if (p.codigo == 0 && p.comando.startsWith(QLatin1String("resume")))
-        EXPECT_TRUE(s.saida.startsWith(QString::fromUtf8("Pausa encerrada após 0 min "))) << s.saida.toStdString();
+        EXPECT_TRUE(s.saida.startsWith(QString::fromUtf8("Pausa encerrada após 0 min ")))
+            << s.saida.toStdString();
     else
         EXPECT_EQ(s.Linhas(), p.linhas);
     EXPECT_TRUE(s.erros.contains(QString::fromUtf8(p.erro))) << s.erros.toStdString();

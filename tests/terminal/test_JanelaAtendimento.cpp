@@ -294,9 +294,11 @@ TEST_F(Janela, NaoCompareceuEncaminharEPausa) {
     EXPECT_TRUE(perguntadas[0].contains("PG - PAGAMENTOS"));
     EXPECT_FALSE(perguntadas[0].contains("SV -")); // inactive
     EXPECT_EQ(Status(2), "A:0");
-    EXPECT_EQ(banco.Valor("SELECT SIGLA_FILA || SIGLA_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = 2"), "PGCA");
+    EXPECT_EQ(banco.Valor("SELECT SIGLA_FILA || SIGLA_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = 2"),
+              "PGCA");
     EXPECT_EQ(janela->LblMensagem->text(),
-              QString::fromUtf8("Senha CA-2 Preferencial encaminhada para PAGAMENTOS (PG). O terminal está livre."));
+              QString::fromUtf8(
+                  "Senha CA-2 Preferencial encaminhada para PAGAMENTOS (PG). O terminal está livre."));
     EXPECT_EQ(janela->LblSenha->text(), QString::fromUtf8("—"));
 
     banco.InsereSenha(3, "CA", 3, 0);
@@ -312,7 +314,8 @@ TEST_F(Janela, NaoCompareceuEncaminharEPausa) {
     Foto(*janela, "terminal-pausa.png");
     QTest::keyClick(janela.get(), Qt::Key_F2);
     EXPECT_EQ(Status(3), "A:0");
-    EXPECT_TRUE(janela->LblMensagem->text().contains("em pausa")) << janela->LblMensagem->text().toStdString();
+    EXPECT_TRUE(janela->LblMensagem->text().contains("em pausa"))
+        << janela->LblMensagem->text().toStdString();
     QTest::keyClick(janela.get(), Qt::Key_F8);
     EXPECT_TRUE(janela->LblMensagem->text().startsWith("Pausa encerrada"))
         << janela->LblMensagem->text().toStdString();

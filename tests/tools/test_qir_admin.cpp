@@ -226,12 +226,15 @@ TEST(QirAdmin, LoginDoAtendenteEJustificativas) {
     EXPECT_EQ(padrao({"attendant-login", banco, "N"}), "N\n");
     EXPECT_EQ(padrao({"justification", banco, "required", "N"}), "N\n");
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(banco));
-    for (const auto& [login, senha, id] : {std::tuple{"maria", "maria-demo", 9001}, std::tuple{"joao", "joao-demo", 9002}}) {
+    for (const auto& [login, senha, id] :
+         {std::tuple{"maria", "maria-demo", 9001}, std::tuple{"joao", "joao-demo", 9002}}) {
         const auto usuario = AutenticaUsuario(anexo, QString::fromLatin1(login), QByteArray(senha));
         ASSERT_TRUE(usuario.has_value()) << login;
         EXPECT_EQ(usuario->id, id);
     }
-    EXPECT_EQ(anexo.Consulta("SELECT LOGIN_ATENDENTE || JUSTIFICAR_SENHA FROM ATEND_PARAMETRO").Fields(0).AsString(),
+    EXPECT_EQ(anexo.Consulta("SELECT LOGIN_ATENDENTE || JUSTIFICAR_SENHA FROM ATEND_PARAMETRO")
+                  .Fields(0)
+                  .AsString(),
               "NN");
 }
 
@@ -245,8 +248,9 @@ TEST(QirAdmin, BancoAntigoGanhaAFilaDaSenha) {
     {
         TAnexo anexo(admin.Parametros());
         anexo.Executa("INSERT INTO ATEND_PARAMETRO (ID_ATEND_PARAM) VALUES (1)");
-        anexo.Executa("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, DATA_SENHA, STATUS, "
-                      "PREFERENCIAL, PRESENCIAL) VALUES (1, 'CA', 1, CURRENT_DATE, 'A', 0, 'S')");
+        anexo.Executa(
+            "INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, DATA_SENHA, STATUS, "
+            "PREFERENCIAL, PRESENCIAL) VALUES (1, 'CA', 1, CURRENT_DATE, 'A', 0, 'S')");
     }
     EXPECT_EQ(admin.Inicializa(7).aplicadas, QStringList({"migrations/007_atendente.sql"}));
     TAnexo anexo(admin.Parametros());

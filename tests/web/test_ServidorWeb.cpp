@@ -432,7 +432,7 @@ TEST_F(ServidorWeb, DiaCalculadoAMaoNaPaginaENoCsv) {
     const Resposta relatorio = Pede(QStringLiteral("/relatorio?de=2026-03-09&ate=2026-03-11"));
     ASSERT_EQ(relatorio.status, 200);
     EXPECT_EQ(Celulas(relatorio.Texto(), QStringLiteral("10/03/2026")).join(u'|'),
-              QStringLiteral("5|4|3|1|17,0|6,0|46,0|6,3|6,0|10,0"));
+              QStringLiteral("5|4|3|0|1|0|17,0|6,0|46,0|6,3|6,0|10,0"));
     EXPECT_EQ(Celulas(relatorio.Texto(), QStringLiteral("09/03/2026")).value(0), QStringLiteral("0"));
     EXPECT_EQ(Pede(QStringLiteral("/relatorio?de=2026-03-11&ate=2026-03-09")).status, 400);
     EXPECT_EQ(Pede(QStringLiteral("/dia?data=ontem")).status, 400);
