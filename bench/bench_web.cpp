@@ -10,10 +10,14 @@
 //                           own, as a terminal calls), each timed from the commit until every page
 //                           has the ticket: counters p50_ms, p99_ms over all pages and calls;
 //                           rss_mb, qir-web's resident memory with the 500 pages open.
+//   ChamadaAQuinhentasPaginasDeSenha  the same with 500 customers' ticket pages (/s/TOKEN, one per
+//                           waiting ticket, all normal, so that the call of the first moves every
+//                           other one's place): each call is timed until every page has its new state.
 #include "data/firebird/Anexo.h"
 #include "data/firebird/PoolAnexos.h"
 #include "environment/AcessoUsuario.h"
 #include "platform/gui/Aplicacao.h"
+#include "queue/untAtend_SenhaCTR.h"
 #include "services/MensagensNoTerminal.h"
 #include "suporte/Bancada.h"
 #include "tools/AdminBanco.h"
@@ -109,15 +113,32 @@ double MemoriaMb(qint64 pid) {
     return 0;
 }
 
+void IniciaWeb(QProcess& web, int porta) {
+    web.start(QStringLiteral(QIR_WEB_EXE), {"--local", Copia().Local(), "--listen", QStringLiteral("127.0.0.1:%1").arg(porta)});
+    if (!web.waitForStarted() || !QTest::qWaitFor([&] { return web.canReadLine(); }, 30000))
+        throw std::runtime_error("qir-web did not start");
+}
+
+// The figures of a push: delays from each call to each page, qir-web's memory; then the pages and
+// qir-web are closed.
+void Conclui(benchmark::State& estado, const std::vector<double>& atrasos, double memoria,
+             std::vector<std::unique_ptr<QWebSocket>>& paginas, QProcess& web) {
+    const TResumoAmostras resumo = Resume(atrasos);
+    estado.counters["p50_ms"] = resumo.mediana;
+    estado.counters["p99_ms"] = resumo.p99;
+    estado.counters["rss_mb"] = memoria;
+    paginas.clear();
+    web.terminate();
+    web.waitForFinished(15000);
+}
+
 void BM_ChamadaAQuinhentasPaginas(benchmark::State& estado) {
     TAnexo anexo(Parametros());
     GravaUsuario(anexo, QStringLiteral("bench"), QStringLiteral("Bancada"), true);
     DefineSenhaUsuario(anexo, QStringLiteral("bench"), "senha-da-bancada");
     const int porta = PortaLivre();
     QProcess web;
-    web.start(QStringLiteral(QIR_WEB_EXE), {"--local", Copia().Local(), "--listen", QStringLiteral("127.0.0.1:%1").arg(porta)});
-    if (!web.waitForStarted() || !QTest::qWaitFor([&] { return web.canReadLine(); }, 30000))
-        throw std::runtime_error("qir-web did not start");
+    IniciaWeb(web, porta);
     QNetworkAccessManager rede;
     QNetworkRequest login(QUrl(QStringLiteral("http://127.0.0.1:%1/login").arg(porta)));
     login.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
@@ -171,17 +192,65 @@ void BM_ChamadaAQuinhentasPaginas(benchmark::State& estado) {
             QTest::qWait(300);
         }
     }
-    const TResumoAmostras resumo = Resume(atrasos);
-    estado.counters["p50_ms"] = resumo.mediana;
-    estado.counters["p99_ms"] = resumo.p99;
-    estado.counters["rss_mb"] = memoria;
-    paginas.clear();
-    web.terminate();
-    web.waitForFinished(15000);
+    Conclui(estado, atrasos, memoria, paginas, web);
+}
+
+void BM_ChamadaAQuinhentasPaginasDeSenha(benchmark::State& estado) {
+    TAnexo anexo(Parametros());
+    anexo.Executa(QStringLiteral("DELETE FROM ATEND_SENHA WHERE DATA_SENHA = CURRENT_DATE"));
+    QStringList insercoes;
+    std::vector<QString> tokens;
+    for (int i = 0; i < kPaginas; ++i) {
+        tokens.push_back(TAtend_SenhaCTR::NovoToken());
+        insercoes << QStringLiteral("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, DATA_SENHA, "
+                                    "STATUS, PREFERENCIAL, PRESENCIAL, TOKEN_SENHA) VALUES (%1, 1, 'CA', CURRENT_DATE, "
+                                    "'A', 0, 'S', '%2');")
+                         .arg(3000000 + i)
+                         .arg(tokens.back());
+    }
+    for (qsizetype i = 0; i < insercoes.size(); i += 100) // a block holds at most 256 statements' contexts
+        anexo.Executa(QStringLiteral("EXECUTE BLOCK AS BEGIN ") + insercoes.mid(i, 100).join(u' ') +
+                      QStringLiteral(" END"));
+    const int porta = PortaLivre();
+    QProcess web;
+    IniciaWeb(web, porta);
+    std::vector<std::unique_ptr<QWebSocket>> paginas;
+    std::vector<qint64> quando(kPaginas, 0);
+    QElapsedTimer relogio;
+    relogio.start();
+    for (int i = 0; i < kPaginas; ++i) {
+        auto pagina = std::make_unique<QWebSocket>();
+        QObject::connect(pagina.get(), &QWebSocket::textMessageReceived,
+                         [&, i](const QString&) { quando[static_cast<size_t>(i)] = relogio.nsecsElapsed(); });
+        QNetworkRequest pedido(QUrl(QStringLiteral("ws://127.0.0.1:%1/s/%2/ao-vivo").arg(porta).arg(tokens[static_cast<size_t>(i)])));
+        pedido.setRawHeader("Origin", QStringLiteral("http://127.0.0.1:%1").arg(porta).toLatin1());
+        pagina->open(pedido);
+        paginas.push_back(std::move(pagina));
+    }
+    if (!QTest::qWaitFor([&] { return std::all_of(quando.begin(), quando.end(), [](qint64 t) { return t > 0; }); }, 60000))
+        throw std::runtime_error("not every ticket page got its state");
+    QTest::qWait(2000);
+    const double memoria = MemoriaMb(web.processId());
+    std::vector<double> atrasos;
+    for (auto _ : estado) {
+        for (int c = 0; c < kChamadas; ++c) {
+            const qint64 inicio = relogio.nsecsElapsed();
+            // The first in key order: every ticket behind it moves up one place.
+            anexo.Consulta(QStringLiteral("SELECT ID_ATENDIMENTO FROM SP_CHAMASENHA(?, 1)"), {3000000 + c});
+            if (!QTest::qWaitFor([&] { return std::all_of(quando.begin() + c, quando.end(), [&](qint64 t) { return t > inicio; }); },
+                                 20000))
+                throw std::runtime_error("a call did not reach every ticket page");
+            for (auto t = quando.begin() + c; t != quando.end(); ++t)
+                atrasos.push_back(static_cast<double>(*t - inicio) / 1e6);
+            QTest::qWait(300);
+        }
+    }
+    Conclui(estado, atrasos, memoria, paginas, web);
 }
 
 BENCHMARK(BM_RelatorioTrintaDias)->ArgName("leituras_1_ou_partes_0")->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChamadaAQuinhentasPaginas)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChamadaAQuinhentasPaginasDeSenha)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

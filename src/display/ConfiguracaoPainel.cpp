@@ -21,5 +21,6 @@ TConfiguracaoPainel TConfiguracaoPainel::Le(const QString& p_ArquivoIni) {
                                    .arg(texto)
                                    .arg(kVelocidadePadrao);
     configuracao.pastaSom = ini.ReadString(secao, QStringLiteral("PASTA_SOM"), QString());
+    configuracao.espera = ini.ReadString(secao, QStringLiteral("ESPERA"), QString()) == QLatin1String("S");
     return configuracao;
 }

@@ -172,6 +172,8 @@ QWidget* TJanelaPainel::CriaHistorico() {
 QWidget* TJanelaPainel::CriaRodape() {
     auto* rodape = new QWidget;
     LblAguardando = Rotulo("LblAguardando");
+    LblEspera = Rotulo("LblEspera");
+    LblEspera->setVisible(false);
     LblAviso = Rotulo("LblAviso");
     LblAviso->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     // The notice has a line of its own: beside the count, a long one squeezed the count away.
@@ -180,6 +182,7 @@ QWidget* TJanelaPainel::CriaRodape() {
     layout->setSpacing(6);
     layout->addWidget(LblAviso, 0, Qt::AlignRight);
     layout->addWidget(LblAguardando);
+    layout->addWidget(LblEspera);
     return rodape;
 }
 
@@ -214,6 +217,12 @@ void TJanelaPainel::Mostra(const TTelaPainel& tela, bool novaChamada) {
     }
     m_aguardando = TAtend_SenhaCTR::TextoAguardando(tela.aguardando);
     LblAguardando->setText(m_aguardando);
+    QStringList esperas;
+    for (const TEsperaServico& e : tela.esperas)
+        esperas << QStringLiteral("%1: %2 · espera %3").arg(e.nome).arg(e.aguardando).arg(TextoEspera(e.espera));
+    m_espera = esperas.join(u'\n');
+    LblEspera->setText(m_espera);
+    LblEspera->setVisible(!m_espera.isEmpty());
     m_ultimaLeitura = QTime::currentTime().toString(QStringLiteral("HH:mm"));
     if (novaChamada) {
         m_piscadasRestantes = kPiscadas;
@@ -230,6 +239,7 @@ void TJanelaPainel::MostraConexao(bool conectado, const QString& motivo) {
     LblAviso->setVisible(!conectado);
     // Without the database the count is not known: the notice says when it was last read.
     LblAguardando->setText(conectado ? m_aguardando : QString());
+    LblEspera->setVisible(conectado && !m_espera.isEmpty());
     AjustaFontes();
 }
 
@@ -298,6 +308,7 @@ void TJanelaPainel::AjustaFontes() {
         Fonte(LblHistoricoTerminal[i], h, kFonteHistoricoTerminal, false);
     }
     Fonte(LblAguardando, h, kFonteRodape);
+    Fonte(LblEspera, h, kFonteRodape * 0.8);
     Fonte(LblAviso, h, kFonteAviso);
     layout()->activate();
     for (QLabel* rotulo : {LblSenha, LblTerminal, LblEmpresa})

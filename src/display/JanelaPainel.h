@@ -47,6 +47,7 @@ public:
     std::array<QLabel*, TPainelChamadas::kHistorico> LblHistoricoPreferencial;
     std::array<QLabel*, TPainelChamadas::kHistorico> LblHistoricoTerminal;
     QLabel* LblAguardando;
+    QLabel* LblEspera; // one line per service, when the office turns it on
     QLabel* LblAviso;
     QTimer* TmrPisca;
     QTimer* TmrRelogio;
@@ -69,5 +70,6 @@ private:
     std::optional<TChamadaPainel> m_atual;
     QString m_ultimaLeitura; // the time of the screen shown, for the notice
     QString m_aguardando;    // the waiting count's text of the last reading, empty before the first
+    QString m_espera;        // the lines per service of the last reading
     int m_piscadasRestantes = 0;
 };

@@ -34,7 +34,7 @@ TChamadaPainel Chamada(const TDataSet& linha) {
 
 } // namespace
 
-TLeituraPainel LePainel(const TParametrosConexao& p_Parametros) {
+TLeituraPainel LePainel(const TParametrosConexao& p_Parametros, bool p_Espera) {
     TAnexoDoPool anexo = TPoolAnexos::Global().Obtem(p_Parametros);
     TTransacao transacao(*anexo, TAcessoTransacao::SomenteLeitura);
     TLeituraPainel leitura;
@@ -48,5 +48,7 @@ TLeituraPainel LePainel(const TParametrosConexao& p_Parametros) {
     leitura.aguardando = resto.Fields(0).AsInteger();
     leitura.empresa = resto.Fields(1).AsString().trimmed();
     transacao.Commit();
+    if (p_Espera)
+        leitura.esperas = EsperaPorServico(LeFotoFila(*anexo));
     return leitura;
 }

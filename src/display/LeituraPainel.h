@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/firebird/ParametrosConexao.h"
+#include "queue/SituacaoFila.h"
 
 #include <QMetaType>
 #include <QString>
@@ -30,10 +31,11 @@ struct TLeituraPainel {
     std::vector<TChamadaPainel> chamadas;
     int aguardando = 0;
     QString empresa;
+    std::vector<TEsperaServico> esperas; // only when asked for
 };
 
 // Reads it on an attachment from the process-wide pool, so any thread may call it. Throws
 // EFirebird when the database cannot be read.
-TLeituraPainel LePainel(const TParametrosConexao& p_Parametros);
+TLeituraPainel LePainel(const TParametrosConexao& p_Parametros, bool p_Espera = false);
 
 Q_DECLARE_METATYPE(TLeituraPainel)

@@ -12,6 +12,7 @@ TTelaPainel TTelaPainel::DaLeitura(const TLeituraPainel& leitura, int tamanhoHis
     TTelaPainel tela;
     tela.aguardando = leitura.aguardando;
     tela.empresa = leitura.empresa;
+    tela.esperas = leitura.esperas;
     std::set<int> senhas;
     for (const TChamadaPainel& chamada : leitura.chamadas) {
         if (!senhas.insert(chamada.senha).second)
@@ -53,10 +54,10 @@ void TPainelChamadas::Atualiza() {
         return;
     }
     m_repetir = false;
-    m_leitura.setFuture(QtConcurrent::run([dados = m_dados] {
+    m_leitura.setFuture(QtConcurrent::run([dados = m_dados, espera = m_espera] {
         TResultado resultado;
         try {
-            resultado.leitura = LePainel(dados);
+            resultado.leitura = LePainel(dados, espera);
         } catch (const Exception& e) {
             resultado.erro = e.Message();
             resultado.semConexao = e.Falha() != FalhaConexao::Nenhuma;

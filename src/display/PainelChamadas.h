@@ -18,6 +18,7 @@ struct TTelaPainel {
     std::vector<TChamadaPainel> historico;
     int aguardando = 0;
     QString empresa;
+    std::vector<TEsperaServico> esperas;
 
     static TTelaPainel DaLeitura(const TLeituraPainel& leitura, int tamanhoHistorico);
 };
@@ -45,6 +46,8 @@ public:
     Q_DISABLE_COPY_MOVE(TPainelChamadas)
 
     void Inicia();
+    // Reads the wait per service too (the office's [PAINEL] ESPERA=S).
+    void DefineEspera(bool p_Espera) { m_espera = p_Espera; }
     // A reading now; asked again while one runs, it reads once more after it.
     void Atualiza();
 
@@ -80,6 +83,7 @@ private:
     TFilaAnuncios* m_anuncios;
     QFutureWatcher<TResultado> m_leitura;
     bool m_repetir = false;
+    bool m_espera = false;
     bool m_conectado = false;
     bool m_conexaoDita = false;
     bool m_lidoAlgumaVez = false;

@@ -62,6 +62,7 @@ int ExecutaTela(const TOpcoesPainel& opcoes, TAplicacaoQt& app) {
     const std::unique_ptr<TFilaAnuncios> anuncios = CriaAnuncios(configuracao);
     const TParametrosConexao& parametros = DMServer->SQLConnectionServer->Parametros;
     TPainelChamadas painel(parametros, parametros, anuncios.get());
+    painel.DefineEspera(configuracao.espera);
     TJanelaPainel janela;
     janela.Acompanha(painel);
     if (opcoes.janela.isValid()) {

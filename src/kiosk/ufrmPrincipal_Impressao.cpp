@@ -2,12 +2,15 @@
 #include "AvisoCliente.h"
 #include "VigiaImpressora.h"
 #include "data/Provedores.h"
+#include "data/ConexaoSQL.h"
+#include "data/ufrmDMServer.h"
 #include "data/udmDMClient.h"
 #include "environment/untInfoEmpresa.h"
 #include "platform/Configuracoes.h"
 #include "platform/gui/BotaoNavegacao.h"
 #include "platform/report/Relatorio.h"
 #include "printing/SenhaImpressa.h"
+#include "queue/SituacaoFila.h"
 #include "queue/untAtend_SenhaCTR.h"
 #include "services/untLib_Funcoes.h"
 #include "ufrmPrincipal.h"
@@ -26,6 +29,21 @@ const QString kNaoImpressa = QStringLiteral("Sua senha não foi impressa.\nProcu
 
 QString SiglaENumero(const TTextosSenha& senha) {
     return senha.sigla + u'-' + senha.numero;
+}
+
+// The optional fields of a template that shows the place in the queue: only such a template costs
+// the reading, and a failure of it leaves them empty rather than the ticket unprinted.
+void PreencheLugarNaFila(const TfrxReport& relatorio, int p_IDSenha, TTextosSenha& senha) {
+    if (p_IDSenha <= 0 || (!relatorio.FindMemo(QStringLiteral("mm_AFrente")) &&
+                           !relatorio.FindMemo(QStringLiteral("mm_Espera"))))
+        return;
+    try {
+        const TLugarNaFila lugar = LeLugarNaFila(DMServer->SQLConnectionServer->Parametros, p_IDSenha);
+        senha.aFrente = QString::number(lugar.aFrente);
+        senha.espera = TextoEspera(lugar.espera);
+    } catch (const Exception& e) {
+        GravaLog(QStringLiteral("Lugar na fila não lido para a senha: ") + e.Message(), QStringLiteral("S"));
+    }
 }
 
 } // namespace
@@ -100,8 +118,8 @@ TTextosSenha TFrmPrincipal::TextosDaSenha(int p_IDSenha) {
 }
 
 void TFrmPrincipal::ImprimeTextos(int p_IDSenha, TTextosSenha senha, const QString& p_Impressora) {
-    // The test ticket has no row: its key is 0.
-    senha.qrCode = TextoQrCodeSenha(Configuracao::EnderecoQrCodeSenha(), p_IDSenha == -1 ? 0 : p_IDSenha);
+    senha.qrCode = TextoQrCodeSenha(Configuracao::EnderecoQrCodeSenha(), senha.token);
+    PreencheLugarNaFila(*frxReportSenha, p_IDSenha, senha);
     PreencheModeloSenha(*frxReportSenha, EmpresaCarregada(), senha);
     frxReportSenha->PrepareReport(true);
     frxReportSenha->PrintOptions().ShowDialog = false;

@@ -28,7 +28,8 @@ QString SenhaEmailAdmin();     // MAIL_ADMIN_PASSWORD: the support account's pas
 // Not a secret: DB_CALL_TIMEOUT, the longest a call to the database server may keep the screen
 // waiting, in seconds (10 by default; 0: no bound), here in milliseconds.
 int PrazoBancoMs();
-// Not a secret: TICKET_QR_URL, printed on tickets with their key as a QR code; empty: no QR code.
+// Not a secret: TICKET_QR_URL, the office's public web address; tickets print a QR code of their
+// page there (ADDRESS/s/TOKEN). Empty: no QR code.
 QString EnderecoQrCodeSenha();
 // Not secrets, the kiosk's timings in seconds. IDLE_RETURN_SECONDS: without a touch for that long,
 // the kiosk goes back to its first page (0: never). STUCK_PRINT_JOB_SECONDS: a ticket's print job

@@ -31,16 +31,23 @@ TTextosSenha TextosSenhaDaLinha(const TDataSet& linha) {
         senha.preferencial = QStringLiteral("PREFERENCIAL");
     senha.data = linha.FieldByName(QStringLiteral("DATA_SENHA")).AsString();
     senha.hora = linha.FieldByName(QStringLiteral("HORA_SENHA")).AsString();
+    senha.token = Trim(linha.FieldByName(QStringLiteral("TOKEN_SENHA")).AsString());
     return senha;
 }
 
 TTextosSenha TextosSenhaTeste() {
-    return {QStringLiteral("TS"), QStringLiteral("000"), QStringLiteral("SENHA TESTE"),
-            QStringLiteral("[Date]"), QStringLiteral("[Time]")};
+    // A token of zeros: the test ticket shows how the QR code prints, and leads to no ticket.
+    return {QStringLiteral("TS"),     QStringLiteral("000"),    QStringLiteral("SENHA TESTE"),
+            QStringLiteral("[Date]"), QStringLiteral("[Time]"), QString(32, u'0')};
 }
 
-QString TextoQrCodeSenha(const QString& endereco, int chave) {
-    return endereco.isEmpty() ? QString() : endereco + QString::number(chave);
+QString TextoQrCodeSenha(const QString& endereco, const QString& token) {
+    if (endereco.isEmpty() || token.isEmpty())
+        return QString();
+    QString base = endereco;
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    return base + QStringLiteral("/s/") + token;
 }
 
 void PreencheModeloSenha(TfrxReport& relatorio, const TEmpresaNaSenha& empresa, const TTextosSenha& senha) {
@@ -63,6 +70,10 @@ void PreencheModeloSenha(TfrxReport& relatorio, const TEmpresaNaSenha& empresa, 
     Preenche(relatorio, "mm_Preferencial", senha.preferencial);
     Preenche(relatorio, "mm_Data", senha.data);
     Preenche(relatorio, "mm_Hora", senha.hora);
-    if (!senha.qrCode.isEmpty())
+    if (!senha.qrCode.isEmpty()) {
         MostraQrCode(relatorio, senha.qrCode);
+        Preenche(relatorio, "mm_Link", senha.qrCode);
+    }
+    Preenche(relatorio, "mm_AFrente", senha.aFrente);
+    Preenche(relatorio, "mm_Espera", senha.espera);
 }

@@ -3,6 +3,9 @@
 #include "data/ufrmDMServer.h"
 #include "services/untLib_Funcoes.h"
 
+#include <QRandomGenerator>
+#include <array>
+
 const TMetadados& TAtend_SenhaCTR::Metadados() const {
     static const TMetadados metadados = TMetadados::De<TAtend_SenhaCTR>(
         TTabela(QStringLiteral("ATEND_SENHA")),
@@ -29,6 +32,8 @@ const TMetadados& TAtend_SenhaCTR::Metadados() const {
             QIR_COLUNA(ID_COLABORADOR, .Titulo = "ID Colaborador", .PodeSerNulo = true,
                        .TipoCampo = ftInteger),
             QIR_COLUNA(PRESENCIAL, .Titulo = "Presencial", .Tamanho = 1, .PodeSerNulo = true,
+                       .TipoCampo = ftString),
+            QIR_COLUNA(TOKEN_SENHA, .Titulo = "Token", .Tamanho = 32, .PodeSerNulo = true,
                        .TipoCampo = ftString),
             QIR_PROPRIEDADE(LISTA_NULOS).Com(TNullable()),
             QIR_PROPRIEDADE(LISTA_NAO_NULOS).Com(TNotNullable()),
@@ -59,6 +64,7 @@ bool TAtend_SenhaCTR::PodeGravar(const QString& p_Operacao) {
         {"STATUS", STATUS.isEmpty()},
         {"PREFERENCIAL", PREFERENCIAL != 0 && PREFERENCIAL != 1},
         {"ID_COLABORADOR", ID_COLABORADOR == 0},
+        {"TOKEN_SENHA", TOKEN_SENHA.isEmpty()},
     };
     for (const auto& [coluna, vazio] : vazios)
         if (vazio)
@@ -106,6 +112,13 @@ std::unique_ptr<TAtend_SenhaCTR> TAtend_SenhaCTR::CarregaObjeto(const QString& p
     return CarregaPorCodigo<TAtend_SenhaCTR>(p_Codigo, p_Status, p_ListaDeCampos);
 }
 
+QString TAtend_SenhaCTR::NovoToken() {
+    std::array<quint32, 4> bits{};
+    QRandomGenerator::system()->fillRange(bits.data(), bits.size());
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(bits.data()), static_cast<qsizetype>(sizeof bits)).toHex());
+}
+
 int TAtend_SenhaCTR::GeraSenha(const QString& p_Sigla, const QString& /*p_Descricao*/, int p_Preferencial,
                                int p_Codatend, const QString& p_Presencial, int p_IDColaborador,
                                int p_IDAtend_Term) {
@@ -120,6 +133,7 @@ int TAtend_SenhaCTR::GeraSenha(const QString& p_Sigla, const QString& /*p_Descri
     senha->PREFERENCIAL = p_Preferencial;
     senha->PRESENCIAL = p_Presencial;
     senha->ID_COLABORADOR = p_IDColaborador;
+    senha->TOKEN_SENHA = NovoToken();
     if (p_IDAtend_Term > 0)
         senha->ID_ATEND_TERM = p_IDAtend_Term;
     InicializaScript();

@@ -21,6 +21,8 @@ public:
     int PREFERENCIAL = 0;
     int ID_COLABORADOR = 0;
     QString PRESENCIAL;
+    // The ticket's private link (/s/TOKEN): 32 hexadecimal digits of random bits, never the key.
+    QString TOKEN_SENHA;
     QStringList LISTA_NULOS;
     QStringList LISTA_NAO_NULOS;
     // Set by a load that found the time column NULL (a waiting ticket has no attendance time).
@@ -40,12 +42,15 @@ public:
     // Loaded from the row p_Codigo when it is all digits; a fresh object otherwise.
     static std::unique_ptr<TAtend_SenhaCTR> CarregaObjeto(const QString& p_Codigo, const QString& p_Status,
                                                           const QString& p_ListaDeCampos);
-    // Records a new ticket in its own transaction; its key, or 0 when the save failed.
+    // 128 bits from the operating system's random source as 32 lower-case hexadecimal digits.
+    static QString NovoToken();
     // Status of a recorded ticket that never came out of the printer: no terminal lists it.
     static constexpr const char* kStatusNaoImpressa = "I";
     // Takes a waiting ticket out of every terminal's queue (status "I"); a ticket that a terminal
     // has taken meanwhile is left alone. Database errors are raised.
     static void RetiraDaFilaNaoImpressa(int p_IDAtend_Senha);
+    // Records a new ticket, with a new token, in its own transaction (one INSERT); its key, or 0
+    // when the save failed.
     static int GeraSenha(const QString& p_Sigla, const QString& p_Descricao, int p_Preferencial,
                          int p_Codatend, const QString& p_Presencial, int p_IDColaborador,
                          int p_IDAtend_Term);

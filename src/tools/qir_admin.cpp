@@ -13,6 +13,7 @@
 #include "tools/AdminBanco.h"
 #include "tools/AdminEmail.h"
 #include "tools/AdminInstalacao.h"
+#include "tools/AdminSenhaCelular.h"
 #include "tools/AdminTerminais.h"
 #include "tools/AdminUsuarios.h"
 #include "update/DescompactacaoZip.h"
@@ -79,6 +80,10 @@ QString TextoUso() {
         "  user-password LOCAL LOGIN                      define a senha do usuário (lida da entrada "
         "padrão;\n"
         "                                                 ao menos 8 caracteres)\n"
+        "  ticket-link LOCAL CHAVE                        mostra o caminho da página da senha no qir-web "
+        "(/s/TOKEN)\n"
+        "  simulate [DIAS] [SEMENTE]                      simula dias de atendimento e mede o erro da "
+        "espera estimada\n"
         "  demo-day LOCAL [AAAA-MM-DD]                    preenche um dia passado (ontem, sem data) com um "
         "dia\n"
         "                                                 de atendimento de demonstração\n"
@@ -293,11 +298,11 @@ int PreviaSenha(const QStringList& args) {
         QStringLiteral("KORVA Atendimento"),  QStringLiteral("11444777000161"),  QString(),
         QStringLiteral("4133334444"),         QString::fromUtf8("Rua São João"), QStringLiteral("1500"),
         QString::fromUtf8("Jardim Botânico"), QStringLiteral("80210000")};
-    TTextosSenha senha{QStringLiteral("AB"), QStringLiteral("17"), QStringLiteral("PREFERENCIAL"),
-                       DateToStr(Agora()), TimeToStr(Agora())};
+    TTextosSenha senha{QStringLiteral("AB"),      QStringLiteral("17"),     QStringLiteral("PREFERENCIAL"),
+                       DateToStr(Agora()),        TimeToStr(Agora()),       TextosSenhaTeste().token};
     if (args.size() > 3)
         DadosDoBanco(args[3], args.value(4), empresa, senha);
-    senha.qrCode = TextoQrCodeSenha(Configuracao::EnderecoQrCodeSenha(), args.value(4).toInt());
+    senha.qrCode = TextoQrCodeSenha(Configuracao::EnderecoQrCodeSenha(), senha.token);
     PreencheModeloSenha(relatorio, empresa, senha);
     relatorio.PrepareReport(true);
     const QString saida = args[2];
@@ -361,6 +366,9 @@ const QHash<QString, TComando>& Comandos() {
          {2, 2, {1}, 1, [](const QStringList& a) { return DefineSenhaAdmin(a.mid(1), SaidaPadrao()); }}},
         {QStringLiteral("demo-day"),
          {1, 2, {1}, 1, [](const QStringList& a) { return DiaDemonstracao(a.mid(1), SaidaPadrao()); }}},
+        {QStringLiteral("ticket-link"),
+         {2, 2, {1}, 1, [](const QStringList& a) { return LinkDaSenha(a.mid(1), SaidaPadrao()); }}},
+        {QStringLiteral("simulate"), {0, 2, {}, 0, [](const QStringList& a) { return SimulaEscritorio(a.mid(1), SaidaPadrao()); }}},
         // The installation's commands open no office database: the server may not be reachable yet.
         {QStringLiteral("prepare-folder"), {1, 2, {1, 2}, 0, PreparaPasta}},
         {QStringLiteral("setup-server"), {0, 1, {}, 0, PreparaServidorDoEscritorio}},

@@ -5,7 +5,9 @@
 #include "environment/untInfoConexao.h"
 #include "platform/Excecoes.h"
 #include "services/untLib_Funcoes.h"
+#include "web/PaginaSenha.h"
 #include "web/PaginasWeb.h"
+#include "web/RespostaWeb.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -22,34 +24,9 @@
 
 namespace {
 
-using TStatus = QHttpServerResponder::StatusCode;
-using TCabecalhos = std::vector<std::pair<QByteArray, QByteArray>>;
 const QByteArray kCookie = QByteArrayLiteral("qir_sessao");
 constexpr int kMaximoPaginasAoVivo = 2000;
 constexpr int kTamanhoMaximoCampo = 200;
-
-void Responde(QHttpServerResponder& r, TStatus status, const QByteArray& tipo, const QByteArray& corpo,
-              const TCabecalhos& extras = {}) {
-    r.writeStatusLine(status);
-    r.writeHeader("Content-Type", tipo);
-    r.writeHeader("Content-Length", QByteArray::number(corpo.size()));
-    r.writeHeader("Cache-Control", "no-store");
-    r.writeHeader("X-Content-Type-Options", "nosniff");
-    r.writeHeader("X-Frame-Options", "DENY");
-    r.writeHeader("Referrer-Policy", "same-origin");
-    r.writeHeader(
-        "Content-Security-Policy",
-        "default-src 'self'; connect-src 'self' ws: wss:; img-src 'self' data:; frame-ancestors 'none'; "
-        "form-action 'self'; script-src 'self' 'unsafe-inline'");
-    for (const auto& [chave, valor] : extras)
-        r.writeHeader(chave, valor);
-    r.writeBody(corpo);
-}
-
-void RespondeHtml(QHttpServerResponder& r, TStatus status, const QString& html,
-                  const TCabecalhos& extras = {}) {
-    Responde(r, status, "text/html; charset=utf-8", html.toUtf8(), extras);
-}
 
 // A page whose figures could not be read: it says so, with the database's first line.
 void RespondeSemBanco(QHttpServerResponder& r, TContextoPagina contexto, const QString& titulo,
@@ -121,6 +98,8 @@ TServidorWeb::TServidorWeb(const std::vector<TEscritorio>& p_Escritorios, bool p
         const QString base = e.nome.isEmpty() ? QString() : QStringLiteral("/e/") + e.nome;
         m_escritorios.push_back(std::make_unique<TEscritorioWeb>(e.nome, base, e.parametros, this));
         connect(m_escritorios.back().get(), &TEscritorioWeb::Leu, this, &TServidorWeb::TransmiteRede);
+        TEscritorioWeb& escritorio = *m_escritorios.back();
+        m_paginasSenha[&escritorio] = std::make_unique<TPaginasSenha>(escritorio.Parametros(), escritorio.Avisos());
     }
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &TServidorWeb::NovaConexaoAoVivo);
 }
@@ -140,6 +119,8 @@ void TServidorWeb::Inicia() {
 }
 
 void TServidorWeb::Encerra() {
+    for (const auto& [escritorio, paginas] : m_paginasSenha)
+        paginas->Encerra();
     for (const auto& e : m_escritorios)
         e->Encerra();
     for (const TPaginaRede& p : m_aoVivoRede) {
@@ -166,6 +147,12 @@ TEscritorioWeb* TServidorWeb::EscritorioDoCaminho(const QString& caminho, QStrin
         }
     }
     return nullptr;
+}
+
+TPaginasSenha* TServidorWeb::PaginasSenhaDoCaminho(const QString& caminho) const {
+    QString resto;
+    const TEscritorioWeb* escritorio = EscritorioDoCaminho(caminho, resto);
+    return escritorio && TPaginasSenha::EhCaminho(resto) ? m_paginasSenha.at(escritorio).get() : nullptr;
 }
 
 QString TServidorWeb::FragmentoRedeAtual(const QHash<QString, int>& acesso) const {
@@ -198,6 +185,10 @@ void TServidorWeb::TransmiteRede() {
 void TServidorWeb::NovaConexaoAoVivo() {
     while (hasPendingWebSocketConnections()) {
         QWebSocket* s = nextPendingWebSocketConnection().release();
+        if (TPaginasSenha* paginas = PaginasSenhaDoCaminho(s->request().url().path())) {
+            paginas->NovaConexao(s);
+            continue;
+        }
         const QNetworkRequest pedido = s->request();
         const QByteArray id = ValorCookie(pedido.rawHeader("Cookie"), kCookie);
         const QByteArray host = pedido.rawHeader("Host");
@@ -283,6 +274,10 @@ bool TServidorWeb::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
     }
     if (get && caminho == QLatin1String("/painel.js")) {
         Responde(*responder, TStatus::Ok, "text/javascript; charset=utf-8", ScriptPainel());
+        return true;
+    }
+    if (TPaginasSenha* paginas = PaginasSenhaDoCaminho(caminho)) { // public, by private link
+        paginas->Responde(request, socket, responder);
         return true;
     }
     if (caminho == QLatin1String("/login")) {

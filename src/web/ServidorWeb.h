@@ -7,12 +7,14 @@
 
 #include <QAbstractHttpServer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class QHttpServerResponder;
 class QWebSocket;
+class TPaginasSenha;
 struct TContextoPagina;
 
 // qir-web's server: the manager's pages behind a login, and the live state pushed on WebSockets
@@ -53,6 +55,8 @@ private:
 
     bool Rede() const { return !m_escritorios.front()->Nome().isEmpty(); }
     TEscritorioWeb* EscritorioDoCaminho(const QString& caminho, QString& resto) const;
+    // The ticket pages of the office whose path this is ("/s/..." or "/e/NOME/s/..."), or none.
+    TPaginasSenha* PaginasSenhaDoCaminho(const QString& caminho) const;
     void NovaConexaoAoVivo();
     void TransmiteRede();
     // The network's figures as this session may see them: offices where it is not a supervisor's
@@ -101,6 +105,7 @@ private:
     };
     qint64 m_versaoRede = 0;
     std::vector<TPaginaRede> m_aoVivoRede;
+    std::map<const TEscritorioWeb*, std::unique_ptr<TPaginasSenha>> m_paginasSenha; // the customers' pages
 };
 
 // "ADDR:PORT" or "[IPv6]:PORT"; false when it is not one.

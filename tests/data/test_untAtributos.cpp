@@ -92,7 +92,7 @@ TEST(Metadados, PropriedadesNaOrdemDeDeclaracaoComSeusAtributos) {
         nomes << p.Nome();
     EXPECT_EQ(nomes.join(','),
               "ID_ATEND_SENHA,ID_ATEND_TIPO,ID_ATEND_TERM,ID_ATEND_JUST,SIGLA_SENHA,NUMERO_SENHA,"
-              "DATA_SENHA,HORA_SENHA,HORA_ATEND,STATUS,PREFERENCIAL,ID_COLABORADOR,PRESENCIAL,"
+              "DATA_SENHA,HORA_SENHA,HORA_ATEND,STATUS,PREFERENCIAL,ID_COLABORADOR,PRESENCIAL,TOKEN_SENHA,"
               "LISTA_NULOS,LISTA_NAO_NULOS,HORA_SENHA_IS_NULL,HORA_ATEND_IS_NULL");
     const TMetadados& m = senha.Metadados();
     ASSERT_NE(m.Tabela(), nullptr);

@@ -212,13 +212,15 @@ TEST_F(FactorySQL, OsTresExemplos) {
     senha.STATUS = "A";
     senha.PREFERENCIAL = 0;
     senha.PRESENCIAL = "S";
+    senha.TOKEN_SENHA = "0123456789abcdef0123456789abcdef";
     ASSERT_TRUE(senha.PodeGravar("I")); // lists the terminal, justification, attendance time and collaborator
     QString script;
     ASSERT_TRUE(TFactorySQL::GeraScriptInsert(senha, script));
     EXPECT_EQ(script,
               "INSERT INTO ATEND_SENHA(ID_ATEND_SENHA,ID_ATEND_TIPO,ID_ATEND_TERM,ID_ATEND_JUST,SIGLA_SENHA,"
-              "NUMERO_SENHA,DATA_SENHA,HORA_SENHA,HORA_ATEND,STATUS,PREFERENCIAL,ID_COLABORADOR,PRESENCIAL) "
-              "VALUES ('15','3',NULL,NULL,'NP','7','03/25/2016','14:05:09',NULL,'A','0',NULL,'S'); " +
+              "NUMERO_SENHA,DATA_SENHA,HORA_SENHA,HORA_ATEND,STATUS,PREFERENCIAL,ID_COLABORADOR,PRESENCIAL,"
+              "TOKEN_SENHA) VALUES ('15','3',NULL,NULL,'NP','7','03/25/2016','14:05:09',NULL,'A','0',NULL,'S',"
+              "'0123456789abcdef0123456789abcdef'); " +
                   S);
 
     TAtend_parametroCTR parametro;

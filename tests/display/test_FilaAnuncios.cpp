@@ -231,6 +231,12 @@ TEST(ConfiguracaoPainel, SecaoPainelDoIni) {
                 << configuracao.avisos.join('\n').toStdString();
     }
     EXPECT_TRUE(TConfiguracaoPainel::Le(pasta.Caminho("nao-existe.ini")).som);
+    // The wait per service only with ESPERA=S, exactly.
+    for (const auto& [secao, espera] : {std::pair{"", false}, std::pair{"[PAINEL]\nESPERA=S\n", true},
+                                        std::pair{"[PAINEL]\nESPERA=s\n", false}, std::pair{"[PAINEL]\nESPERA=N\n", false}}) {
+        pasta.EscreveArquivo("KORVA_CLIENTE.INI", QByteArray("[CLIENTE]\nBANCO=/x.fdb\n") + secao);
+        EXPECT_EQ(TConfiguracaoPainel::Le(pasta.Caminho("KORVA_CLIENTE.INI")).espera, espera) << secao;
+    }
 }
 
 } // namespace

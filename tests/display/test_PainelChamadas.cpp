@@ -142,6 +142,33 @@ protected:
     std::unique_ptr<TProgramaDados> dados;
 };
 
+// With ESPERA=S the display adds a line per active service: its waiting count and the estimated
+// wait of a ticket issued now, following the queue; without it, no such line.
+TEST_F(PainelNoServidor, EsperaPorServicoSoComEsperaS) {
+    InsereSenha(1, "CA", 1, 0);
+    InsereSenha(2, "CA", 2, 1);
+    InsereSenha(3, "PG", 1, 0);
+    Painel semEspera(Parametros(), Parametros(), QString());
+    ASSERT_NO_FATAL_FAILURE(semEspera.Inicia());
+    EXPECT_FALSE(semEspera.janela.LblEspera->isVisible());
+
+    Painel painel(Parametros(), Parametros(), QString());
+    painel.trabalho.DefineEspera(true);
+    ASSERT_NO_FATAL_FAILURE(painel.Inicia());
+    EXPECT_TRUE(painel.janela.LblEspera->isVisible());
+    const QStringList linhas = painel.janela.LblEspera->text().split(u'\n');
+    const QStringList servicos = Valor("SELECT LIST(TRIM(TITULO), '|') FROM (SELECT TITULO FROM ATEND_TIPO WHERE "
+                                       "SITUACAO = 'A' ORDER BY SIGLA)")
+                                     .split(u'|');
+    ASSERT_EQ(linhas.size(), servicos.size()) << linhas.join(u'/').toStdString();
+    EXPECT_TRUE(linhas.contains(QString::fromUtf8("CADASTRO: 2 · espera calculando…"))) << linhas.join(u'/').toStdString();
+    EXPECT_TRUE(linhas.contains(QString::fromUtf8("PAGAMENTOS: 1 · espera calculando…")));
+    Terminal(kGuiche1, "call");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return painel.janela.LblEspera->text().contains(QString::fromUtf8("CADASTRO: 1 ·")); }, 10000))
+        << painel.janela.LblEspera->text().toStdString();
+}
+
 // Each call of an attendant is on the screen within a second of the command's end, the calls
 // before it below, newest first, each ticket once; the waiting count follows the queue.
 TEST_F(PainelNoServidor, ChamadaDoTerminalNaTelaEmUmSegundoComHistoricoEAguardando) {

@@ -306,7 +306,8 @@ const QString kForaDeServico = QString::fromUtf8("Impressora indisponível.\nPro
 // End to end: a touch prints the ticket on the default printer and says to take it; Alt+F1 prints
 // one test ticket per key press, wherever the focus is.
 TEST_F(ImpressaoTeste, ToqueImprimeASenhaEAltF1UmaSenhaDeTeste) {
-    // With an address configured, the default ticket carries it and the ticket's key as a QR code.
+    // With an address configured, the default ticket carries a QR code of the ticket's page there
+    // (its token, never its key) and the line that says what it is for.
     const VariavelAmbienteTeste endereco("QIR_TICKET_QR_URL", "https://korva.example/senha/");
     q.Configura("N", 1);
     TFrmPrincipal& j = q.Inicia();
@@ -323,10 +324,13 @@ TEST_F(ImpressaoTeste, ToqueImprimeASenhaEAltF1UmaSenhaDeTeste) {
     const QString texto = TextoDoPdf(impressos[0]);
     for (const QString& parte :
          {QString("KORVA Atendimento"), QString("CA"), QString("-"), numero,
-          QDate::currentDate().toString("dd/MM/yyyy"), hora, QString("11.444.777/0001-61")})
+          QDate::currentDate().toString("dd/MM/yyyy"), hora, QString("11.444.777/0001-61"),
+          QString("Acompanhe pelo celular")})
         EXPECT_TRUE(texto.contains(parte)) << parte.toStdString() << "\n" << texto.toStdString();
-    EXPECT_EQ(CodigosLidos(impressos[0]),
-              QStringList("QR-Code:https://korva.example/senha/" + UltimaChave()));
+    const QString token =
+        q.banco.Valor("SELECT FIRST 1 TOKEN_SENHA FROM ATEND_SENHA ORDER BY ID_ATEND_SENHA DESC");
+    ASSERT_EQ(token.size(), 32);
+    EXPECT_EQ(CodigosLidos(impressos[0]), QStringList("QR-Code:https://korva.example/senha/s/" + token));
 
     cadastro->setFocus();
     QTest::keyClick(cadastro, Qt::Key_F1, Qt::AltModifier); // travels button, panel, page, pages, window

@@ -178,13 +178,14 @@ TEST(SenhaPodeGravar, ListasDeColunasVazias) {
         {"fresh object", [](TAtend_SenhaCTR&) {},
          "ID_ATEND_TIPO,ID_ATEND_TERM,ID_ATEND_JUST,SIGLA_SENHA,NUMERO_SENHA,DATA_SENHA,HORA_SENHA,HORA_"
          "ATEND,STATUS,"
-         "ID_COLABORADOR",
+         "ID_COLABORADOR,TOKEN_SENHA",
          "ID_ATEND_SENHA,PRESENCIAL"},
         {"all filled",
          [](TAtend_SenhaCTR& s) {
              s.ID_ATEND_SENHA = -1;
              s.ID_ATEND_TIPO = s.ID_ATEND_TERM = s.ID_ATEND_JUST = s.NUMERO_SENHA = s.ID_COLABORADOR = 1;
              s.SIGLA_SENHA = s.STATUS = s.PRESENCIAL = "X";
+             s.TOKEN_SENHA = QString(32, u'a');
              s.DATA_SENHA = 1;
              s.HORA_SENHA = s.HORA_ATEND = 0.5;
              s.PREFERENCIAL = 1;
@@ -201,7 +202,7 @@ TEST(SenhaPodeGravar, ListasDeColunasVazias) {
              s.PRESENCIAL = "\r\n";
              s.PREFERENCIAL = -1;
          },
-         "SIGLA_SENHA,STATUS,PREFERENCIAL", "PRESENCIAL"},
+         "SIGLA_SENHA,STATUS,PREFERENCIAL,TOKEN_SENHA", "PRESENCIAL"},
     };
     for (const auto& c : casos) {
         TAtend_SenhaCTR senha;

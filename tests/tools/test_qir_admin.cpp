@@ -92,8 +92,9 @@ TEST(QirAdmin, BancoAntigoGanhaORegistroDeChamadas) {
               QString::fromUtf8("Guichê 1"));
 }
 
-// The default ticket carries a QR code of the configured address and the ticket's key only when
-// the address is configured; without it the ticket is the same 80 x 65 mm as ever.
+// The default ticket carries a QR code of the ticket's page at the configured address (the sample
+// ticket's token is zeros) only when the address is configured; without it the ticket is the same
+// 80 x 65 mm as ever.
 TEST(QirAdmin, QrCodeDaSenhaSoComEnderecoConfigurado) {
     PastaProgramaTeste pasta;
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
@@ -107,7 +108,7 @@ TEST(QirAdmin, QrCodeDaSenhaSoComEnderecoConfigurado) {
     ambiente.insert("QIR_TICKET_QR_URL", "https://korva.example/senha/");
     s = Admin({"preview-ticket", modelo, pasta.Caminho("com.pdf")}, ambiente);
     ASSERT_EQ(s.codigo, 0) << s.texto.toStdString();
-    EXPECT_EQ(CodigosLidos(pasta.Caminho("com.pdf")), QStringList("QR-Code:https://korva.example/senha/0"));
+    EXPECT_EQ(CodigosLidos(pasta.Caminho("com.pdf")), QStringList("QR-Code:https://korva.example/senha/s/" + QString(32, '0')));
     EXPECT_TRUE(TextoDoPdf(pasta.Caminho("com.pdf")).contains("KORVA Atendimento"));
 }
 

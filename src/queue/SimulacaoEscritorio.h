@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+// Whole office days played in memory through the calling order of the terminals (OrdemDoTerminal,
+// with the ratio of OrdenaPelaRelacao) and the estimate of the ticket's page (LugarNaFila on a
+// photo of the simulated queue): arrivals by hour, service times per type, terminals in different
+// modes with a lunch pause, the ratio rule. Each ticket's estimate at issue is recorded beside the
+// wait it then had.
+struct TResultadoSimulacao {
+    int dias = 0;
+    int senhas = 0;
+    int senhasAcimaDe5Min = 0;
+    int calculando = 0;               // issued while the day had too little history
+    double erroMedianoMin = 0;        // median absolute error of the estimate, minutes
+    double erroMedianoIngenuoMin = 0; // of the naive one
+    double dentro30 = 0;              // share within +-30 % of the wait, waits over 5 minutes
+    double dentro30Ingenuo = 0;
+    double esperaMedianaMin = 0;
+    double viesMin = 0; // median of estimate - wait: below 0, the estimate is short
+    double viesIngenuoMin = 0;
+};
+
+TResultadoSimulacao SimulaDias(int dias, unsigned semente);
+
+// The table of the README, in Markdown.
+QString TabelaSimulacao(const TResultadoSimulacao& r);

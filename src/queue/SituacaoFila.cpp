@@ -1,0 +1,267 @@
+#include "SituacaoFila.h"
+
+#include "data/firebird/Anexo.h"
+#include "data/firebird/PoolAnexos.h"
+#include "data/firebird/Transacao.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <set>
+
+namespace {
+
+// A terminal counts as attending now when it holds a ticket or started or finished one within
+// this long; when none of the terminals offering a ticket does, all of them count.
+constexpr int kAtivoS = 3600;
+
+int SegundosOuMenosUm(const TField& f) {
+    return f.IsNull() ? -1 : static_cast<int>(f.AsLargeInt());
+}
+
+TSenhaEmEspera Aguardando(const TSenhaDoDia& s) {
+    return {s.chave, s.fila, s.numero, s.preferencial};
+}
+
+bool EsperaChamada(const TSenhaDoDia& s) {
+    return s.status == u'A' && s.terminal == 0;
+}
+
+std::vector<TSenhaEmEspera> ListaAguardando(const TFotoFila& foto) {
+    std::vector<TSenhaEmEspera> lista;
+    for (const TSenhaDoDia& s : foto.senhas)
+        if (EsperaChamada(s))
+            lista.push_back(Aguardando(s));
+    return lista;
+}
+
+QString Servico(const TFotoFila& foto, const TSenhaDoDia& s) {
+    if (const auto t = foto.titulosTipos.find(s.tipo); t != foto.titulosTipos.end())
+        return t->second;
+    const auto t = foto.titulosSiglas.find(s.fila);
+    return t != foto.titulosSiglas.end() ? t->second : s.sigla;
+}
+
+TSituacaoSenha::Estado EstadoDe(const TSenhaDoDia& s) {
+    using E = TSituacaoSenha::Estado;
+    if (s.status == u'I')
+        return E::NaoImpressa;
+    if (s.status == u'F')
+        return E::Finalizada;
+    if (s.status == u'E')
+        return E::EmAtendimento;
+    if (s.status == u'X')
+        return E::Cancelada;
+    if (s.status == u'N')
+        return E::NaoCompareceu;
+    if (s.status != u'A')
+        return E::Encerrada;
+    return s.terminal != 0 ? E::Chamada : E::Aguardando;
+}
+
+} // namespace
+
+bool TokenValido(const QString& token) {
+    static const QRegularExpression formato(QStringLiteral("^[0-9a-f]{32}$"));
+    return formato.match(token).hasMatch();
+}
+
+TFotoFila LeFotoFila(TAnexo& anexo) {
+    TTransacao transacao(anexo, TAcessoTransacao::SomenteLeitura);
+    TFotoFila foto;
+    const TDataSet agora = transacao.Consulta(
+        QStringLiteral("SELECT CURRENT_DATE, DATEDIFF(SECOND FROM TIME '00:00:00' TO CURRENT_TIME), "
+                       "(SELECT SUM(T.CONTADOR_ATENDIMENTO) FROM ATEND_TIPO T WHERE T.SITUACAO = 'A'), "
+                       "(SELECT P.RELACAO_PREF_NORMAL FROM ATEND_PARAMETRO P WHERE P.ID_ATEND_PARAM = 1) "
+                       "FROM RDB$DATABASE"));
+    foto.dia = agora.Fields(0).Value().toDate();
+    foto.agora = agora.Fields(1).AsInteger();
+    foto.contador = agora.Fields(2).AsInteger();
+    foto.relacao = agora.Fields(3).AsInteger();
+    TDataSet senhas = transacao.Consulta(
+        QStringLiteral(
+            "SELECT ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, STATUS, "
+            "ID_ATEND_TERM, TOKEN_SENHA, COALESCE(SIGLA_FILA, SIGLA_SENHA), DATEDIFF(SECOND FROM TIME "
+            "'00:00:00' TO HORA_ATEND), "
+            "DATEDIFF(SECOND FROM TIME '00:00:00' TO HORA_FIM_ATEND) "
+            "FROM ATEND_SENHA WHERE DATA_SENHA = ? ORDER BY ID_ATEND_SENHA"),
+        {foto.dia});
+    foto.senhas.reserve(static_cast<size_t>(senhas.RecordCount()));
+    for (senhas.First(); !senhas.Eof(); senhas.Next()) {
+        TSenhaDoDia s;
+        s.chave = senhas.Fields(0).AsInteger();
+        s.tipo = senhas.Fields(1).AsInteger();
+        s.sigla = senhas.Fields(2).AsString().trimmed();
+        s.numero = senhas.Fields(3).AsInteger();
+        s.preferencial = senhas.Fields(4).AsInteger();
+        const QString status = senhas.Fields(5).AsString().trimmed();
+        s.status = status.isEmpty() ? QChar(u'A') : status[0];
+        s.terminal = senhas.Fields(6).AsInteger();
+        s.token = senhas.Fields(7).AsString().trimmed();
+        s.fila = senhas.Fields(8).AsString().trimmed();
+        s.inicio = SegundosOuMenosUm(senhas.Fields(9));
+        s.fim = SegundosOuMenosUm(senhas.Fields(10));
+        if (!s.token.isEmpty())
+            foto.porToken.insert(s.token, static_cast<int>(foto.senhas.size()));
+        foto.senhas.push_back(s);
+    }
+    TDataSet tipos =
+        transacao.Consulta(QStringLiteral("SELECT ID_ATEND_TIPO, SIGLA, TITULO, SITUACAO FROM ATEND_TIPO"));
+    for (tipos.First(); !tipos.Eof(); tipos.Next()) {
+        const QString titulo = tipos.Fields(2).AsString().trimmed();
+        foto.titulosTipos[tipos.Fields(0).AsInteger()] = titulo;
+        if (tipos.Fields(3).AsString() == u'A')
+            foto.titulosSiglas[tipos.Fields(1).AsString().trimmed()] = titulo;
+    }
+    TDataSet terminais = transacao.Consulta(QStringLiteral(
+        "SELECT TM.ID_ATEND_TERM, TM.ATENDIMENTO, TP.SIGLA, (SELECT NOME FROM "
+        "SP_NOME_TERMINAL(TM.ID_ATEND_TERM)) "
+        "FROM ATEND_TERMINAL TM LEFT JOIN ATEND_TERM_TIPO TT ON TT.ID_ATEND_TERM = TM.ID_ATEND_TERM "
+        "LEFT JOIN ATEND_TIPO TP ON TP.ID_ATEND_TIPO = TT.ID_ATEND_TIPO ORDER BY TM.ID_ATEND_TERM"));
+    for (terminais.First(); !terminais.Eof(); terminais.Next()) {
+        const int id = terminais.Fields(0).AsInteger();
+        if (foto.terminais.empty() || foto.terminais.back().id != id) {
+            foto.terminais.push_back({id, terminais.Fields(1).AsString().trimmed(), {}});
+            foto.nomesTerminais[id] = terminais.Fields(3).AsString().trimmed();
+        }
+        if (!terminais.Fields(2).IsNull())
+            foto.terminais.back().siglas << terminais.Fields(2).AsString().trimmed();
+    }
+    transacao.Commit();
+    PreveFila(foto);
+    return foto;
+}
+
+void PreveFila(TFotoFila& foto) {
+    const std::vector<TSenhaEmEspera> aguardando = ListaAguardando(foto);
+    std::vector<TAtendimentoFeito> feitos;
+    std::map<int, const TSenhaDoDia*> naMao; // terminal -> its ticket in hand
+    std::map<int, int> ultimaAtividade;      // terminal -> last start or finish
+    for (const TSenhaDoDia& s : foto.senhas) {
+        if (s.status == u'F' && s.inicio >= 0 && s.fim >= s.inicio)
+            feitos.push_back({s.fila, s.inicio, s.fim});
+        if (s.terminal == 0)
+            continue;
+        if (s.status == u'A' || s.status == u'E')
+            naMao[s.terminal] = &s;
+        ultimaAtividade[s.terminal] = std::max({ultimaAtividade[s.terminal], s.inicio, s.fim});
+    }
+    const TTemposAtendimento tempos(feitos, foto.agora);
+    // The calls are played at the terminals attending now; all of them when none is.
+    std::vector<TTerminalFila> terminais;
+    std::vector<TTerminalAgora> situacoes;
+    for (int rodada = 0; rodada < 2 && terminais.empty(); ++rodada) {
+        for (const TTerminalFila& t : foto.terminais) {
+            TTerminalAgora agora;
+            if (const auto mao = naMao.find(t.id); mao != naMao.end()) {
+                agora.ocupado = true;
+                agora.emAtendimento = mao->second->status == u'E' && mao->second->inicio >= 0;
+                agora.sigla = mao->second->fila;
+                agora.desde = mao->second->inicio;
+            }
+            const auto ultima = ultimaAtividade.find(t.id);
+            const bool ativo =
+                agora.ocupado || (ultima != ultimaAtividade.end() && ultima->second >= foto.agora - kAtivoS);
+            if (ativo || rodada == 1) {
+                terminais.push_back(t);
+                situacoes.push_back(agora);
+            }
+        }
+    }
+    const std::map<int, TEstimativa> chamadas =
+        ReproduzChamadas(aguardando, terminais, situacoes, foto.contador, foto.relacao, tempos, foto.agora);
+    const std::map<int, TPosicaoFila> posicoes =
+        PosicoesNaFila(aguardando, foto.terminais, foto.contador, foto.relacao);
+    foto.previsao.clear();
+    for (const TSenhaEmEspera& s : aguardando) {
+        TLugarNaFila& lugar = foto.previsao[s.chave];
+        lugar.aFrente = static_cast<int>(posicoes.at(s.chave).aFrente.size());
+        if (const auto c = chamadas.find(s.chave); c != chamadas.end())
+            lugar.espera = c->second;
+        const auto oferecem = std::count_if(terminais.begin(), terminais.end(),
+                                            [&](const TTerminalFila& t) { return TerminalOferece(t, s); });
+        lugar.ingenua = EstimativaIngenua(lugar.aFrente, tempos.Medio(s.sigla), static_cast<int>(oferecem));
+    }
+}
+
+TLugarNaFila LugarNaFila(const TFotoFila& foto, int chave) {
+    const auto lugar = foto.previsao.find(chave);
+    return lugar != foto.previsao.end() ? lugar->second : TLugarNaFila{};
+}
+
+TLugarNaFila LeLugarNaFila(const TParametrosConexao& parametros, int chave) {
+    TAnexoDoPool anexo = TPoolAnexos::Global().Obtem(parametros);
+    return LugarNaFila(LeFotoFila(*anexo), chave);
+}
+
+std::optional<TSituacaoSenha> SituacaoNaFoto(const TFotoFila& foto, const QString& token) {
+    const auto i = foto.porToken.constFind(token);
+    if (i == foto.porToken.cend())
+        return std::nullopt;
+    const TSenhaDoDia& s = foto.senhas[static_cast<size_t>(*i)];
+    TSituacaoSenha r;
+    r.estado = EstadoDe(s);
+    r.sigla = s.sigla;
+    r.numero = s.numero;
+    r.preferencial = s.preferencial == 1;
+    r.servico = Servico(foto, s);
+    r.dia = foto.dia;
+    if (s.terminal != 0) {
+        const auto nome = foto.nomesTerminais.find(s.terminal);
+        r.guiche =
+            nome != foto.nomesTerminais.end() ? nome->second : QStringLiteral("Terminal %1").arg(s.terminal);
+    }
+    if (r.estado == TSituacaoSenha::Estado::Aguardando) {
+        const TLugarNaFila lugar = LugarNaFila(foto, s.chave);
+        r.aFrente = lugar.aFrente;
+        r.espera = lugar.espera;
+    }
+    return r;
+}
+
+std::optional<TSituacaoSenha> LeSituacaoSenha(TAnexo& anexo, const TFotoFila* foto, const QString& token) {
+    if (!TokenValido(token))
+        return std::nullopt;
+    std::optional<TFotoFila> lida;
+    if (!foto)
+        foto = &lida.emplace(LeFotoFila(anexo));
+    if (auto hoje = SituacaoNaFoto(*foto, token))
+        return hoje;
+    const TDataSet d = anexo.Consulta(
+        QStringLiteral(
+            "SELECT S.SIGLA_SENHA, S.NUMERO_SENHA, S.PREFERENCIAL, S.DATA_SENHA, T.TITULO FROM ATEND_SENHA S "
+            "LEFT JOIN ATEND_TIPO T ON T.ID_ATEND_TIPO = S.ID_ATEND_TIPO WHERE S.TOKEN_SENHA = ?"),
+        {token});
+    if (d.IsEmpty())
+        return std::nullopt;
+    TSituacaoSenha r;
+    r.estado = TSituacaoSenha::Estado::OutroDia;
+    r.sigla = d.Fields(0).AsString().trimmed();
+    r.numero = d.Fields(1).AsInteger();
+    r.preferencial = d.Fields(2).AsInteger() == 1;
+    r.dia = d.Fields(3).Value().toDate();
+    r.servico = d.Fields(4).AsString().trimmed();
+    return r;
+}
+
+std::vector<TEsperaServico> EsperaPorServico(const TFotoFila& foto) {
+    std::vector<TEsperaServico> servicos;
+    const int novaChave = foto.senhas.empty() ? 1 : foto.senhas.back().chave + 1;
+    for (const auto& [sigla, nome] : foto.titulosSiglas) {
+        TEsperaServico e;
+        e.sigla = sigla;
+        e.nome = nome;
+        for (const TSenhaDoDia& s : foto.senhas)
+            e.aguardando += EsperaChamada(s) && s.fila == sigla ? 1 : 0;
+        // A normal ticket of this service issued now.
+        TFotoFila comNova = foto;
+        TSenhaDoDia nova;
+        nova.chave = novaChave;
+        nova.sigla = nova.fila = sigla;
+        nova.status = u'A';
+        comNova.senhas.push_back(nova);
+        PreveFila(comNova);
+        e.espera = LugarNaFila(comNova, novaChave).espera;
+        servicos.push_back(e);
+    }
+    return servicos;
+}

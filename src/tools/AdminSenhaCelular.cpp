@@ -1,0 +1,45 @@
+#include "AdminSenhaCelular.h"
+
+#include "data/firebird/Anexo.h"
+#include "platform/Excecoes.h"
+#include "queue/SimulacaoEscritorio.h"
+#include "tools/AdminBanco.h"
+
+#include <QTextStream>
+
+namespace {
+
+int Inteiro(const QString& texto, const char* nome, int minimo, int maximo) {
+    bool numero = false;
+    const int valor = texto.toInt(&numero);
+    if (!numero || valor < minimo || valor > maximo)
+        throw EUsoIncorreto(QStringLiteral("%1 inválido: %2 (de %3 a %4)")
+                                .arg(QString::fromLatin1(nome), texto)
+                                .arg(minimo)
+                                .arg(maximo));
+    return valor;
+}
+
+} // namespace
+
+int LinkDaSenha(const QStringList& p_Argumentos, QTextStream& saida) {
+    const QString& local = p_Argumentos[0];
+    const int chave = Inteiro(p_Argumentos[1], "CHAVE", 1, std::numeric_limits<int>::max());
+    TAnexo anexo(TAdminBanco::ParametrosDoLocal(local));
+    const TDataSet d = anexo.Consulta(
+        QStringLiteral("SELECT TOKEN_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = ?"), {chave});
+    if (d.IsEmpty())
+        throw Exception(QStringLiteral("Senha %1 não encontrada em %2").arg(chave).arg(local));
+    const QString token = d.Fields(0).AsString().trimmed();
+    if (token.isEmpty())
+        throw Exception(QStringLiteral("A senha %1 não tem link (emitida sem token)").arg(chave));
+    saida << "/s/" << token << "\n";
+    return 0;
+}
+
+int SimulaEscritorio(const QStringList& p_Argumentos, QTextStream& saida) {
+    const int dias = p_Argumentos.size() > 0 ? Inteiro(p_Argumentos[0], "DIAS", 1, 1000) : 20;
+    const int semente = p_Argumentos.size() > 1 ? Inteiro(p_Argumentos[1], "SEMENTE", 0, 1 << 30) : 1;
+    saida << TabelaSimulacao(SimulaDias(dias, static_cast<unsigned>(semente)));
+    return 0;
+}

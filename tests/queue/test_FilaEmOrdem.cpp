@@ -1,0 +1,297 @@
+// Where a waiting ticket stands and how long it will wait: the calling order in memory against
+// RetornaListaSenhas on a real database for every mode, the position under each mode and the ratio
+// (table), the estimate on a small hand-computed history, the ticket's token, and the simulator.
+#include "data/firebird/Anexo.h"
+#include "environment/untInfoConexao.h"
+#include "queue/SimulacaoEscritorio.h"
+#include "queue/SituacaoFila.h"
+#include "queue/untAtend_SenhaCTR.h"
+#include "services/untLib_Funcoes.h"
+#include "support/BancoTeste.h"
+#include "tools/AdminBanco.h"
+
+#include <QRandomGenerator>
+#include <QSet>
+#include <bit>
+#include <gtest/gtest.h>
+
+namespace {
+
+// "N3" normal key 3, "P5" preferential key 5; letters CA unless given as "IN:N4".
+std::vector<TSenhaEmEspera> Fila(const QStringList& nomes) {
+    std::vector<TSenhaEmEspera> fila;
+    for (const QString& nome : nomes) {
+        const QString sigla = nome.contains(u':') ? nome.section(u':', 0, 0) : QStringLiteral("CA");
+        const QString resto = nome.section(u':', -1);
+        const int chave = resto.mid(1).toInt();
+        fila.push_back({chave, sigla, chave, resto.startsWith(u'P') ? 1 : 0});
+    }
+    return fila;
+}
+
+TTerminalFila Terminal(int id, const char* modo, const QStringList& siglas = {QStringLiteral("CA")}) {
+    return {id, QString::fromLatin1(modo), siglas};
+}
+
+TEST(PosicaoNaFila, ModosERelacao) {
+    const QStringList ca = {QStringLiteral("CA")};
+    const QStringList caIn = {QStringLiteral("CA"), QStringLiteral("IN")};
+    const struct {
+        const char* caso;
+        QStringList fila;
+        std::vector<TTerminalFila> terminais;
+        int contador, relacao, chave;
+        std::vector<int> aFrente;
+        std::vector<int> terminaisQueOferecem;
+    } casos[] = {
+        {"PN: every preferential first",
+         {"N1", "N2", "P3", "N4"},
+         {Terminal(1, "PN")},
+         0,
+         3,
+         4,
+         {3, 1, 2},
+         {0}},
+        {"PN: a preferential passes the normals",
+         {"N1", "N2", "P3", "N4"},
+         {Terminal(1, "PN")},
+         0,
+         3,
+         3,
+         {},
+         {0}},
+        {"NP: normals first", {"P1", "N2", "P3", "N4"}, {Terminal(1, "NP")}, 0, 3, 3, {2, 4, 1}, {0}},
+        {"SP does not offer a normal ticket", {"P1", "N2"}, {Terminal(1, "SP")}, 0, 3, 2, {}, {}},
+        {"SN does not offer a preferential ticket", {"N1", "P2"}, {Terminal(1, "SN")}, 0, 3, 2, {}, {}},
+        {"TD, ratio 3 from 0: P5 after three normals",
+         {"N1", "N2", "N3", "N4", "P5"},
+         {Terminal(1, "TD")},
+         0,
+         3,
+         5,
+         {1, 2, 3},
+         {0}},
+        {"TD, counter at the ratio: the preferential first",
+         {"N1", "N2", "P3"},
+         {Terminal(1, "TD")},
+         3,
+         3,
+         3,
+         {},
+         {0}},
+        {"TD: a normal behind a preferential moved forward",
+         {"N1", "N2", "N3", "N4", "P5"},
+         {Terminal(1, "TD")},
+         0,
+         3,
+         4,
+         {1, 2, 3, 5},
+         {0}},
+        {"TD, ratio 0: preferentials first", {"N1", "P2", "N3"}, {Terminal(1, "TD")}, 0, 0, 3, {2, 1}, {0}},
+        {"other letters are not ahead at a terminal that does not take them",
+         {"IN:N1", "N2", "N3"},
+         {Terminal(1, "TD", ca)},
+         0,
+         3,
+         3,
+         {2},
+         {0}},
+        {"other letters are ahead at a terminal that takes both",
+         {"IN:N1", "N2", "N3"},
+         {Terminal(1, "TD", caIn)},
+         0,
+         3,
+         3,
+         {1, 2},
+         {0}},
+        {"two terminals: ahead at either counts once, by its earliest place",
+         {"N1", "P2", "N3"},
+         {Terminal(1, "NP"), Terminal(2, "PN")},
+         0,
+         3,
+         3,
+         {1, 2},
+         {0, 1}},
+        {"a terminal without the ticket's letters does not offer it",
+         {"N1", "IN:N2"},
+         {Terminal(1, "TD", ca), Terminal(2, "TD", {QStringLiteral("IN")})},
+         0,
+         3,
+         2,
+         {},
+         {1}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const TPosicaoFila p = PosicaoNaFila(Fila(c.fila), c.terminais, c.contador, c.relacao, c.chave);
+        EXPECT_TRUE(p.aguardando);
+        EXPECT_EQ(p.aFrente, c.aFrente);
+        EXPECT_EQ(p.terminais, c.terminaisQueOferecem);
+    }
+    EXPECT_FALSE(PosicaoNaFila(Fila({"N1"}), {Terminal(1, "TD")}, 0, 3, 9).aguardando);
+}
+
+// The demo office's terminal 1 on random queues of every mode, ratio and counter: the order worked
+// out in memory from one reading is RetornaListaSenhas's, entry for entry.
+TEST(PosicaoNaFila, MesmaOrdemQueRetornaListaSenhasEmFilasAleatorias) {
+    BancoTeste banco;
+    banco.ConectaComoQuiosque();
+    TInfoConexao::DataHoraServidor = Hoje();
+    const QString mac = QStringLiteral("02-00-00-00-00-01");
+    TAnexo anexo(TAdminBanco::ParametrosDoLocal(banco.CaminhoBanco()));
+    QRandomGenerator aleatorio(20261214);
+    const char* siglas[] = {"CA", "IN", "AP", "PG"};
+    const char* modos[] = {"TD", "TD", "PN", "NP", "SP", "SN", "XX"};
+    int chave = 0;
+    for (int rodada = 0; rodada < 14; ++rodada) { // every mode twice
+        const QString modo = QLatin1String(modos[rodada % 7]);
+        QStringList sql = {
+            QStringLiteral("DELETE FROM ATEND_SENHA;"),
+            QStringLiteral("UPDATE ATEND_TERMINAL SET ATENDIMENTO = '%1' WHERE ID_ATEND_TERM = 1;").arg(modo),
+            QStringLiteral("UPDATE ATEND_PARAMETRO SET RELACAO_PREF_NORMAL = %1;").arg(aleatorio.bounded(5)),
+            QStringLiteral("UPDATE ATEND_TIPO SET CONTADOR_ATENDIMENTO = IIF(ID_ATEND_TIPO = 1, %1, 0);")
+                .arg(aleatorio.bounded(6))};
+        for (int k = aleatorio.bounded(25); k > 0; --k) {
+            ++chave;
+            // Now and then a ticket of another day or one a terminal already has.
+            const int caso = aleatorio.bounded(10);
+            sql << QStringLiteral("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, "
+                                  "DATA_SENHA, STATUS, "
+                                  "PREFERENCIAL, PRESENCIAL, ID_ATEND_TERM) VALUES (%1, '%2', %1, %3, 'A', "
+                                  "%4, 'S', %5);")
+                       .arg(chave)
+                       .arg(QLatin1String(siglas[aleatorio.bounded(4)]),
+                            caso == 0 ? QStringLiteral("DATEADD(-1 DAY TO CURRENT_DATE)")
+                                      : QStringLiteral("CURRENT_DATE"))
+                       .arg(aleatorio.bounded(3) == 0 ? 1 : 0)
+                       .arg(caso == 1 ? QStringLiteral("2") : QStringLiteral("NULL"));
+        }
+        anexo.Executa(QStringLiteral("EXECUTE BLOCK AS BEGIN ") + sql.join(u' ') + QStringLiteral(" END"));
+        const TFotoFila foto = LeFotoFila(anexo);
+        const auto terminal = std::find_if(foto.terminais.begin(), foto.terminais.end(),
+                                           [](const auto& t) { return t.id == 1; });
+        ASSERT_NE(terminal, foto.terminais.end());
+        std::vector<TSenhaEmEspera> aguardando;
+        std::map<int, QString> linhas;
+        for (const TSenhaDoDia& s : foto.senhas) {
+            if (s.status == u'A' && s.terminal == 0)
+                aguardando.push_back({s.chave, s.fila, s.numero, s.preferencial});
+            linhas[s.chave] = s.sigla + u'-' + QString::number(s.numero) + u' ' +
+                              (s.preferencial == 1 ? QStringLiteral("Preferencial") : QString());
+        }
+        QStringList emMemoria;
+        for (const int k : OrdemDoTerminal(aguardando, *terminal, foto.contador, foto.relacao))
+            emMemoria << linhas[k];
+        ASSERT_EQ(emMemoria, TAtend_SenhaCTR::RetornaListaSenhas(mac, 1, modo))
+            << "mode " << modo.toStdString();
+    }
+}
+
+// Service times: CA 300 and 420 s within the hour and 240 s before it (3 in the hour needed: the
+// day's 320 s mean serves), IN 60, 90, 120 s within the hour (90 s), AP none (the day's mean of
+// every type). The calls played forward, ratio 3 from a run of 0: terminal A (TD, CA and IN) has
+// been attending a CA ticket for 100 s (320 - 100 = 220 s left), terminal B (TD, CA) is free. B
+// calls CA-1 now (busy to 320), A calls IN-2 at 220 (to 310) and CA-3 at 310 (to 630), B calls
+// CA-4 at 320.
+TEST(EstimativaEspera, HistoricoCalculadoAMao) {
+    const int agora = 10 * 3600;
+    const std::vector<TAtendimentoFeito> feitos = {
+        {QStringLiteral("CA"), agora - 3000, agora - 2700},
+        {QStringLiteral("CA"), agora - 2000, agora - 1580},
+        {QStringLiteral("CA"), agora - 8000, agora - 7760},
+        {QStringLiteral("IN"), agora - 600, agora - 540},
+        {QStringLiteral("IN"), agora - 500, agora - 410},
+        {QStringLiteral("IN"), agora - 400, agora - 280},
+        {QStringLiteral("CA"), agora - 10, agora + 500}, // not finished yet: ignored
+    };
+    const TTemposAtendimento tempos(feitos, agora);
+    EXPECT_DOUBLE_EQ(tempos.Medio(QStringLiteral("CA")), 320);
+    EXPECT_DOUBLE_EQ(tempos.Medio(QStringLiteral("IN")), 90);
+    EXPECT_DOUBLE_EQ(tempos.Medio(QStringLiteral("AP")), (300 + 420 + 240 + 60 + 90 + 120) / 6.0);
+    const std::vector<TTerminalFila> terminais = {
+        Terminal(1, "TD", {QStringLiteral("CA"), QStringLiteral("IN")}), Terminal(2, "TD")};
+    const std::vector<TTerminalAgora> situacoes = {{true, true, QStringLiteral("CA"), agora - 100}, {}};
+    const auto fila = Fila({"N1", "IN:N2", "N3", "N4"});
+    std::map<int, int> segundos;
+    for (const auto& [chave, e] : ReproduzChamadas(fila, terminais, situacoes, 0, 3, tempos, agora)) {
+        segundos[chave] = e.segundos;
+        EXPECT_FALSE(e.calculando);
+    }
+    EXPECT_EQ(segundos, (std::map<int, int>{{1, 0}, {2, 220}, {3, 310}, {4, 320}}));
+    EXPECT_EQ(TextoEspera({320, false}), "cerca de 5 min");
+    // A service overdue keeps a quarter of its time.
+    EXPECT_EQ(ReproduzChamadas(Fila({"N1"}), {Terminal(1, "TD")},
+                               {{true, true, QStringLiteral("CA"), agora - 1000}}, 0, 3, tempos, agora)
+                  .at(1)
+                  .segundos,
+              80);
+    // A ticket no terminal offers is not reached; nor is anything without terminals.
+    EXPECT_EQ(ReproduzChamadas(Fila({"AP:N1", "N2"}), terminais, situacoes, 0, 3, tempos, agora).count(1),
+              0u);
+    EXPECT_TRUE(ReproduzChamadas(fila, {}, {}, 0, 3, tempos, agora).empty());
+    // The naive figure: 3 ahead x 320 s / 2 terminals.
+    EXPECT_EQ(EstimativaIngenua(3, 320, 2), 480);
+    // Too little history: the default time, said as "calculando…".
+    const TTemposAtendimento vazio({}, agora);
+    EXPECT_DOUBLE_EQ(vazio.Medio(QStringLiteral("CA")), TTemposAtendimento::kPadraoS);
+    EXPECT_TRUE(ReproduzChamadas(fila, terminais, situacoes, 0, 3, vazio, agora).at(4).calculando);
+    EXPECT_EQ(TextoEspera({0, true}), "calculando…");
+    const struct {
+        int segundos;
+        const char* texto;
+    } textos[] = {{20, "menos de 1 min"},
+                  {900, "cerca de 15 min"},
+                  {3600, "cerca de 1 h"},
+                  {4820, "cerca de 1 h 20 min"}};
+    for (const auto& t : textos)
+        EXPECT_EQ(TextoEspera({t.segundos, false}), t.texto);
+}
+
+// Each ticket the kiosk issues carries a token of its own: 32 hexadecimal digits, never the key
+// or the number, unrelated from one ticket to the next.
+TEST(TokenSenha, UnicoENaoDerivadoDaChave) {
+    BancoTeste banco;
+    banco.ConectaComoQuiosque();
+    QSet<QString> tokens;
+    QString anterior;
+    int bitsDiferentes = 0;
+    constexpr int kSenhas = 40;
+    for (int i = 0; i < kSenhas; ++i) {
+        const int chave = TAtend_SenhaCTR::GeraSenha("CA", "CADASTRO", 0, 1, "S", 0, 0);
+        ASSERT_GT(chave, 0);
+        const QString token = banco.Valor(
+            QStringLiteral("SELECT TOKEN_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = %1").arg(chave));
+        const QString numero = banco.Valor(
+            QStringLiteral("SELECT NUMERO_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = %1").arg(chave));
+        EXPECT_TRUE(TokenValido(token)) << token.toStdString();
+        EXPECT_FALSE(token.contains(QString::number(chave, 16).rightJustified(8, u'0')))
+            << token.toStdString();
+        EXPECT_NE(token, numero);
+        tokens.insert(token);
+        if (!anterior.isEmpty())
+            for (int p = 0; p < 32; p += 8)
+                bitsDiferentes += std::popcount(token.mid(p, 8).toUInt(nullptr, 16) ^
+                                                anterior.mid(p, 8).toUInt(nullptr, 16));
+        anterior = token;
+    }
+    EXPECT_EQ(tokens.size(), kSenhas);
+    // Consecutive tokens differ in about half of their 128 bits (64 +- 5.7 for random ones).
+    const double media = static_cast<double>(bitsDiferentes) / (kSenhas - 1);
+    EXPECT_GT(media, 56);
+    EXPECT_LT(media, 72);
+    EXPECT_FALSE(TokenValido(QStringLiteral("12")));
+    EXPECT_FALSE(TokenValido(QString(32, u'G')));
+    EXPECT_FALSE(TokenValido(tokens.values().first().toUpper()));
+}
+
+// The simulated days: the estimate is closer to the waits than the naive one; the same seed plays
+// the same days.
+TEST(SimulacaoEscritorio, EstimativaMelhorQueAIngenua) {
+    const TResultadoSimulacao r = SimulaDias(3, 7);
+    EXPECT_GT(r.senhas, 600);
+    EXPECT_GT(r.senhasAcimaDe5Min, 50);
+    EXPECT_LT(r.erroMedianoMin, r.erroMedianoIngenuoMin);
+    EXPECT_EQ(TabelaSimulacao(SimulaDias(3, 7)), TabelaSimulacao(r));
+}
+
+} // namespace

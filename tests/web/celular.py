@@ -1,0 +1,197 @@
+#!/usr/bin/python3
+"""The customer's ticket page of qir-web in a real browser (headless Chromium driven by Selenium) at
+a phone's 390x844, on a server copy of the demo office: the page of a waiting ticket (before and
+after the day has a history of services), then the page of a ticket followed live through a call,
+its start and its finish made with qir-terminal, a ticket that did not print and one of another
+day. Saves one screenshot per state, celular-STATE.png, into $QIR_WEB_CAPTURAS. Exits 77
+(skipped) where the browser, its driver, isql-fb or the Firebird test server is missing."""
+import os
+import shutil
+import socket
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+import uuid
+
+PULA = 77
+
+
+def pula(motivo):
+    print("skipped:", motivo)
+    sys.exit(PULA)
+
+
+try:
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+except ImportError:
+    pula("python3-selenium is not installed")
+
+for programa in ("/usr/bin/chromium", "/usr/bin/chromedriver", "/usr/bin/isql-fb"):
+    if not os.path.exists(programa):
+        pula(programa + " is not installed")
+for variavel in ("QIR_FB_SERVER", "QIR_FB_SERVER_DIR", "QIR_SYSDBA_PASSWORD"):
+    if not os.environ.get(variavel):
+        pula(variavel + " is not set: this test needs the Firebird server")
+
+ADMIN = os.environ["QIR_ADMIN_EXE"]
+WEB = os.environ["QIR_WEB_EXE"]
+TERMINAL = os.environ["QIR_TERMINAL_EXE"]
+CAPTURAS = os.environ.get("QIR_WEB_CAPTURAS", tempfile.gettempdir())
+
+
+def executa(*argumentos, entrada=None):
+    r = subprocess.run(argumentos, input=entrada, capture_output=True, text=True, timeout=120)
+    if r.returncode != 0:
+        raise SystemExit("%s failed: %s" % (" ".join(argumentos), r.stderr))
+    return r.stdout
+
+
+def isql(local, comandos):
+    # The password goes in the environment: not on a command line, not in an error message.
+    ambiente = dict(os.environ, ISC_USER="SYSDBA", ISC_PASSWORD=os.environ["QIR_SYSDBA_PASSWORD"])
+    r = subprocess.run(["/usr/bin/isql-fb", "-q", local], input=comandos, capture_output=True, text=True,
+                       timeout=120, env=ambiente)
+    if r.returncode != 0 or "Statement failed" in r.stderr:
+        raise SystemExit("isql-fb failed: %s" % r.stderr)
+    return r.stdout
+
+
+def sql(local, comandos):
+    isql(local, comandos + "\nCOMMIT;\n")
+
+
+def porta_livre():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def espera(condicao, prazo, passo=0.02):
+    limite = time.monotonic() + prazo
+    while time.monotonic() < limite:
+        if condicao():
+            return True
+        time.sleep(passo)
+    return condicao()
+
+
+# Four services of Cadastro finished today, 6 to 7 minutes each, within the last half hour (none
+# when the day is younger than that: the page then says "calculando…").
+HISTORICO = """
+SET TERM ^ ;
+EXECUTE BLOCK AS
+DECLARE I INTEGER = 0;
+BEGIN
+  IF (CURRENT_TIME > TIME '00:40:00') THEN
+  WHILE (I < 4) DO BEGIN
+    INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, STATUS, PREFERENCIAL, PRESENCIAL,
+                             ID_ATEND_TERM, HORA_ATEND, HORA_FIM_ATEND)
+    VALUES (NEXT VALUE FOR GEN_ID_ATEND_SENHA, 1, 'CA', 'F', 0, 'S', 1,
+            DATEADD(-(30 - 6 * :I) MINUTE TO CURRENT_TIME), DATEADD(-(24 - 6 * :I) MINUTE TO CURRENT_TIME));
+    I = I + 1;
+  END
+END^
+SET TERM ; ^
+"""
+
+
+def main():
+    arquivo = os.path.join(os.environ["QIR_FB_SERVER_DIR"], "celular-%s.fdb" % uuid.uuid4().hex)
+    shutil.copyfile(os.environ["QIR_BANCO_MODELO"], arquivo)
+    os.chmod(arquivo, stat.S_IRUSR | stat.S_IWUSR | stat.S_IRGRP | stat.S_IWGRP | stat.S_IROTH | stat.S_IWOTH)
+    local = "%s:%s" % (os.environ["QIR_FB_SERVER"], arquivo)
+    perfil = tempfile.mkdtemp(prefix="qir-chromium-")
+    web = None
+    driver = None
+    try:
+        executa(ADMIN, "issue-ticket", local, "CA", "normal", "4")
+        executa(ADMIN, "issue-ticket", local, "CA", "preferential", "1")
+        chaves = [int(c) for c in isql(local, "SET HEADING OFF;\nSELECT ID_ATEND_SENHA FROM ATEND_SENHA "
+                                                     "ORDER BY 1;\n").split()]
+        links = {c: executa(ADMIN, "ticket-link", local, str(c)).strip() for c in chaves}
+        primeira, ultima = chaves[0], chaves[3]
+        porta = porta_livre()
+        web = subprocess.Popen([WEB, "--local", local, "--listen", "127.0.0.1:%d" % porta],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        linha = web.stdout.readline()
+        if "servindo" not in linha:
+            linha += web.stdout.readline()
+        assert "servindo" in linha, linha
+        base = "http://127.0.0.1:%d" % porta
+
+        opcoes = webdriver.ChromeOptions()
+        opcoes.binary_location = "/usr/bin/chromium"
+        for opcao in ("--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                      "--user-data-dir=" + perfil, "--window-size=390,844", "--lang=pt-BR"):
+            opcoes.add_argument(opcao)
+        driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opcoes)
+        driver.set_window_size(390, 844)
+        # The page's own area at a phone's size (the window's would lose the browser's frame).
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
+        os.makedirs(CAPTURAS, exist_ok=True)
+
+        def captura(estado, texto):
+            assert espera(lambda: texto in driver.find_element(By.ID, "senha").text, 10), \
+                "%s: %r" % (estado, driver.find_element(By.ID, "senha").text)
+            largo = driver.execute_script("return document.documentElement.scrollWidth")
+            assert largo <= 391, "%s is %d px wide" % (estado, largo)
+            destino = os.path.join(CAPTURAS, "celular-%s.png" % estado)
+            driver.save_screenshot(destino)
+            print("saved", destino)
+
+        # The last normal ticket: the preferential one and three normals ahead, no history yet.
+        driver.get(base + links[ultima])
+        captura("calculando", "calculando")
+        assert "4\nsenhas à sua frente" in driver.find_element(By.ID, "senha").text, \
+            driver.find_element(By.ID, "senha").text
+        sql(local, HISTORICO)
+        driver.get(base + links[ultima])
+        captura("aguardando", "cerca de")
+
+        # The first ticket, followed live: the call names the counter within a second.
+        driver.get(base + links[primeira])
+        assert espera(lambda: driver.execute_script("return document.getElementById('aviso').textContent") == "", 5)
+        time.sleep(0.5)
+        executa(TERMINAL, "--local", local, "--mac", "02-00-00-00-00-01", "call")
+        chamado = time.monotonic()
+        viu = espera(lambda: "Dirija-se ao" in driver.find_element(By.ID, "senha").text, 1.0)
+        print("call seen on the ticket's page after %.0f ms" % ((time.monotonic() - chamado) * 1000))
+        captura("chamada", "Dirija-se ao Guichê 1")
+        assert viu, "the call did not reach the page within 1 s"
+        executa(TERMINAL, "--local", local, "--mac", "02-00-00-00-00-01", "start")
+        captura("atendimento", "Em atendimento no Guichê 1")
+        executa(TERMINAL, "--local", local, "--mac", "02-00-00-00-00-01", "finish")
+        captura("finalizada", "Atendimento finalizado")
+
+        sql(local, "UPDATE ATEND_SENHA SET STATUS = 'I' WHERE ID_ATEND_SENHA = %d;" % chaves[1])
+        driver.get(base + links[chaves[1]])
+        captura("naoimpressa", "não foi impressa")
+        sql(local, "UPDATE ATEND_SENHA SET DATA_SENHA = DATEADD(-1 DAY TO DATA_SENHA) WHERE ID_ATEND_SENHA = %d;"
+            % chaves[2])
+        driver.get(base + links[chaves[2]])
+        captura("invalida", "não é mais válida")
+    finally:
+        if driver:
+            driver.quit()
+        if web:
+            web.terminate()
+            try:
+                web.wait(15)
+            except subprocess.TimeoutExpired:
+                web.kill()
+        shutil.rmtree(perfil, ignore_errors=True)
+        try:
+            os.remove(arquivo)
+        except OSError:
+            pass
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,194 @@
+// The customer's ticket page on qir-web, on a server copy of the demo office: the link that
+// qir-admin prints, the page through a real call, start and finish at a terminal (on the page and
+// pushed live), a ticket of another day and one not printed, 404s that say nothing, and an address
+// walking tokens slowed down.
+#include "support/Programa.h"
+#include "support/ServidorTeste.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+#include <QWebSocket>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class PaginaSenha : public TesteNoServidor {
+protected:
+    void SetUp() override {
+        TesteNoServidor::SetUp();
+        if (IsSkipped())
+            return;
+        QTcpServer livre;
+        livre.listen(QHostAddress::LocalHost, 0);
+        porta = livre.serverPort();
+        livre.close();
+        web.start(QStringLiteral(QIR_WEB_EXE),
+                  {"--local", banco.Local(), "--listen", QStringLiteral("127.0.0.1:%1").arg(porta)});
+        ASSERT_TRUE(web.waitForStarted());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return web.canReadLine() || web.state() == QProcess::NotRunning; }, 30000));
+        ASSERT_TRUE(web.readAllStandardOutput().contains("servindo"))
+            << web.readAllStandardError().toStdString();
+    }
+    void TearDown() override {
+        if (web.state() != QProcess::NotRunning) {
+            web.terminate();
+            web.waitForFinished(10000);
+        }
+    }
+
+    SaidaPrograma Programa(const char* programa, const QStringList& argumentos) {
+        const SaidaPrograma s = ExecutaPrograma(QString::fromLatin1(programa), argumentos);
+        EXPECT_EQ(s.codigo, 0) << argumentos.join(u' ').toStdString() << ": " << s.erros.toStdString();
+        return s;
+    }
+    void Terminal(const char* comando) {
+        Programa(QIR_TERMINAL_EXE,
+                 {"--local", banco.Local(), "--mac", "02-00-00-00-00-01", QString::fromLatin1(comando)});
+    }
+    // The page of that path: status and text.
+    std::pair<int, QString> Pede(const QString& caminho) {
+        QNetworkReply* r =
+            rede.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(porta).arg(caminho))));
+        QEventLoop laco;
+        QObject::connect(r, &QNetworkReply::finished, &laco, &QEventLoop::quit);
+        QTimer::singleShot(30000, &laco, &QEventLoop::quit);
+        laco.exec();
+        const std::pair<int, QString> resposta{r->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                               QString::fromUtf8(r->readAll())};
+        r->deleteLater();
+        return resposta;
+    }
+    QString Link(int chave) {
+        return Programa(QIR_ADMIN_EXE, {"ticket-link", banco.Local(), QString::number(chave)})
+            .saida.trimmed();
+    }
+    int UltimaChave() const {
+        return Valor(QStringLiteral("SELECT MAX(ID_ATEND_SENHA) FROM ATEND_SENHA")).toInt();
+    }
+
+    QProcess web;
+    int porta = 0;
+    QNetworkAccessManager rede;
+};
+
+QString TokenAleatorio() {
+    QString t;
+    for (int i = 0; i < 4; ++i)
+        t += QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    return t;
+}
+
+TEST_F(PaginaSenha, EstadosDaSenhaPelaChamadaAoFimEAoVivo) {
+    Programa(QIR_ADMIN_EXE, {"issue-ticket", banco.Local(), "CA", "normal", "2"});
+    const int segunda = UltimaChave();
+    const int primeira = segunda - 1;
+    const QString link = Link(primeira);
+    ASSERT_TRUE(QRegularExpression(QStringLiteral("^/s/[0-9a-f]{32}$")).match(link).hasMatch())
+        << link.toStdString();
+    EXPECT_EQ(
+        link.mid(3),
+        Valor(QStringLiteral("SELECT TOKEN_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = %1").arg(primeira)));
+    const QString numero =
+        Valor(QStringLiteral("SELECT NUMERO_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = %1").arg(primeira));
+
+    // Waiting: the ticket, its service, nothing ahead of the first; one ahead of the second.
+    auto [status, pagina] = Pede(link);
+    ASSERT_EQ(status, 200) << pagina.toStdString();
+    EXPECT_TRUE(pagina.contains(QStringLiteral("CA-") + numero));
+    EXPECT_TRUE(pagina.contains(QStringLiteral("Cadastro"), Qt::CaseInsensitive)) << pagina.toStdString();
+    EXPECT_TRUE(pagina.contains(QStringLiteral("Aguardando")));
+    EXPECT_TRUE(
+        pagina.contains(QStringLiteral("<p class=\"numero\">0</p><p class=\"rotulo\">senhas à sua frente")));
+    EXPECT_TRUE(Pede(Link(segunda))
+                    .second.contains(
+                        QStringLiteral("<p class=\"numero\">1</p><p class=\"rotulo\">senha à sua frente")));
+
+    // The page follows the ticket live: the call names the counter, then the attendance and its end.
+    QNetworkRequest pedido(QUrl(QStringLiteral("ws://127.0.0.1:%1%2/ao-vivo").arg(porta).arg(link)));
+    pedido.setRawHeader("Origin", QStringLiteral("http://127.0.0.1:%1").arg(porta).toLatin1());
+    QWebSocket aoVivo;
+    QStringList recebidas;
+    QObject::connect(&aoVivo, &QWebSocket::textMessageReceived, [&](const QString& m) { recebidas << m; });
+    aoVivo.open(pedido);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recebidas.isEmpty(); }, 15000));
+    EXPECT_TRUE(recebidas.last().contains(QLatin1String("\"estado\":\"aguardando\"")))
+        << recebidas.last().toStdString();
+    const QString guiche = Valor(QStringLiteral("SELECT NOME FROM SP_NOME_TERMINAL(1)")).trimmed();
+    const struct {
+        const char* comando;
+        const char* estado;
+        QString texto;
+    } passos[] = {
+        {"call", "chamada", QStringLiteral("Dirija-se ao ") + guiche},
+        {"start", "atendimento", QStringLiteral("Em atendimento no ") + guiche},
+        {"finish", "finalizada", QStringLiteral("Atendimento finalizado")},
+    };
+    for (const auto& p : passos) {
+        SCOPED_TRACE(p.comando);
+        Terminal(p.comando);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return recebidas.last().contains(
+                    QStringLiteral("\"estado\":\"%1\"").arg(QLatin1String(p.estado)));
+            },
+            10000))
+            << recebidas.last().toStdString();
+        EXPECT_TRUE(recebidas.last().contains(p.texto)) << recebidas.last().toStdString();
+        EXPECT_TRUE(Pede(link).second.contains(p.texto));
+    }
+    // Another ticket's page says nothing of this one.
+    EXPECT_FALSE(Pede(Link(segunda)).second.contains(QStringLiteral("CA-") + numero + u'<'));
+
+    // A ticket of another day is no longer valid; one that never printed, or that a supervisor
+    // cancelled, or that ended otherwise, says so.
+    direto->Executa(
+        QStringLiteral(
+            "UPDATE ATEND_SENHA SET DATA_SENHA = DATEADD(-1 DAY TO DATA_SENHA) WHERE ID_ATEND_SENHA = ?"),
+        {primeira});
+    std::tie(status, pagina) = Pede(link);
+    EXPECT_EQ(status, 200);
+    EXPECT_TRUE(pagina.contains(QStringLiteral("não é mais válida"))) << pagina.toStdString();
+    direto->Executa(QStringLiteral("UPDATE ATEND_SENHA SET STATUS = 'I' WHERE ID_ATEND_SENHA = ?"),
+                    {segunda});
+    EXPECT_TRUE(Pede(Link(segunda)).second.contains(QStringLiteral("não foi impressa")));
+    for (const auto& [letra, texto] :
+         {std::pair{"X", "foi cancelada"}, std::pair{"N", "não houve comparecimento"},
+          std::pair{"Z", "foi encerrada"}}) {
+        direto->Executa(QStringLiteral("UPDATE ATEND_SENHA SET STATUS = ? WHERE ID_ATEND_SENHA = ?"),
+                        {QString::fromLatin1(letra), segunda});
+        const QString texto2 = Pede(Link(segunda)).second;
+        EXPECT_TRUE(texto2.contains(QString::fromUtf8(texto))) << texto2.toStdString();
+        EXPECT_FALSE(texto2.contains(QStringLiteral("à sua frente")));
+    }
+}
+
+// The key, a random token, a malformed one: 404 with nothing but "Não encontrado". Five unknown
+// tokens within a minute block the address (its valid link too) with 429 and a log line.
+TEST_F(PaginaSenha, DesconhecidasDao404EUmEnderecoQueVarreTokensEspera) {
+    Programa(QIR_ADMIN_EXE, {"issue-ticket", banco.Local(), "IN", "preferential", "1"});
+    const int chave = UltimaChave();
+    const QString link = Link(chave);
+    ASSERT_EQ(Pede(link).first, 200);
+    for (const QString& caminho :
+         {QStringLiteral("/s/%1").arg(chave), QStringLiteral("/s/") + TokenAleatorio(),
+          QStringLiteral("/s/") + link.mid(3).toUpper()}) {
+        const auto [status, texto] = Pede(caminho);
+        EXPECT_EQ(status, 404) << caminho.toStdString();
+        EXPECT_EQ(texto, QStringLiteral("Não encontrado\n")) << caminho.toStdString();
+    }
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(Pede(QStringLiteral("/s/") + TokenAleatorio()).first, 404);
+    EXPECT_EQ(Pede(QStringLiteral("/s/") + TokenAleatorio()).first, 429);
+    EXPECT_EQ(Pede(link).first, 429);
+}
+
+} // namespace
