@@ -3,8 +3,7 @@
 //   RelatorioTrintaDias     30 days of 10 000 tickets each (300 000, every one called, started and
 //                           finished, with its call logged): read them as the period report does,
 //                           compute the period's and each day's figures and write the page and the
-//                           CSV. Real time per report; /1 reads on one attachment, /0 reads the
-//                           days in parts on several at once.
+//                           CSV. Real time per report.
 //   ChamadaAQuinhentasPaginas  qir-web itself with 500 live pages open (WebSockets of this process,
 //                           logged in): 20 calls (SP_CHAMASENHA committed on an attachment of its
 //                           own, as a terminal calls), each timed from the commit until every page
@@ -24,8 +23,8 @@
 #include "web/FigurasAtendimento.h"
 #include "web/PaginasWeb.h"
 
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QNetworkAccessManager>
@@ -38,7 +37,6 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
-#include <utility>
 
 namespace {
 
@@ -62,33 +60,32 @@ void BM_RelatorioTrintaDias(benchmark::State& estado) {
     TAnexo anexo(Parametros());
     const QDate fim = QDate::currentDate().addDays(-40);
     const QDate inicio = fim.addDays(-(kDias - 1));
-    // Tickets through the day from 08:00, 3 s apart; called 5 min later, served in 4 min. Once for
-    // both ways of reading.
-    static bool preenchido = false;
-    if (!std::exchange(preenchido, true))
-        anexo.Executa(QStringLiteral(
-                      "EXECUTE BLOCK AS DECLARE D INTEGER = 0; DECLARE I INTEGER; DECLARE K INTEGER = 0; "
-                      "DECLARE T TIMESTAMP; BEGIN WHILE (D < %1) DO BEGIN I = 0; WHILE (I < %2) DO BEGIN "
-                      "I = I + 1; K = K + 1; T = DATEADD(DAY, D, CAST('%3' AS TIMESTAMP)) + (8 * 3600 + I * 3) / 86400.0; "
-                      "INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, ID_ATEND_TERM, SIGLA_SENHA, NUMERO_SENHA, "
-                      "DATA_SENHA, HORA_SENHA, HORA_ATEND, HORA_FIM_ATEND, STATUS, PREFERENCIAL, PRESENCIAL) VALUES "
-                      "(1000000 + :K, 1, 1 + MOD(:K, 4), 'CA', :I, CAST(:T AS DATE), CAST(:T AS TIME), "
-                      "CAST(DATEADD(MINUTE, 5, :T) AS TIME), CAST(DATEADD(MINUTE, 9, :T) AS TIME), 'F', MOD(:K, 5) / 4, 'S'); "
-                      "INSERT INTO ATEND_CHAMADA (ID_ATEND_CHAMADA, ID_ATEND_SENHA, ID_ATEND_TERM, TIPO, MOMENTO, "
-                      "SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, NOME_TERMINAL, ID_TRANSACAO) VALUES (1000000 + :K, "
-                      "1000000 + :K, 1 + MOD(:K, 4), 'C', DATEADD(MINUTE, 5, :T), 'CA', :I, 0, 'G', 0); "
-                      "END D = D + 1; END END")
-                      .arg(kDias)
-                      .arg(kSenhasPorDia)
-                      .arg(inicio.toString(Qt::ISODate)));
+    // Tickets through the day from 08:00, 3 s apart; called 5 min later, served in 4 min.
+    anexo.Executa(
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE D INTEGER = 0; DECLARE I INTEGER; DECLARE K INTEGER = 0; "
+            "DECLARE T TIMESTAMP; BEGIN WHILE (D < %1) DO BEGIN I = 0; WHILE (I < %2) DO BEGIN "
+            "I = I + 1; K = K + 1; T = DATEADD(DAY, D, CAST('%3' AS TIMESTAMP)) + (8 * 3600 + I * 3) / "
+            "86400.0; "
+            "INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, ID_ATEND_TERM, SIGLA_SENHA, "
+            "NUMERO_SENHA, "
+            "DATA_SENHA, HORA_SENHA, HORA_ATEND, HORA_FIM_ATEND, STATUS, PREFERENCIAL, PRESENCIAL) VALUES "
+            "(1000000 + :K, 1, 1 + MOD(:K, 4), 'CA', :I, CAST(:T AS DATE), CAST(:T AS TIME), "
+            "CAST(DATEADD(MINUTE, 5, :T) AS TIME), CAST(DATEADD(MINUTE, 9, :T) AS TIME), 'F', MOD(:K, 5) / "
+            "4, 'S'); "
+            "INSERT INTO ATEND_CHAMADA (ID_ATEND_CHAMADA, ID_ATEND_SENHA, ID_ATEND_TERM, TIPO, MOMENTO, "
+            "SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, NOME_TERMINAL, ID_TRANSACAO) VALUES (1000000 + :K, "
+            "1000000 + :K, 1 + MOD(:K, 4), 'C', DATEADD(MINUTE, 5, :T), 'CA', :I, 0, 'G', 0); "
+            "END D = D + 1; END END")
+            .arg(kDias)
+            .arg(kSenhasPorDia)
+            .arg(inicio.toString(Qt::ISODate)));
     qint64 bytes = 0;
     for (auto _ : estado) {
         TAnexoDoPool leitura = TPoolAnexos::Global().Obtem(Parametros());
         const TCadastroEscritorio cadastro = LeCadastro(*leitura);
-        const TRelatorioPeriodo r =
-            TRelatorioPeriodo::Calcula(estado.range(0) == 1 ? LeMovimento(*leitura, inicio, fim)
-                                                            : LeMovimentoEmPartes(Parametros(), inicio, fim),
-                                       cadastro, inicio, fim, true, LePausas(*leitura, inicio, fim));
+        const TRelatorioPeriodo r = TRelatorioPeriodo::Calcula(
+            LeMovimento(*leitura, inicio, fim), cadastro, inicio, fim, true, LePausas(*leitura, inicio, fim));
         if (r.periodo.total.emitidas != kDias * kSenhasPorDia || r.dias.size() != kDias)
             throw std::runtime_error("the report did not count every ticket");
         bytes = PaginaRelatorio({}, inicio, fim, &r.periodo, r.dias).size() +
@@ -114,7 +111,8 @@ double MemoriaMb(qint64 pid) {
 }
 
 void IniciaWeb(QProcess& web, int porta) {
-    web.start(QStringLiteral(QIR_WEB_EXE), {"--local", Copia().Local(), "--listen", QStringLiteral("127.0.0.1:%1").arg(porta)});
+    web.start(QStringLiteral(QIR_WEB_EXE),
+              {"--local", Copia().Local(), "--listen", QStringLiteral("127.0.0.1:%1").arg(porta)});
     if (!web.waitForStarted() || !QTest::qWaitFor([&] { return web.canReadLine(); }, 30000))
         throw std::runtime_error("qir-web did not start");
 }
@@ -167,8 +165,12 @@ void BM_ChamadaAQuinhentasPaginas(benchmark::State& estado) {
         pagina->open(pedido);
         paginas.push_back(std::move(pagina));
     }
-    if (!QTest::qWaitFor([&] { return std::all_of(ultima.begin(), ultima.end(), [](const QString& m) { return !m.isEmpty(); }); },
-                         60000))
+    if (!QTest::qWaitFor(
+            [&] {
+                return std::all_of(ultima.begin(), ultima.end(),
+                                   [](const QString& m) { return !m.isEmpty(); });
+            },
+            60000))
         throw std::runtime_error("not every page got the live state");
     QTest::qWait(2000);
     const double memoria = MemoriaMb(web.processId());
@@ -176,19 +178,26 @@ void BM_ChamadaAQuinhentasPaginas(benchmark::State& estado) {
     for (auto _ : estado) {
         for (int c = 1; c <= kChamadas; ++c) {
             const int chave = 2000000 + c;
-            anexo.Executa(QStringLiteral("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, DATA_SENHA, STATUS, "
-                                         "PREFERENCIAL, PRESENCIAL) VALUES (?, 1, 'BW', CURRENT_DATE, 'A', 0, 'S')"),
-                          {chave});
+            anexo.Executa(
+                QStringLiteral("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, "
+                               "DATA_SENHA, STATUS, "
+                               "PREFERENCIAL, PRESENCIAL) VALUES (?, 1, 'BW', CURRENT_DATE, 'A', 0, 'S')"),
+                {chave});
             QTest::qWait(300);
             const QString senha = QStringLiteral("BW-%1").arg(c);
             anexo.Consulta(QStringLiteral("SELECT ID_ATENDIMENTO FROM SP_CHAMASENHA(?, 1)"), {chave});
             const qint64 inicio = relogio.nsecsElapsed();
-            if (!QTest::qWaitFor([&] { return std::all_of(ultima.begin(), ultima.end(), [&](const QString& m) { return m.contains(senha); }); },
-                                 20000))
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return std::all_of(ultima.begin(), ultima.end(),
+                                           [&](const QString& m) { return m.contains(senha); });
+                    },
+                    20000))
                 throw std::runtime_error("a call did not reach every page");
             for (const qint64 t : quando)
                 atrasos.push_back(static_cast<double>(t - inicio) / 1e6);
-            anexo.Executa(QStringLiteral("UPDATE ATEND_SENHA SET STATUS = 'F' WHERE ID_ATEND_SENHA = ?"), {chave});
+            anexo.Executa(QStringLiteral("UPDATE ATEND_SENHA SET STATUS = 'F' WHERE ID_ATEND_SENHA = ?"),
+                          {chave});
             QTest::qWait(300);
         }
     }
@@ -202,9 +211,10 @@ void BM_ChamadaAQuinhentasPaginasDeSenha(benchmark::State& estado) {
     std::vector<QString> tokens;
     for (int i = 0; i < kPaginas; ++i) {
         tokens.push_back(TAtend_SenhaCTR::NovoToken());
-        insercoes << QStringLiteral("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, DATA_SENHA, "
-                                    "STATUS, PREFERENCIAL, PRESENCIAL, TOKEN_SENHA) VALUES (%1, 1, 'CA', CURRENT_DATE, "
-                                    "'A', 0, 'S', '%2');")
+        insercoes << QStringLiteral(
+                         "INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, DATA_SENHA, "
+                         "STATUS, PREFERENCIAL, PRESENCIAL, TOKEN_SENHA) VALUES (%1, 1, 'CA', CURRENT_DATE, "
+                         "'A', 0, 'S', '%2');")
                          .arg(3000000 + i)
                          .arg(tokens.back());
     }
@@ -222,12 +232,14 @@ void BM_ChamadaAQuinhentasPaginasDeSenha(benchmark::State& estado) {
         auto pagina = std::make_unique<QWebSocket>();
         QObject::connect(pagina.get(), &QWebSocket::textMessageReceived,
                          [&, i](const QString&) { quando[static_cast<size_t>(i)] = relogio.nsecsElapsed(); });
-        QNetworkRequest pedido(QUrl(QStringLiteral("ws://127.0.0.1:%1/s/%2/ao-vivo").arg(porta).arg(tokens[static_cast<size_t>(i)])));
+        QNetworkRequest pedido(QUrl(
+            QStringLiteral("ws://127.0.0.1:%1/s/%2/ao-vivo").arg(porta).arg(tokens[static_cast<size_t>(i)])));
         pedido.setRawHeader("Origin", QStringLiteral("http://127.0.0.1:%1").arg(porta).toLatin1());
         pagina->open(pedido);
         paginas.push_back(std::move(pagina));
     }
-    if (!QTest::qWaitFor([&] { return std::all_of(quando.begin(), quando.end(), [](qint64 t) { return t > 0; }); }, 60000))
+    if (!QTest::qWaitFor(
+            [&] { return std::all_of(quando.begin(), quando.end(), [](qint64 t) { return t > 0; }); }, 60000))
         throw std::runtime_error("not every ticket page got its state");
     QTest::qWait(2000);
     const double memoria = MemoriaMb(web.processId());
@@ -237,8 +249,12 @@ void BM_ChamadaAQuinhentasPaginasDeSenha(benchmark::State& estado) {
             const qint64 inicio = relogio.nsecsElapsed();
             // The first in key order: every ticket behind it moves up one place.
             anexo.Consulta(QStringLiteral("SELECT ID_ATENDIMENTO FROM SP_CHAMASENHA(?, 1)"), {3000000 + c});
-            if (!QTest::qWaitFor([&] { return std::all_of(quando.begin() + c, quando.end(), [&](qint64 t) { return t > inicio; }); },
-                                 20000))
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return std::all_of(quando.begin() + c, quando.end(),
+                                           [&](qint64 t) { return t > inicio; });
+                    },
+                    20000))
                 throw std::runtime_error("a call did not reach every ticket page");
             for (auto t = quando.begin() + c; t != quando.end(); ++t)
                 atrasos.push_back(static_cast<double>(*t - inicio) / 1e6);
@@ -248,7 +264,7 @@ void BM_ChamadaAQuinhentasPaginasDeSenha(benchmark::State& estado) {
     Conclui(estado, atrasos, memoria, paginas, web);
 }
 
-BENCHMARK(BM_RelatorioTrintaDias)->ArgName("leituras_1_ou_partes_0")->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RelatorioTrintaDias)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChamadaAQuinhentasPaginas)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChamadaAQuinhentasPaginasDeSenha)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

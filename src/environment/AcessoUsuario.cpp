@@ -39,8 +39,9 @@ TUsuarioAcesso UsuarioDaLinha(const TDataSet& d) {
 // None when there is no permission row for `id`; otherwise whether the row is valid.
 std::optional<bool> PermissaoSupervisor(TAnexo& anexo, int id, const QString& modulo) {
     TDataSet d = anexo.Consulta(
-        QStringLiteral("SELECT UCIDUSER, UCFORMULARIO, UCCOMPONENTE, UCKEY FROM UC_PERMISSOESEX WHERE UCIDUSER = ? "
-                       "AND UCMODULO = ? AND UCFORMULARIO = 'frmUC_Usuarios' AND UCCOMPONENTE = 'BtnPermissoes'"),
+        QStringLiteral(
+            "SELECT UCIDUSER, UCFORMULARIO, UCCOMPONENTE, UCKEY FROM UC_PERMISSOESEX WHERE UCIDUSER = ? "
+            "AND UCMODULO = ? AND UCFORMULARIO = 'frmUC_Usuarios' AND UCCOMPONENTE = 'BtnPermissoes'"),
         {id, modulo});
     if (d.IsEmpty())
         return std::nullopt;
@@ -109,10 +110,12 @@ int GravaUsuario(TAnexo& anexo, const QString& login, const QString& nome, bool 
                             .arg(login)
                             .arg(kTamanhoLogin));
     if (nome.trimmed().isEmpty() || nome.size() > kTamanhoNome)
-        throw Exception(QStringLiteral("Nome inválido: '%1' (de 1 a %2 caracteres)").arg(nome).arg(kTamanhoNome));
+        throw Exception(
+            QStringLiteral("Nome inválido: '%1' (de 1 a %2 caracteres)").arg(nome).arg(kTamanhoNome));
     TTransacao transacao(anexo);
     TDataSet existente = transacao.Consulta(
-        QStringLiteral("SELECT FIRST 1 UCIDUSER FROM UC_USUARIOS WHERE UCLOGIN = ? ORDER BY UCIDUSER"), {login});
+        QStringLiteral("SELECT FIRST 1 UCIDUSER FROM UC_USUARIOS WHERE UCLOGIN = ? ORDER BY UCIDUSER"),
+        {login});
     int id = 0;
     if (!existente.IsEmpty()) {
         id = existente.Fields(0).AsInteger();
@@ -120,21 +123,25 @@ int GravaUsuario(TAnexo& anexo, const QString& login, const QString& nome, bool 
                           {nome.trimmed(), id});
     } else {
         id = transacao
-                 .Consulta(QStringLiteral("SELECT COALESCE(MAX(UCIDUSER), 0) + 1 FROM UC_USUARIOS WHERE UCIDUSER < ?"),
+                 .Consulta(QStringLiteral(
+                               "SELECT COALESCE(MAX(UCIDUSER), 0) + 1 FROM UC_USUARIOS WHERE UCIDUSER < ?"),
                            {kIdAdministradorEmail})
                  .Fields(0)
                  .AsInteger();
-        transacao.Executa(QStringLiteral("INSERT INTO UC_USUARIOS (UCIDUSER, UCUSERNAME, UCLOGIN, UCPROFILE, "
-                                         "UCPRIVILEGED, UCTYPEREC, UCINATIVE) VALUES (?, ?, ?, 0, '0', 'U', 0)"),
-                          {id, nome.trimmed(), login});
+        transacao.Executa(
+            QStringLiteral("INSERT INTO UC_USUARIOS (UCIDUSER, UCUSERNAME, UCLOGIN, UCPROFILE, "
+                           "UCPRIVILEGED, UCTYPEREC, UCINATIVE) VALUES (?, ?, ?, 0, '0', 'U', 0)"),
+            {id, nome.trimmed(), login});
     }
     if (supervisor) {
         const QString formulario = QStringLiteral("frmUC_Usuarios");
         const QString componente = QStringLiteral("BtnPermissoes");
         transacao.Executa(
-            QStringLiteral("UPDATE OR INSERT INTO UC_PERMISSOESEX (UCIDUSER, UCMODULO, UCFORMULARIO, UCCOMPONENTE, "
-                           "UCKEY) VALUES (?, ?, ?, ?, ?) MATCHING (UCIDUSER, UCMODULO, UCFORMULARIO, UCCOMPONENTE)"),
-            {id, modulo, formulario, componente, ChavePermissao(QString::number(id) + formulario + componente)});
+            QStringLiteral(
+                "UPDATE OR INSERT INTO UC_PERMISSOESEX (UCIDUSER, UCMODULO, UCFORMULARIO, UCCOMPONENTE, "
+                "UCKEY) VALUES (?, ?, ?, ?, ?) MATCHING (UCIDUSER, UCMODULO, UCFORMULARIO, UCCOMPONENTE)"),
+            {id, modulo, formulario, componente,
+             ChavePermissao(QString::number(id) + formulario + componente)});
     }
     transacao.Commit();
     return id;
@@ -142,7 +149,8 @@ int GravaUsuario(TAnexo& anexo, const QString& login, const QString& nome, bool 
 
 void DefineSenhaUsuario(TAnexo& anexo, const QString& login, const QByteArray& senha) {
     if (senha.size() < kTamanhoMinimoSenha)
-        throw Exception(QStringLiteral("Senha curta demais: use ao menos %1 caracteres.").arg(kTamanhoMinimoSenha));
+        throw Exception(
+            QStringLiteral("Senha curta demais: use ao menos %1 caracteres.").arg(kTamanhoMinimoSenha));
     if (!LeUsuarioPorLogin(anexo, login))
         throw Exception(QStringLiteral("Nenhum usuário tem o login %1").arg(login));
     anexo.Executa(QStringLiteral("UPDATE UC_USUARIOS SET UCSENHA_HASH = ? WHERE UCLOGIN = ?"),

@@ -22,10 +22,11 @@ EResultadoAcao Resultado(const QString& letra) {
 TFilaAguardando LeFilaAguardando(TAnexo& anexo) {
     TFilaAguardando fila;
     TDataSet d = anexo.Consulta(
-        QStringLiteral("SELECT FIRST %1 S.ID_ATEND_SENHA, S.SIGLA_SENHA, S.NUMERO_SENHA, S.SIGLA_FILA, S.PREFERENCIAL, "
-                       "DATEDIFF(SECOND FROM TIME '00:00:00' TO S.HORA_SENHA) FROM ATEND_SENHA S "
-                       "WHERE S.DATA_SENHA = CURRENT_DATE AND S.STATUS = 'A' AND S.ID_ATEND_TERM IS NULL "
-                       "ORDER BY S.HORA_SENHA, S.ID_ATEND_SENHA")
+        QStringLiteral(
+            "SELECT FIRST %1 S.ID_ATEND_SENHA, S.SIGLA_SENHA, S.NUMERO_SENHA, S.SIGLA_FILA, S.PREFERENCIAL, "
+            "DATEDIFF(SECOND FROM TIME '00:00:00' TO S.HORA_SENHA) FROM ATEND_SENHA S "
+            "WHERE S.DATA_SENHA = CURRENT_DATE AND S.STATUS = 'A' AND S.ID_ATEND_TERM IS NULL "
+            "ORDER BY S.HORA_SENHA, S.ID_ATEND_SENHA")
             .arg(TFilaAguardando::kLimite));
     for (d.First(); !d.Eof(); d.Next()) {
         TSenhaAguardando s;
@@ -36,11 +37,12 @@ TFilaAguardando LeFilaAguardando(TAnexo& anexo) {
         s.emissao = d.Fields(5).IsNull() ? -1 : d.Fields(5).AsInteger();
         fila.senhas.push_back(s);
     }
-    fila.total = anexo
-                     .Consulta(QStringLiteral("SELECT COUNT(*) FROM ATEND_SENHA S WHERE S.DATA_SENHA = CURRENT_DATE "
-                                              "AND S.STATUS = 'A' AND S.ID_ATEND_TERM IS NULL"))
-                     .Fields(0)
-                     .AsInteger();
+    fila.total =
+        anexo
+            .Consulta(QStringLiteral("SELECT COUNT(*) FROM ATEND_SENHA S WHERE S.DATA_SENHA = CURRENT_DATE "
+                                     "AND S.STATUS = 'A' AND S.ID_ATEND_TERM IS NULL"))
+            .Fields(0)
+            .AsInteger();
     TDataSet t = anexo.Consulta(QStringLiteral(
         "SELECT SIGLA, TITULO FROM ATEND_TIPO WHERE SITUACAO = 'A' AND SIGLA IS NOT NULL ORDER BY SIGLA"));
     for (t.First(); !t.Eof(); t.Next()) {
@@ -54,7 +56,9 @@ TFilaAguardando LeFilaAguardando(TAnexo& anexo) {
 EResultadoAcao CancelaSenha(TAnexo& anexo, int chave, int usuario) {
     TTransacao t(anexo);
     const QString letra =
-        t.Consulta(QStringLiteral("SELECT RESULTADO FROM SP_CANCELASENHA(?, ?)"), {chave, usuario}).Fields(0).AsString();
+        t.Consulta(QStringLiteral("SELECT RESULTADO FROM SP_CANCELASENHA(?, ?)"), {chave, usuario})
+            .Fields(0)
+            .AsString();
     t.Commit();
     return Resultado(letra);
 }
@@ -62,15 +66,17 @@ EResultadoAcao CancelaSenha(TAnexo& anexo, int chave, int usuario) {
 EResultadoAcao MoveSenha(TAnexo& anexo, int chave, const QString& sigla, int usuario) {
     TTransacao t(anexo);
     // The transfer log names no terminal user here: the supervisor is named in the audit row.
-    const QString letra = t.Consulta(QStringLiteral("SELECT RESULTADO FROM SP_TRANSFERESENHA(?, NULL, ?, NULL)"),
-                                     {chave, sigla})
-                              .Fields(0)
-                              .AsString();
+    const QString letra =
+        t.Consulta(QStringLiteral("SELECT RESULTADO FROM SP_TRANSFERESENHA(?, NULL, ?, NULL)"),
+                   {chave, sigla})
+            .Fields(0)
+            .AsString();
     if (Resultado(letra) == EResultadoAcao::Feita)
-        t.Executa(QStringLiteral("INSERT INTO ATEND_AUDITORIA (ID_ATEND_AUDITORIA, MOMENTO, ID_USUARIO, ACAO, "
-                                 "ID_ATEND_SENHA, DETALHE) VALUES (NEXT VALUE FOR GEN_ID_ATEND_AUDITORIA, "
-                                 "CURRENT_TIMESTAMP, ?, 'MOVE', ?, ?)"),
-                  {usuario, chave, QStringLiteral("para %1").arg(sigla)});
+        t.Executa(
+            QStringLiteral("INSERT INTO ATEND_AUDITORIA (ID_ATEND_AUDITORIA, MOMENTO, ID_USUARIO, ACAO, "
+                           "ID_ATEND_SENHA, DETALHE) VALUES (NEXT VALUE FOR GEN_ID_ATEND_AUDITORIA, "
+                           "CURRENT_TIMESTAMP, ?, 'MOVE', ?, ?)"),
+            {usuario, chave, QStringLiteral("para %1").arg(sigla)});
     t.Commit();
     return Resultado(letra);
 }
@@ -80,9 +86,11 @@ QString TextoResultado(EResultadoAcao resultado, const QString& senha) {
     case EResultadoAcao::Feita:
         return QString();
     case EResultadoAcao::NaoAguarda:
-        return QStringLiteral("A senha %1 não está mais aguardando (foi chamada, cancelada ou encaminhada).").arg(senha);
+        return QStringLiteral("A senha %1 não está mais aguardando (foi chamada, cancelada ou encaminhada).")
+            .arg(senha);
     case EResultadoAcao::Ocupada:
-        return QStringLiteral("A senha %1 está sendo alterada agora por outro terminal. Tente de novo.").arg(senha);
+        return QStringLiteral("A senha %1 está sendo alterada agora por outro terminal. Tente de novo.")
+            .arg(senha);
     case EResultadoAcao::SemTipo:
         return QStringLiteral("Não há serviço ativo com essas letras.");
     case EResultadoAcao::MesmaFila:

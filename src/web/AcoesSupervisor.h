@@ -12,15 +12,15 @@ class TAnexo;
 
 struct TSenhaAguardando {
     int chave = 0;
-    QString senha;       // "CA-12": the customer's letters and number
-    QString fila;        // the letters of the queue it waits in
+    QString senha; // "CA-12": the customer's letters and number
+    QString fila;  // the letters of the queue it waits in
     bool preferencial = false;
-    int emissao = -1;    // seconds of the day
+    int emissao = -1; // seconds of the day
 };
 
 struct TFilaAguardando {
-    std::vector<TSenhaAguardando> senhas; // in issue order, at most kLimite
-    int total = 0;                        // all waiting today
+    std::vector<TSenhaAguardando> senhas;           // in issue order, at most kLimite
+    int total = 0;                                  // all waiting today
     std::vector<std::pair<QString, QString>> tipos; // active types: letters, "CA · Cadastro"
     static constexpr int kLimite = 300;
 };

@@ -104,10 +104,12 @@ void TEscritorioWeb::Atualiza() {
 
 void TEscritorioWeb::TerminaLeitura() {
     const TLeituraAgora r = m_leitura.result();
-    const QString quem = m_nome.isEmpty() ? QStringLiteral("qir-web") : QStringLiteral("qir-web [%1]").arg(m_nome);
+    const QString quem =
+        m_nome.isEmpty() ? QStringLiteral("qir-web") : QStringLiteral("qir-web [%1]").arg(m_nome);
     if (r.agora) {
         if (!m_bancoOk && m_lidoAlgumaVez)
-            GravaLog(QStringLiteral("%1: leitura do banco de dados restabelecida").arg(quem), QStringLiteral("S"));
+            GravaLog(QStringLiteral("%1: leitura do banco de dados restabelecida").arg(quem),
+                     QStringLiteral("S"));
         m_bancoOk = true;
         m_ultimoErro.clear();
         m_agora = r.agora;

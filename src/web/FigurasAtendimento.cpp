@@ -1,9 +1,6 @@
 #include "FigurasAtendimento.h"
 
 #include "data/firebird/Anexo.h"
-#include "data/firebird/PoolAnexos.h"
-
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -15,7 +12,6 @@ namespace {
 
 constexpr int kDiaS = 24 * 3600;
 constexpr int kQuartoS = 15 * 60;
-constexpr int kPartesLeitura = 4;
 
 int Hora(int segundos) {
     return std::clamp(segundos / 3600, 0, 23);
@@ -81,7 +77,8 @@ std::vector<std::pair<int, int>> AguardandoNoDia(std::span<const TSenhaMovimento
     for (int t = primeiro / 3600 * 3600; t <= (ultimo / 3600 + 1) * 3600 && t <= kDiaS; t += kQuartoS) {
         int n = 0;
         for (const TSenhaMovimento& s : senhas)
-            if (s.status != u'I' && s.emissao >= 0 && s.emissao <= t && (s.chamada < 0 ? s.terminal == 0 : s.chamada > t))
+            if (s.status != u'I' && s.emissao >= 0 && s.emissao <= t &&
+                (s.chamada < 0 ? s.terminal == 0 : s.chamada > t))
                 ++n;
         pontos.emplace_back(t / 60, n);
     }
@@ -97,7 +94,8 @@ int PausaDentro(std::span<const TPausa> pausas, int terminal, const QDate& dia, 
     return total;
 }
 
-TFigurasTerminal FigurasTerminal(const QString& nome, int terminal, const std::vector<const TSenhaMovimento*>& senhas,
+TFigurasTerminal FigurasTerminal(const QString& nome, int terminal,
+                                 const std::vector<const TSenhaMovimento*>& senhas,
                                  std::span<const TPausa> pausas) {
     TFigurasTerminal f;
     f.nome = nome;
@@ -157,8 +155,8 @@ TEstatistica TEstatistica::De(std::vector<int> valores) {
 }
 
 TFigurasPeriodo TFigurasPeriodo::Calcula(std::span<const TSenhaMovimento> senhas,
-                                         const TCadastroEscritorio& cadastro, const QDate& de, const QDate& ate,
-                                         std::span<const TPausa> pausas) {
+                                         const TCadastroEscritorio& cadastro, const QDate& de,
+                                         const QDate& ate, std::span<const TPausa> pausas) {
     TFigurasPeriodo f;
     f.de = de;
     f.ate = ate;
@@ -179,8 +177,9 @@ TFigurasPeriodo TFigurasPeriodo::Calcula(std::span<const TSenhaMovimento> senhas
             ++f.chamadasPorHora[Hora(s.chamada)];
         if (s.terminal != 0 && s.Espera() >= 0) {
             const int minutos = s.Espera() / 60;
-            const auto classe = std::upper_bound(kLimitesEsperaMin.begin(), kLimitesEsperaMin.end(), minutos) -
-                                kLimitesEsperaMin.begin();
+            const auto classe =
+                std::upper_bound(kLimitesEsperaMin.begin(), kLimitesEsperaMin.end(), minutos) -
+                kLimitesEsperaMin.begin();
             ++f.distribuicaoEspera[static_cast<size_t>(classe)];
         }
     }
@@ -188,7 +187,8 @@ TFigurasPeriodo TFigurasPeriodo::Calcula(std::span<const TSenhaMovimento> senhas
         f.servicos.push_back(FigurasDe(nome, lista));
     for (const auto& [terminal, lista] : porTerminal)
         f.terminais.push_back(FigurasTerminal(cadastro.NomeTerminal(terminal), terminal, lista, pausas));
-    std::sort(f.terminais.begin(), f.terminais.end(), [](const auto& a, const auto& b) { return a.nome < b.nome; });
+    std::sort(f.terminais.begin(), f.terminais.end(),
+              [](const auto& a, const auto& b) { return a.nome < b.nome; });
     for (auto& [usuario, tempos] : porAtendente) {
         TFigurasAtendente a;
         const auto nome = cadastro.usuarios.find(usuario);
@@ -198,22 +198,26 @@ TFigurasPeriodo TFigurasPeriodo::Calcula(std::span<const TSenhaMovimento> senhas
         a.atendimento = TEstatistica::De(std::move(tempos));
         f.atendentes.push_back(std::move(a));
     }
-    std::sort(f.atendentes.begin(), f.atendentes.end(), [](const auto& a, const auto& b) { return a.nome < b.nome; });
+    std::sort(f.atendentes.begin(), f.atendentes.end(),
+              [](const auto& a, const auto& b) { return a.nome < b.nome; });
     f.total = FigurasDe(QStringLiteral("Todos"), todas);
     if (de == ate)
         f.aguardando = AguardandoNoDia(senhas);
     return f;
 }
 
-TRelatorioPeriodo TRelatorioPeriodo::Calcula(std::vector<TSenhaMovimento> senhas, const TCadastroEscritorio& cadastro,
-                                             const QDate& de, const QDate& ate, bool porDia,
+TRelatorioPeriodo TRelatorioPeriodo::Calcula(std::vector<TSenhaMovimento> senhas,
+                                             const TCadastroEscritorio& cadastro, const QDate& de,
+                                             const QDate& ate, bool porDia,
                                              const std::vector<TPausa>& pausas) {
     TRelatorioPeriodo r;
     if (porDia) {
-        std::stable_sort(senhas.begin(), senhas.end(), [](const auto& a, const auto& b) { return a.dia < b.dia; });
+        std::stable_sort(senhas.begin(), senhas.end(),
+                         [](const auto& a, const auto& b) { return a.dia < b.dia; });
         auto inicio = senhas.cbegin();
         for (QDate d = de; d <= ate; d = d.addDays(1)) {
-            const auto fim = std::find_if(inicio, senhas.cend(), [&](const TSenhaMovimento& s) { return s.dia != d; });
+            const auto fim =
+                std::find_if(inicio, senhas.cend(), [&](const TSenhaMovimento& s) { return s.dia != d; });
             r.dias.push_back(TFigurasPeriodo::Calcula(std::span(inicio, fim), cadastro, d, d, pausas));
             inicio = fim;
         }
@@ -226,15 +230,16 @@ TCadastroEscritorio LeCadastro(TAnexo& anexo) {
     TCadastroEscritorio c;
     TDataSet e = anexo.Consulta(QStringLiteral("SELECT FIRST 1 FANTASIA FROM EMPRESA ORDER BY ID_EMPRESA"));
     c.empresa = e.IsEmpty() ? QString() : e.Fields(0).AsString().trimmed();
-    TDataSet t = anexo.Consulta(QStringLiteral("SELECT ID_ATEND_TIPO, SIGLA, TITULO, SITUACAO FROM ATEND_TIPO"));
+    TDataSet t =
+        anexo.Consulta(QStringLiteral("SELECT ID_ATEND_TIPO, SIGLA, TITULO, SITUACAO FROM ATEND_TIPO"));
     for (t.First(); !t.Eof(); t.Next()) {
         const QString sigla = t.Fields(1).AsString().trimmed();
         const QString titulo = t.Fields(2).AsString().trimmed();
         c.tipos[t.Fields(0).AsInteger()] = sigla.isEmpty() ? titulo : sigla + QStringLiteral(" · ") + titulo;
         c.tiposAtivos[t.Fields(0).AsInteger()] = t.Fields(3).AsString() == u'A';
     }
-    TDataSet m = anexo.Consulta(QStringLiteral(
-        "SELECT T.ID_ATEND_TERM, (SELECT NOME FROM SP_NOME_TERMINAL(T.ID_ATEND_TERM)) FROM ATEND_TERMINAL T"));
+    TDataSet m = anexo.Consulta(QStringLiteral("SELECT T.ID_ATEND_TERM, (SELECT NOME FROM "
+                                               "SP_NOME_TERMINAL(T.ID_ATEND_TERM)) FROM ATEND_TERMINAL T"));
     for (m.First(); !m.Eof(); m.Next())
         c.terminais[m.Fields(0).AsInteger()] = m.Fields(1).AsString().trimmed();
     TDataSet u = anexo.Consulta(QStringLiteral("SELECT UCIDUSER, UCUSERNAME FROM UC_USUARIOS"));
@@ -248,15 +253,17 @@ std::vector<TSenhaMovimento> LeMovimento(TAnexo& anexo, const QDate& de, const Q
     // column than the engine does per expression, so the engine packs each ticket into three
     // integers: day offset, status letter and preferential flag; issue and last call; start and
     // finish (seconds since the ticket's midnight, plus one, 0 for none).
-    // The day's range walks IDX_ATEND_SENHA_DATA_STATUS; each ticket's first call comes through
-    // the call log's foreign-key index.
+    // The day's range walks IDX_ATEND_SENHA_DATA_STATUS; each ticket's last call comes through
+    // the call log's foreign-key index. "+ 0" keeps the engine from answering MAX by walking the
+    // whole log down its descending index on MOMENTO, once per ticket.
     TDataSet d = anexo.Consulta(
         QStringLiteral(
             "SELECT DATEDIFF(DAY FROM CAST(? AS DATE) TO S.DATA_SENHA) "
             "+ 1024 * ASCII_VAL(COALESCE(NULLIF(S.STATUS, ''), 'A')) + IIF(S.PREFERENCIAL = 1, 262144, 0), "
             "S.ID_ATEND_TIPO, S.ID_ATEND_TERM, "
             "COALESCE(DATEDIFF(SECOND FROM TIME '00:00:00' TO S.HORA_SENHA) + 1, 0) + 4194304 * "
-            "COALESCE((SELECT DATEDIFF(SECOND FROM CAST(S.DATA_SENHA AS TIMESTAMP) TO MAX(C.MOMENTO)) + 1 "
+            "COALESCE((SELECT DATEDIFF(SECOND FROM CAST(S.DATA_SENHA AS TIMESTAMP) TO MAX(C.MOMENTO + 0)) + "
+            "1 "
             "FROM ATEND_CHAMADA C WHERE C.ID_ATEND_SENHA = S.ID_ATEND_SENHA AND C.TIPO = 'C'), 0), "
             "COALESCE(DATEDIFF(SECOND FROM TIME '00:00:00' TO S.HORA_ATEND) + 1, 0) + 4194304 * "
             "COALESCE(DATEDIFF(SECOND FROM TIME '00:00:00' TO S.HORA_FIM_ATEND) + 1, 0), "
@@ -287,57 +294,19 @@ std::vector<TSenhaMovimento> LeMovimento(TAnexo& anexo, const QDate& de, const Q
     return senhas;
 }
 
-std::vector<TSenhaMovimento> LeMovimentoEmPartes(const TParametrosConexao& parametros, const QDate& de,
-                                                 const QDate& ate) {
-    const int dias = static_cast<int>(de.daysTo(ate)) + 1;
-    const int partes = std::clamp(QThread::idealThreadCount(), 1, std::min(dias, kPartesLeitura));
-    std::vector<std::pair<QDate, QDate>> faixas;
-    for (int i = 0; i < partes; ++i)
-        faixas.emplace_back(de.addDays(dias * i / partes), de.addDays(dias * (i + 1) / partes - 1));
-    // Threads of their own: the pool's workers may all be busy with the pages' other readings.
-    std::vector<std::vector<TSenhaMovimento>> lidas(faixas.size());
-    std::vector<std::exception_ptr> erros(faixas.size());
-    std::vector<std::unique_ptr<QThread>> leitores;
-    for (size_t i = 1; i < faixas.size(); ++i) {
-        leitores.emplace_back(QThread::create([&, i] {
-            try {
-                TAnexoDoPool anexo = TPoolAnexos::Global().Obtem(parametros);
-                lidas[i] = LeMovimento(*anexo, faixas[i].first, faixas[i].second);
-            } catch (...) {
-                erros[i] = std::current_exception();
-            }
-        }));
-        leitores.back()->start();
-    }
-    try {
-        TAnexoDoPool anexo = TPoolAnexos::Global().Obtem(parametros);
-        lidas[0] = LeMovimento(*anexo, faixas[0].first, faixas[0].second);
-    } catch (...) {
-        erros[0] = std::current_exception();
-    }
-    for (const auto& leitor : leitores)
-        leitor->wait();
-    for (const std::exception_ptr& erro : erros)
-        if (erro)
-            std::rethrow_exception(erro);
-    std::vector<TSenhaMovimento> senhas = std::move(lidas[0]);
-    for (size_t i = 1; i < lidas.size(); ++i)
-        senhas.insert(senhas.end(), std::make_move_iterator(lidas[i].begin()), std::make_move_iterator(lidas[i].end()));
-    return senhas;
-}
-
 std::vector<TPausa> LePausas(TAnexo& anexo, const QDate& de, const QDate& ate) {
-    TDataSet d = anexo.Consulta(
-        QStringLiteral("SELECT ID_ATEND_TERM, INICIO, COALESCE(FIM, CAST(CURRENT_TIMESTAMP AS TIMESTAMP)) FROM ATEND_PAUSA "
-                       "WHERE INICIO < ? AND (FIM IS NULL OR FIM >= ?)"),
-        {QDateTime(ate.addDays(1), QTime(0, 0)), QDateTime(de, QTime(0, 0))});
+    TDataSet d = anexo.Consulta(QStringLiteral("SELECT ID_ATEND_TERM, INICIO, COALESCE(FIM, "
+                                               "CAST(CURRENT_TIMESTAMP AS TIMESTAMP)) FROM ATEND_PAUSA "
+                                               "WHERE INICIO < ? AND (FIM IS NULL OR FIM >= ?)"),
+                                {QDateTime(ate.addDays(1), QTime(0, 0)), QDateTime(de, QTime(0, 0))});
     std::vector<TPausa> pausas;
     for (d.First(); !d.Eof(); d.Next()) {
         const int terminal = d.Fields(0).AsInteger();
         const QDateTime inicio = d.Fields(1).Value().toDateTime();
         const QDateTime fim = d.Fields(2).Value().toDateTime();
         // One piece per day it covers.
-        for (QDate dia = std::max(inicio.date(), de); dia <= std::min(fim.date(), ate); dia = dia.addDays(1)) {
+        for (QDate dia = std::max(inicio.date(), de); dia <= std::min(fim.date(), ate);
+             dia = dia.addDays(1)) {
             const int a = dia == inicio.date() ? inicio.time().msecsSinceStartOfDay() / 1000 : 0;
             const int b = dia == fim.date() ? fim.time().msecsSinceStartOfDay() / 1000 : kDiaS;
             pausas.push_back({dia, terminal, a, b});
@@ -352,10 +321,11 @@ QDate DataDoServidor(TAnexo& anexo) {
 
 TAgora LeAgora(TAnexo& anexo) {
     TAgora a;
-    a.momento = anexo.Consulta(QStringLiteral("SELECT CAST(CURRENT_TIMESTAMP AS TIMESTAMP) FROM RDB$DATABASE"))
-                    .Fields(0)
-                    .Value()
-                    .toDateTime();
+    a.momento =
+        anexo.Consulta(QStringLiteral("SELECT CAST(CURRENT_TIMESTAMP AS TIMESTAMP) FROM RDB$DATABASE"))
+            .Fields(0)
+            .Value()
+            .toDateTime();
     const TCadastroEscritorio cadastro = LeCadastro(anexo);
     a.empresa = cadastro.empresa;
     const QDate hoje = a.momento.date();
@@ -383,7 +353,8 @@ TAgora LeAgora(TAnexo& anexo) {
             TAgora::TTerminal& t = terminais[s.terminal];
             if (t.nome.isEmpty())
                 t.nome = cadastro.NomeTerminal(s.terminal);
-            t.estado = s.status == u'E' ? TAgora::EstadoTerminal::EmAtendimento : TAgora::EstadoTerminal::Chamando;
+            t.estado =
+                s.status == u'E' ? TAgora::EstadoTerminal::EmAtendimento : TAgora::EstadoTerminal::Chamando;
             t.senha = s.sigla + u'-' + QString::number(s.numero);
             t.desde = s.status == u'E' ? s.inicio : s.chamada;
         }
@@ -392,6 +363,7 @@ TAgora LeAgora(TAnexo& anexo) {
         a.servicos.push_back(servico);
     for (auto& [id, terminal] : terminais)
         a.terminais.push_back(terminal);
-    std::stable_sort(a.terminais.begin(), a.terminais.end(), [](const auto& x, const auto& y) { return x.nome < y.nome; });
+    std::stable_sort(a.terminais.begin(), a.terminais.end(),
+                     [](const auto& x, const auto& y) { return x.nome < y.nome; });
     return a;
 }

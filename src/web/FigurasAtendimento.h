@@ -9,7 +9,6 @@
 #include <vector>
 
 class TAnexo;
-struct TParametrosConexao;
 
 // One ticket as the manager's figures see it. Times are seconds since the midnight of the
 // ticket's day; -1 when not (yet) reached.
@@ -19,12 +18,12 @@ struct TSenhaMovimento {
     QString sigla;
     int numero = 0;
     bool preferencial = false;
-    QChar status;     // A waiting or called, E in attendance, F finished, I not printed, N the
-                      // customer did not come, X cancelled by a supervisor
-    int terminal = 0; // 0: no terminal has it
+    QChar status;        // A waiting or called, E in attendance, F finished, I not printed, N the
+                         // customer did not come, X cancelled by a supervisor
+    int terminal = 0;    // 0: no terminal has it
     int colaborador = 0; // who started, finished or marked it (0: nobody logged in)
     int emissao = -1;    // the first issue: a transfer keeps it
-    int chamada = -1;    // the last call (a transferred ticket's call at its new service; recalls do not count)
+    int chamada = -1; // the last call (a transferred ticket's call at its new service; recalls do not count)
     int inicio = -1;
     int fim = -1;
 
@@ -36,10 +35,10 @@ struct TSenhaMovimento {
 // Names of the office's service types and terminals, and the office's name.
 struct TCadastroEscritorio {
     QString empresa;
-    std::map<int, QString> tipos;          // key -> "CA · Cadastro"
-    std::map<int, bool> tiposAtivos;       // key -> active
-    std::map<int, QString> terminais;      // key -> the counter's name
-    std::map<int, QString> usuarios;       // UC_USUARIOS key -> full name
+    std::map<int, QString> tipos;     // key -> "CA · Cadastro"
+    std::map<int, bool> tiposAtivos;  // key -> active
+    std::map<int, QString> terminais; // key -> the counter's name
+    std::map<int, QString> usuarios;  // UC_USUARIOS key -> full name
     QString NomeTipo(const TSenhaMovimento& s) const;
     QString NomeTerminal(int terminal) const;
 };
@@ -70,7 +69,7 @@ struct TFigurasTerminal {
     QString nome;
     int atendidas = 0;
     TEstatistica atendimento;
-    int abertoS = 0; // from its first call to its last finish, per day, without its pauses, summed
+    int abertoS = 0;  // from its first call to its last finish, per day, without its pauses, summed
     int ocupadoS = 0; // of that, with a ticket in hand (from the call to the finish)
     int pausaS = 0;   // its pauses within those spans
     // Share of the open time (pauses excluded) with no ticket in hand, 0..1; -1 when it was never open.
@@ -107,11 +106,12 @@ struct TFigurasPeriodo {
     std::array<int, kClassesEspera> distribuicaoEspera{};
     std::vector<TFigurasServico> servicos; // by name
     TFigurasServico total;
-    std::vector<TFigurasTerminal> terminais; // by name
+    std::vector<TFigurasTerminal> terminais;   // by name
     std::vector<TFigurasAtendente> atendentes; // by name; those who served a ticket
 
-    static TFigurasPeriodo Calcula(std::span<const TSenhaMovimento> senhas, const TCadastroEscritorio& cadastro,
-                                   const QDate& de, const QDate& ate, std::span<const TPausa> pausas = {});
+    static TFigurasPeriodo Calcula(std::span<const TSenhaMovimento> senhas,
+                                   const TCadastroEscritorio& cadastro, const QDate& de, const QDate& ate,
+                                   std::span<const TPausa> pausas = {});
 };
 
 // The period report: the period's figures and, when asked, each day's (every day of the period,
@@ -138,8 +138,8 @@ struct TAgora {
     struct TTerminal {
         QString nome;
         EstadoTerminal estado = EstadoTerminal::Livre;
-        QString senha;    // the ticket in hand, "CA-12"
-        int desde = -1;   // since when (seconds of the day)
+        QString senha;  // the ticket in hand, "CA-12"
+        int desde = -1; // since when (seconds of the day)
     };
     QDateTime momento; // the server's clock
     QString empresa;
@@ -150,10 +150,6 @@ struct TAgora {
 // Readings from the database (throw EFirebird).
 TCadastroEscritorio LeCadastro(TAnexo& anexo);
 std::vector<TSenhaMovimento> LeMovimento(TAnexo& anexo, const QDate& de, const QDate& ate);
-// The same for a period, its days read in parts at once, each on an attachment of the pool (the
-// server scans them on its cores while the wire carries the others).
-std::vector<TSenhaMovimento> LeMovimentoEmPartes(const TParametrosConexao& parametros, const QDate& de,
-                                                 const QDate& ate);
 std::vector<TPausa> LePausas(TAnexo& anexo, const QDate& de, const QDate& ate);
 QDate DataDoServidor(TAnexo& anexo);
 TAgora LeAgora(TAnexo& anexo);

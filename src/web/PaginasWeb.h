@@ -12,15 +12,15 @@
 
 // What every page around the figures shows.
 struct TContextoPagina {
-    QString escritorio;   // the office's name
-    QString usuario;      // who is logged in
-    QByteArray csrf;      // the session's token for the logout form
-    bool bancoOk = true;  // the database could be read at the last try
-    QString motivo;       // why not, when it could not
-    QString atual;        // "agora", "dia", "relatorio", "rede": the menu item shown as current
-    QString base;         // where the office's pages start: "" or "/e/NOME"
-    QString aoVivo;       // the WebSocket path of the page's live part
-    bool rede = false;    // the server shows several offices: the menu links the network page
+    QString escritorio;     // the office's name
+    QString usuario;        // who is logged in
+    QByteArray csrf;        // the session's token for the logout form
+    bool bancoOk = true;    // the database could be read at the last try
+    QString motivo;         // why not, when it could not
+    QString atual;          // "agora", "dia", "relatorio", "rede": the menu item shown as current
+    QString base;           // where the office's pages start: "" or "/e/NOME"
+    QString aoVivo;         // the WebSocket path of the page's live part
+    bool rede = false;      // the server shows several offices: the menu links the network page
     QString avisoSeguranca; // shown to the supervisor on every page (the demo database password)
 };
 
@@ -29,11 +29,11 @@ struct TResumoEscritorio {
     QString nome;
     QString base;
     QString empresa;
-    bool lido = false;    // read at least once (good or not)
+    bool lido = false; // read at least once (good or not)
     bool bancoOk = true;
     QString erro;
     const TAgora* agora = nullptr; // the last good reading
-    bool acesso = true;   // the viewer is a supervisor there: figures and link shown
+    bool acesso = true;            // the viewer is a supervisor there: figures and link shown
 };
 
 QString PaginaLogin(const QString& mensagem, const QString& login);
@@ -48,7 +48,8 @@ QString PaginaRelatorio(const TContextoPagina& contexto, const QDate& de, const 
                         const TFigurasPeriodo* periodo, const std::vector<TFigurasPeriodo>& dias);
 // Today's waiting tickets with the supervisor's actions (cancel, move to another service), each a
 // form carrying the session's CSRF token; `aviso` says how the last action went.
-QString PaginaFila(const TContextoPagina& contexto, const TFilaAguardando& fila, const QString& aviso, bool erro);
+QString PaginaFila(const TContextoPagina& contexto, const TFilaAguardando& fila, const QString& aviso,
+                   bool erro);
 // A page saying that something could not be shown (bad dates, the database away).
 QString PaginaAviso(const TContextoPagina& contexto, const QString& titulo, const QString& texto);
 

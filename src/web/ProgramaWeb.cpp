@@ -35,7 +35,8 @@ void ConfiguraHttps(TServidorWeb& servidor, const TOpcoesWeb& opcoes) {
     if (chave.isNull())
         chave = QSslKey(LeArquivo(opcoes.chave), QSsl::Ec, QSsl::Pem);
     if (chave.isNull())
-        throw Exception(QStringLiteral("Chave privada inválida (PEM RSA ou EC, sem senha): %1").arg(opcoes.chave));
+        throw Exception(
+            QStringLiteral("Chave privada inválida (PEM RSA ou EC, sem senha): %1").arg(opcoes.chave));
     servidor.sslSetup(certificado, chave);
 }
 
@@ -43,12 +44,14 @@ int Serve(const TOpcoesWeb& opcoes) {
     QHostAddress endereco;
     quint16 porta = 0;
     if (!LeEnderecoEscuta(opcoes.escuta, endereco, porta))
-        throw Exception(QStringLiteral("Endereço inválido em --listen: %1 (use ENDEREÇO:PORTA)").arg(opcoes.escuta));
+        throw Exception(
+            QStringLiteral("Endereço inválido em --listen: %1 (use ENDEREÇO:PORTA)").arg(opcoes.escuta));
     // A service manager's stop (SIGTERM) or Ctrl+C ends the server through its normal closing path;
     // taken back from the database library after its first connection.
     TSinalEncerramento sinais;
     QObject::connect(&sinais, &TSinalEncerramento::Encerrar, qApp, [](int sinal) {
-        GravaLog(QStringLiteral("qir-web encerrado (%1)").arg(TSinalEncerramento::Nome(sinal)), QStringLiteral("S"));
+        GravaLog(QStringLiteral("qir-web encerrado (%1)").arg(TSinalEncerramento::Nome(sinal)),
+                 QStringLiteral("S"));
         QCoreApplication::exit(0);
     });
     // A network's offices share the connection settings of the first; each has its own database.
@@ -71,15 +74,17 @@ int Serve(const TOpcoesWeb& opcoes) {
         if (https)
             ConfiguraHttps(servidor, opcoes);
         if (servidor.listen(endereco, porta) == 0)
-            throw Exception(QStringLiteral("Não foi possível escutar em %1 (endereço em uso ou não desta máquina).")
-                                .arg(opcoes.escuta));
-        const QString url = QStringLiteral("%1://%2/").arg(https ? QStringLiteral("https") : QStringLiteral("http"),
-                                                          opcoes.escuta);
+            throw Exception(
+                QStringLiteral("Não foi possível escutar em %1 (endereço em uso ou não desta máquina).")
+                    .arg(opcoes.escuta));
+        const QString url = QStringLiteral("%1://%2/")
+                                .arg(https ? QStringLiteral("https") : QStringLiteral("http"), opcoes.escuta);
         for (const TServidorWeb::TEscritorio& e : escritorios) {
             if (e.nome.isEmpty())
                 SaidaPadrao() << "qir-web: banco de dados " << e.parametros.local << "\n";
             else
-                SaidaPadrao() << "qir-web: escritório " << e.nome << ": banco de dados " << e.parametros.local << "\n";
+                SaidaPadrao() << "qir-web: escritório " << e.nome << ": banco de dados " << e.parametros.local
+                              << "\n";
             if (const QString aviso = e.parametros.AvisoSenhaPadrao(); !aviso.isEmpty())
                 ErroPadrao() << "qir-web: " << aviso << "\n";
         }
@@ -89,7 +94,8 @@ int Serve(const TOpcoesWeb& opcoes) {
             SaidaPadrao() << "qir-web: servindo HTTP SEM criptografia em " << url
                           << " (senhas e números passam em claro na rede; use --cert e --key para HTTPS)\n";
         SaidaPadrao().flush();
-        GravaLog(QStringLiteral("qir-web iniciado em %1 (%2)").arg(url, parametros.local), QStringLiteral("S"));
+        GravaLog(QStringLiteral("qir-web iniciado em %1 (%2)").arg(url, parametros.local),
+                 QStringLiteral("S"));
         servidor.Inicia();
         codigo = TSinalEncerramento::Recebido() != 0 ? 0 : QCoreApplication::exec();
         servidor.Encerra();
@@ -105,12 +111,14 @@ QString UsoWeb() {
     return QStringLiteral(
         "Uso:\n"
         "  qir-web [--local LOCAL] [--listen ENDEREÇO:PORTA] [--cert ARQUIVO --key ARQUIVO]\n"
-        "  qir-web --escritorio NOME=LOCAL [--escritorio NOME=LOCAL ...] [--listen ...] [--cert ... --key ...]\n"
+        "  qir-web --escritorio NOME=LOCAL [--escritorio NOME=LOCAL ...] [--listen ...] [--cert ... --key "
+        "...]\n"
         "Serve o painel do gerente no navegador: o escritório agora (ao vivo), o dia e o relatório de um\n"
         "período, com gráficos e CSV. Só entram supervisores e administradores (qir-admin user e\n"
         "qir-admin user-password).\n"
         "Opções:\n"
-        "  --local LOCAL            banco de dados: caminho de um arquivo (banco embutido) ou servidor:caminho\n"
+        "  --local LOCAL            banco de dados: caminho de um arquivo (banco embutido) ou "
+        "servidor:caminho\n"
         "                           (padrão: SERVIDOR e BANCO de KORVA_CLIENTE.INI, na pasta do programa)\n"
         "  --escritorio NOME=LOCAL  serve vários escritórios (repetido, um por escritório): cada um em\n"
         "                           /e/NOME/, e /rede mostra todos lado a lado; NOME com letras, dígitos,\n"
@@ -138,7 +146,9 @@ TOpcoesWeb TOpcoesWeb::Le(const QStringList& argumentos) {
             const QString nome = valor.section(u'=', 0, 0);
             const QString local = valor.section(u'=', 1);
             if (!TServidorWeb::NomeValido(nome) || local.isEmpty()) {
-                opcoes.erro = QStringLiteral("--escritorio espera NOME=LOCAL (NOME com letras, dígitos, - e _): %1").arg(valor);
+                opcoes.erro =
+                    QStringLiteral("--escritorio espera NOME=LOCAL (NOME com letras, dígitos, - e _): %1")
+                        .arg(valor);
                 return opcoes;
             }
             for (const auto& [outro, _] : opcoes.escritorios)
@@ -178,9 +188,10 @@ std::vector<std::pair<QString, QString>> EscritoriosDoIni(const QString& arquivo
     for (const QString& nome : ini.ReadSection(QStringLiteral("ESCRITORIOS"))) {
         const QString local = ini.ReadString(QStringLiteral("ESCRITORIOS"), nome, QString()).trimmed();
         if (!TServidorWeb::NomeValido(nome) || local.isEmpty())
-            throw Exception(QStringLiteral("%1, seção [ESCRITORIOS]: linha inválida para %2 (use NOME=LOCAL; NOME "
-                                           "com letras, dígitos, - e _)")
-                                .arg(arquivo, nome));
+            throw Exception(
+                QStringLiteral("%1, seção [ESCRITORIOS]: linha inválida para %2 (use NOME=LOCAL; NOME "
+                               "com letras, dígitos, - e _)")
+                    .arg(arquivo, nome));
         escritorios.emplace_back(nome, local);
     }
     return escritorios;
@@ -209,7 +220,7 @@ int ExecutaWeb(int argc, char** argv) {
     }
     if (semBanco)
         QDir::setCurrent(PastaAplicacao()); // the settings files are read from the program folder
-    DesviaMensagensParaTerminal(); // nobody stands at a server to click a message away
+    DesviaMensagensParaTerminal();          // nobody stands at a server to click a message away
     try {
         if (!semBanco)
             return Serve(opcoes);

@@ -7,10 +7,10 @@
 
 // What the command line of qir-web asks for.
 struct TOpcoesWeb {
-    QString local;                                    // database; empty: the one of KORVA_CLIENTE.INI
+    QString local;                                        // database; empty: the one of KORVA_CLIENTE.INI
     std::vector<std::pair<QString, QString>> escritorios; // --escritorio NOME=LOCAL, in order
-    QString escuta = QStringLiteral("127.0.0.1:8080"); // ADDR:PORT
-    QString certificado;                              // PEM files for HTTPS; both or neither
+    QString escuta = QStringLiteral("127.0.0.1:8080");    // ADDR:PORT
+    QString certificado;                                  // PEM files for HTTPS; both or neither
     QString chave;
     bool ajuda = false;
     QString erro;

@@ -2,7 +2,8 @@
 #include "web/PaginasWeb.h"
 
 QByteArray EstiloCss() {
-    return QByteArrayLiteral(R"CSS(:root{--fundo:#f4f6f8;--texto:#1c2530;--suave:#5b6775;--borda:#d5dbe1;--destaque:#0b5cad;
+    return QByteArrayLiteral(
+        R"CSS(:root{--fundo:#f4f6f8;--texto:#1c2530;--suave:#5b6775;--borda:#d5dbe1;--destaque:#0b5cad;
 --s1:#0b5cad;--s2:#e07b00;--s3:#2f8f4e;--alerta:#b3261e;font-family:"DejaVu Sans","Liberation Sans",Arial,sans-serif}
 *{box-sizing:border-box}body{margin:0;background:var(--fundo);color:var(--texto);font-size:16px;line-height:1.4}
 .topo{display:flex;flex-wrap:wrap;align-items:center;gap:.5rem 1.5rem;padding:.6rem 1rem;background:#12324f;color:#fff}

@@ -19,8 +19,8 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 #include <functional>
-#include <sodium.h>
 #include <map>
+#include <sodium.h>
 
 namespace {
 
@@ -99,7 +99,8 @@ TServidorWeb::TServidorWeb(const std::vector<TEscritorio>& p_Escritorios, bool p
         m_escritorios.push_back(std::make_unique<TEscritorioWeb>(e.nome, base, e.parametros, this));
         connect(m_escritorios.back().get(), &TEscritorioWeb::Leu, this, &TServidorWeb::TransmiteRede);
         TEscritorioWeb& escritorio = *m_escritorios.back();
-        m_paginasSenha[&escritorio] = std::make_unique<TPaginasSenha>(escritorio.Parametros(), escritorio.Avisos());
+        m_paginasSenha[&escritorio] =
+            std::make_unique<TPaginasSenha>(escritorio.Parametros(), escritorio.Avisos());
     }
     connect(this, &QAbstractHttpServer::newWebSocketConnection, this, &TServidorWeb::NovaConexaoAoVivo);
 }
@@ -160,7 +161,8 @@ QString TServidorWeb::FragmentoRedeAtual(const QHash<QString, int>& acesso) cons
     for (const auto& e : m_escritorios) {
         if (!acesso.contains(e->Nome())) {
             // That it is away is no secret; its figures and name in the database are.
-            resumos.push_back({e->Nome(), QString(), QString(), e->Lido(), e->BancoOk(), e->UltimoErro(), nullptr, false});
+            resumos.push_back(
+                {e->Nome(), QString(), QString(), e->Lido(), e->BancoOk(), e->UltimoErro(), nullptr, false});
             continue;
         }
         resumos.push_back({e->Nome(), e->Base(), e->Empresa(), e->Lido(), e->BancoOk(), e->UltimoErro(),
@@ -195,7 +197,8 @@ void TServidorWeb::NovaConexaoAoVivo() {
         // Pages of this server only: the browser sends the page's origin with the upgrade.
         const QUrl origem(s->origin());
         const bool mesmaOrigem = !host.isEmpty() && origem.authority().toUtf8() == host;
-        const std::optional<TSessoesWeb::TSessao> sessao = m_sessoes.Sessao(id, QDateTime::currentDateTimeUtc());
+        const std::optional<TSessoesWeb::TSessao> sessao =
+            m_sessoes.Sessao(id, QDateTime::currentDateTimeUtc());
         int abertas = static_cast<int>(m_aoVivoRede.size());
         for (const auto& e : m_escritorios)
             abertas += e->PaginasAoVivo();
@@ -240,9 +243,10 @@ TContextoPagina TServidorWeb::Contexto(const TEscritorioWeb* escritorio, const T
     c.atual = QString::fromLatin1(atual);
     c.rede = Rede();
     if (escritorio) {
-        c.escritorio = escritorio->Empresa().isEmpty()  ? escritorio->Nome()
-                       : escritorio->Nome().isEmpty() ? escritorio->Empresa()
-                                                      : escritorio->Empresa() + QStringLiteral(" · ") + escritorio->Nome();
+        c.escritorio = escritorio->Empresa().isEmpty() ? escritorio->Nome()
+                       : escritorio->Nome().isEmpty()
+                           ? escritorio->Empresa()
+                           : escritorio->Empresa() + QStringLiteral(" · ") + escritorio->Nome();
         c.bancoOk = escritorio->BancoOk();
         c.base = escritorio->Base();
         c.aoVivo = escritorio->Base() + QStringLiteral("/ao-vivo");
@@ -308,7 +312,8 @@ bool TServidorWeb::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
         return true;
     }
     if (Rede() && caminho == QLatin1String("/rede")) {
-        RespondeHtml(*responder, TStatus::Ok, PaginaRede(Contexto(nullptr, *sessao, "rede"), FragmentoRedeAtual(sessao->usuarios)));
+        RespondeHtml(*responder, TStatus::Ok,
+                     PaginaRede(Contexto(nullptr, *sessao, "rede"), FragmentoRedeAtual(sessao->usuarios)));
         return true;
     }
     QString resto;
@@ -320,9 +325,10 @@ bool TServidorWeb::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
         return true;
     }
     if (!sessao->usuarios.contains(escritorio->Nome())) {
-        RespondeHtml(*responder, TStatus::Forbidden,
-                     PaginaAviso(Contexto(nullptr, *sessao, ""), QStringLiteral("Sem acesso"),
-                                 QStringLiteral("Seu login não é de supervisor ou administrador neste escritório.")));
+        RespondeHtml(
+            *responder, TStatus::Forbidden,
+            PaginaAviso(Contexto(nullptr, *sessao, ""), QStringLiteral("Sem acesso"),
+                        QStringLiteral("Seu login não é de supervisor ou administrador neste escritório.")));
         return true;
     }
     PaginaDoEscritorio(*escritorio, resto, request, *sessao, socket, responder);
@@ -338,14 +344,16 @@ void TServidorWeb::PaginaDoEscritorio(TEscritorioWeb& escritorio, const QString&
         return;
     }
     if (post) {
-        Responde(*responder, TStatus::MethodNotAllowed, "text/plain; charset=utf-8", "Método não permitido\n");
+        Responde(*responder, TStatus::MethodNotAllowed, "text/plain; charset=utf-8",
+                 "Método não permitido\n");
         return;
     }
     if (caminho == QLatin1String("/fila"))
         Fila(escritorio, request, sessao, socket, responder);
     else if (caminho == QLatin1String("/"))
         RespondeHtml(*responder, TStatus::Ok,
-                     PaginaAgora(Contexto(&escritorio, sessao, "agora"), escritorio.Agora() ? &*escritorio.Agora() : nullptr));
+                     PaginaAgora(Contexto(&escritorio, sessao, "agora"),
+                                 escritorio.Agora() ? &*escritorio.Agora() : nullptr));
     else if (caminho == QLatin1String("/dia"))
         Dia(escritorio, request, sessao, socket, responder);
     else if (caminho == QLatin1String("/relatorio") || caminho == QLatin1String("/relatorio.csv"))
@@ -423,7 +431,8 @@ void TServidorWeb::Login(const QHttpServerRequest& request, TResponder responder
             return;
         }
         const QByteArray id = m_sessoes.Abre(usuarios, nome, QDateTime::currentDateTimeUtc());
-        GravaLog(QStringLiteral("qir-web: %1 entrou (de %2)").arg(loginGravado, endereco), QStringLiteral("S"));
+        GravaLog(QStringLiteral("qir-web: %1 entrou (de %2)").arg(loginGravado, endereco),
+                 QStringLiteral("S"));
         Redireciona(*responder, "/", {{"Set-Cookie", CookieSessao(id, TSessoesWeb::kDuracaoS)}});
     });
     leitura->setFuture(QtConcurrent::mapped(alvos, [login, senha](TVerificacao v) {
@@ -449,7 +458,7 @@ void TServidorWeb::Fila(TEscritorioWeb& escritorio, const QHttpServerRequest& re
         aviso = QStringLiteral("Senha %1 encaminhada para a fila %2.").arg(rotulo, Campo(q, "para"));
     else if (!resultado.isEmpty()) {
         erro = true;
-        aviso = TextoResultado(resultado == QLatin1String("ocupada")    ? EResultadoAcao::Ocupada
+        aviso = TextoResultado(resultado == QLatin1String("ocupada")   ? EResultadoAcao::Ocupada
                                : resultado == QLatin1String("semtipo") ? EResultadoAcao::SemTipo
                                : resultado == QLatin1String("mesma")   ? EResultadoAcao::MesmaFila
                                                                        : EResultadoAcao::NaoAguarda,
@@ -481,10 +490,12 @@ void TServidorWeb::AcaoNaFila(TEscritorioWeb& escritorio, const QHttpServerReque
     const QString sigla = Campo(campos, "sigla").trimmed().toUpper();
     // Only what a ticket's label can be: it goes back into the page's address and text.
     static const QRegularExpression rotuloValido(QStringLiteral("^[A-Z0-9]{0,2}-?[0-9]{1,9}$"));
-    const QString rotulo = rotuloValido.match(Campo(campos, "rotulo")).hasMatch() ? Campo(campos, "rotulo") : QString::number(chave);
+    const QString rotulo = rotuloValido.match(Campo(campos, "rotulo")).hasMatch() ? Campo(campos, "rotulo")
+                                                                                  : QString::number(chave);
     static const QRegularExpression siglaValida(QStringLiteral("^[A-Z0-9]{1,2}$"));
     if (!numero || chave <= 0 || (mover && !siglaValida.match(sigla).hasMatch())) {
-        Responde(*responder, TStatus::BadRequest, "text/plain; charset=utf-8", "Senha ou serviço inválido.\n");
+        Responde(*responder, TStatus::BadRequest, "text/plain; charset=utf-8",
+                 "Senha ou serviço inválido.\n");
         return;
     }
     const int usuario = sessao.usuarios.value(escritorio.Nome());
@@ -492,28 +503,32 @@ void TServidorWeb::AcaoNaFila(TEscritorioWeb& escritorio, const QHttpServerReque
     const QString quem = sessao.nome;
     NoPool<EResultadoAcao>(
         escritorio.Parametros(), socket,
-        [=](TAnexo& anexo) { return mover ? MoveSenha(anexo, chave, sigla, usuario) : CancelaSenha(anexo, chave, usuario); },
+        [=](TAnexo& anexo) {
+            return mover ? MoveSenha(anexo, chave, sigla, usuario) : CancelaSenha(anexo, chave, usuario);
+        },
         [=, this](const EResultadoAcao* resultado, const QString& falha) {
             if (!resultado) {
-                RespondeSemBanco(*responder, Contexto(nullptr, sessao, "fila"), QStringLiteral("Fila"), falha);
+                RespondeSemBanco(*responder, Contexto(nullptr, sessao, "fila"), QStringLiteral("Fila"),
+                                 falha);
                 return;
             }
-            const char* codigo = *resultado == EResultadoAcao::Feita    ? (mover ? "encaminhada" : "cancelada")
-                                 : *resultado == EResultadoAcao::Ocupada ? "ocupada"
-                                 : *resultado == EResultadoAcao::SemTipo ? "semtipo"
+            const char* codigo = *resultado == EResultadoAcao::Feita ? (mover ? "encaminhada" : "cancelada")
+                                 : *resultado == EResultadoAcao::Ocupada   ? "ocupada"
+                                 : *resultado == EResultadoAcao::SemTipo   ? "semtipo"
                                  : *resultado == EResultadoAcao::MesmaFila ? "mesma"
                                                                            : "nao";
             if (*resultado == EResultadoAcao::Feita)
                 GravaLog(QStringLiteral("qir-web: %1 %2 a senha %3%4")
-                             .arg(quem, mover ? QStringLiteral("encaminhou") : QStringLiteral("cancelou"), rotulo,
-                                  mover ? QStringLiteral(" para ") + sigla : QString()),
+                             .arg(quem, mover ? QStringLiteral("encaminhou") : QStringLiteral("cancelou"),
+                                  rotulo, mover ? QStringLiteral(" para ") + sigla : QString()),
                          QStringLiteral("S"));
             QUrlQuery volta;
             volta.addQueryItem(QStringLiteral("r"), QString::fromLatin1(codigo));
             volta.addQueryItem(QStringLiteral("s"), rotulo);
             if (mover)
                 volta.addQueryItem(QStringLiteral("para"), sigla);
-            Redireciona(*responder, (base + QStringLiteral("/fila?") + volta.toString(QUrl::FullyEncoded)).toUtf8());
+            Redireciona(*responder,
+                        (base + QStringLiteral("/fila?") + volta.toString(QUrl::FullyEncoded)).toUtf8());
         });
 }
 
@@ -529,7 +544,8 @@ void TServidorWeb::Sair(const QHttpServerRequest& request, TResponder responder)
 }
 
 template <typename T>
-void TServidorWeb::NoPool(const TParametrosConexao& parametros, QTcpSocket* socket, std::function<T(TAnexo&)> trabalho,
+void TServidorWeb::NoPool(const TParametrosConexao& parametros, QTcpSocket* socket,
+                          std::function<T(TAnexo&)> trabalho,
                           std::function<void(const T*, const QString&)> pronto) {
     struct TResultado {
         std::optional<T> valor;
@@ -551,8 +567,9 @@ void TServidorWeb::NoPool(const TParametrosConexao& parametros, QTcpSocket* sock
     }));
 }
 
-void TServidorWeb::LePeriodo(const TParametrosConexao& parametros, const QDate& de, const QDate& ate, bool porDia,
-                             QTcpSocket* socket, std::function<void(const TFiguras*, const QString&)> pronto) {
+void TServidorWeb::LePeriodo(const TParametrosConexao& parametros, const QDate& de, const QDate& ate,
+                             bool porDia, QTcpSocket* socket,
+                             std::function<void(const TFiguras*, const QString&)> pronto) {
     // Reading and computing both stay off the event loop: live pages go on being pushed meanwhile.
     NoPool<TFiguras>(
         parametros, socket,
@@ -577,7 +594,8 @@ void TServidorWeb::Dia(TEscritorioWeb& escritorio, const QHttpServerRequest& req
                                  QStringLiteral("Use a data no formato AAAA-MM-DD.")));
         return;
     }
-    LePeriodo(escritorio.Parametros(), *dia, *dia, false, socket, [=, this](const TFiguras* figuras, const QString& erro) {
+    LePeriodo(escritorio.Parametros(), *dia, *dia, false, socket,
+              [=, this](const TFiguras* figuras, const QString& erro) {
                   if (!figuras) {
                       RespondeSemBanco(
                           *responder, contexto,
@@ -592,7 +610,8 @@ void TServidorWeb::Dia(TEscritorioWeb& escritorio, const QHttpServerRequest& req
 }
 
 void TServidorWeb::Relatorio(TEscritorioWeb& escritorio, const QHttpServerRequest& request,
-                             const TSessoesWeb::TSessao& sessao, QTcpSocket* socket, TResponder responder, bool csv) {
+                             const TSessoesWeb::TSessao& sessao, QTcpSocket* socket, TResponder responder,
+                             bool csv) {
     const QDate hoje = escritorio.Agora() ? escritorio.Agora()->momento.date() : QDate::currentDate();
     const std::optional<QDate> de = Data(request.query(), "de", hoje.addDays(-6));
     const std::optional<QDate> ate = Data(request.query(), "ate", hoje);
@@ -606,7 +625,8 @@ void TServidorWeb::Relatorio(TEscritorioWeb& escritorio, const QHttpServerReques
                             .arg(kMaximoDiasRelatorio)));
         return;
     }
-    LePeriodo(escritorio.Parametros(), *de, *ate, true, socket, [=, this](const TFiguras* figuras, const QString& erro) {
+    LePeriodo(escritorio.Parametros(), *de, *ate, true, socket,
+              [=, this](const TFiguras* figuras, const QString& erro) {
                   if (!figuras) {
                       RespondeSemBanco(*responder, contexto, QStringLiteral("Relatório"), erro);
                       return;

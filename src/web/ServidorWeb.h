@@ -68,16 +68,17 @@ private:
                              const char* atual) const;
     void Login(const QHttpServerRequest& request, TResponder responder);
     void Sair(const QHttpServerRequest& request, TResponder responder);
-    void PaginaDoEscritorio(TEscritorioWeb& escritorio, const QString& caminho, const QHttpServerRequest& request,
-                            const TSessoesWeb::TSessao& sessao, QTcpSocket* socket, TResponder responder);
-    void Dia(TEscritorioWeb& escritorio, const QHttpServerRequest& request, const TSessoesWeb::TSessao& sessao,
-             QTcpSocket* socket, TResponder responder);
-    void Relatorio(TEscritorioWeb& escritorio, const QHttpServerRequest& request, const TSessoesWeb::TSessao& sessao,
-                   QTcpSocket* socket, TResponder responder, bool csv);
-    void Fila(TEscritorioWeb& escritorio, const QHttpServerRequest& request, const TSessoesWeb::TSessao& sessao,
-              QTcpSocket* socket, TResponder responder);
-    void AcaoNaFila(TEscritorioWeb& escritorio, const QHttpServerRequest& request, const TSessoesWeb::TSessao& sessao,
-                    QTcpSocket* socket, TResponder responder, bool mover);
+    void PaginaDoEscritorio(TEscritorioWeb& escritorio, const QString& caminho,
+                            const QHttpServerRequest& request, const TSessoesWeb::TSessao& sessao,
+                            QTcpSocket* socket, TResponder responder);
+    void Dia(TEscritorioWeb& escritorio, const QHttpServerRequest& request,
+             const TSessoesWeb::TSessao& sessao, QTcpSocket* socket, TResponder responder);
+    void Relatorio(TEscritorioWeb& escritorio, const QHttpServerRequest& request,
+                   const TSessoesWeb::TSessao& sessao, QTcpSocket* socket, TResponder responder, bool csv);
+    void Fila(TEscritorioWeb& escritorio, const QHttpServerRequest& request,
+              const TSessoesWeb::TSessao& sessao, QTcpSocket* socket, TResponder responder);
+    void AcaoNaFila(TEscritorioWeb& escritorio, const QHttpServerRequest& request,
+                    const TSessoesWeb::TSessao& sessao, QTcpSocket* socket, TResponder responder, bool mover);
     // Runs `trabalho` on an attachment of the pool in a worker thread, then `pronto` on this
     // thread with its result, or none and the error (when the page's connection is still there).
     template <typename T>

@@ -10,7 +10,8 @@ QByteArray IdAleatorio() {
     return bytes.toHex();
 }
 
-QByteArray TSessoesWeb::Abre(const QHash<QString, int>& usuarios, const QString& nome, const QDateTime& agora) {
+QByteArray TSessoesWeb::Abre(const QHash<QString, int>& usuarios, const QString& nome,
+                             const QDateTime& agora) {
     Limpa(agora);
     const QByteArray id = IdAleatorio();
     m_sessoes.insert(id, {usuarios, nome, IdAleatorio(), agora.addSecs(kDuracaoS)});

@@ -2,9 +2,12 @@
 // without a session gets, the login and its refusals, a small day computed by hand checked figure
 // by figure in the page, the charts and the CSV, tickets issued by qir-admin counted in the CSV,
 // the live push on a WebSocket, a lost database shown and recovered, and the stop on SIGTERM.
+#include "platform/Excecoes.h"
 #include "support/Programa.h"
 #include "support/ProxyTcp.h"
 #include "support/ServidorTeste.h"
+#include "web/ProgramaWeb.h"
+#include "web/SessoesWeb.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -14,17 +17,13 @@
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QTemporaryDir>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWebSocket>
 #include <gtest/gtest.h>
 #include <memory>
-
-#include "platform/Excecoes.h"
-#include "web/ProgramaWeb.h"
-#include "web/SessoesWeb.h"
 
 namespace {
 
@@ -48,8 +47,9 @@ int PortaLivre() {
 
 // The cells of the table row whose heading is `rotulo`.
 QStringList Celulas(const QString& html, const QString& rotulo) {
-    const QRegularExpression linha(QStringLiteral("<tr[^>]*><th scope=\"row\">(?:<a [^>]*>)?%1(?:</a>)?</th>(.*?)</tr>")
-                                       .arg(QRegularExpression::escape(rotulo.toHtmlEscaped())));
+    const QRegularExpression linha(
+        QStringLiteral("<tr[^>]*><th scope=\"row\">(?:<a [^>]*>)?%1(?:</a>)?</th>(.*?)</tr>")
+            .arg(QRegularExpression::escape(rotulo.toHtmlEscaped())));
     const auto m = linha.match(html);
     QStringList celulas;
     if (!m.hasMatch())
@@ -72,19 +72,52 @@ TEST(LimiteTentativas, CincoFalhasPorLoginOuEnderecoNumMinuto) {
         qint64 depoisMs;
         bool permitido;
     } casos[] = {
-        {"same login, other addresses", {"ana", "ana", "ANA", "ana", "ana"}, {"a", "b", "c", "d", "e"}, "ana", "f", 1000, false},
-        {"same address, other logins", {"a", "b", "c", "d", "e"}, {"x", "x", "x", "x", "x"}, "f", "x", 1000, false},
-        {"four failures only", {"ana", "ana", "ana", "ana", "bia"}, {"a", "b", "c", "d", "e"}, "ana", "f", 1000, true},
-        {"a minute later", {"ana", "ana", "ana", "ana", "ana"}, {"x", "x", "x", "x", "x"}, "ana", "x", 60000, true},
-        {"just before the minute", {"ana", "ana", "ana", "ana", "ana"}, {"x", "x", "x", "x", "x"}, "ana", "x", 59999, false},
+        {"same login, other addresses",
+         {"ana", "ana", "ANA", "ana", "ana"},
+         {"a", "b", "c", "d", "e"},
+         "ana",
+         "f",
+         1000,
+         false},
+        {"same address, other logins",
+         {"a", "b", "c", "d", "e"},
+         {"x", "x", "x", "x", "x"},
+         "f",
+         "x",
+         1000,
+         false},
+        {"four failures only",
+         {"ana", "ana", "ana", "ana", "bia"},
+         {"a", "b", "c", "d", "e"},
+         "ana",
+         "f",
+         1000,
+         true},
+        {"a minute later",
+         {"ana", "ana", "ana", "ana", "ana"},
+         {"x", "x", "x", "x", "x"},
+         "ana",
+         "x",
+         60000,
+         true},
+        {"just before the minute",
+         {"ana", "ana", "ana", "ana", "ana"},
+         {"x", "x", "x", "x", "x"},
+         "ana",
+         "x",
+         59999,
+         false},
     };
     for (const auto& c : casos) {
         TLimiteTentativas limite;
         for (int i = 0; i < 5; ++i) {
-            EXPECT_TRUE(limite.Permite(QString::fromLatin1(c.logins[i]), QString::fromLatin1(c.enderecos[i]), 0)) << c.caso;
+            EXPECT_TRUE(
+                limite.Permite(QString::fromLatin1(c.logins[i]), QString::fromLatin1(c.enderecos[i]), 0))
+                << c.caso;
             limite.Falhou(QString::fromLatin1(c.logins[i]), QString::fromLatin1(c.enderecos[i]), 0);
         }
-        EXPECT_EQ(limite.Permite(QString::fromLatin1(c.login), QString::fromLatin1(c.endereco), c.depoisMs), c.permitido)
+        EXPECT_EQ(limite.Permite(QString::fromLatin1(c.login), QString::fromLatin1(c.endereco), c.depoisMs),
+                  c.permitido)
             << c.caso;
     }
 }
@@ -112,7 +145,8 @@ protected:
     }
     void DefineSenha(const QString& login, const QString& senha, QString local = QString()) {
         QProcess p;
-        p.start(QStringLiteral(QIR_ADMIN_EXE), {"user-password", local.isEmpty() ? banco.Local() : local, login});
+        p.start(QStringLiteral(QIR_ADMIN_EXE),
+                {"user-password", local.isEmpty() ? banco.Local() : local, login});
         ASSERT_TRUE(p.waitForStarted());
         p.write((senha + u'\n').toUtf8());
         p.closeWriteChannel();
@@ -131,16 +165,18 @@ protected:
         web->start(QStringLiteral(QIR_WEB_EXE),
                    argumentos + QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(porta)});
         ASSERT_TRUE(web->waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return web->canReadLine() || web->state() == QProcess::NotRunning; }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return web->canReadLine() || web->state() == QProcess::NotRunning; }, 30000));
         saidaInicial = QString::fromUtf8(web->readAllStandardOutput());
-        ASSERT_TRUE(saidaInicial.contains(QLatin1String("servindo"))) << saidaInicial.toStdString()
-                                                                 << web->readAllStandardError().toStdString();
+        ASSERT_TRUE(saidaInicial.contains(QLatin1String("servindo")))
+            << saidaInicial.toStdString() << web->readAllStandardError().toStdString();
         QTest::qWait(300);
         saidaInicial += QString::fromUtf8(web->readAllStandardOutput());
     }
 
     Resposta Pede(const QString& caminho, const QByteArray& formulario = QByteArray(), bool post = false) {
-        QNetworkRequest pedido(QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(esquema).arg(porta).arg(caminho)));
+        QNetworkRequest pedido(
+            QUrl(QStringLiteral("%1://127.0.0.1:%2%3").arg(esquema).arg(porta).arg(caminho)));
         if (!confianca.isNull()) {
             QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
             tls.setCaCertificates({confianca});
@@ -171,7 +207,8 @@ protected:
     }
     Resposta Entra(const QString& login, const QString& senha) {
         return Pede(QStringLiteral("/login"),
-                    "login=" + QUrl::toPercentEncoding(login) + "&senha=" + QUrl::toPercentEncoding(senha), true);
+                    "login=" + QUrl::toPercentEncoding(login) + "&senha=" + QUrl::toPercentEncoding(senha),
+                    true);
     }
     void EntraComoGerente() {
         const Resposta r = Entra(QStringLiteral("gerente"), kSenhaGerente);
@@ -181,26 +218,32 @@ protected:
 
     // A ticket of the hand-computed day: issued, and (when given) called at a terminal, started
     // and finished at those times; times "HH:MM:SS", empty when not reached.
-    void Senha(int chave, const char* sigla, int preferencial, const char* emissao, const char* status, int terminal = 0,
-               const char* chamada = "", const char* inicio = "", const char* fim = "") {
-        direto->Executa(QStringLiteral(
-                            "INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, DATA_SENHA, HORA_SENHA, "
-                            "STATUS, PREFERENCIAL, PRESENCIAL) VALUES (?, (SELECT FIRST 1 ID_ATEND_TIPO FROM ATEND_TIPO "
-                            "WHERE SIGLA = ? AND SITUACAO = 'A' ORDER BY ID_ATEND_TIPO), ?, ?, ?, 'A', ?, 'S')"),
-                        {chave, sigla, sigla, QDate::fromString(kDia, Qt::ISODate),
-                         QTime::fromString(QString::fromLatin1(emissao)), preferencial});
+    void Senha(int chave, const char* sigla, int preferencial, const char* emissao, const char* status,
+               int terminal = 0, const char* chamada = "", const char* inicio = "", const char* fim = "") {
+        direto->Executa(
+            QStringLiteral(
+                "INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, DATA_SENHA, "
+                "HORA_SENHA, "
+                "STATUS, PREFERENCIAL, PRESENCIAL) VALUES (?, (SELECT FIRST 1 ID_ATEND_TIPO FROM ATEND_TIPO "
+                "WHERE SIGLA = ? AND SITUACAO = 'A' ORDER BY ID_ATEND_TIPO), ?, ?, ?, 'A', ?, 'S')"),
+            {chave, sigla, sigla, QDate::fromString(kDia, Qt::ISODate),
+             QTime::fromString(QString::fromLatin1(emissao)), preferencial});
         if (terminal != 0) {
             // The call as the terminals make it (the trigger logs it), then moved to its time.
-            direto->Executa(QStringLiteral("UPDATE ATEND_SENHA SET ID_ATEND_TERM = ? WHERE ID_ATEND_SENHA = ?"),
-                            {terminal, chave});
+            direto->Executa(
+                QStringLiteral("UPDATE ATEND_SENHA SET ID_ATEND_TERM = ? WHERE ID_ATEND_SENHA = ?"),
+                {terminal, chave});
             direto->Executa(QStringLiteral("UPDATE ATEND_CHAMADA SET MOMENTO = ? WHERE ID_ATEND_SENHA = ?"),
-                            {QDateTime(QDate::fromString(kDia, Qt::ISODate), QTime::fromString(QString::fromLatin1(chamada))),
+                            {QDateTime(QDate::fromString(kDia, Qt::ISODate),
+                                       QTime::fromString(QString::fromLatin1(chamada))),
                              chave});
         }
-        auto hora = [](const char* h) { return *h ? QVariant(QTime::fromString(QString::fromLatin1(h))) : QVariant(); };
-        direto->Executa(
-            QStringLiteral("UPDATE ATEND_SENHA SET STATUS = ?, HORA_ATEND = ?, HORA_FIM_ATEND = ? WHERE ID_ATEND_SENHA = ?"),
-            {status, hora(inicio), hora(fim), chave});
+        auto hora = [](const char* h) {
+            return *h ? QVariant(QTime::fromString(QString::fromLatin1(h))) : QVariant();
+        };
+        direto->Executa(QStringLiteral("UPDATE ATEND_SENHA SET STATUS = ?, HORA_ATEND = ?, HORA_FIM_ATEND = "
+                                       "? WHERE ID_ATEND_SENHA = ?"),
+                        {status, hora(inicio), hora(fim), chave});
     }
     // CA: 3 issued, 2 called and served, 1 not printed. IN: 2 issued and called, 1 served.
     void DiaCalculadoAMao() {
@@ -212,9 +255,10 @@ protected:
     }
     QString Tipo(const char* sigla) const {
         const QString titulo =
-            Valor(QStringLiteral("SELECT FIRST 1 TITULO FROM ATEND_TIPO WHERE SIGLA = '%1' AND SITUACAO = 'A' "
-                                 "ORDER BY ID_ATEND_TIPO")
-                      .arg(QLatin1String(sigla)))
+            Valor(
+                QStringLiteral("SELECT FIRST 1 TITULO FROM ATEND_TIPO WHERE SIGLA = '%1' AND SITUACAO = 'A' "
+                               "ORDER BY ID_ATEND_TIPO")
+                    .arg(QLatin1String(sigla)))
                 .trimmed();
         return QLatin1String(sigla) + QStringLiteral(" · ") + titulo;
     }
@@ -235,7 +279,8 @@ protected:
 TEST_F(ServidorWeb, SemSessaoNenhumaPaginaMostraNumeros) {
     IniciaWeb(banco.Local());
     EXPECT_TRUE(saidaInicial.contains(QLatin1String("HTTP SEM criptografia"))) << saidaInicial.toStdString();
-    for (const char* caminho : {"/", "/dia", "/dia?data=2026-03-10", "/relatorio", "/relatorio.csv", "/nada"}) {
+    for (const char* caminho :
+         {"/", "/dia", "/dia?data=2026-03-10", "/relatorio", "/relatorio.csv", "/nada"}) {
         const Resposta r = Pede(QString::fromLatin1(caminho));
         EXPECT_EQ(r.status, 303) << caminho;
         EXPECT_EQ(r.localizacao, "/login") << caminho;
@@ -255,9 +300,9 @@ TEST_F(ServidorWeb, HttpsComCertificadoEChave) {
     const QString certificado = pastaTls.filePath(QStringLiteral("cert.pem"));
     const QString chave = pastaTls.filePath(QStringLiteral("key.pem"));
     ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
-                                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=localhost",
-                                 "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1", "-keyout", chave, "-out",
-                                 certificado}),
+                                {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                                 "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1",
+                                 "-keyout", chave, "-out", certificado}),
               0);
     QFile pem(certificado);
     ASSERT_TRUE(pem.open(QIODevice::ReadOnly));
@@ -309,12 +354,14 @@ TEST(ProgramaWeb, EscritoriosDaSecaoDoIni) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(texto);
     };
-    grava("[CONEXAO]\r\nSERVIDOR=localhost\r\n[ESCRITORIOS]\r\nnorte=srv1:/dados/QIR.FDB\r\ncentro=srv2/3051:/d/Q.FDB\r\n");
+    grava("[CONEXAO]\r\nSERVIDOR=localhost\r\n[ESCRITORIOS]\r\nnorte=srv1:/dados/QIR.FDB\r\ncentro=srv2/"
+          "3051:/d/Q.FDB\r\n");
     const auto escritorios = EscritoriosDoIni(arquivo);
     ASSERT_EQ(escritorios.size(), 2u);
     EXPECT_EQ(escritorios[0], std::make_pair(QStringLiteral("norte"), QStringLiteral("srv1:/dados/QIR.FDB")));
     EXPECT_EQ(escritorios[1], std::make_pair(QStringLiteral("centro"), QStringLiteral("srv2/3051:/d/Q.FDB")));
-    for (const QByteArray& ruim : {QByteArray("[ESCRITORIOS]\nnorte=\n"), QByteArray("[ESCRITORIOS]\nnorte sul=a:/b\n")}) {
+    for (const QByteArray& ruim :
+         {QByteArray("[ESCRITORIOS]\nnorte=\n"), QByteArray("[ESCRITORIOS]\nnorte sul=a:/b\n")}) {
         grava(ruim);
         EXPECT_THROW(EscritoriosDoIni(arquivo), Exception) << ruim.constData();
     }
@@ -330,8 +377,10 @@ TEST_F(ServidorWeb, LoginSoDeSupervisorOuAdministradorSemDizerSeOLoginExiste) {
 
     // Wrong password, unknown login, a user without the right: one answer, no session.
     QString mensagem;
-    for (const auto& [login, senha] : std::vector<std::pair<const char*, const char*>>{
-             {"gerente", "errada-errada"}, {"ninguem", "qualquer-coisa"}, {"atendente", "senha-da-atendente"}}) {
+    for (const auto& [login, senha] :
+         std::vector<std::pair<const char*, const char*>>{{"gerente", "errada-errada"},
+                                                          {"ninguem", "qualquer-coisa"},
+                                                          {"atendente", "senha-da-atendente"}}) {
         const Resposta r = Entra(QString::fromLatin1(login), QString::fromLatin1(senha));
         EXPECT_EQ(r.status, 401) << login;
         EXPECT_TRUE(r.cookie.isEmpty()) << login;
@@ -355,7 +404,8 @@ TEST_F(ServidorWeb, LoginSoDeSupervisorOuAdministradorSemDizerSeOLoginExiste) {
 
     // The logout form needs the session's token; with it the session ends.
     EXPECT_EQ(Pede(QStringLiteral("/sair"), "csrf=falso", true).status, 403);
-    const QString csrf = agora.Texto().section(QStringLiteral("name=\"csrf\" value=\""), 1).section(u'"', 0, 0);
+    const QString csrf =
+        agora.Texto().section(QStringLiteral("name=\"csrf\" value=\""), 1).section(u'"', 0, 0);
     EXPECT_EQ(Pede(QStringLiteral("/sair"), "csrf=" + csrf.toLatin1(), true).status, 303);
     EXPECT_EQ(Pede(QStringLiteral("/")).status, 303);
     sessao.clear();
@@ -381,8 +431,10 @@ TEST_F(ServidorWeb, DiaCalculadoAMaoNaPaginaENoCsv) {
     // Issued, called, served, no-shows, not printed, cancelled; wait average, median, 90 %; service
     // the same (minutes).
     EXPECT_EQ(Celulas(html, Tipo("CA")).join(u'|'), QStringLiteral("3|2|2|0|1|0|8,0|4,0|12,0|4,5|3,0|6,0"));
-    EXPECT_EQ(Celulas(html, Tipo("IN")).join(u'|'), QStringLiteral("2|2|1|0|0|0|26,0|6,0|46,0|10,0|10,0|10,0"));
-    EXPECT_EQ(Celulas(html, QStringLiteral("Todos")).join(u'|'), QStringLiteral("5|4|3|0|1|0|17,0|6,0|46,0|6,3|6,0|10,0"));
+    EXPECT_EQ(Celulas(html, Tipo("IN")).join(u'|'),
+              QStringLiteral("2|2|1|0|0|0|26,0|6,0|46,0|10,0|10,0|10,0"));
+    EXPECT_EQ(Celulas(html, QStringLiteral("Todos")).join(u'|'),
+              QStringLiteral("5|4|3|0|1|0|17,0|6,0|46,0|6,3|6,0|10,0"));
     // Served, average service, share of the open time with no ticket in hand: 630 s busy of
     // 09:04-09:25:30 and 600 s of 10:21-11:06.
     EXPECT_EQ(Celulas(html, Terminal(1)).join(u'|'), QStringLiteral("2|4,5|0,0|51,2 %"));
@@ -400,9 +452,9 @@ TEST_F(ServidorWeb, DiaCalculadoAMaoNaPaginaENoCsv) {
         alturas[m.captured(2) + u'@' + m.captured(3)] = m.captured(1).toDouble();
     }
     const std::map<QString, double> esperados = {
-        {"Chegadas@09h", 3}, {"Chegadas@10h", 2}, {"Chegadas@11h", 0}, {"Chamadas@09h", 2}, {"Chamadas@10h", 1},
-        {"Chamadas@11h", 1}, {"Senhas@0–5", 1},   {"Senhas@5–10", 1},  {"Senhas@10–20", 1}, {"Senhas@20–40", 0},
-        {"Senhas@40 ou mais", 1}};
+        {"Chegadas@09h", 3}, {"Chegadas@10h", 2}, {"Chegadas@11h", 0},     {"Chamadas@09h", 2},
+        {"Chamadas@10h", 1}, {"Chamadas@11h", 1}, {"Senhas@0–5", 1},       {"Senhas@5–10", 1},
+        {"Senhas@10–20", 1}, {"Senhas@20–40", 0}, {"Senhas@40 ou mais", 1}};
     for (const auto& [chave, valor] : esperados)
         EXPECT_EQ(valores[chave], valor) << chave.toStdString();
     // Scale 0..4 for the hours' chart over a 200-unit plot.
@@ -420,13 +472,19 @@ TEST_F(ServidorWeb, DiaCalculadoAMaoNaPaginaENoCsv) {
     ASSERT_EQ(csv.status, 200);
     EXPECT_TRUE(csv.tipo.startsWith("text/csv"));
     ASSERT_TRUE(csv.corpo.startsWith("\xEF\xBB\xBF"));
-    const QStringList linhas = QString::fromUtf8(csv.corpo.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    EXPECT_TRUE(linhas.contains(QStringLiteral("10/03/2026;Serviço;%1;3;2;2;1;8,0;4,0;12,0;4,5;3,0;6,0;;;0;0").arg(Tipo("CA"))))
+    const QStringList linhas =
+        QString::fromUtf8(csv.corpo.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    EXPECT_TRUE(linhas.contains(
+        QStringLiteral("10/03/2026;Serviço;%1;3;2;2;1;8,0;4,0;12,0;4,5;3,0;6,0;;;0;0").arg(Tipo("CA"))))
         << linhas.join(u'\n').toStdString();
-    EXPECT_TRUE(linhas.contains(QStringLiteral("10/03/2026;Serviço;%1;2;2;1;0;26,0;6,0;46,0;10,0;10,0;10,0;;;0;0").arg(Tipo("IN"))));
-    EXPECT_TRUE(linhas.contains(QStringLiteral("10/03/2026;Serviço;Todos;5;4;3;1;17,0;6,0;46,0;6,3;6,0;10,0;;;0;0")));
-    EXPECT_TRUE(linhas.contains(QStringLiteral("10/03/2026;Terminal;%1;;;2;;;;;4,5;3,0;6,0;51,2;0,0;;").arg(Terminal(1))));
-    EXPECT_TRUE(linhas.contains(QStringLiteral("10/03/2026 a 10/03/2026;Serviço;Todos;5;4;3;1;17,0;6,0;46,0;6,3;6,0;10,0;;;0;0")));
+    EXPECT_TRUE(linhas.contains(
+        QStringLiteral("10/03/2026;Serviço;%1;2;2;1;0;26,0;6,0;46,0;10,0;10,0;10,0;;;0;0").arg(Tipo("IN"))));
+    EXPECT_TRUE(
+        linhas.contains(QStringLiteral("10/03/2026;Serviço;Todos;5;4;3;1;17,0;6,0;46,0;6,3;6,0;10,0;;;0;0")));
+    EXPECT_TRUE(linhas.contains(
+        QStringLiteral("10/03/2026;Terminal;%1;;;2;;;;;4,5;3,0;6,0;51,2;0,0;;").arg(Terminal(1))));
+    EXPECT_TRUE(linhas.contains(
+        QStringLiteral("10/03/2026 a 10/03/2026;Serviço;Todos;5;4;3;1;17,0;6,0;46,0;6,3;6,0;10,0;;;0;0")));
 
     // The period's page has the day in its per-day table.
     const Resposta relatorio = Pede(QStringLiteral("/relatorio?de=2026-03-09&ate=2026-03-11"));
@@ -451,7 +509,8 @@ TEST_F(ServidorWeb, CsvDeHojeContaAsSenhasEmitidasPeloAdmin) {
     const Resposta csv = Pede(QStringLiteral("/relatorio.csv"));
     ASSERT_EQ(csv.status, 200);
     const QString texto = QString::fromUtf8(csv.corpo);
-    EXPECT_TRUE(texto.contains(QStringLiteral("\r\n%1;Serviço;%2;3;0;0;0;").arg(hoje, Tipo("CA")))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("\r\n%1;Serviço;%2;3;0;0;0;").arg(hoje, Tipo("CA"))))
+        << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("\r\n%1;Serviço;%2;2;0;0;0;").arg(hoje, Tipo("IN"))));
     EXPECT_TRUE(texto.contains(QStringLiteral("\r\n%1;Serviço;Todos;5;0;0;0;").arg(hoje)));
 }
@@ -480,8 +539,8 @@ TEST_F(ServidorWeb, CadaChamadaChegaAPaginaAoVivoEOBancoPerdidoApareceEVolta) {
 
     // A call at a terminal reaches the open page with the ticket in hand.
     Admin({"issue-ticket", banco.Local(), "CA", "normal", "1"});
-    const SaidaPrograma chamada = ExecutaPrograma(QStringLiteral(QIR_TERMINAL_EXE),
-                                                  {"--local", banco.Local(), "--mac", "02-00-00-00-00-01", "call"});
+    const SaidaPrograma chamada = ExecutaPrograma(
+        QStringLiteral(QIR_TERMINAL_EXE), {"--local", banco.Local(), "--mac", "02-00-00-00-00-01", "call"});
     ASSERT_EQ(chamada.codigo, 0) << chamada.erros.toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return recebidas.last().contains(QLatin1String("Chamando")); }, 10000))
         << recebidas.last().toStdString();
@@ -489,13 +548,19 @@ TEST_F(ServidorWeb, CadaChamadaChegaAPaginaAoVivoEOBancoPerdidoApareceEVolta) {
 
     // The database goes away: the page is told, and so is every page served meanwhile.
     ponte.Derruba();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recebidas.last().contains(QLatin1String("\"banco\":false")); }, 30000));
-    EXPECT_FALSE(Pede(QStringLiteral("/")).Texto().contains(QLatin1String("id=\"aviso-banco\" class=\"aviso\" role=\"status\" hidden")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return recebidas.last().contains(QLatin1String("\"banco\":false")); }, 30000));
+    EXPECT_FALSE(Pede(QStringLiteral("/"))
+                     .Texto()
+                     .contains(QLatin1String("id=\"aviso-banco\" class=\"aviso\" role=\"status\" hidden")));
     EXPECT_EQ(Pede(QStringLiteral("/dia")).status, 503);
     // It comes back by itself.
     ponte.Religa();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recebidas.last().contains(QLatin1String("\"banco\":true")); }, 30000));
-    EXPECT_TRUE(Pede(QStringLiteral("/")).Texto().contains(QLatin1String("id=\"aviso-banco\" class=\"aviso\" role=\"status\" hidden")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return recebidas.last().contains(QLatin1String("\"banco\":true")); }, 30000));
+    EXPECT_TRUE(Pede(QStringLiteral("/"))
+                    .Texto()
+                    .contains(QLatin1String("id=\"aviso-banco\" class=\"aviso\" role=\"status\" hidden")));
     EXPECT_EQ(Pede(QStringLiteral("/dia")).status, 200);
 
     // A service stop ends it cleanly.
@@ -511,12 +576,14 @@ TEST_F(ServidorWeb, NaoComparecimentoCanceladaPausaEAtendenteNasFiguras) {
     Senha(9101, "PG", 0, "14:00:00", "N", 1, "14:05:00");
     Senha(9102, "PG", 0, "14:01:00", "X");
     Senha(9103, "PG", 0, "14:02:00", "F", 1, "14:10:00", "14:10:00", "14:20:00");
-    direto->Executa(QStringLiteral("UPDATE ATEND_SENHA SET ID_COLABORADOR = (SELECT UCIDUSER FROM UC_USUARIOS WHERE "
-                                   "UCLOGIN = 'gerente') WHERE ID_ATEND_SENHA = 9103"));
-    direto->Executa(QStringLiteral("INSERT INTO ATEND_PAUSA (ID_ATEND_PAUSA, ID_ATEND_TERM, MOTIVO, INICIO, FIM) "
-                                   "VALUES (1, 1, 'Café', ?, ?)"),
-                    {QDateTime(QDate::fromString(kDia, Qt::ISODate), QTime(14, 6)),
-                     QDateTime(QDate::fromString(kDia, Qt::ISODate), QTime(14, 8))});
+    direto->Executa(
+        QStringLiteral("UPDATE ATEND_SENHA SET ID_COLABORADOR = (SELECT UCIDUSER FROM UC_USUARIOS WHERE "
+                       "UCLOGIN = 'gerente') WHERE ID_ATEND_SENHA = 9103"));
+    direto->Executa(
+        QStringLiteral("INSERT INTO ATEND_PAUSA (ID_ATEND_PAUSA, ID_ATEND_TERM, MOTIVO, INICIO, FIM) "
+                       "VALUES (1, 1, 'Café', ?, ?)"),
+        {QDateTime(QDate::fromString(kDia, Qt::ISODate), QTime(14, 6)),
+         QDateTime(QDate::fromString(kDia, Qt::ISODate), QTime(14, 8))});
     IniciaWeb(banco.Local());
     EntraComoGerente();
     const QString html = Pede(QStringLiteral("/dia?data=") + kDia).Texto();
@@ -525,10 +592,14 @@ TEST_F(ServidorWeb, NaoComparecimentoCanceladaPausaEAtendenteNasFiguras) {
     // Open 14:05-14:20 less 2 min of pause = 780 s, 600 s of them with a ticket in hand.
     EXPECT_EQ(Celulas(html, Terminal(1)).join(u'|'), QStringLiteral("1|10,0|2,0|23,1 %"));
     EXPECT_EQ(Celulas(html, QStringLiteral("Gerente do Escritório")).join(u'|'), QStringLiteral("1|10,0"));
-    const QString csv = QString::fromUtf8(Pede(QStringLiteral("/relatorio.csv?de=%1&ate=%1").arg(kDia)).corpo);
-    EXPECT_TRUE(csv.contains(QStringLiteral("\r\n10/03/2026;Serviço;%1;3;2;1;0;6,5;5,0;8,0;10,0;10,0;10,0;;;1;1\r\n").arg(Tipo("PG"))))
+    const QString csv =
+        QString::fromUtf8(Pede(QStringLiteral("/relatorio.csv?de=%1&ate=%1").arg(kDia)).corpo);
+    EXPECT_TRUE(
+        csv.contains(QStringLiteral("\r\n10/03/2026;Serviço;%1;3;2;1;0;6,5;5,0;8,0;10,0;10,0;10,0;;;1;1\r\n")
+                         .arg(Tipo("PG"))))
         << csv.toStdString();
-    EXPECT_TRUE(csv.contains(QStringLiteral("\r\n10/03/2026;Atendente;Gerente do Escritório;;;1;;;;;10,0;10,0;10,0;;;;\r\n")));
+    EXPECT_TRUE(csv.contains(
+        QStringLiteral("\r\n10/03/2026;Atendente;Gerente do Escritório;;;1;;;;;10,0;10,0;10,0;;;;\r\n")));
 }
 
 // A supervisor cancels and moves waiting tickets from the queue page: only with the session's CSRF
@@ -539,11 +610,15 @@ TEST_F(ServidorWeb, SupervisorCancelaEEncaminhaComCsrfEAuditoria) {
     EXPECT_EQ(Pede(QStringLiteral("/fila/cancelar"), "senha=1", true).localizacao, "/login");
     EntraComoGerente();
     const QString pagina = Pede(QStringLiteral("/fila")).Texto();
-    const QString csrf = QRegularExpression(QStringLiteral("name=\"csrf\" value=\"([0-9a-f]+)\"")).match(pagina).captured(1);
+    const QString csrf =
+        QRegularExpression(QStringLiteral("name=\"csrf\" value=\"([0-9a-f]+)\"")).match(pagina).captured(1);
     ASSERT_FALSE(csrf.isEmpty()) << pagina.toStdString();
     auto chave = [&](int numero) {
-        return Valor(QStringLiteral("SELECT ID_ATEND_SENHA FROM ATEND_SENHA WHERE SIGLA_SENHA = 'CA' AND NUMERO_SENHA = %1 "
-                                    "AND DATA_SENHA = CURRENT_DATE").arg(numero));
+        return Valor(
+            QStringLiteral(
+                "SELECT ID_ATEND_SENHA FROM ATEND_SENHA WHERE SIGLA_SENHA = 'CA' AND NUMERO_SENHA = %1 "
+                "AND DATA_SENHA = CURRENT_DATE")
+                .arg(numero));
     };
     for (int n = 1; n <= 3; ++n)
         EXPECT_TRUE(pagina.contains(QStringLiteral("name=\"senha\" value=\"%1\"").arg(chave(n)))) << n;
@@ -551,29 +626,39 @@ TEST_F(ServidorWeb, SupervisorCancelaEEncaminhaComCsrfEAuditoria) {
 
     // Without the token, or with another one, nothing changes.
     EXPECT_EQ(Pede(QStringLiteral("/fila/cancelar"), cancelaUm, true).status, 403);
-    EXPECT_EQ(Pede(QStringLiteral("/fila/cancelar"), cancelaUm + "&csrf=" + QByteArray(32, 'a'), true).status, 403);
-    EXPECT_EQ(Valor("SELECT STATUS FROM ATEND_SENHA WHERE ID_ATEND_SENHA = " + chave(1)), QStringLiteral("A"));
+    EXPECT_EQ(Pede(QStringLiteral("/fila/cancelar"), cancelaUm + "&csrf=" + QByteArray(32, 'a'), true).status,
+              403);
+    EXPECT_EQ(Valor("SELECT STATUS FROM ATEND_SENHA WHERE ID_ATEND_SENHA = " + chave(1)),
+              QStringLiteral("A"));
 
-    const Resposta cancelada = Pede(QStringLiteral("/fila/cancelar"), cancelaUm + "&csrf=" + csrf.toLatin1(), true);
+    const Resposta cancelada =
+        Pede(QStringLiteral("/fila/cancelar"), cancelaUm + "&csrf=" + csrf.toLatin1(), true);
     EXPECT_EQ(cancelada.status, 303);
     EXPECT_TRUE(cancelada.localizacao.startsWith("/fila?r=cancelada")) << cancelada.localizacao.constData();
-    EXPECT_EQ(Valor("SELECT STATUS FROM ATEND_SENHA WHERE ID_ATEND_SENHA = " + chave(1)), QStringLiteral("X"));
+    EXPECT_EQ(Valor("SELECT STATUS FROM ATEND_SENHA WHERE ID_ATEND_SENHA = " + chave(1)),
+              QStringLiteral("X"));
     // Twice: the second finds it no longer waiting.
     EXPECT_TRUE(Pede(QStringLiteral("/fila/cancelar"), cancelaUm + "&csrf=" + csrf.toLatin1(), true)
                     .localizacao.startsWith("/fila?r=nao"));
 
-    const Resposta movida = Pede(QStringLiteral("/fila/mover"),
-                                 ("senha=" + chave(2) + "&rotulo=CA-2&sigla=PG&csrf=" + csrf).toLatin1(), true);
+    const Resposta movida =
+        Pede(QStringLiteral("/fila/mover"),
+             ("senha=" + chave(2) + "&rotulo=CA-2&sigla=PG&csrf=" + csrf).toLatin1(), true);
     EXPECT_TRUE(movida.localizacao.startsWith("/fila?r=encaminhada")) << movida.localizacao.constData();
-    EXPECT_EQ(Valor("SELECT SIGLA_FILA || '|' || SIGLA_SENHA || '|' || NUMERO_SENHA || '|' || STATUS FROM ATEND_SENHA "
-                    "WHERE ID_ATEND_SENHA = " + chave(2)),
+    EXPECT_EQ(Valor("SELECT SIGLA_FILA || '|' || SIGLA_SENHA || '|' || NUMERO_SENHA || '|' || STATUS FROM "
+                    "ATEND_SENHA "
+                    "WHERE ID_ATEND_SENHA = " +
+                    chave(2)),
               QStringLiteral("PG|CA|2|A"));
-    EXPECT_TRUE(Pede(QString::fromLatin1(movida.localizacao)).Texto().contains(QStringLiteral("Senha CA-2 encaminhada para a fila PG.")));
+    EXPECT_TRUE(Pede(QString::fromLatin1(movida.localizacao))
+                    .Texto()
+                    .contains(QStringLiteral("Senha CA-2 encaminhada para a fila PG.")));
 
     const QString gerente = Valor("SELECT UCIDUSER FROM UC_USUARIOS WHERE UCLOGIN = 'gerente'");
-    EXPECT_EQ(Valor("SELECT LIST(ACAO || ':' || ID_ATEND_SENHA || ':' || ID_USUARIO, ' ') FROM "
-                    "(SELECT ACAO, ID_ATEND_SENHA, ID_USUARIO FROM ATEND_AUDITORIA ORDER BY ID_ATEND_AUDITORIA)"),
-              QStringLiteral("CANCELA:%1:%3 MOVE:%2:%3").arg(chave(1), chave(2), gerente));
+    EXPECT_EQ(
+        Valor("SELECT LIST(ACAO || ':' || ID_ATEND_SENHA || ':' || ID_USUARIO, ' ') FROM "
+              "(SELECT ACAO, ID_ATEND_SENHA, ID_USUARIO FROM ATEND_AUDITORIA ORDER BY ID_ATEND_AUDITORIA)"),
+        QStringLiteral("CANCELA:%1:%3 MOVE:%2:%3").arg(chave(1), chave(2), gerente));
 }
 
 // Several offices: each under /e/NOME/ on its own database, /rede side by side; an office whose
@@ -598,20 +683,27 @@ TEST_F(ServidorWeb, RedeDeEscritoriosCadaUmNoSeuBancoEOForaDoArComoTal) {
     EXPECT_EQ(raiz.localizacao, "/rede");
     ponte.Derruba(); // "sul" goes away
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return Pede(QStringLiteral("/rede")).Texto().contains(QStringLiteral("Sem conexão com o servidor do escritório")); },
+        [&] {
+            return Pede(QStringLiteral("/rede"))
+                .Texto()
+                .contains(QStringLiteral("Sem conexão com o servidor do escritório"));
+        },
         30000));
     const QString paginaRede = Pede(QStringLiteral("/rede")).Texto();
     EXPECT_TRUE(paginaRede.contains(QLatin1String("href=\"/e/centro/\""))) << paginaRede.toStdString();
     EXPECT_TRUE(paginaRede.contains(QLatin1String("href=\"/e/norte/\"")));
-    EXPECT_TRUE(paginaRede.contains(QLatin1String("<dt>Emitidas hoje</dt><dd>2</dd>"))) << paginaRede.toStdString();
+    EXPECT_TRUE(paginaRede.contains(QLatin1String("<dt>Emitidas hoje</dt><dd>2</dd>")))
+        << paginaRede.toStdString();
 
     // Each office's pages read its own database.
     const QString hoje = QDate::currentDate().toString(Qt::ISODate);
     const Resposta csvNorte = Pede(QStringLiteral("/e/norte/relatorio.csv?de=%1&ate=%1").arg(hoje));
     ASSERT_EQ(csvNorte.status, 200);
-    EXPECT_TRUE(csvNorte.Texto().contains(QStringLiteral(";Serviço;Todos;2;"))) << csvNorte.Texto().toStdString();
+    EXPECT_TRUE(csvNorte.Texto().contains(QStringLiteral(";Serviço;Todos;2;")))
+        << csvNorte.Texto().toStdString();
     const Resposta csvCentro = Pede(QStringLiteral("/e/centro/relatorio.csv?de=%1&ate=%1").arg(hoje));
-    EXPECT_TRUE(csvCentro.Texto().contains(QStringLiteral(";Serviço;Todos;0;"))) << csvCentro.Texto().toStdString();
+    EXPECT_TRUE(csvCentro.Texto().contains(QStringLiteral(";Serviço;Todos;0;")))
+        << csvCentro.Texto().toStdString();
     const Resposta agoraCentro = Pede(QStringLiteral("/e/centro/"));
     EXPECT_EQ(agoraCentro.status, 200);
     EXPECT_TRUE(agoraCentro.Texto().contains(empresa.toHtmlEscaped()));
