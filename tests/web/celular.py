@@ -6,48 +6,17 @@ its start and its finish made with qir-terminal, a ticket that did not print and
 day. Saves one screenshot per state, celular-STATE.png, into $QIR_WEB_CAPTURAS. Exits 77
 (skipped) where the browser, its driver, isql-fb or the Firebird test server is missing."""
 import os
-import shutil
-import socket
-import stat
 import subprocess
-import sys
 import tempfile
 import time
-import uuid
 
-PULA = 77
+from navegador_comum import By, abre_chromium, copia_banco, encerra, espera, executa, exige, inicia_web, \
+    novo_perfil
 
-
-def pula(motivo):
-    print("skipped:", motivo)
-    sys.exit(PULA)
-
-
-try:
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
-    from selenium.webdriver.common.by import By
-except ImportError:
-    pula("python3-selenium is not installed")
-
-for programa in ("/usr/bin/chromium", "/usr/bin/chromedriver", "/usr/bin/isql-fb"):
-    if not os.path.exists(programa):
-        pula(programa + " is not installed")
-for variavel in ("QIR_FB_SERVER", "QIR_FB_SERVER_DIR", "QIR_SYSDBA_PASSWORD"):
-    if not os.environ.get(variavel):
-        pula(variavel + " is not set: this test needs the Firebird server")
-
+exige(programas=("/usr/bin/isql-fb",), variaveis=("QIR_SYSDBA_PASSWORD",))
 ADMIN = os.environ["QIR_ADMIN_EXE"]
-WEB = os.environ["QIR_WEB_EXE"]
 TERMINAL = os.environ["QIR_TERMINAL_EXE"]
 CAPTURAS = os.environ.get("QIR_WEB_CAPTURAS", tempfile.gettempdir())
-
-
-def executa(*argumentos, entrada=None):
-    r = subprocess.run(argumentos, input=entrada, capture_output=True, text=True, timeout=120)
-    if r.returncode != 0:
-        raise SystemExit("%s failed: %s" % (" ".join(argumentos), r.stderr))
-    return r.stdout
 
 
 def isql(local, comandos):
@@ -62,21 +31,6 @@ def isql(local, comandos):
 
 def sql(local, comandos):
     isql(local, comandos + "\nCOMMIT;\n")
-
-
-def porta_livre():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def espera(condicao, prazo, passo=0.02):
-    limite = time.monotonic() + prazo
-    while time.monotonic() < limite:
-        if condicao():
-            return True
-        time.sleep(passo)
-    return condicao()
 
 
 # Four services of Cadastro finished today, 6 to 7 minutes each, within the last half hour (none
@@ -100,11 +54,8 @@ SET TERM ; ^
 
 
 def main():
-    arquivo = os.path.join(os.environ["QIR_FB_SERVER_DIR"], "celular-%s.fdb" % uuid.uuid4().hex)
-    shutil.copyfile(os.environ["QIR_BANCO_MODELO"], arquivo)
-    os.chmod(arquivo, stat.S_IRUSR | stat.S_IWUSR | stat.S_IRGRP | stat.S_IWGRP | stat.S_IROTH | stat.S_IWOTH)
-    local = "%s:%s" % (os.environ["QIR_FB_SERVER"], arquivo)
-    perfil = tempfile.mkdtemp(prefix="qir-chromium-")
+    arquivo, local = copia_banco("celular")
+    perfil = novo_perfil()
     web = None
     driver = None
     try:
@@ -114,23 +65,8 @@ def main():
                                                      "ORDER BY 1;\n").split()]
         links = {c: executa(ADMIN, "ticket-link", local, str(c)).strip() for c in chaves}
         primeira, ultima = chaves[0], chaves[3]
-        porta = porta_livre()
-        web = subprocess.Popen([WEB, "--local", local, "--listen", "127.0.0.1:%d" % porta],
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        linha = web.stdout.readline()
-        if "servindo" not in linha:
-            linha += web.stdout.readline()
-        assert "servindo" in linha, linha
-        base = "http://127.0.0.1:%d" % porta
-
-        opcoes = webdriver.ChromeOptions()
-        opcoes.binary_location = "/usr/bin/chromium"
-        for opcao in ("--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
-                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                      "--user-data-dir=" + perfil, "--window-size=390,844", "--lang=pt-BR"):
-            opcoes.add_argument(opcao)
-        driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opcoes)
-        driver.set_window_size(390, 844)
+        web, base = inicia_web(local)
+        driver = abre_chromium(perfil, 390, 844)
         # The page's own area at a phone's size (the window's would lose the browser's frame).
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                                {"width": 390, "height": 844, "deviceScaleFactor": 1, "mobile": True})
@@ -177,19 +113,7 @@ def main():
         driver.get(base + links[chaves[2]])
         captura("invalida", "não é mais válida")
     finally:
-        if driver:
-            driver.quit()
-        if web:
-            web.terminate()
-            try:
-                web.wait(15)
-            except subprocess.TimeoutExpired:
-                web.kill()
-        shutil.rmtree(perfil, ignore_errors=True)
-        try:
-            os.remove(arquivo)
-        except OSError:
-            pass
+        encerra(driver, web, perfil, arquivo)
     print("ok")
 
 

@@ -5,72 +5,23 @@ screenshots of the pages at 1366x768 and 390x844 into $QIR_WEB_CAPTURAS. Exits 7
 the browser, its driver or the Firebird test server is missing."""
 import datetime
 import os
-import re
-import shutil
-import socket
-import stat
-import subprocess
-import sys
 import tempfile
+import re
 import time
-import uuid
 
-PULA = 77
+from navegador_comum import By, abre_chromium, copia_banco, encerra, espera, executa, exige, inicia_web, \
+    novo_perfil
 
-
-def pula(motivo):
-    print("skipped:", motivo)
-    sys.exit(PULA)
-
-
-try:
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
-    from selenium.webdriver.common.by import By
-except ImportError:
-    pula("python3-selenium is not installed")
-
-for programa in ("/usr/bin/chromium", "/usr/bin/chromedriver"):
-    if not os.path.exists(programa):
-        pula(programa + " is not installed")
-if not os.environ.get("QIR_FB_SERVER") or not os.environ.get("QIR_FB_SERVER_DIR"):
-    pula("QIR_FB_SERVER is not set: this test needs the Firebird server")
-
+exige()
 ADMIN = os.environ["QIR_ADMIN_EXE"]
-WEB = os.environ["QIR_WEB_EXE"]
 TERMINAL = os.environ["QIR_TERMINAL_EXE"]
 CAPTURAS = os.environ.get("QIR_WEB_CAPTURAS", tempfile.gettempdir())
 SENHA = "senha-do-navegador"
 
 
-def executa(*argumentos, entrada=None):
-    r = subprocess.run(argumentos, input=entrada, capture_output=True, text=True, timeout=120)
-    if r.returncode != 0:
-        raise SystemExit("%s failed: %s" % (" ".join(argumentos), r.stderr))
-    return r.stdout
-
-
-def porta_livre():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-def espera(condicao, prazo, passo=0.02):
-    limite = time.monotonic() + prazo
-    while time.monotonic() < limite:
-        if condicao():
-            return True
-        time.sleep(passo)
-    return condicao()
-
-
 def main():
-    arquivo = os.path.join(os.environ["QIR_FB_SERVER_DIR"], "web-%s.fdb" % uuid.uuid4().hex)
-    shutil.copyfile(os.environ["QIR_BANCO_MODELO"], arquivo)
-    os.chmod(arquivo, stat.S_IRUSR | stat.S_IWUSR | stat.S_IRGRP | stat.S_IWGRP | stat.S_IROTH | stat.S_IWOTH)
-    local = "%s:%s" % (os.environ["QIR_FB_SERVER"], arquivo)
-    perfil = tempfile.mkdtemp(prefix="qir-chromium-")
+    arquivo, local = copia_banco("web")
+    perfil = novo_perfil()
     web = None
     driver = None
     try:
@@ -80,23 +31,8 @@ def main():
         executa(ADMIN, "demo-day", local, ontem)
         executa(ADMIN, "issue-ticket", local, "CA", "normal", "4")
         executa(ADMIN, "issue-ticket", local, "IN", "preferential", "2")
-        porta = porta_livre()
-        web = subprocess.Popen([WEB, "--local", local, "--listen", "127.0.0.1:%d" % porta],
-                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        linha = web.stdout.readline()
-        if "servindo" not in linha:
-            linha += web.stdout.readline()
-        assert "servindo" in linha, linha
-        base = "http://127.0.0.1:%d" % porta
-
-        opcoes = webdriver.ChromeOptions()
-        opcoes.binary_location = "/usr/bin/chromium"
-        for opcao in ("--headless=new", "--no-sandbox", "--disable-gpu", "--no-first-run",
-                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                      "--user-data-dir=" + perfil, "--window-size=1366,768", "--lang=pt-BR"):
-            opcoes.add_argument(opcao)
-        driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=opcoes)
-        driver.set_window_size(1366, 768)
+        web, base = inicia_web(local)
+        driver = abre_chromium(perfil, 1366, 768)
 
         # Without a session the dashboard sends the browser to the login.
         driver.get(base + "/")
@@ -139,22 +75,9 @@ def main():
         barras = driver.find_elements(By.CSS_SELECTOR, "svg rect.barra")
         assert len(barras) > 10, len(barras)
     finally:
-        if driver:
-            driver.quit()
-        if web:
-            web.terminate()
-            try:
-                codigo = web.wait(15)
-            except subprocess.TimeoutExpired:
-                web.kill()
-                codigo = None
-            if codigo != 0:
-                raise SystemExit("qir-web did not end cleanly on SIGTERM: %s" % codigo)
-        shutil.rmtree(perfil, ignore_errors=True)
-        try:
-            os.remove(arquivo)
-        except OSError:
-            pass
+        codigo = encerra(driver, web, perfil, arquivo)
+        if web and codigo != 0:
+            raise SystemExit("qir-web did not end cleanly on SIGTERM: %s" % codigo)
     print("ok")
 
 
