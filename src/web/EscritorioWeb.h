@@ -6,7 +6,10 @@
 
 #include <QFutureWatcher>
 #include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -16,6 +19,31 @@ class QWebSocket;
 // Runs `leitura` on an attachment of the pool; the error's text, empty when it worked. An
 // attachment that failed is detached, not lent again.
 QString NoAnexoDoPool(const TParametrosConexao& parametros, const std::function<void(TAnexo&)>& leitura);
+
+// Runs `trabalho` on an attachment of the pool in a worker thread, then `pronto` on `dono`'s thread
+// with its result, or none and the error; nothing when the page's connection is gone by then.
+template <typename T>
+void NoPool(QObject* dono, const TParametrosConexao& parametros, QTcpSocket* socket,
+            std::function<T(TAnexo&)> trabalho, std::function<void(const T*, const QString& erro)> pronto) {
+    struct TResultado {
+        std::optional<T> valor;
+        QString erro;
+    };
+    QPointer<QTcpSocket> conexao(socket);
+    auto* execucao = new QFutureWatcher<TResultado>(dono);
+    QObject::connect(execucao, &QFutureWatcherBase::finished, dono, [=] {
+        execucao->deleteLater();
+        if (!conexao)
+            return; // the page was closed meanwhile
+        const TResultado r = execucao->result();
+        pronto(r.valor ? &*r.valor : nullptr, r.erro);
+    });
+    execucao->setFuture(QtConcurrent::run([parametros, trabalho] {
+        TResultado r;
+        r.erro = NoAnexoDoPool(parametros, [&](TAnexo& anexo) { r.valor = trabalho(anexo); });
+        return r;
+    }));
+}
 
 // One office that qir-web serves: its database, what it looks like now and the live pages open on
 // it. The office is read away from the server's thread (a database that does not answer never

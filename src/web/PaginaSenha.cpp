@@ -276,36 +276,22 @@ void TPaginasSenha::Responde(const QHttpServerRequest& request, QTcpSocket* sock
         NaoEncontrada(endereco, responder);
         return;
     }
-    struct TResultado {
-        std::optional<TSituacaoSenha> situacao;
-        QString erro;
-    };
-    QPointer<QTcpSocket> conexao(socket);
-    auto* leitura = new QFutureWatcher<TResultado>(this);
-    connect(leitura, &QFutureWatcherBase::finished, this, [=, this] {
-        leitura->deleteLater();
-        if (!conexao)
-            return;
-        const TResultado r = leitura->result();
-        if (!r.erro.isEmpty()) {
-            GravaLog(
-                QStringLiteral("qir-web: página de senha sem banco (%1)").arg(r.erro.section(u'\n', 0, 0)),
-                QStringLiteral("S"));
-            ::Responde(*responder, TStatus::ServiceUnavailable, "text/plain; charset=utf-8",
-                       "Não foi possível consultar a senha agora. Tente de novo em instantes.\n",
-                       {{"Retry-After", "10"}});
-        } else if (!r.situacao) {
-            NaoEncontrada(endereco, responder);
-        } else {
-            RespondeHtml(*responder, TStatus::Ok, PaginaDaSenha(*r.situacao, token));
-        }
-    });
-    leitura->setFuture(QtConcurrent::run([parametros = m_parametros, token] {
-        TResultado r;
-        r.erro = NoAnexoDoPool(parametros,
-                               [&](TAnexo& anexo) { r.situacao = LeSituacaoSenha(anexo, nullptr, token); });
-        return r;
-    }));
+    NoPool<std::optional<TSituacaoSenha>>(
+        this, m_parametros, socket, [token](TAnexo& anexo) { return LeSituacaoSenha(anexo, nullptr, token); },
+        [=, this](const std::optional<TSituacaoSenha>* situacao, const QString& erro) {
+            if (!situacao) {
+                GravaLog(
+                    QStringLiteral("qir-web: página de senha sem banco (%1)").arg(erro.section(u'\n', 0, 0)),
+                    QStringLiteral("S"));
+                ::Responde(*responder, TStatus::ServiceUnavailable, "text/plain; charset=utf-8",
+                           "Não foi possível consultar a senha agora. Tente de novo em instantes.\n",
+                           {{"Retry-After", "10"}});
+            } else if (!*situacao) {
+                NaoEncontrada(endereco, responder);
+            } else {
+                RespondeHtml(*responder, TStatus::Ok, PaginaDaSenha(**situacao, token));
+            }
+        });
 }
 
 void TPaginasSenha::NovaConexao(QWebSocket* s) {

@@ -465,7 +465,7 @@ void TServidorWeb::Fila(TEscritorioWeb& escritorio, const QHttpServerRequest& re
                                rotulo);
     }
     NoPool<TFilaAguardando>(
-        escritorio.Parametros(), socket, [](TAnexo& anexo) { return LeFilaAguardando(anexo); },
+        this, escritorio.Parametros(), socket, [](TAnexo& anexo) { return LeFilaAguardando(anexo); },
         [=](const TFilaAguardando* fila, const QString& falha) {
             if (!fila) {
                 RespondeSemBanco(*responder, contexto, QStringLiteral("Fila"), falha);
@@ -502,7 +502,7 @@ void TServidorWeb::AcaoNaFila(TEscritorioWeb& escritorio, const QHttpServerReque
     const QString base = escritorio.Base();
     const QString quem = sessao.nome;
     NoPool<EResultadoAcao>(
-        escritorio.Parametros(), socket,
+        this, escritorio.Parametros(), socket,
         [=](TAnexo& anexo) {
             return mover ? MoveSenha(anexo, chave, sigla, usuario) : CancelaSenha(anexo, chave, usuario);
         },
@@ -543,36 +543,12 @@ void TServidorWeb::Sair(const QHttpServerRequest& request, TResponder responder)
     Redireciona(*responder, "/login", {{"Set-Cookie", CookieSessao("", 0)}});
 }
 
-template <typename T>
-void TServidorWeb::NoPool(const TParametrosConexao& parametros, QTcpSocket* socket,
-                          std::function<T(TAnexo&)> trabalho,
-                          std::function<void(const T*, const QString&)> pronto) {
-    struct TResultado {
-        std::optional<T> valor;
-        QString erro;
-    };
-    QPointer<QTcpSocket> conexao(socket);
-    auto* execucao = new QFutureWatcher<TResultado>(this);
-    connect(execucao, &QFutureWatcherBase::finished, this, [=] {
-        execucao->deleteLater();
-        if (!conexao)
-            return; // the page was closed meanwhile
-        const TResultado r = execucao->result();
-        pronto(r.valor ? &*r.valor : nullptr, r.erro);
-    });
-    execucao->setFuture(QtConcurrent::run([parametros, trabalho] {
-        TResultado r;
-        r.erro = NoAnexoDoPool(parametros, [&](TAnexo& anexo) { r.valor = trabalho(anexo); });
-        return r;
-    }));
-}
-
 void TServidorWeb::LePeriodo(const TParametrosConexao& parametros, const QDate& de, const QDate& ate,
                              bool porDia, QTcpSocket* socket,
                              std::function<void(const TFiguras*, const QString&)> pronto) {
     // Reading and computing both stay off the event loop: live pages go on being pushed meanwhile.
     NoPool<TFiguras>(
-        parametros, socket,
+        this, parametros, socket,
         [=](TAnexo& anexo) {
             TFiguras r;
             r.cadastro = LeCadastro(anexo);

@@ -79,11 +79,6 @@ private:
               const TSessoesWeb::TSessao& sessao, QTcpSocket* socket, TResponder responder);
     void AcaoNaFila(TEscritorioWeb& escritorio, const QHttpServerRequest& request,
                     const TSessoesWeb::TSessao& sessao, QTcpSocket* socket, TResponder responder, bool mover);
-    // Runs `trabalho` on an attachment of the pool in a worker thread, then `pronto` on this
-    // thread with its result, or none and the error (when the page's connection is still there).
-    template <typename T>
-    void NoPool(const TParametrosConexao& parametros, QTcpSocket* socket, std::function<T(TAnexo&)> trabalho,
-                std::function<void(const T*, const QString& erro)> pronto);
     // What a day's or a period's page shows.
     struct TFiguras {
         TCadastroEscritorio cadastro;
