@@ -81,10 +81,46 @@ EResultadoAcao MoveSenha(TAnexo& anexo, int chave, const QString& sigla, int usu
     return Resultado(letra);
 }
 
-QString TextoResultado(EResultadoAcao resultado, const QString& senha) {
+namespace {
+
+struct TPalavra {
+    EResultadoAcao resultado;
+    bool mover;
+    QLatin1StringView palavra;
+};
+
+constexpr TPalavra kPalavras[] = {
+    {EResultadoAcao::Feita, false, QLatin1StringView("cancelada")},
+    {EResultadoAcao::Feita, true, QLatin1StringView("encaminhada")},
+    {EResultadoAcao::NaoAguarda, false, QLatin1StringView("nao")},
+    {EResultadoAcao::Ocupada, false, QLatin1StringView("ocupada")},
+    {EResultadoAcao::SemTipo, false, QLatin1StringView("semtipo")},
+    {EResultadoAcao::MesmaFila, false, QLatin1StringView("mesma")},
+};
+
+} // namespace
+
+QString PalavraResultado(EResultadoAcao resultado, bool mover) {
+    for (const TPalavra& p : kPalavras)
+        if (p.resultado == resultado && (resultado != EResultadoAcao::Feita || p.mover == mover))
+            return p.palavra;
+    return QString();
+}
+
+std::optional<EResultadoAcao> ResultadoDaPalavra(const QString& palavra, bool& mover) {
+    for (const TPalavra& p : kPalavras)
+        if (palavra == p.palavra) {
+            mover = p.mover;
+            return p.resultado;
+        }
+    return std::nullopt;
+}
+
+QString TextoResultado(EResultadoAcao resultado, const QString& senha, const QString& para) {
     switch (resultado) {
     case EResultadoAcao::Feita:
-        return QString();
+        return para.isEmpty() ? QStringLiteral("Senha %1 cancelada.").arg(senha)
+                              : QStringLiteral("Senha %1 encaminhada para a fila %2.").arg(senha, para);
     case EResultadoAcao::NaoAguarda:
         return QStringLiteral("A senha %1 não está mais aguardando (foi chamada, cancelada ou encaminhada).")
             .arg(senha);

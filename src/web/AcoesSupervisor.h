@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 class TAnexo;
@@ -38,5 +39,10 @@ enum class EResultadoAcao {
 
 EResultadoAcao CancelaSenha(TAnexo& anexo, int chave, int usuario);
 EResultadoAcao MoveSenha(TAnexo& anexo, int chave, const QString& sigla, int usuario);
-// The sentence the page shows for a result.
-QString TextoResultado(EResultadoAcao resultado, const QString& senha);
+// How the queue page's address names a result ("r="): "cancelada" or "encaminhada" when done,
+// a word per failure otherwise; and back (none for a word it does not know; `mover` tells a move
+// from a cancel).
+QString PalavraResultado(EResultadoAcao resultado, bool mover);
+std::optional<EResultadoAcao> ResultadoDaPalavra(const QString& palavra, bool& mover);
+// The sentence the page shows for a result; `para`: the new queue of a move, empty for a cancel.
+QString TextoResultado(EResultadoAcao resultado, const QString& senha, const QString& para);

@@ -448,22 +448,14 @@ void TServidorWeb::Fila(TEscritorioWeb& escritorio, const QHttpServerRequest& re
                         const TSessoesWeb::TSessao& sessao, QTcpSocket* socket, TResponder responder) {
     const TContextoPagina contexto = Contexto(&escritorio, sessao, "fila");
     const QUrlQuery q = request.query();
-    const QString resultado = Campo(q, "r");
-    const QString rotulo = Campo(q, "s");
-    QString aviso;
-    bool erro = false;
-    if (resultado == QLatin1String("cancelada"))
-        aviso = QStringLiteral("Senha %1 cancelada.").arg(rotulo);
-    else if (resultado == QLatin1String("encaminhada"))
-        aviso = QStringLiteral("Senha %1 encaminhada para a fila %2.").arg(rotulo, Campo(q, "para"));
-    else if (!resultado.isEmpty()) {
-        erro = true;
-        aviso = TextoResultado(resultado == QLatin1String("ocupada")   ? EResultadoAcao::Ocupada
-                               : resultado == QLatin1String("semtipo") ? EResultadoAcao::SemTipo
-                               : resultado == QLatin1String("mesma")   ? EResultadoAcao::MesmaFila
-                                                                       : EResultadoAcao::NaoAguarda,
-                               rotulo);
-    }
+    // A word it does not know reads as "no longer waiting".
+    const QString palavra = Campo(q, "r");
+    bool mover = false;
+    const EResultadoAcao resultado = ResultadoDaPalavra(palavra, mover).value_or(EResultadoAcao::NaoAguarda);
+    const QString aviso =
+        palavra.isEmpty() ? QString()
+                          : TextoResultado(resultado, Campo(q, "s"), mover ? Campo(q, "para") : QString());
+    const bool erro = resultado != EResultadoAcao::Feita;
     NoPool<TFilaAguardando>(
         this, escritorio.Parametros(), socket, [](TAnexo& anexo) { return LeFilaAguardando(anexo); },
         [=](const TFilaAguardando* fila, const QString& falha) {
@@ -500,6 +492,7 @@ void TServidorWeb::AcaoNaFila(TEscritorioWeb& escritorio, const QHttpServerReque
     }
     const int usuario = sessao.usuarios.value(escritorio.Nome());
     const QString base = escritorio.Base();
+    const TContextoPagina contexto = Contexto(&escritorio, sessao, "fila");
     const QString quem = sessao.nome;
     NoPool<EResultadoAcao>(
         this, escritorio.Parametros(), socket,
@@ -508,22 +501,16 @@ void TServidorWeb::AcaoNaFila(TEscritorioWeb& escritorio, const QHttpServerReque
         },
         [=, this](const EResultadoAcao* resultado, const QString& falha) {
             if (!resultado) {
-                RespondeSemBanco(*responder, Contexto(nullptr, sessao, "fila"), QStringLiteral("Fila"),
-                                 falha);
+                RespondeSemBanco(*responder, contexto, QStringLiteral("Fila"), falha);
                 return;
             }
-            const char* codigo = *resultado == EResultadoAcao::Feita ? (mover ? "encaminhada" : "cancelada")
-                                 : *resultado == EResultadoAcao::Ocupada   ? "ocupada"
-                                 : *resultado == EResultadoAcao::SemTipo   ? "semtipo"
-                                 : *resultado == EResultadoAcao::MesmaFila ? "mesma"
-                                                                           : "nao";
             if (*resultado == EResultadoAcao::Feita)
                 GravaLog(QStringLiteral("qir-web: %1 %2 a senha %3%4")
                              .arg(quem, mover ? QStringLiteral("encaminhou") : QStringLiteral("cancelou"),
                                   rotulo, mover ? QStringLiteral(" para ") + sigla : QString()),
                          QStringLiteral("S"));
             QUrlQuery volta;
-            volta.addQueryItem(QStringLiteral("r"), QString::fromLatin1(codigo));
+            volta.addQueryItem(QStringLiteral("r"), PalavraResultado(*resultado, mover));
             volta.addQueryItem(QStringLiteral("s"), rotulo);
             if (mover)
                 volta.addQueryItem(QStringLiteral("para"), sigla);
