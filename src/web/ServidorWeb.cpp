@@ -175,8 +175,15 @@ void TServidorWeb::TransmiteRede() {
     if (!Rede() || m_aoVivoRede.empty())
         return;
     ++m_versaoRede;
+    // Pages of sessions with the same offices see the same figures: written once for each set.
+    QHash<QList<QString>, QByteArray> porAcesso;
     for (TPaginaRede& p : m_aoVivoRede) {
-        const QByteArray conteudo = MensagemAoVivo(true, FragmentoRedeAtual(p.acesso));
+        QList<QString> chave = p.acesso.keys();
+        std::sort(chave.begin(), chave.end());
+        auto it = porAcesso.find(chave);
+        if (it == porAcesso.end())
+            it = porAcesso.insert(chave, MensagemAoVivo(true, FragmentoRedeAtual(p.acesso)));
+        const QByteArray& conteudo = *it;
         if (conteudo == p.mensagem)
             continue; // nothing this page shows has changed
         p.mensagem = conteudo;

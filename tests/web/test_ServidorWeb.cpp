@@ -681,7 +681,21 @@ TEST_F(ServidorWeb, RedeDeEscritoriosCadaUmNoSeuBancoEOForaDoArComoTal) {
     const Resposta raiz = Pede(QStringLiteral("/"));
     EXPECT_EQ(raiz.status, 303);
     EXPECT_EQ(raiz.localizacao, "/rede");
+    // The network page's live channel, open while "sul" goes away.
+    QNetworkRequest pedido(QUrl(QStringLiteral("ws://127.0.0.1:%1/rede/ao-vivo").arg(porta)));
+    pedido.setRawHeader("Cookie", sessao);
+    pedido.setRawHeader("Origin", QStringLiteral("http://127.0.0.1:%1").arg(porta).toLatin1());
+    QWebSocket paginaAoVivo;
+    QStringList recebidas;
+    QObject::connect(&paginaAoVivo, &QWebSocket::textMessageReceived,
+                     [&](const QString& m) { recebidas << m; });
+    paginaAoVivo.open(pedido);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recebidas.isEmpty(); }, 15000));
+    EXPECT_TRUE(recebidas.last().contains(QLatin1String("/e/norte/"))) << recebidas.last().toStdString();
     ponte.Derruba(); // "sul" goes away
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return recebidas.last().contains(QStringLiteral("Sem conexão com o servidor do escritório")); },
+        30000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return Pede(QStringLiteral("/rede"))
