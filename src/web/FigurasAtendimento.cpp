@@ -242,10 +242,15 @@ TCadastroEscritorio LeCadastro(TAnexo& anexo) {
                                                "SP_NOME_TERMINAL(T.ID_ATEND_TERM)) FROM ATEND_TERMINAL T"));
     for (m.First(); !m.Eof(); m.Next())
         c.terminais[m.Fields(0).AsInteger()] = m.Fields(1).AsString().trimmed();
+    return c;
+}
+
+std::map<int, QString> LeNomesUsuarios(TAnexo& anexo) {
+    std::map<int, QString> nomes;
     TDataSet u = anexo.Consulta(QStringLiteral("SELECT UCIDUSER, UCUSERNAME FROM UC_USUARIOS"));
     for (u.First(); !u.Eof(); u.Next())
-        c.usuarios[u.Fields(0).AsInteger()] = u.Fields(1).AsString().trimmed();
-    return c;
+        nomes[u.Fields(0).AsInteger()] = u.Fields(1).AsString().trimmed();
+    return nomes;
 }
 
 std::vector<TSenhaMovimento> LeMovimento(TAnexo& anexo, const QDate& de, const QDate& ate) {

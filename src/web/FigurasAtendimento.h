@@ -149,6 +149,7 @@ struct TAgora {
 
 // Readings from the database (throw EFirebird).
 TCadastroEscritorio LeCadastro(TAnexo& anexo);
+std::map<int, QString> LeNomesUsuarios(TAnexo& anexo);
 std::vector<TSenhaMovimento> LeMovimento(TAnexo& anexo, const QDate& de, const QDate& ate);
 std::vector<TPausa> LePausas(TAnexo& anexo, const QDate& de, const QDate& ate);
 QDate DataDoServidor(TAnexo& anexo);

@@ -546,6 +546,7 @@ void TServidorWeb::LePeriodo(const TParametrosConexao& parametros, const QDate& 
         [=](TAnexo& anexo) {
             TFiguras r;
             r.cadastro = LeCadastro(anexo);
+            r.cadastro.usuarios = LeNomesUsuarios(anexo);
             r.relatorio = TRelatorioPeriodo::Calcula(LeMovimento(anexo, de, ate), r.cadastro, de, ate, porDia,
                                                      LePausas(anexo, de, ate));
             return r;
