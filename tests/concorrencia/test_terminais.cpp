@@ -137,7 +137,7 @@ TEST_F(Terminais, RelacaoPreferencialNormalValeEntreTerminais) {
 
     GrupoProcessos grupo;
     for (const QString& mac : Macs())
-        grupo.Adiciona({"proxima", banco.Local(), mac, QString::number(padrao.size()), "40"});
+        grupo.Adiciona({"proxima", banco.Local(), mac, QString::number(padrao.size()), "100"});
     const auto resultados = grupo.Executa(kPrazoMs);
     ASSERT_TRUE(TodosTerminaramBem(resultados));
     const std::map<int, int> chamadas = Chamadas(resultados);

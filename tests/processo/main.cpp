@@ -179,21 +179,34 @@ void Gera(int quantidade, const QString& letras, int cadaPreferencial) {
     }
 }
 
-// A terminal pressing "call next" again and again; each ticket the call gave it is printed as
-// "CHAMADA key time"; it stops once `total` tickets of the day exist and none is waiting.
-void Proxima(const TAmbiente& ambiente, const QString& mac, int total, int pausaMs) {
+struct TTerminalDoProcesso {
+    QString mac;
+    int chave = 0;
+    QString modo;
+};
+
+// Looked up before the start, so that every terminal begins calling at the same moment.
+TTerminalDoProcesso TerminalDoProcesso(const QString& mac) {
     TInfoConexao::MacAddress = mac;
     const int terminal = DMClient->RetornaIDTerminal(mac);
     auto modo = Consulta(QStringLiteral("SELECT ATENDIMENTO FROM ATEND_TERMINAL WHERE ID_ATEND_TERM = ") +
                          QString::number(terminal));
     if (terminal <= 0 || modo->IsEmpty())
         throw std::runtime_error("terminal not registered");
+    return {mac, terminal, modo->Fields(0).AsString()};
+}
+
+// A terminal pressing "call next" again and again; each ticket the call gave it is printed as
+// "CHAMADA key time"; it stops once `total` tickets of the day exist and none is waiting.
+void Proxima(const TAmbiente& ambiente, const TTerminalDoProcesso& t, int total, int pausaMs) {
+    const QString& mac = t.mac;
+    const int terminal = t.chave;
     const QString estado =
         QStringLiteral("SELECT COUNT(*) FROM ATEND_SENHA WHERE DATA_SENHA = ") + QuotedStr(ambiente.Hoje());
     std::cout << "TERMINAL " << terminal << std::endl;
     for (;;) {
         int chave = 0;
-        TAtend_SenhaCTR::ChamaProximaSenha(mac, chave, terminal, modo->Fields(0).AsString());
+        TAtend_SenhaCTR::ChamaProximaSenha(mac, chave, terminal, t.modo);
         if (chave > 0) {
             std::cout << "CHAMADA " << chave << ' ' << Agora() << std::endl;
             QThread::msleep(static_cast<unsigned long>(pausaMs));
@@ -262,10 +275,13 @@ int Executa(const QStringList& args) {
         const QString mac = args[3];
         const int total = comando == QLatin1String("proxima") ? Numero(args.value(4), "TOTAL") : 0;
         const int pausa = comando == QLatin1String("proxima") ? Numero(args.value(5), "PAUSA_MS") : 0;
-        AguardaLargada();
-        if (comando == QLatin1String("segura"))
+        if (comando == QLatin1String("segura")) {
+            AguardaLargada();
             Segura(mac);
-        Proxima(ambiente, mac, total, pausa);
+        }
+        const TTerminalDoProcesso terminal = TerminalDoProcesso(mac);
+        AguardaLargada();
+        Proxima(ambiente, terminal, total, pausa);
         std::cout.flush();
         return 0;
     }
