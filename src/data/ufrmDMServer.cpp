@@ -18,9 +18,7 @@
 TDMServer* DMServer = nullptr;
 TLocalConnection* gv_LocalConnection = nullptr;
 
-namespace {
-const QString kOk = QStringLiteral("OK");
-}
+namespace {}
 
 TDMServer::TDMServer(QObject* dono, TEscopoModulo escopo) : QObject(dono), m_escopo(escopo) {
     setObjectName(QStringLiteral("DMServer"));
@@ -149,7 +147,7 @@ bool TDMServer::GravaConfiguracao(const QString& p_Maquina, const QString& p_Ide
         QuotedStr(p_Parametro) + QStringLiteral(", ") + QuotedStr(p_Conteudo) +
         QStringLiteral(") MATCHING (MAQUINA, IDENTIFICADOR, PARAMETRO)");
     try {
-        return DMS_ExecutaScriptNoBanco(sql, false) == kOk;
+        return DMS_ExecutaScriptNoBanco(sql, false) == TDMServer::kScriptOk;
     } catch (const EFirebird& e) {
         // A statement the database refused is a write that did not happen; a broken connection is
         // reported as such by the caller's handler.
@@ -243,7 +241,7 @@ bool TDMServer::AtualizaMarcacaoLogin(const QString& p_UCIDLogin) {
     return DMS_ExecutaScriptNoBanco(QStringLiteral("UPDATE UC_USERSLOGGED SET UCDATAMARCACAO = ") +
                                         QuotedStr(agora) + QStringLiteral(" WHERE UCIDLOGON = ") +
                                         QuotedStr(p_UCIDLogin),
-                                    false) == kOk;
+                                    false) == TDMServer::kScriptOk;
 }
 
 bool TDMServer::ExcluiPermissoesEX(const QString& p_UCIDUser, const QString& p_Modulo,
@@ -256,7 +254,7 @@ bool TDMServer::ExcluiPermissoesEX(const QString& p_UCIDUser, const QString& p_M
         QStringLiteral("DELETE FROM UC_PERMISSOESEX WHERE (UCIDUSER = %1) AND (UCMODULO = %2) AND "
                        "(UCFORMULARIO = %3) AND (UCCOMPONENTE = %4);")
             .arg(p_UCIDUser, QuotedStr(p_Modulo), QuotedStr(p_UCFormulario), QuotedStr(p_UCComponente));
-    return DMS_ExecutaScriptNoBanco(sql, false) == kOk;
+    return DMS_ExecutaScriptNoBanco(sql, false) == TDMServer::kScriptOk;
 }
 
 bool TDMServer::IP_AcessoLiberado(const QString& p_IP) {

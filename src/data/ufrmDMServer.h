@@ -130,6 +130,8 @@ public:
     // The terminal calls again: "result#seconds#reason", result R resumed, N it was not paused.
     QString EncerraPausa(int p_IDTerminal);
 
+    // What a script run answers when every statement went through.
+    static inline const QString kScriptOk = QStringLiteral("OK");
     QString DMS_ExecutaScriptNoBanco(const QString& p_AScript, bool p_TimmerThread);
     QString DMS_ExecutaScriptNoBanco(const QString& p_AScript, const QList<TSQLDataSet*>& p_ObjListSQLDataSet,
                                      bool p_TimmerThread);

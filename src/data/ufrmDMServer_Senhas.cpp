@@ -11,7 +11,6 @@
 
 namespace {
 
-const QString kOk = QStringLiteral("OK");
 const QString kSeparadorCampos = QStringLiteral("#");
 
 // The trimmed texts of the named columns of the current row, joined by "#".
@@ -147,7 +146,7 @@ bool TDMServer::DefineStatusSenha(int p_IDAtend_Senha, const QString& p_Status, 
     else if (p_Status == QLatin1String("F"))
         sql += QStringLiteral(", HORA_FIM_ATEND = CURRENT_TIME ");
     sql += QStringLiteral(" WHERE ID_ATEND_SENHA = ") + QString::number(p_IDAtend_Senha);
-    return DMS_ExecutaScriptNoBanco(sql, false) == kOk;
+    return DMS_ExecutaScriptNoBanco(sql, false) == TDMServer::kScriptOk;
 }
 
 QString TDMServer::UltimaSenhaChamadaNesteTerminal_QIR(int p_CodTerminal, TDateTime p_Data) {

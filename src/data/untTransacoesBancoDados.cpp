@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kOk = QStringLiteral("OK");
+const QString kResultadoOk = QStringLiteral("OK");
 
 // Ends a transaction the script could not commit. Only reached while another error is on its way to
 // the caller, which matters more than a failed rollback: that one is only reported on the console.
@@ -35,21 +35,21 @@ QString ExecutaUmaVez(const QString& script, TSQLConnection* conexao,
     for (const QString& comando : SeparaComandosScript(script)) {
         resultado = QStringLiteral("Erro ao executar Script") + comando;
         conexao->ExecutaComando(comando);
-        resultado = kOk;
+        resultado = kResultadoOk;
     }
     for (TSQLDataSet* componente : componentes) {
-        if (resultado != kOk)
+        if (resultado != kResultadoOk)
             break;
         resultado = QStringLiteral("Erro ao processar SQLDataSet: ") + componente->CommandText;
         try {
             componente->SQLConnection = conexao;
             componente->ExecSQL();
-            resultado = kOk;
+            resultado = kResultadoOk;
         } catch (const Exception&) {
             // Nothing of a half-done batch is kept: the caller hears of the failed component.
         }
     }
-    if (resultado == kOk)
+    if (resultado == kResultadoOk)
         conexao->Commit();
     else if (conexao->InTransaction())
         conexao->Rollback();

@@ -30,7 +30,7 @@
 namespace {
 const QString kTemplate = QStringLiteral("SENHA.FR3");
 
-void Log(const QString& texto) {
+void LogDoInicio(const QString& texto) {
     GravaLog(texto, TInfoConexao::GeraLog);
 }
 
@@ -54,9 +54,9 @@ void TFrmPrincipal::FormCreate() {
         DMServer = DMServerJanela;
         DMClient = DMClientJanela;
         gv_oInfoConexao = TInfoConexao::GetInstance(QStringLiteral("CLIENTE"), QStringLiteral("KORVA QIR"));
-        Log(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormCreate Conectando em: ") +
-            TInfoConexao::HostName + QStringLiteral(" porta: ") +
-            QString::number(TInfoConexao::PortaDataSnap));
+        LogDoInicio(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormCreate Conectando em: ") +
+                    TInfoConexao::HostName + QStringLiteral(" porta: ") +
+                    QString::number(TInfoConexao::PortaDataSnap));
         m_excecoes = std::make_unique<TExcecoes>();
         TAplicacaoQt::DefineManipuladorExcecao(
             [this](QObject* sender, const Exception& e) { m_excecoes->ManipulaExcecoes(sender, e); });
@@ -66,8 +66,8 @@ void TFrmPrincipal::FormCreate() {
         ConectaBanco();
         gv_oInfoConexao->GetInfoConexao(QStringLiteral("CLIENTE"), QStringLiteral("PAINEL QIR"), false,
                                         false);
-        Log(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormCreate Conectado"));
-        Log(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormCreate Obtendo Links"));
+        LogDoInicio(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormCreate Conectado"));
+        LogDoInicio(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormCreate Obtendo Links"));
         gv_oInfoConexao->GetLinks();
         gv_oInfoEmpresa = TInfoEmpresa::GetInstance(QStringLiteral("KORVA QIR"));
         gv_Width = 800;
@@ -117,7 +117,7 @@ void TFrmPrincipal::FormShow() {
         TAplicacaoQt::Terminate();
         Abort();
     }
-    Log(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormShow (Verificar atualização de versão)"));
+    LogDoInicio(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormShow (Verificar atualização de versão)"));
     gv_IniciandoSistema = false;
     if (gv_FinalizarSistema)
         return; // nothing to show: the first activation ends the program

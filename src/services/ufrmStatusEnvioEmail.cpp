@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kNomeClasse = QStringLiteral("TFrmStatusEnvioEmail");
+const QString kNomeClasseStatus = QStringLiteral("TFrmStatusEnvioEmail");
 const QColor kCorFaixa(80, 150, 186);
 constexpr int kLargura = 440;
 constexpr int kAltura = 190;
@@ -18,7 +18,7 @@ QWidget* CriaFrmStatusEnvioEmail(QWidget* dono) {
     return new TFrmStatusEnvioEmail(dono);
 }
 
-const RegistroAutomatico kRegistro(kNomeClasse, CriaFrmStatusEnvioEmail);
+const RegistroAutomatico kRegistroStatus(kNomeClasseStatus, CriaFrmStatusEnvioEmail);
 
 // An envelope drawn in white, for the window's band.
 QPixmap DesenhoEnvelope() {
@@ -74,8 +74,8 @@ void DefineCor(QWidget* componente, const QColor& cor) {
 } // namespace
 
 void RegistraFrmStatusEnvioEmail() {
-    if (!RegistroFormularios::Registrado(kNomeClasse))
-        RegistroFormularios::Registra(kNomeClasse, CriaFrmStatusEnvioEmail);
+    if (!RegistroFormularios::Registrado(kNomeClasseStatus))
+        RegistroFormularios::Registra(kNomeClasseStatus, CriaFrmStatusEnvioEmail);
 }
 
 TFrmStatusEnvioEmail::TFrmStatusEnvioEmail(QWidget* dono)
@@ -86,7 +86,7 @@ TFrmStatusEnvioEmail::TFrmStatusEnvioEmail(QWidget* dono)
 TFrmStatusEnvioEmail::~TFrmStatusEnvioEmail() = default;
 
 void TFrmStatusEnvioEmail::CriaDesenho() {
-    setObjectName(kNomeClasse);
+    setObjectName(kNomeClasseStatus);
     setWindowTitle(QStringLiteral("KORVA - Envio de e-mail"));
     setFixedSize(kLargura, kAltura);
     setFont(QFont(QStringLiteral("Tahoma"), 8));

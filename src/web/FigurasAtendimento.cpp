@@ -13,7 +13,7 @@ namespace {
 constexpr int kDiaS = 24 * 3600;
 constexpr int kQuartoS = 15 * 60;
 
-int Hora(int segundos) {
+int IndiceHora(int segundos) {
     return std::clamp(segundos / 3600, 0, 23);
 }
 
@@ -172,9 +172,9 @@ TFigurasPeriodo TFigurasPeriodo::Calcula(std::span<const TSenhaMovimento> senhas
         if (s.status == u'F' && s.colaborador != 0)
             porAtendente[s.colaborador].push_back(s.Atendimento());
         if (s.emissao >= 0)
-            ++f.chegadasPorHora[Hora(s.emissao)];
+            ++f.chegadasPorHora[IndiceHora(s.emissao)];
         if (s.chamada >= 0)
-            ++f.chamadasPorHora[Hora(s.chamada)];
+            ++f.chamadasPorHora[IndiceHora(s.chamada)];
         if (s.terminal != 0 && s.Espera() >= 0) {
             const int minutos = s.Espera() / 60;
             const auto classe =

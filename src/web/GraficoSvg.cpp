@@ -12,7 +12,7 @@ constexpr double kMargemTopo = 40;
 constexpr double kMargemBase = 56;
 constexpr int kDivisoes = 4;
 
-QString Numero(double v) {
+QString Coordenada(double v) {
     return QString::number(v, 'f', 1);
 }
 
@@ -35,17 +35,17 @@ QString Moldura(const TGrafico& g, double topo, double passo, double largura) {
     QString svg =
         QStringLiteral("<svg class=\"grafico\" viewBox=\"0 0 %1 %2\" role=\"img\" aria-label=\"%3\">"
                        "<title>%3</title>")
-            .arg(Numero(largura), Numero(kMargemTopo + kAlturaPlotagem + kMargemBase),
+            .arg(Coordenada(largura), Coordenada(kMargemTopo + kAlturaPlotagem + kMargemBase),
                  g.titulo.toHtmlEscaped());
     svg += QStringLiteral("<text class=\"titulo-grafico\" x=\"%1\" y=\"18\">%2</text>")
-               .arg(Numero(kMargemEsquerda), g.titulo.toHtmlEscaped());
+               .arg(Coordenada(kMargemEsquerda), g.titulo.toHtmlEscaped());
     for (int i = 0; i <= kDivisoes; ++i) {
         const double v = topo * i / kDivisoes;
         const double y = base - kAlturaPlotagem * i / kDivisoes;
         svg += QStringLiteral("<line class=\"grade\" x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\"/>"
                               "<text class=\"escala\" x=\"%4\" y=\"%5\">%6</text>")
-                   .arg(Numero(kMargemEsquerda), Numero(y), Numero(largura - kMargemDireita),
-                        Numero(kMargemEsquerda - 6), Numero(y + 4), Valor(v));
+                   .arg(Coordenada(kMargemEsquerda), Coordenada(y), Coordenada(largura - kMargemDireita),
+                        Coordenada(kMargemEsquerda - 6), Coordenada(y + 4), Valor(v));
     }
     // Every n-th category label, so that labels do not run into each other (a few categories all
     // keep theirs).
@@ -57,23 +57,23 @@ QString Moldura(const TGrafico& g, double topo, double passo, double largura) {
         g.categorias.size() <= 8 ? 1 : std::max(1, static_cast<int>(std::ceil(porRotulo / passo)));
     for (qsizetype i = 0; i < g.categorias.size(); i += salto)
         svg += QStringLiteral("<text class=\"categoria\" x=\"%1\" y=\"%2\">%3</text>")
-                   .arg(Numero(kMargemEsquerda + passo * (static_cast<double>(i) + 0.5)), Numero(base + 16),
-                        g.categorias[i].toHtmlEscaped());
+                   .arg(Coordenada(kMargemEsquerda + passo * (static_cast<double>(i) + 0.5)),
+                        Coordenada(base + 16), g.categorias[i].toHtmlEscaped());
     svg += QStringLiteral("<text class=\"rotulo-eixo\" x=\"%1\" y=\"%2\">%3</text>")
-               .arg(Numero(kMargemEsquerda + (largura - kMargemEsquerda - kMargemDireita) / 2),
-                    Numero(base + 36), g.rotuloX.toHtmlEscaped());
+               .arg(Coordenada(kMargemEsquerda + (largura - kMargemEsquerda - kMargemDireita) / 2),
+                    Coordenada(base + 36), g.rotuloX.toHtmlEscaped());
     svg += QStringLiteral("<text class=\"rotulo-eixo\" transform=\"rotate(-90)\" x=\"%1\" y=\"14\">%2</text>")
-               .arg(Numero(-(kMargemTopo + kAlturaPlotagem / 2)), g.rotuloY.toHtmlEscaped());
+               .arg(Coordenada(-(kMargemTopo + kAlturaPlotagem / 2)), g.rotuloY.toHtmlEscaped());
     double x = kMargemEsquerda;
     for (const TSerieGrafico& s : g.series) {
         svg += QStringLiteral("<rect class=\"%1\" x=\"%2\" y=\"%3\" width=\"10\" height=\"10\"/>"
                               "<text class=\"legenda\" x=\"%4\" y=\"%5\">%6</text>")
-                   .arg(s.classe, Numero(x), Numero(base + 42), Numero(x + 14), Numero(base + 51),
-                        s.nome.toHtmlEscaped());
+                   .arg(s.classe, Coordenada(x), Coordenada(base + 42), Coordenada(x + 14),
+                        Coordenada(base + 51), s.nome.toHtmlEscaped());
         x += 28 + 10.0 * static_cast<double>(s.nome.size());
     }
     svg += QStringLiteral("<line class=\"eixo\" x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%2\"/>")
-               .arg(Numero(kMargemEsquerda), Numero(base), Numero(largura - kMargemDireita));
+               .arg(Coordenada(kMargemEsquerda), Coordenada(base), Coordenada(largura - kMargemDireita));
     return svg;
 }
 
@@ -108,13 +108,13 @@ QString GraficoBarras(const TGrafico& g) {
             const double altura = v / topo * kAlturaPlotagem;
             const double x = kMargemEsquerda + passo * static_cast<double>(i) + passo * 0.1 +
                              larguraBarra * static_cast<double>(s);
-            svg +=
-                QStringLiteral("<rect class=\"barra %1\" x=\"%2\" y=\"%3\" width=\"%4\" height=\"%5\" "
-                               "data-serie=\"%6\" data-categoria=\"%7\" data-valor=\"%8\"><title>%7 · %6: "
-                               "%9</title></rect>")
-                    .arg(serie.classe, Numero(x), Numero(base - altura), Numero(larguraBarra), Numero(altura),
-                         serie.nome.toHtmlEscaped(), g.categorias[static_cast<qsizetype>(i)].toHtmlEscaped(),
-                         QString::number(v), Valor(v));
+            svg += QStringLiteral("<rect class=\"barra %1\" x=\"%2\" y=\"%3\" width=\"%4\" height=\"%5\" "
+                                  "data-serie=\"%6\" data-categoria=\"%7\" data-valor=\"%8\"><title>%7 · %6: "
+                                  "%9</title></rect>")
+                       .arg(serie.classe, Coordenada(x), Coordenada(base - altura), Coordenada(larguraBarra),
+                            Coordenada(altura), serie.nome.toHtmlEscaped(),
+                            g.categorias[static_cast<qsizetype>(i)].toHtmlEscaped(), QString::number(v),
+                            Valor(v));
         }
     }
     return svg + QStringLiteral("</svg>");
@@ -131,11 +131,11 @@ QString GraficoLinha(const TGrafico& g) {
         for (size_t i = 0; i < serie.valores.size() && i < static_cast<size_t>(g.categorias.size()); ++i) {
             const double x = kMargemEsquerda + passo * (static_cast<double>(i) + 0.5);
             const double y = base - serie.valores[i] / topo * kAlturaPlotagem;
-            pontos << Numero(x) + u',' + Numero(y);
+            pontos << Coordenada(x) + u',' + Coordenada(y);
             marcas +=
                 QStringLiteral("<circle class=\"ponto %1\" cx=\"%2\" cy=\"%3\" r=\"3\" data-valor=\"%4\">"
                                "<title>%5 · %6: %7</title></circle>")
-                    .arg(serie.classe, Numero(x), Numero(y), QString::number(serie.valores[i]),
+                    .arg(serie.classe, Coordenada(x), Coordenada(y), QString::number(serie.valores[i]),
                          g.categorias[static_cast<qsizetype>(i)].toHtmlEscaped(), serie.nome.toHtmlEscaped(),
                          Valor(serie.valores[i]));
         }

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kPrazoMs = 110000;
+constexpr int kPrazoTerminaisMs = 110000;
 
 class Terminais : public ::testing::Test {
 protected:
@@ -85,7 +85,7 @@ TEST_F(Terminais, QuatroTerminaisEDoisQuiosquesSemPerdaNemRepeticao) {
     grupo.Adiciona({"gera", banco.Local(), QString::number(kPorQuiosque), "IN", "5"});
     for (const QString& mac : Macs())
         grupo.Adiciona({"proxima", banco.Local(), mac, QString::number(2 * kPorQuiosque), "10"});
-    const auto resultados = grupo.Executa(kPrazoMs);
+    const auto resultados = grupo.Executa(kPrazoTerminaisMs);
     ASSERT_TRUE(TodosTerminaramBem(resultados));
 
     std::set<int> emitidas;
@@ -138,7 +138,7 @@ TEST_F(Terminais, RelacaoPreferencialNormalValeEntreTerminais) {
     GrupoProcessos grupo;
     for (const QString& mac : Macs())
         grupo.Adiciona({"proxima", banco.Local(), mac, QString::number(padrao.size()), "100"});
-    const auto resultados = grupo.Executa(kPrazoMs);
+    const auto resultados = grupo.Executa(kPrazoTerminaisMs);
     ASSERT_TRUE(TodosTerminaramBem(resultados));
     const std::map<int, int> chamadas = Chamadas(resultados);
     EXPECT_EQ(static_cast<int>(chamadas.size()), padrao.size());
@@ -178,7 +178,7 @@ TEST_F(Terminais, EncaminharEChamarAMesmaSenhaUmSoVence) {
     // Paced so that the two meet in the middle of the queue.
     corrida.Adiciona({"proxima", banco.Local(), Mac(1), QString::number(kSenhas), "5"});
     corrida.Adiciona({"encaminha", banco.Local(), "CA", "PG", "15"});
-    auto resultados = corrida.Executa(kPrazoMs);
+    auto resultados = corrida.Executa(kPrazoTerminaisMs);
     ASSERT_TRUE(TodosTerminaramBem(resultados));
     std::set<int> encaminhadas;
     for (const QStringList& campos : resultados[1].Registros("ENCAMINHADA"))
@@ -197,7 +197,7 @@ TEST_F(Terminais, EncaminharEChamarAMesmaSenhaUmSoVence) {
 
     GrupoProcessos pg; // then the PG terminal calls what was sent to it
     pg.Adiciona({"proxima", banco.Local(), Mac(2), QString::number(kSenhas), "0"});
-    const auto depois = pg.Executa(kPrazoMs);
+    const auto depois = pg.Executa(kPrazoTerminaisMs);
     ASSERT_TRUE(TodosTerminaramBem(depois));
     resultados.insert(resultados.end(), depois.begin(), depois.end());
     const std::map<int, int> chamadas = Chamadas(resultados); // fails on a ticket called twice
@@ -258,7 +258,7 @@ TEST_F(Terminais, TerminalMortoComOSemaforoSoAtrasaAteOPrazo) {
     GrupoProcessos grupo;
     for (const QString& mac : {Mac(1), Mac(11)})
         grupo.Adiciona({"proxima", banco.Local(), mac, "6", "0"});
-    const auto resultados = grupo.Executa(kPrazoMs);
+    const auto resultados = grupo.Executa(kPrazoTerminaisMs);
     ASSERT_TRUE(TodosTerminaramBem(resultados));
     long long primeira = std::numeric_limits<long long>::max();
     for (const ResultadoProcesso& r : resultados)

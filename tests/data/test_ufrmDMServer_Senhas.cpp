@@ -11,8 +11,6 @@
 
 namespace {
 
-const QString kTerminal1 = QStringLiteral("02-00-00-00-00-01");
-
 class SenhasNoServidor : public ::testing::Test {
 protected:
     void SetUp() override { banco.ConectaComoQuiosque(); }

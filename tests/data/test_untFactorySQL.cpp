@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString S = SeparadorScript();
-
 // A key ID and one more column, declared per case, over a member of the case's value kind.
 class TValorUnico final : public TObjetoPublicado {
 public:
@@ -191,12 +189,12 @@ TEST_F(FactorySQL, ValoresEscritosPorTipoDeColuna) {
         TFactorySQL::InicializaScript();
         ASSERT_TRUE(TFactorySQL::GeraScriptInsert(o, script)) << c.caso;
         EXPECT_EQ(script, "INSERT INTO T(ID," + coluna + ") VALUES ('1'," + QString::fromUtf8(c.naInsercao) +
-                              "); " + S)
+                              "); " + SeparadorScript())
             << c.caso;
         TFactorySQL::InicializaScript();
         ASSERT_TRUE(TFactorySQL::GeraScriptAtualizar(o, script)) << c.caso;
         EXPECT_EQ(script, "UPDATE T SET " + coluna + " = " + QString::fromUtf8(c.naAtualizacao) +
-                              " WHERE ID = '1'; " + S)
+                              " WHERE ID = '1'; " + SeparadorScript())
             << c.caso;
     }
 }
@@ -216,12 +214,13 @@ TEST_F(FactorySQL, OsTresExemplos) {
     ASSERT_TRUE(senha.PodeGravar("I")); // lists the terminal, justification, attendance time and collaborator
     QString script;
     ASSERT_TRUE(TFactorySQL::GeraScriptInsert(senha, script));
-    EXPECT_EQ(script,
-              "INSERT INTO ATEND_SENHA(ID_ATEND_SENHA,ID_ATEND_TIPO,ID_ATEND_TERM,ID_ATEND_JUST,SIGLA_SENHA,"
-              "NUMERO_SENHA,DATA_SENHA,HORA_SENHA,HORA_ATEND,STATUS,PREFERENCIAL,ID_COLABORADOR,PRESENCIAL,"
-              "TOKEN_SENHA) VALUES ('15','3',NULL,NULL,'NP','7','03/25/2016','14:05:09',NULL,'A','0',NULL,'S',"
-              "'0123456789abcdef0123456789abcdef'); " +
-                  S);
+    EXPECT_EQ(
+        script,
+        "INSERT INTO ATEND_SENHA(ID_ATEND_SENHA,ID_ATEND_TIPO,ID_ATEND_TERM,ID_ATEND_JUST,SIGLA_SENHA,"
+        "NUMERO_SENHA,DATA_SENHA,HORA_SENHA,HORA_ATEND,STATUS,PREFERENCIAL,ID_COLABORADOR,PRESENCIAL,"
+        "TOKEN_SENHA) VALUES ('15','3',NULL,NULL,'NP','7','03/25/2016','14:05:09',NULL,'A','0',NULL,'S',"
+        "'0123456789abcdef0123456789abcdef'); " +
+            SeparadorScript());
 
     TAtend_parametroCTR parametro;
     parametro.ID_ATEND_PARAM = 1;
@@ -239,11 +238,11 @@ TEST_F(FactorySQL, OsTresExemplos) {
         "UPDATE ATEND_PARAMETRO SET TEMPO_PAINEL = '10',RELACAO_PREF_NORMAL = '2',JUSTIFICAR_SENHA = 'N',"
         "TAB_PAINEL = '1',TAB_SENHA = '2',SENHA_SEQUENCIAL = 'S',TELA_PREF_NORMAL = 'S' "
         "WHERE ID_ATEND_PARAM = '1'; " +
-            S);
+            SeparadorScript());
 
     TFactorySQL::InicializaScript();
     ASSERT_TRUE(TFactorySQL::GeraScriptExcluir(senha, script, "ID_ATEND_SENHA > 100"));
-    EXPECT_EQ(script, "DELETE FROM ATEND_SENHA WHERE ID_ATEND_SENHA > 100; " + S);
+    EXPECT_EQ(script, "DELETE FROM ATEND_SENHA WHERE ID_ATEND_SENHA > 100; " + SeparadorScript());
 }
 
 TEST_F(FactorySQL, DuasChavesMemoPorUltimoECalculadoIgnorado) {
@@ -259,16 +258,18 @@ TEST_F(FactorySQL, DuasChavesMemoPorUltimoECalculadoIgnorado) {
     ASSERT_TRUE(TFactorySQL::GeraScriptAtualizar(o, script));
     EXPECT_EQ(script, "UPDATE COMPLETA SET NOME = 'Maria',VALOR = '1.5',NOTA = 'longa' WHERE ID_A = '4' AND "
                       "ID_B = 'x''y'; " +
-                          S);
+                          SeparadorScript());
     TFactorySQL::InicializaScript();
     o.LISTA_NULOS.clear();
     ASSERT_TRUE(TFactorySQL::GeraScriptInsert(o, script));
     EXPECT_EQ(script,
               "INSERT INTO COMPLETA(ID_A,ID_B,NOTA,NOME,VALOR) VALUES ('4','x''y','longa','Maria','1.5'); " +
-                  S);
+                  SeparadorScript());
     ASSERT_TRUE(TFactorySQL::GeraScriptExcluir(o, script, ""));
     // The generators hand back the whole pending script.
-    EXPECT_TRUE(script.endsWith("; " + S + "DELETE FROM COMPLETA WHERE ID_A = '4' AND ID_B = 'x''y'; " + S));
+    EXPECT_TRUE(script.endsWith("; " + SeparadorScript() +
+                                "DELETE FROM COMPLETA WHERE ID_A = '4' AND ID_B = 'x''y'; " +
+                                SeparadorScript()));
     EXPECT_EQ(script, TFactorySQL::RetornaScript());
     EXPECT_EQ(TFactorySQL::RetornaChaveTabelaObjeto(o), "ID_A,ID_B");
     EXPECT_EQ(TFactorySQL::RetornaNomeTabelaObjeto(o), "COMPLETA");
@@ -313,7 +314,7 @@ TEST_F(FactorySQL, ComandoSemCondicaoEClasseSemTabela) {
     EXPECT_TRUE(capturadas.mensagens[1].texto.startsWith("Comando DELETE recusado"));
     EXPECT_EQ(capturadas.mensagens[1].tipo, 16);
     EXPECT_TRUE(TFactorySQL::GeraScriptExcluir(semChave, script, "NOME = 'x'"));
-    EXPECT_EQ(script, "DELETE FROM SEM_CHAVE WHERE NOME = 'x'; " + S);
+    EXPECT_EQ(script, "DELETE FROM SEM_CHAVE WHERE NOME = 'x'; " + SeparadorScript());
     EXPECT_TRUE(TFactorySQL::GeraScriptInsert(semChave, script)); // inserts need no key
 
     TFactorySQL::InicializaScript();

@@ -14,8 +14,6 @@
 
 namespace {
 
-const QString S = SeparadorScript();
-
 // Records the hooks the base calls, and answers as told. Mapped on CIDADE, without generator.
 class TCidadeTeste final : public TModel {
 public:
@@ -234,7 +232,7 @@ TEST_F(ModelTeste, EntidadeSemGancoDeChaveFinal) {
     EXPECT_TRUE(TModel::Atualizar(versao, false));
     EXPECT_EQ(TModel::RetornaScript(), "UPDATE UC_VERSAO SET UC_IDMODULO = '1',ARQUIVO = X'504B' WHERE "
                                        "ID_VERSAO = '3' AND VERSAO = '1.2.3.4'; " +
-                                           S);
+                                           SeparadorScript());
     versao.ARQUIVO.clear();
     versao.UC_IDMODULO = 0;
     EXPECT_TRUE(versao.PodeGravar("A"));

@@ -16,8 +16,6 @@
 
 namespace {
 
-const QString S = SeparadorScript();
-
 class TransacoesTeste : public ::testing::Test {
 protected:
     void SetUp() override { banco.ConectaComoQuiosque(); }
@@ -28,16 +26,18 @@ protected:
 };
 
 TEST_F(TransacoesTeste, TudoOuNada) {
-    EXPECT_EQ(Executa("INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO) VALUES (1, 'A', 'PR')" + S +
-                      "INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO) VALUES (2, 'B', 'PR')" + S),
-              "OK");
+    EXPECT_EQ(
+        Executa("INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO) VALUES (1, 'A', 'PR')" + SeparadorScript() +
+                "INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO) VALUES (2, 'B', 'PR')" + SeparadorScript()),
+        "OK");
     EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM CIDADE WHERE CODCIDADE IN (1, 2)"), "2");
     EXPECT_FALSE(DMServer->SQLConnectionServer->InTransaction());
 
     // The second of three fails: nothing of the first stays, the engine's error reaches the caller.
     try {
-        Executa("INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO) VALUES (3, 'C', 'PR')" + S +
-                "INSERT INTO TABELA_QUE_NAO_EXISTE VALUES (1)" + S + "DELETE FROM CIDADE" + S);
+        Executa("INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO) VALUES (3, 'C', 'PR')" + SeparadorScript() +
+                "INSERT INTO TABELA_QUE_NAO_EXISTE VALUES (1)" + SeparadorScript() + "DELETE FROM CIDADE" +
+                SeparadorScript());
         FAIL() << "no error";
     } catch (const EFirebird& e) {
         EXPECT_TRUE(e.Message().contains("TABELA_QUE_NAO_EXISTE"));
@@ -53,10 +53,10 @@ TEST_F(TransacoesTeste, TudoOuNada) {
 
 // The separator inside a quoted text or name is part of the value, not the end of a statement.
 TEST_F(TransacoesTeste, SeparadorDentroDeTextoCitadoNaoCorta) {
-    const QString valor = "d'A" + S + "B";
+    const QString valor = "d'A" + SeparadorScript() + "B";
     EXPECT_EQ(Executa("INSERT INTO CIDADE (CODCIDADE, CIDADE, ESTADO) VALUES (6, " + QuotedStr(valor) +
-                      ", 'PR')" + S +
-                      "UPDATE CIDADE SET \"ESTADO\" = 'SC' WHERE CIDADE = " + QuotedStr(valor) + S),
+                      ", 'PR')" + SeparadorScript() + "UPDATE CIDADE SET \"ESTADO\" = 'SC' WHERE CIDADE = " +
+                      QuotedStr(valor) + SeparadorScript()),
               "OK");
     EXPECT_EQ(banco.Valor("SELECT CIDADE || '/' || ESTADO FROM CIDADE WHERE CODCIDADE = 6"), valor + "/SC");
 }

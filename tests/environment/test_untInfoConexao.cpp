@@ -12,11 +12,6 @@
 
 namespace {
 
-QString Log() {
-    QFile f(ArquivoLogDoDia());
-    return f.open(QIODevice::ReadOnly) ? TextoDoArquivo(f.readAll()) : QString();
-}
-
 TEST(InfoConexao, InstanciaUnicaComValoresIniciais) {
     PastaProgramaTeste pasta;
     pasta.EscreveArquivo("KORVA_CLIENTE.INI", "[GERAL]\nLOG_ATIVO=S\n");
@@ -28,7 +23,7 @@ TEST(InfoConexao, InstanciaUnicaComValoresIniciais) {
     EXPECT_EQ(TInfoConexao::PortaDataSnap, 211);
     EXPECT_EQ(TInfoConexao::GeraLog, "S");
     EXPECT_EQ(TInfoConexao::ServidorArquivos, pasta.Pasta());
-    const QString log = Log();
+    const QString log = TextoDoLogDoDia();
     EXPECT_TRUE(log.contains(QString::fromUtf8("  Conexão Não Remota")));
     EXPECT_TRUE(
         log.contains("  IP: " + TInfoConexao::EnderecoIP + "   MacAddress: " + TInfoConexao::MacAddress));
@@ -53,7 +48,7 @@ TEST(InfoConexao, SessaoRemotaUsaOEnderecoDoCliente) {
     EXPECT_EQ(TInfoConexao::EnderecoIP, "10.0.0.7");
     EXPECT_EQ(TInfoConexao::MacAddress, "10.0.0.7");
     EXPECT_EQ(TInfoConexao::GeraLog, "N"); // no settings file: logging off, but these lines always go
-    EXPECT_TRUE(Log().contains(QString::fromUtf8("  Conexão por Sessão Remota")));
+    EXPECT_TRUE(TextoDoLogDoDia().contains(QString::fromUtf8("  Conexão por Sessão Remota")));
 }
 
 TEST(InfoConexao, ArquivoDoClienteComValoresRuinsEFaltantes) {
@@ -74,7 +69,7 @@ TEST(InfoConexao, ArquivoDoClienteComValoresRuinsEFaltantes) {
     EXPECT_EQ(TAplicacao::NomeModulo, "PAINEL QIR");
     EXPECT_EQ(TAplicacao::NomeExecutavel, "senhas");
     GravaLog("linha", TInfoConexao::GeraLog); // "s" is not "S": nothing written
-    EXPECT_FALSE(Log().contains("  linha"));
+    EXPECT_FALSE(TextoDoLogDoDia().contains("  linha"));
 }
 
 TEST(InfoConexao, SemArquivoDoClienteAvisaETermina) {

@@ -11,11 +11,6 @@
 
 namespace {
 
-QString Log() {
-    QFile f(ArquivoLogDoDia());
-    return f.open(QIODevice::ReadOnly) ? TextoDoArquivo(f.readAll()) : QString();
-}
-
 class UsuarioLogado : public ::testing::Test {
 protected:
     void SetUp() override { banco.ConectaComoQuiosque(); }
@@ -84,7 +79,7 @@ TEST_F(UsuarioLogado, CarregaUsuarioContaDeEmailEPreferencias) {
     EXPECT_EQ(cliente->Password, QString::fromUtf8("Senha çá 1"));
     EXPECT_EQ(cliente->AuthType, TipoAutenticacao::SaslLogin);
 
-    const QString log = Log();
+    const QString log = TextoDoLogDoDia();
     for (const char* linha : {"INFO USUÁRIO: 1-3 - Obtendo privilégios do usuário.",
                               "INFO USUÁRIO: 2-3 - Verificando se usuário é supervisor.",
                               "INFO USUÁRIO: 3-3 - Usuário não é Supervisor. Verificando o Perfil.",
@@ -152,7 +147,7 @@ TEST_F(UsuarioLogado, SupervisorPelaLinhaDoUsuarioOuDoPerfil) {
     EXPECT_FALSE(TInfoConexao::VerificaSeEhSupervisorUsuario(22, 6)); // neither
     banco.Executa("UPDATE UC_PERMISSOESEX SET UCMODULO = 'OUTRO' WHERE UCIDUSER = 30");
     EXPECT_FALSE(TInfoConexao::VerificaSeEhSupervisorUsuario(30, 0)); // another module's right
-    EXPECT_TRUE(Log().contains(QString::fromUtf8("INFO USUÁRIO: 3-3 - Usuário é supervisor.")));
+    EXPECT_TRUE(TextoDoLogDoDia().contains(QString::fromUtf8("INFO USUÁRIO: 3-3 - Usuário é supervisor.")));
 }
 
 TEST_F(UsuarioLogado, FalhaMostraCaixaEDevolveFalso) {
@@ -186,7 +181,7 @@ TEST_F(UsuarioLogado, ContaDoAdministradorEEnvioDeSenhas) {
     EXPECT_EQ(TInfoConexao::EmailAdmin_Senha, "adm-123");
     EXPECT_EQ(TInfoConexao::EmailAdmin_Porta, ""); // empty ones replace the defaults too
     EXPECT_EQ(TInfoConexao::EmailAdmin_Usuario, "");
-    EXPECT_FALSE(Log().contains("segredo-do-suporte"));
+    EXPECT_FALSE(TextoDoLogDoDia().contains("segredo-do-suporte"));
 
     Configuracao("#@CONFIG_SISTEMA", "EMAIL_SENHA_1", "ALTERACAO", "S");
     Configuracao("#@CONFIG_SISTEMA", "EMAIL_SENHA_2", "ESQUECEU", "N");
@@ -196,7 +191,7 @@ TEST_F(UsuarioLogado, ContaDoAdministradorEEnvioDeSenhas) {
     EXPECT_EQ(TInfoConexao::EnviaSenhaInclusao, "S");
     EXPECT_EQ(TInfoConexao::EnviaSenhaAlteracao, "S");
     EXPECT_EQ(TInfoConexao::EnviaSenhaEsqueceu, "N");
-    EXPECT_TRUE(Log().contains(
+    EXPECT_TRUE(TextoDoLogDoDia().contains(
         QString::fromUtf8("EMAIL Envio: 2-2 - Parâmetros de envio de email obtido com sucesso.")));
 }
 
@@ -207,7 +202,8 @@ TEST_F(UsuarioLogado, CaminhosDoServidorGED) {
     EXPECT_EQ(TServidorGED::UsarInterfScan, "S");
     EXPECT_EQ(TServidorGED::ExtensaoGED, "*.pdf");
     EXPECT_EQ(TServidorGED::ServidorArquivoGED, "anterior");
-    EXPECT_TRUE(Log().contains(QString::fromUtf8("FrmPrincipal.FormShow Não tem Cofigurações de GED")));
+    EXPECT_TRUE(
+        TextoDoLogDoDia().contains(QString::fromUtf8("FrmPrincipal.FormShow Não tem Cofigurações de GED")));
 
     banco.Executa("INSERT INTO PARAMETRO_SISTEMA (ID_PARAMETRO, CAMPO_VAR) VALUES (11, 'GED_*.tif')");
     const struct {

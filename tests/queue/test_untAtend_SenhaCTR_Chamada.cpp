@@ -115,8 +115,6 @@ TEST(RelacaoPrefNormal, LinhaDeExibicao) {
     EXPECT_EQ(TAtend_SenhaCTR::LinhaExibicao("1534#CA#12#"), "CA-12 ");
 }
 
-const QString kTerminal1 = QStringLiteral("02-00-00-00-00-01");
-
 class ChamadaNoBanco : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -28,3 +28,7 @@ SaidaPrograma ExecutaPrograma(const QString& programa, const QStringList& argume
     resultado.erros += QString::fromUtf8(processo.readAllStandardError());
     return resultado;
 }
+
+SaidaPrograma ExecutaAdmin(const QStringList& argumentos, const QByteArray& entrada) {
+    return ExecutaPrograma(QStringLiteral(QIR_ADMIN_EXE), argumentos, QString(), 120000, entrada);
+}

@@ -16,3 +16,5 @@ struct SaidaPrograma {
 SaidaPrograma ExecutaPrograma(const QString& programa, const QStringList& argumentos,
                               const QString& pasta = QString(), int prazoMs = 120000,
                               const QByteArray& entrada = QByteArray());
+// The build's qir-admin, run as above.
+SaidaPrograma ExecutaAdmin(const QStringList& argumentos, const QByteArray& entrada = QByteArray());

@@ -1,6 +1,7 @@
 #include "support/Suporte.h"
 
 #include "platform/gui/Aplicacao.h"
+#include "services/untLib_Funcoes.h"
 #include "support/TextoArquivo.h"
 
 #include <QCoreApplication>
@@ -82,6 +83,11 @@ QString PastaBuild() {
 
 QString PastaFontes() {
     return QStringLiteral(QIR_SOURCE_DIR);
+}
+
+QString TextoDoLogDoDia() {
+    QFile f(ArquivoLogDoDia());
+    return f.open(QIODevice::ReadOnly) ? TextoDoArquivo(f.readAll()) : QString();
 }
 
 QString SaidaDe(const QString& programa, const QStringList& argumentos) {

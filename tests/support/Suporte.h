@@ -54,9 +54,15 @@ private:
     QByteArray m_anterior;
 };
 
+// The demo office's first terminal (mode TD, attending CA, IN and AP).
+inline const QString kTerminal1 = QStringLiteral("02-00-00-00-00-01");
+
 // Folder of the build tree (programs, template database).
 QString PastaBuild();
 QString PastaFontes();
+
+// The text of today's log file of the running program; empty when there is none.
+QString TextoDoLogDoDia();
 
 // What a program prints on its standard output; empty when it fails or takes over 20 s.
 QString SaidaDe(const QString& programa, const QStringList& argumentos);

@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString kTerminal1 = QStringLiteral("02-00-00-00-00-01");
-
 class ComandosTerminal : public ::testing::Test {
 protected:
     SaidaPrograma Terminal(const QStringList& argumentos) const {

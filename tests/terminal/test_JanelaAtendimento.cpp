@@ -32,8 +32,6 @@
 
 namespace {
 
-const QString kTerminal1 = QStringLiteral("02-00-00-00-00-01");
-
 void Foto(QWidget& janela, const char* nome) {
     const QString pasta = qEnvironmentVariable("QIR_SCREENSHOT_DIR");
     if (!pasta.isEmpty())

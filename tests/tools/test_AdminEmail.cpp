@@ -13,12 +13,12 @@
 
 namespace {
 
-struct Saida {
+struct SaidaCorreio {
     int codigo;
     QString texto;
 };
 
-Saida Admin(const QStringList& argumentos, const QByteArray& entrada = QByteArray()) {
+SaidaCorreio AdminCorreio(const QStringList& argumentos, const QByteArray& entrada = QByteArray()) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
@@ -40,8 +40,9 @@ TEST(AdminEmail, ContaGravadaCifradaEVoltaPeloUsuarioLogado) {
     BancoTeste banco;
     const QString local = banco.CaminhoBanco();
     const QString senha = QString::fromUtf8("Senha çã 9");
-    Saida s = Admin({"mail-account", local, "41", "joao@empresa.example", "smtp.empresa.example", "587", "S"},
-                    senha.toUtf8() + "\n");
+    SaidaCorreio s = AdminCorreio(
+        {"mail-account", local, "41", "joao@empresa.example", "smtp.empresa.example", "587", "S"},
+        senha.toUtf8() + "\n");
     ASSERT_EQ(s.codigo, 0) << s.texto.toStdString();
     EXPECT_TRUE(s.texto.contains(QString::fromUtf8("usuário 41 criada"))) << s.texto.toStdString();
     EXPECT_FALSE(s.texto.contains(senha));
@@ -51,8 +52,8 @@ TEST(AdminEmail, ContaGravadaCifradaEVoltaPeloUsuarioLogado) {
     EXPECT_FALSE(armazenada.contains("Senha"));
 
     // Again on the existing row: updated in place, the login kept.
-    s = Admin({"mail-account", local, "41", "joao@outra.example", "mail.outra.example", "465", "N"},
-              senha.toUtf8() + "\r\n");
+    s = AdminCorreio({"mail-account", local, "41", "joao@outra.example", "mail.outra.example", "465", "N"},
+                     senha.toUtf8() + "\r\n");
     ASSERT_EQ(s.codigo, 0) << s.texto.toStdString();
     EXPECT_TRUE(s.texto.contains("atualizada"));
     EXPECT_EQ(UsuariosCriados(banco), "1");
@@ -76,20 +77,21 @@ TEST(AdminEmail, SenhaVaziaComAutenticacao) {
     const QString local = banco.CaminhoBanco();
     const QStringList conta = {"mail-account",         local, "42", "ana@empresa.example",
                                "smtp.empresa.example", "587", "S"};
-    Saida s = Admin(conta, "");
+    SaidaCorreio s = AdminCorreio(conta, "");
     EXPECT_EQ(s.codigo, 1) << s.texto.toStdString();
     EXPECT_TRUE(s.texto.contains("precisa de uma senha")) << s.texto.toStdString();
     EXPECT_EQ(UsuariosCriados(banco), "0");
 
-    ASSERT_EQ(Admin(conta, "primeira\n").codigo, 0);
+    ASSERT_EQ(AdminCorreio(conta, "primeira\n").codigo, 0);
     const QString guardada = banco.Valor("SELECT UCEMAIL_SENHA FROM UC_USUARIOS WHERE UCIDUSER = 42");
     ASSERT_FALSE(guardada.isEmpty());
-    s = Admin(conta, "\n");
+    s = AdminCorreio(conta, "\n");
     EXPECT_EQ(s.codigo, 0) << s.texto.toStdString();
     EXPECT_TRUE(s.texto.contains("senha gravada antes mantida")) << s.texto.toStdString();
     EXPECT_EQ(banco.Valor("SELECT UCEMAIL_SENHA FROM UC_USUARIOS WHERE UCIDUSER = 42"), guardada);
     // Without authentication no password is needed, and none is kept.
-    s = Admin({"mail-account", local, "42", "ana@empresa.example", "smtp.empresa.example", "25", "N"}, "");
+    s = AdminCorreio({"mail-account", local, "42", "ana@empresa.example", "smtp.empresa.example", "25", "N"},
+                     "");
     EXPECT_EQ(s.codigo, 0) << s.texto.toStdString();
     EXPECT_EQ(banco.Valor("SELECT COALESCE(UCEMAIL_SENHA, '') FROM UC_USUARIOS WHERE UCIDUSER = 42"), "");
 }
@@ -115,7 +117,7 @@ TEST(AdminEmail, ArgumentosRuinsNaoGravam) {
         {{"send-test-mail", local, "77", "x@y.example"}, 1, "Usuário 77 não encontrado"},
     };
     for (const auto& c : casos) {
-        const Saida s = Admin(c.argumentos, "segredo\n");
+        const SaidaCorreio s = AdminCorreio(c.argumentos, "segredo\n");
         EXPECT_EQ(s.codigo, c.codigo) << c.argumentos.join(' ').toStdString();
         EXPECT_TRUE(s.texto.contains(QString::fromUtf8(c.trecho))) << s.texto.toStdString();
     }
@@ -138,10 +140,11 @@ protected:
 TEST_F(AdminEmailServidor, EmailDeTesteChegaPeloServidorDoUsuario) {
     BancoTeste banco;
     const QString local = banco.CaminhoBanco();
-    ASSERT_EQ(Admin({"mail-account", local, "8", usuario, host, porta, "S"}, senha.toUtf8() + "\n").codigo,
-              0);
+    ASSERT_EQ(
+        AdminCorreio({"mail-account", local, "8", usuario, host, porta, "S"}, senha.toUtf8() + "\n").codigo,
+        0);
     const QString para = "tecnico-" + QUuid::createUuid().toString(QUuid::Id128) + "@destino.example";
-    const Saida s = Admin({"send-test-mail", local, "8", para});
+    const SaidaCorreio s = AdminCorreio({"send-test-mail", local, "8", para});
     ASSERT_EQ(s.codigo, 0) << s.texto.toStdString();
     for (const char* linha :
          {"220 ", "STARTTLS", "AUTH LOGIN", "235 ", "RCPT TO:<", "E-mail de teste enviado"})
@@ -168,8 +171,9 @@ TEST_F(AdminEmailServidor, EmailDeTesteChegaPeloServidorDoUsuario) {
 TEST_F(AdminEmailServidor, SenhaRecusadaDizOMotivoSemMostrarASenha) {
     BancoTeste banco;
     const QString local = banco.CaminhoBanco();
-    ASSERT_EQ(Admin({"mail-account", local, "9", usuario, host, porta, "S"}, "errada-987\n").codigo, 0);
-    const Saida s = Admin({"send-test-mail", local, "9", "x@destino.example"});
+    ASSERT_EQ(AdminCorreio({"mail-account", local, "9", usuario, host, porta, "S"}, "errada-987\n").codigo,
+              0);
+    const SaidaCorreio s = AdminCorreio({"send-test-mail", local, "9", "x@destino.example"});
     EXPECT_EQ(s.codigo, 1);
     EXPECT_TRUE(s.texto.contains(QString::fromUtf8("usuário ou senha recusados pelo servidor")))
         << s.texto.toStdString();

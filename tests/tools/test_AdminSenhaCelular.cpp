@@ -7,15 +7,11 @@
 
 namespace {
 
-SaidaPrograma Admin(const QStringList& argumentos) {
-    return ExecutaPrograma(QStringLiteral(QIR_ADMIN_EXE), argumentos);
-}
-
 TEST(LinkDaSenha, CaminhoComOTokenDaSenhaEErrosClaros) {
     BancoTeste banco;
-    ASSERT_EQ(Admin({"issue-ticket", banco.CaminhoBanco(), "CA", "normal", "1"}).codigo, 0);
+    ASSERT_EQ(ExecutaAdmin({"issue-ticket", banco.CaminhoBanco(), "CA", "normal", "1"}).codigo, 0);
     const QString chave = banco.Valor("SELECT MAX(ID_ATEND_SENHA) FROM ATEND_SENHA");
-    const SaidaPrograma link = Admin({"ticket-link", banco.CaminhoBanco(), chave});
+    const SaidaPrograma link = ExecutaAdmin({"ticket-link", banco.CaminhoBanco(), chave});
     ASSERT_EQ(link.codigo, 0) << link.erros.toStdString();
     EXPECT_TRUE(QRegularExpression("^/s/[0-9a-f]{32}\n$").match(link.saida).hasMatch())
         << link.saida.toStdString();
@@ -36,7 +32,7 @@ TEST(LinkDaSenha, CaminhoComOTokenDaSenhaEErrosClaros) {
         {{"simulate", "0"}, 2, "DIAS inválido: 0"},
     };
     for (const auto& c : casos) {
-        const SaidaPrograma s = Admin(c.argumentos);
+        const SaidaPrograma s = ExecutaAdmin(c.argumentos);
         EXPECT_EQ(s.codigo, c.codigo) << c.argumentos.join(' ').toStdString();
         EXPECT_TRUE(s.erros.contains(QString::fromUtf8(c.trecho))) << s.erros.toStdString();
         EXPECT_TRUE(s.saida.isEmpty()) << s.saida.toStdString();
@@ -44,7 +40,7 @@ TEST(LinkDaSenha, CaminhoComOTokenDaSenhaEErrosClaros) {
 }
 
 TEST(Simulacao, ImprimeATabelaDoReadme) {
-    const SaidaPrograma s = Admin({"simulate", "2", "5"});
+    const SaidaPrograma s = ExecutaAdmin({"simulate", "2", "5"});
     ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
     EXPECT_TRUE(s.saida.startsWith("2 dias simulados, ")) << s.saida.toStdString();
     EXPECT_TRUE(QRegularExpression("\\| a da página da senha \\| \\d+,\\d min \\| \\d+ % \\|")

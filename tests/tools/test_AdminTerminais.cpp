@@ -13,8 +13,7 @@ namespace {
 class AdminTerminais : public ::testing::Test {
 protected:
     SaidaPrograma Admin(const QString& comando, const QStringList& argumentos) const {
-        return ExecutaPrograma(QStringLiteral(QIR_ADMIN_EXE),
-                               QStringList{comando, banco.CaminhoBanco()} + argumentos);
+        return ExecutaAdmin(QStringList{comando, banco.CaminhoBanco()} + argumentos);
     }
     // "mode:letters,..." of the terminal with this MAC, or empty.
     QString Terminal(const QString& mac) const {
@@ -187,7 +186,7 @@ TEST_F(AdminTerminais, EmiteSenhasComoOQuiosque) {
 }
 
 TEST(AdminAjuda, UmaLinhaPorComando) {
-    const SaidaPrograma s = ExecutaPrograma(QStringLiteral(QIR_ADMIN_EXE), {"--help"});
+    const SaidaPrograma s = ExecutaAdmin({"--help"});
     EXPECT_EQ(s.codigo, 0);
     for (const char* comando : {"init", "demo", "register-version", "preview-ticket", "terminal",
                                 "recall-limit", "calls", "issue-ticket", "--help"}) {

@@ -17,7 +17,7 @@ namespace {
 class AdminUsuarios : public ::testing::Test {
 protected:
     SaidaPrograma Admin(const QString& comando, const QStringList& argumentos) const {
-        return ExecutaPrograma(QStringLiteral(QIR_ADMIN_EXE), QStringList{comando, banco.CaminhoBanco()} + argumentos);
+        return ExecutaAdmin(QStringList{comando, banco.CaminhoBanco()} + argumentos);
     }
     SaidaPrograma Senha(const QString& login, const QByteArray& entrada) const {
         QProcess p;
@@ -26,7 +26,8 @@ protected:
         p.write(entrada);
         p.closeWriteChannel();
         p.waitForFinished(60000);
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
     }
     std::optional<TUsuarioAcesso> Autentica(const QString& login, const QByteArray& senha) const {
         TAnexo anexo(TAdminBanco::ParametrosDoLocal(banco.CaminhoBanco()));
@@ -52,9 +53,11 @@ TEST_F(AdminUsuarios, CriaSupervisorDefineSenhaEAutentica) {
     const QString id = s.Linhas().value(0);
     EXPECT_EQ(banco.Valor("SELECT UCUSERNAME FROM UC_USUARIOS WHERE UCLOGIN = 'gerente'"), "Gerente Geral");
     // The supervisor's row carries the key the programs check.
-    EXPECT_EQ(banco.Valor("SELECT UCKEY FROM UC_PERMISSOESEX WHERE UCIDUSER = " + id +
-                          " AND UCMODULO = 'QIR' AND UCFORMULARIO = 'frmUC_Usuarios' AND UCCOMPONENTE = 'BtnPermissoes'"),
-              ChavePermissao(id + QStringLiteral("frmUC_UsuariosBtnPermissoes")));
+    EXPECT_EQ(
+        banco.Valor(
+            "SELECT UCKEY FROM UC_PERMISSOESEX WHERE UCIDUSER = " + id +
+            " AND UCMODULO = 'QIR' AND UCFORMULARIO = 'frmUC_Usuarios' AND UCCOMPONENTE = 'BtnPermissoes'"),
+        ChavePermissao(id + QStringLiteral("frmUC_UsuariosBtnPermissoes")));
     EXPECT_FALSE(Autentica("gerente", "qualquer").has_value()); // no password yet
 
     s = Senha("gerente", "curta\n");
@@ -63,7 +66,8 @@ TEST_F(AdminUsuarios, CriaSupervisorDefineSenhaEAutentica) {
     s = Senha("gerente", "uma senha boa\r\n");
     ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
     // Stored as a hash only; the line end is not part of the password.
-    EXPECT_TRUE(banco.Valor("SELECT UCSENHA_HASH FROM UC_USUARIOS WHERE UCLOGIN = 'gerente'").startsWith("$argon2id$"));
+    EXPECT_TRUE(banco.Valor("SELECT UCSENHA_HASH FROM UC_USUARIOS WHERE UCLOGIN = 'gerente'")
+                    .startsWith("$argon2id$"));
     EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM UC_USUARIOS WHERE UCSENHA_HASH CONTAINING 'uma senha'"), "0");
     const auto usuario = Autentica("gerente", "uma senha boa");
     ASSERT_TRUE(usuario.has_value());
@@ -79,8 +83,8 @@ TEST_F(AdminUsuarios, CriaSupervisorDefineSenhaEAutentica) {
     ASSERT_EQ(s.codigo, 0) << s.erros.toStdString();
     EXPECT_EQ(s.Linhas().value(0), id);
     EXPECT_NE(Senha("ninguem", "uma senha boa\n").codigo, 0);
-    for (const QStringList& ruins : {QStringList{" espaco", "Nome"}, QStringList{"x", "Nome", "--outra"},
-                                     QStringList{"x", ""}})
+    for (const QStringList& ruins :
+         {QStringList{" espaco", "Nome"}, QStringList{"x", "Nome", "--outra"}, QStringList{"x", ""}})
         EXPECT_NE(Admin("user", ruins).codigo, 0) << ruins.join(u',').toStdString();
 }
 
@@ -93,7 +97,9 @@ TEST_F(AdminUsuarios, DiaDeDemonstracaoRealista) {
     EXPECT_GT(total, 150);
     // Peaks mid-morning and after lunch, with a dip between.
     auto naHora = [&](int h) {
-        return banco.Valor("SELECT COUNT(*)" + filtro + " AND EXTRACT(HOUR FROM HORA_SENHA) = " + QString::number(h)).toInt();
+        return banco
+            .Valor("SELECT COUNT(*)" + filtro + " AND EXTRACT(HOUR FROM HORA_SENHA) = " + QString::number(h))
+            .toInt();
     };
     EXPECT_GT(naHora(10), naHora(8));
     EXPECT_GT(naHora(10), naHora(12));
@@ -103,13 +109,20 @@ TEST_F(AdminUsuarios, DiaDeDemonstracaoRealista) {
     EXPECT_LT(naoImpressas, total / 10);
     // Four terminals worked; every served ticket was called (logged) before it started.
     EXPECT_EQ(banco.Valor("SELECT COUNT(DISTINCT ID_ATEND_TERM)" + filtro), "4");
-    EXPECT_EQ(banco.Valor("SELECT COUNT(*)" + filtro + " AND STATUS = 'F' AND (HORA_FIM_ATEND <= HORA_ATEND OR "
-                          "NOT EXISTS (SELECT 1 FROM ATEND_CHAMADA C WHERE C.ID_ATEND_SENHA = ATEND_SENHA.ID_ATEND_SENHA "
-                          "AND CAST(C.MOMENTO AS TIME) <= ATEND_SENHA.HORA_ATEND AND CAST(C.MOMENTO AS DATE) = '" + dia + "'))"),
-              "0");
+    EXPECT_EQ(
+        banco.Valor(
+            "SELECT COUNT(*)" + filtro +
+            " AND STATUS = 'F' AND (HORA_FIM_ATEND <= HORA_ATEND OR "
+            "NOT EXISTS (SELECT 1 FROM ATEND_CHAMADA C WHERE C.ID_ATEND_SENHA = ATEND_SENHA.ID_ATEND_SENHA "
+            "AND CAST(C.MOMENTO AS TIME) <= ATEND_SENHA.HORA_ATEND AND CAST(C.MOMENTO AS DATE) = '" +
+            dia + "'))"),
+        "0");
     // Service times differ per type.
-    EXPECT_GT(banco.Valor("SELECT COUNT(DISTINCT CAST(A / 60 AS INTEGER)) FROM (SELECT AVG(DATEDIFF(SECOND FROM HORA_ATEND TO "
-                          "HORA_FIM_ATEND)) A" + filtro + " AND STATUS = 'F' GROUP BY ID_ATEND_TIPO)")
+    EXPECT_GT(banco
+                  .Valor("SELECT COUNT(DISTINCT CAST(A / 60 AS INTEGER)) FROM (SELECT AVG(DATEDIFF(SECOND "
+                         "FROM HORA_ATEND TO "
+                         "HORA_FIM_ATEND)) A" +
+                         filtro + " AND STATUS = 'F' GROUP BY ID_ATEND_TIPO)")
                   .toInt(),
               1);
     // A day with tickets, today and a day to come are refused.
@@ -123,13 +136,16 @@ TEST(MigracaoSenhas, BancoAntigoGanhaAColunaDoHash) {
     const QString local = pasta.filePath(QStringLiteral("ANTIGO.FDB"));
     TAdminBanco(local).Inicializa(4);
     const auto r = TAdminBanco(local).Inicializa();
-    EXPECT_TRUE(r.aplicadas.join(u',').contains(QLatin1String("005"))) << r.aplicadas.join(u',').toStdString();
+    EXPECT_TRUE(r.aplicadas.join(u',').contains(QLatin1String("005")))
+        << r.aplicadas.join(u',').toStdString();
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(local));
-    EXPECT_EQ(anexo.Consulta(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
-                                            "'UC_USUARIOS' AND RDB$FIELD_NAME = 'UCSENHA_HASH'"))
-                  .Fields(0)
-                  .AsInteger(),
-              1);
+    EXPECT_EQ(
+        anexo
+            .Consulta(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                                     "'UC_USUARIOS' AND RDB$FIELD_NAME = 'UCSENHA_HASH'"))
+            .Fields(0)
+            .AsInteger(),
+        1);
 }
 
 } // namespace

@@ -140,7 +140,7 @@ protected:
     }
 
     void Admin(const QStringList& argumentos) {
-        const SaidaPrograma s = ExecutaPrograma(QStringLiteral(QIR_ADMIN_EXE), argumentos);
+        const SaidaPrograma s = ExecutaAdmin(argumentos);
         ASSERT_EQ(s.codigo, 0) << argumentos.join(u' ').toStdString() << ": " << s.erros.toStdString();
     }
     void DefineSenha(const QString& login, const QString& senha, QString local = QString()) {

@@ -12,7 +12,7 @@ using namespace FbInterno;
 
 namespace {
 
-constexpr unsigned kSegmento = 65535;
+constexpr unsigned kSegmentoLeitura = 65535;
 
 qint64 InteiroLittleEndian(const unsigned char* p, int bytes) {
     qint64 valor = 0;
@@ -94,11 +94,11 @@ bool LeBlobEmPartes(TTransacao& transacao, const QString& sql,
         tamanho = TamanhoDoBlob(blob.get(), status);
     });
     aoSaberTamanho(tamanho);
-    std::vector<char> segmento(kSegmento);
+    std::vector<char> segmento(kSegmentoLeitura);
     for (bool fim = false; !fim;) {
         unsigned lidos = 0;
         anexo->ComPrazo([&] {
-            const int r = blob->getSegment(&status, kSegmento, segmento.data(), &lidos);
+            const int r = blob->getSegment(&status, kSegmentoLeitura, segmento.data(), &lidos);
             if (r == Firebird::IStatus::RESULT_NO_DATA)
                 fim = true;
             else if (r != Firebird::IStatus::RESULT_OK && r != Firebird::IStatus::RESULT_SEGMENT)
