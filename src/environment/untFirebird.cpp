@@ -1,6 +1,7 @@
 #include "untFirebird.h"
 
 #include "data/ConexaoSQL.h"
+#include "data/firebird/PoolAnexos.h"
 #include "platform/ArquivoIni.h"
 #include "platform/Configuracoes.h"
 #include "platform/Excecoes.h"
@@ -47,7 +48,8 @@ void AvisaSenhaPadrao(const TParametrosConexao& parametros) {
         return;
     avisado = parametros.local;
     GravaLog(aviso, QStringLiteral("S"));
-    ErroPadrao() << QFileInfo(QCoreApplication::applicationFilePath()).fileName() << ": " << aviso << Qt::endl;
+    ErroPadrao() << QFileInfo(QCoreApplication::applicationFilePath()).fileName() << ": " << aviso
+                 << Qt::endl;
 }
 
 } // namespace
@@ -72,6 +74,27 @@ QString TFirebird::LeLocalBanco() {
     if (!ini.Existe())
         return QString();
     return ini.ReadString(SecaoDbxConnections(PastaAplicacao()), QStringLiteral("Database"), QString());
+}
+
+namespace {
+
+TParametrosConexao ParametrosDoBanco(const QString& caminho, const QString& charset) {
+    return {LocalDoEngine(caminho),
+            QStringLiteral("KORVA"),
+            Configuracao::SenhaBanco(),
+            Configuracao::PapelBanco(),
+            charset,
+            Configuracao::PrazoBancoMs()};
+}
+
+} // namespace
+
+void TFirebird::PreparaConexao(const QString& p_ServerCharSet) {
+    const QString caminho =
+        CaminhoBanco.isEmpty() || CaminhoBanco == kCarregar ? LeLocalBanco() : CaminhoBanco;
+    if (caminho.mid(caminho.lastIndexOf(u':') + 1).trimmed().isEmpty())
+        return;
+    TPoolAnexos::Global().Prepara(ParametrosDoBanco(caminho, p_ServerCharSet));
 }
 
 bool TFirebird::CriaConexao(TSQLConnection* p_SQLConnection, const QString& p_ServerCharSet,
@@ -115,9 +138,7 @@ bool TFirebird::CriaConexao(TSQLConnection* p_SQLConnection, const QString& p_Se
         QStringLiteral("trim char=False"),
         QStringLiteral("ServerCharSet=") + p_ServerCharSet,
     };
-    p_SQLConnection->Parametros = {
-        LocalDoEngine(CaminhoBanco), QStringLiteral("KORVA"), senha,
-        Configuracao::PapelBanco(),  p_ServerCharSet,         Configuracao::PrazoBancoMs()};
+    p_SQLConnection->Parametros = ParametrosDoBanco(CaminhoBanco, p_ServerCharSet);
     AvisaSenhaPadrao(p_SQLConnection->Parametros);
     return ConectaBanco(p_SQLConnection);
 }

@@ -24,4 +24,8 @@ public:
     static QString SecaoDbxConnections(const QString& pastaPrograma);
     // The location as the settings files give it (step that runs when CaminhoBanco is to be loaded).
     static QString LeLocalBanco();
+    // Starts attaching, in the background, to the database the settings files name, so that a
+    // program's start-up work overlaps the attach; CriaConexao with the same character set then
+    // takes that attachment. Settings without a database: nothing happens here.
+    static void PreparaConexao(const QString& p_ServerCharSet);
 };

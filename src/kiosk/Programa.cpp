@@ -23,6 +23,7 @@ QString MotivoDoSinal(int sinal) {
 int ExecutaJanela(TAplicacaoQt& app, TSinalEncerramento& sinais) {
     // A stop request while the window is still being built leaves any box that waits for a click.
     QObject::connect(&sinais, &TSinalEncerramento::Encerrar, &app, [] { QCoreApplication::exit(0); });
+    TFrmPrincipal::PreparaConexao();
     TFrmPrincipal janela;
     sinais.Reinstala(); // the database engine loaded with the first connection
     if (TAplicacaoQt::Terminado())

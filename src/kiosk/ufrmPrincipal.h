@@ -39,6 +39,10 @@ public:
     // Tag of the controls that the re-layout and the removal of generated buttons leave alone.
     static constexpr int kTagFixo = 9999;
 
+    // Starts the attach to the office's database in the background before the window is built,
+    // so that the building overlaps it; the window's connection then takes that attachment.
+    static void PreparaConexao();
+
     // The window's design: its widgets and menu under their design names, owned by the window.
     struct TDesenho {
         QWidget* pnlTitulo = nullptr;

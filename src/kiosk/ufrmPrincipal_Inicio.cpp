@@ -29,6 +29,7 @@
 
 namespace {
 const QString kTemplate = QStringLiteral("SENHA.FR3");
+const QString kCharsetBanco = QStringLiteral("ISO8859_1");
 
 void LogDoInicio(const QString& texto) {
     GravaLog(texto, TInfoConexao::GeraLog);
@@ -41,6 +42,10 @@ void AvisaFalhaInicio(const QString& texto) {
     ErroPadrao() << "senhas: " << UmaLinha(texto) << Qt::endl;
 }
 } // namespace
+
+void TFrmPrincipal::PreparaConexao() {
+    TFirebird::PreparaConexao(kCharsetBanco);
+}
 
 void TFrmPrincipal::FormCreate() {
     gv_IniciandoSistema = true;
@@ -90,7 +95,7 @@ void TFrmPrincipal::ConectaBanco() {
     CaminhoBanco = QStringLiteral("CARREGAR");
     bool conectado = false;
     try {
-        conectado = TFirebird::CriaConexao(DMServer->SQLConnectionServer, QStringLiteral("ISO8859_1"), false);
+        conectado = TFirebird::CriaConexao(DMServer->SQLConnectionServer, kCharsetBanco, false);
         if (!conectado && TFirebird::UltimoErro())
             std::rethrow_exception(TFirebird::UltimoErro());
     } catch (const Exception& e) {

@@ -120,12 +120,9 @@ TEST(FirebirdLocal, AvisoDaSenhaDeDemonstracaoSoParaServidorDaRede) {
         bool demonstracao;
         bool aviso;
     } casos[] = {
-        {"srv01:/dados/QIR.FDB", true, true},
-        {"192.0.2.2/3050:/dados/QIR.FDB", true, true},
-        {"srv01:/dados/QIR.FDB", false, false},
-        {"localhost:/dados/QIR.FDB", true, false},
-        {"127.0.0.1:/dados/QIR.FDB", true, false},
-        {"/dados/QIR.FDB", true, false},
+        {"srv01:/dados/QIR.FDB", true, true},      {"192.0.2.2/3050:/dados/QIR.FDB", true, true},
+        {"srv01:/dados/QIR.FDB", false, false},    {"localhost:/dados/QIR.FDB", true, false},
+        {"127.0.0.1:/dados/QIR.FDB", true, false}, {"/dados/QIR.FDB", true, false},
     };
     for (const auto& c : casos) {
         TParametrosConexao p;
@@ -432,6 +429,35 @@ TEST_F(FirebirdEmbutido, PoolReusaAnexoSaudavelEDesfazOQueFicouAberto) {
         quebrado.Descarta();
     }
     EXPECT_EQ(pool.Ociosos(), 0);
+    pool.Esvazia();
+}
+
+// A prepared attachment is the one the first Obtem lends (no second attach: the database sees two
+// user attachments, the test's and that one); a preparation that failed raises its error there.
+TEST_F(FirebirdEmbutido, PoolPreparaOAnexoQueOPrimeiroObtemRecebe) {
+    const auto Anexos = [this] {
+        return m_anexo
+            ->Consulta(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0"))
+            .Fields(0)
+            .AsInteger();
+    };
+    TPoolAnexos pool(1);
+    pool.Prepara(m_params);
+    pool.Prepara(m_params); // one preparation per database
+    {
+        TAnexoDoPool anexo = pool.Obtem(m_params);
+        EXPECT_EQ(anexo->Consulta(QStringLiteral("SELECT 1 FROM RDB$DATABASE")).Fields(0).AsInteger(), 1);
+        EXPECT_EQ(Anexos(), 2);
+        EXPECT_EQ(pool.Ociosos(), 0);
+    }
+    EXPECT_EQ(pool.Ociosos(), 1);
+
+    TParametrosConexao ausente = m_params;
+    ausente.local = m_pasta.filePath(QStringLiteral("nao-existe.fdb"));
+    pool.Prepara(ausente);
+    const EFirebird erro = ErroDe([&] { pool.Obtem(ausente); });
+    EXPECT_TRUE(erro.Message().contains(QStringLiteral("nao-existe.fdb"))) << erro.Message().toStdString();
+    EXPECT_FALSE(QFile::exists(ausente.local));
     pool.Esvazia();
 }
 

@@ -34,6 +34,7 @@ TPoolAnexos::TPoolAnexos(int maximoOciososPorBanco, std::chrono::milliseconds co
     : m_maximo(static_cast<size_t>(std::max(0, maximoOciososPorBanco))), m_confianca(confianca) {}
 
 TPoolAnexos::~TPoolAnexos() {
+    AguardaPreparos();
     Esvazia();
 }
 
@@ -57,8 +58,54 @@ std::pair<std::unique_ptr<TAnexo>, bool> TPoolAnexos::RetiraOcioso(const TChave&
     return {std::move(ocioso.anexo), ocioso.desde.elapsed() >= m_confianca.count()};
 }
 
+void TPoolAnexos::Prepara(const TParametrosConexao& parametros) {
+    const TChave chave = Chave(parametros);
+    const std::lock_guard<std::mutex> trava(m_mutex);
+    if (m_preparos.count(chave) != 0)
+        return;
+    m_preparos[chave] = std::async(std::launch::async, [this, parametros]() -> std::exception_ptr {
+                            try {
+                                Recebe(std::make_unique<TAnexo>(parametros));
+                                return nullptr;
+                            } catch (...) {
+                                return std::current_exception();
+                            }
+                        }).share();
+}
+
+// Waits for the preparation of these parameters, if one was started, and forgets it: its failure,
+// or none.
+std::exception_ptr TPoolAnexos::AguardaPreparo(const TChave& chave) {
+    std::shared_future<std::exception_ptr> preparo;
+    {
+        const std::lock_guard<std::mutex> trava(m_mutex);
+        const auto it = m_preparos.find(chave);
+        if (it == m_preparos.end())
+            return nullptr;
+        preparo = it->second;
+    }
+    const std::exception_ptr erro = preparo.get();
+    const std::lock_guard<std::mutex> trava(m_mutex);
+    const auto it = m_preparos.find(chave);
+    if (it != m_preparos.end() && it->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        m_preparos.erase(it);
+    return erro;
+}
+
+void TPoolAnexos::AguardaPreparos() {
+    std::map<TChave, std::shared_future<std::exception_ptr>> preparos;
+    {
+        const std::lock_guard<std::mutex> trava(m_mutex);
+        preparos = m_preparos;
+    }
+    for (const auto& [chave, preparo] : preparos)
+        AguardaPreparo(chave);
+}
+
 TAnexoDoPool TPoolAnexos::Obtem(const TParametrosConexao& parametros) {
     const TChave chave = Chave(parametros);
+    if (const std::exception_ptr erro = AguardaPreparo(chave))
+        std::rethrow_exception(erro);
     for (;;) {
         auto [anexo, testar] = RetiraOcioso(chave);
         if (!anexo)
@@ -82,6 +129,7 @@ void TPoolAnexos::Recebe(std::unique_ptr<TAnexo> anexo) {
 }
 
 void TPoolAnexos::Esvazia() {
+    AguardaPreparos();
     std::map<TChave, std::vector<TOcioso>> ociosos;
     {
         const std::lock_guard<std::mutex> trava(m_mutex);

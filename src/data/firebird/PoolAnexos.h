@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <chrono>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,11 @@ public:
     // A live attachment for these parameters: an idle one, or a new one (EFirebird when the
     // attach fails).
     TAnexoDoPool Obtem(const TParametrosConexao& parametros);
+    // Attaches on a thread of its own and keeps the attachment idle, so that a program's own
+    // start-up work overlaps the engine's loading and the attach. The first Obtem for these
+    // parameters waits for it instead of attaching a second time, and raises its failure, if it
+    // failed, rather than waiting for a second one.
+    void Prepara(const TParametrosConexao& parametros);
     // Detaches every idle attachment (tests, shutdown). Lent ones come back as usual.
     void Esvazia();
     // Detaches the idle attachments to one database (its server went away: they are dead too).
@@ -78,10 +84,13 @@ private:
     static TChave Chave(const TParametrosConexao& p);
     // The most recently returned idle attachment and whether it needs a ping.
     std::pair<std::unique_ptr<TAnexo>, bool> RetiraOcioso(const TChave& chave);
+    std::exception_ptr AguardaPreparo(const TChave& chave);
+    void AguardaPreparos();
     void Recebe(std::unique_ptr<TAnexo> anexo);
 
     const size_t m_maximo;
     const std::chrono::milliseconds m_confianca;
     mutable std::mutex m_mutex;
     std::map<TChave, std::vector<TOcioso>> m_ociosos;
+    std::map<TChave, std::shared_future<std::exception_ptr>> m_preparos;
 };
