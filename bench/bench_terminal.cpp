@@ -119,7 +119,7 @@ private:
                 .arg(espera));
         // Index statistics as a database in use has them.
         for (const char* indice : {"PK_ATEND_SENHA", "IDX_ATEND_SENHA_FILA", "IDX_ATEND_SENHA_TERM",
-                                   "IDX_ATEND_SENHA_FILA_TIPO", "IDX_ATEND_SENHA_INCOMUM"})
+                                   "IDX_ATEND_SENHA_FILA_SIGLA", "IDX_ATEND_SENHA_INCOMUM"})
             Anexo().Executa(QStringLiteral("SET STATISTICS INDEX %1").arg(QString::fromLatin1(indice)));
     }
 
