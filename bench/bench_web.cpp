@@ -3,7 +3,9 @@
 //   RelatorioTrintaDias     30 days of 10 000 tickets each (300 000, every one called, started and
 //                           finished, with its call logged): read them as the period report does,
 //                           compute the period's and each day's figures and write the page and the
-//                           CSV. Real time per report.
+//                           CSV. Real time per report, through the closed days a running qir-web
+//                           keeps: counters primeiro_ms (nothing kept yet: every day read) and
+//                           seguintes_ms (median of the later reports, the days kept).
 //   ChamadaAQuinhentasPaginas  qir-web itself with 500 live pages open (WebSockets of this process,
 //                           logged in): 20 calls (SP_CHAMASENHA committed on an attachment of its
 //                           own, as a terminal calls), each timed from the commit until every page
@@ -21,6 +23,7 @@
 #include "suporte/Bancada.h"
 #include "tools/AdminBanco.h"
 #include "web/FigurasAtendimento.h"
+#include "web/MovimentoGuardado.h"
 #include "web/PaginasWeb.h"
 
 #include <QDir>
@@ -81,16 +84,24 @@ void BM_RelatorioTrintaDias(benchmark::State& estado) {
             .arg(kSenhasPorDia)
             .arg(inicio.toString(Qt::ISODate)));
     qint64 bytes = 0;
+    TMovimentoGuardado guardado;
+    std::vector<double> ms;
     for (auto _ : estado) {
+        QElapsedTimer relogio;
+        relogio.start();
         TAnexoDoPool leitura = TPoolAnexos::Global().Obtem(Parametros());
         const TCadastroEscritorio cadastro = LeCadastro(*leitura);
         const TRelatorioPeriodo r = TRelatorioPeriodo::Calcula(
-            LeMovimento(*leitura, inicio, fim), cadastro, inicio, fim, true, LePausas(*leitura, inicio, fim));
+            guardado.Le(*leitura, inicio, fim), cadastro, inicio, fim, true, LePausas(*leitura, inicio, fim));
         if (r.periodo.total.emitidas != kDias * kSenhasPorDia || r.dias.size() != kDias)
             throw std::runtime_error("the report did not count every ticket");
         bytes = PaginaRelatorio({}, inicio, fim, &r.periodo, r.dias).size() +
                 RelatorioCsv(inicio, fim, r.periodo, r.dias).size();
+        ms.push_back(static_cast<double>(relogio.nsecsElapsed()) / 1e6);
     }
+    estado.counters["primeiro_ms"] = ms.front();
+    if (ms.size() > 1)
+        estado.counters["seguintes_ms"] = Percentil(std::vector<double>(ms.begin() + 1, ms.end()), 0.5);
     estado.counters["tickets"] = kDias * kSenhasPorDia;
     estado.counters["page_and_csv_kb"] = static_cast<double>(bytes) / 1024;
 }
@@ -264,7 +275,7 @@ void BM_ChamadaAQuinhentasPaginasDeSenha(benchmark::State& estado) {
     Conclui(estado, atrasos, memoria, paginas, web);
 }
 
-BENCHMARK(BM_RelatorioTrintaDias)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RelatorioTrintaDias)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChamadaAQuinhentasPaginas)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChamadaAQuinhentasPaginasDeSenha)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

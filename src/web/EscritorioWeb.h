@@ -3,6 +3,7 @@
 #include "data/firebird/ParametrosConexao.h"
 #include "queue/NotificacoesFila.h"
 #include "web/FigurasAtendimento.h"
+#include "web/MovimentoGuardado.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -72,6 +73,8 @@ public:
     const QString& Nome() const { return m_nome; }
     const QString& Base() const { return m_base; }
     const TParametrosConexao& Parametros() const { return m_parametros; }
+    // The closed days its reports have read (shared with the readings in flight).
+    const std::shared_ptr<TMovimentoGuardado>& Movimento() const { return m_movimento; }
     TNotificacoesFila& Avisos() { return m_avisos; }
     const std::optional<TAgora>& Agora() const { return m_agora; }
     // The office's name from its database (empty before the first reading).
@@ -98,6 +101,7 @@ private:
     QString m_nome;
     QString m_base;
     TParametrosConexao m_parametros;
+    std::shared_ptr<TMovimentoGuardado> m_movimento = std::make_shared<TMovimentoGuardado>();
     TNotificacoesFila m_avisos;
     QTimer m_timer;
     QFutureWatcher<TLeituraAgora> m_leitura;

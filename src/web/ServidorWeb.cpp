@@ -537,18 +537,18 @@ void TServidorWeb::Sair(const QHttpServerRequest& request, TResponder responder)
     Redireciona(*responder, "/login", {{"Set-Cookie", CookieSessao("", 0)}});
 }
 
-void TServidorWeb::LePeriodo(const TParametrosConexao& parametros, const QDate& de, const QDate& ate,
-                             bool porDia, QTcpSocket* socket,
+void TServidorWeb::LePeriodo(const TEscritorioWeb& escritorio, const QDate& de, const QDate& ate, bool porDia,
+                             QTcpSocket* socket,
                              std::function<void(const TFiguras*, const QString&)> pronto) {
     // Reading and computing both stay off the event loop: live pages go on being pushed meanwhile.
     NoPool<TFiguras>(
-        this, parametros, socket,
-        [=](TAnexo& anexo) {
+        this, escritorio.Parametros(), socket,
+        [=, movimento = escritorio.Movimento()](TAnexo& anexo) {
             TFiguras r;
             r.cadastro = LeCadastro(anexo);
             r.cadastro.usuarios = LeNomesUsuarios(anexo);
-            r.relatorio = TRelatorioPeriodo::Calcula(LeMovimento(anexo, de, ate), r.cadastro, de, ate, porDia,
-                                                     LePausas(anexo, de, ate));
+            r.relatorio = TRelatorioPeriodo::Calcula(movimento->Le(anexo, de, ate), r.cadastro, de, ate,
+                                                     porDia, LePausas(anexo, de, ate));
             return r;
         },
         std::move(pronto));
@@ -565,19 +565,17 @@ void TServidorWeb::Dia(TEscritorioWeb& escritorio, const QHttpServerRequest& req
                                  QStringLiteral("Use a data no formato AAAA-MM-DD.")));
         return;
     }
-    LePeriodo(escritorio.Parametros(), *dia, *dia, false, socket,
-              [=, this](const TFiguras* figuras, const QString& erro) {
-                  if (!figuras) {
-                      RespondeSemBanco(
-                          *responder, contexto,
-                          QStringLiteral("Dia %1").arg(dia->toString(QStringLiteral("dd/MM/yyyy"))), erro);
-                      return;
-                  }
-                  TContextoPagina c = contexto;
-                  if (!Rede())
-                      c.escritorio = figuras->cadastro.empresa;
-                  RespondeHtml(*responder, TStatus::Ok, PaginaDia(c, *dia, &figuras->relatorio.periodo));
-              });
+    LePeriodo(escritorio, *dia, *dia, false, socket, [=, this](const TFiguras* figuras, const QString& erro) {
+        if (!figuras) {
+            RespondeSemBanco(*responder, contexto,
+                             QStringLiteral("Dia %1").arg(dia->toString(QStringLiteral("dd/MM/yyyy"))), erro);
+            return;
+        }
+        TContextoPagina c = contexto;
+        if (!Rede())
+            c.escritorio = figuras->cadastro.empresa;
+        RespondeHtml(*responder, TStatus::Ok, PaginaDia(c, *dia, &figuras->relatorio.periodo));
+    });
 }
 
 void TServidorWeb::Relatorio(TEscritorioWeb& escritorio, const QHttpServerRequest& request,
@@ -596,25 +594,24 @@ void TServidorWeb::Relatorio(TEscritorioWeb& escritorio, const QHttpServerReques
                             .arg(kMaximoDiasRelatorio)));
         return;
     }
-    LePeriodo(escritorio.Parametros(), *de, *ate, true, socket,
-              [=, this](const TFiguras* figuras, const QString& erro) {
-                  if (!figuras) {
-                      RespondeSemBanco(*responder, contexto, QStringLiteral("Relatório"), erro);
-                      return;
-                  }
-                  const TFigurasPeriodo& periodo = figuras->relatorio.periodo;
-                  const std::vector<TFigurasPeriodo>& dias = figuras->relatorio.dias;
-                  if (csv) {
-                      const QByteArray nome = "relatorio-" + de->toString(Qt::ISODate).toLatin1() + "-a-" +
-                                              ate->toString(Qt::ISODate).toLatin1() + ".csv";
-                      Responde(*responder, TStatus::Ok, "text/csv; charset=utf-8",
-                               RelatorioCsv(*de, *ate, periodo, dias),
-                               {{"Content-Disposition", "attachment; filename=\"" + nome + "\""}});
-                      return;
-                  }
-                  TContextoPagina c = contexto;
-                  if (!Rede())
-                      c.escritorio = figuras->cadastro.empresa;
-                  RespondeHtml(*responder, TStatus::Ok, PaginaRelatorio(c, *de, *ate, &periodo, dias));
-              });
+    LePeriodo(escritorio, *de, *ate, true, socket, [=, this](const TFiguras* figuras, const QString& erro) {
+        if (!figuras) {
+            RespondeSemBanco(*responder, contexto, QStringLiteral("Relatório"), erro);
+            return;
+        }
+        const TFigurasPeriodo& periodo = figuras->relatorio.periodo;
+        const std::vector<TFigurasPeriodo>& dias = figuras->relatorio.dias;
+        if (csv) {
+            const QByteArray nome = "relatorio-" + de->toString(Qt::ISODate).toLatin1() + "-a-" +
+                                    ate->toString(Qt::ISODate).toLatin1() + ".csv";
+            Responde(*responder, TStatus::Ok, "text/csv; charset=utf-8",
+                     RelatorioCsv(*de, *ate, periodo, dias),
+                     {{"Content-Disposition", "attachment; filename=\"" + nome + "\""}});
+            return;
+        }
+        TContextoPagina c = contexto;
+        if (!Rede())
+            c.escritorio = figuras->cadastro.empresa;
+        RespondeHtml(*responder, TStatus::Ok, PaginaRelatorio(c, *de, *ate, &periodo, dias));
+    });
 }

@@ -86,7 +86,7 @@ private:
     };
     // Reads and computes the days from..to (each day apart too when `porDia`) in a worker thread,
     // then calls `pronto` on this thread (when the page's connection is still there).
-    void LePeriodo(const TParametrosConexao& parametros, const QDate& de, const QDate& ate, bool porDia,
+    void LePeriodo(const TEscritorioWeb& escritorio, const QDate& de, const QDate& ate, bool porDia,
                    QTcpSocket* socket, std::function<void(const TFiguras*, const QString& erro)> pronto);
     QByteArray CookieSessao(const QByteArray& id, qint64 maxAge) const;
 
