@@ -60,12 +60,21 @@ TEscritorioWeb::TEscritorioWeb(const QString& nome, const QString& base, const T
 TEscritorioWeb::~TEscritorioWeb() {
     Encerra();
     m_leitura.waitForFinished();
+    m_diasFechados.waitForFinished();
 }
 
 void TEscritorioWeb::Inicia() {
     m_avisos.Inicia();
     m_timer.start();
     Atualiza();
+    // So that the first report of the last month is as quick as the later ones. A failure is left
+    // to the reports themselves.
+    m_diasFechados = QtConcurrent::run([parametros = m_parametros, movimento = m_movimento] {
+        NoAnexoDoPool(parametros, [&](TAnexo& anexo) {
+            const QDate hoje = DataDoServidor(anexo);
+            movimento->Le(anexo, hoje.addDays(-31), hoje.addDays(-2));
+        });
+    });
 }
 
 void TEscritorioWeb::Encerra() {

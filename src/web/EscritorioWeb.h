@@ -105,6 +105,7 @@ private:
     TNotificacoesFila m_avisos;
     QTimer m_timer;
     QFutureWatcher<TLeituraAgora> m_leitura;
+    QFuture<void> m_diasFechados; // the last month's closed days, read once at start
     bool m_repetir = false;
     std::optional<TAgora> m_agora;
     QString m_fragmentoAgora;
