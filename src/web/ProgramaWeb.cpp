@@ -49,7 +49,7 @@ int Serve(const TOpcoesWeb& opcoes) {
     // A service manager's stop (SIGTERM) or Ctrl+C ends the server through its normal closing path;
     // taken back from the database library after its first connection.
     TSinalEncerramento sinais;
-    QObject::connect(&sinais, &TSinalEncerramento::Encerrar, qApp, [](int sinal) {
+    QObject::connect(&sinais, &TSinalEncerramento::Encerrar, QCoreApplication::instance(), [](int sinal) {
         GravaLog(QStringLiteral("qir-web encerrado (%1)").arg(TSinalEncerramento::Nome(sinal)),
                  QStringLiteral("S"));
         QCoreApplication::exit(0);
