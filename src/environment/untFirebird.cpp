@@ -87,12 +87,17 @@ TParametrosConexao ParametrosDoBanco(const QString& caminho, const QString& char
             Configuracao::PrazoBancoMs()};
 }
 
+// A damaged settings file reads as one without the database.
+bool SemBanco(const QString& caminho) {
+    return caminho.mid(caminho.lastIndexOf(u':') + 1).trimmed().isEmpty();
+}
+
 } // namespace
 
 void TFirebird::PreparaConexao(const QString& p_ServerCharSet) {
     const QString caminho =
         CaminhoBanco.isEmpty() || CaminhoBanco == kCarregar ? LeLocalBanco() : CaminhoBanco;
-    if (caminho.mid(caminho.lastIndexOf(u':') + 1).trimmed().isEmpty())
+    if (SemBanco(caminho))
         return;
     TPoolAnexos::Global().Prepara(ParametrosDoBanco(caminho, p_ServerCharSet));
 }
@@ -107,8 +112,7 @@ bool TFirebird::CriaConexao(TSQLConnection* p_SQLConnection, const QString& p_Se
             EncerraPeloArquivoDeConexao(QStringLiteral("Arquivo de conexão não localizado."),
                                         PastaAplicacao() + QStringLiteral("KORVA_CLIENTE.INI"));
         CaminhoBanco = LeLocalBanco();
-        // A damaged file reads as one without the database.
-        if (CaminhoBanco.mid(CaminhoBanco.lastIndexOf(u':') + 1).trimmed().isEmpty())
+        if (SemBanco(CaminhoBanco))
             EncerraPeloArquivoDeConexao(QStringLiteral("Arquivo de conexão sem o banco de dados."), fonte);
     }
     if (p_BancoUsuario) {
@@ -122,14 +126,14 @@ bool TFirebird::CriaConexao(TSQLConnection* p_SQLConnection, const QString& p_Se
     p_SQLConnection->LibraryName = QStringLiteral("dbxfb.dll");
     p_SQLConnection->VendorLib = QStringLiteral("fbclient.dll");
     p_SQLConnection->LoginPrompt = false;
-    const QString senha = Configuracao::SenhaBanco();
+    p_SQLConnection->Parametros = ParametrosDoBanco(CaminhoBanco, p_ServerCharSet);
     p_SQLConnection->Params = {
         QStringLiteral("DriverName=FIREBIRD"),
         QStringLiteral("blobsize=-1"),
         QStringLiteral("commitretain=False"),
         QStringLiteral("Database=") + CaminhoBanco,
         QStringLiteral("localecode=0000"),
-        QStringLiteral("Password=") + senha,
+        QStringLiteral("Password=") + p_SQLConnection->Parametros.senha,
         QStringLiteral("rolename=RoleName"),
         QStringLiteral("sqldialect=3"),
         QStringLiteral("isolationlevel=ReadCommitted"),
@@ -138,7 +142,6 @@ bool TFirebird::CriaConexao(TSQLConnection* p_SQLConnection, const QString& p_Se
         QStringLiteral("trim char=False"),
         QStringLiteral("ServerCharSet=") + p_ServerCharSet,
     };
-    p_SQLConnection->Parametros = ParametrosDoBanco(CaminhoBanco, p_ServerCharSet);
     AvisaSenhaPadrao(p_SQLConnection->Parametros);
     return ConectaBanco(p_SQLConnection);
 }

@@ -70,10 +70,7 @@ void TEscritorioWeb::Inicia() {
     // So that the first report of the last month is as quick as the later ones. A failure is left
     // to the reports themselves.
     m_diasFechados = QtConcurrent::run([parametros = m_parametros, movimento = m_movimento] {
-        NoAnexoDoPool(parametros, [&](TAnexo& anexo) {
-            const QDate hoje = DataDoServidor(anexo);
-            movimento->Le(anexo, hoje.addDays(-31), hoje.addDays(-2));
-        });
+        NoAnexoDoPool(parametros, [&](TAnexo& anexo) { movimento->GuardaUltimosDias(anexo, 31); });
     });
 }
 

@@ -26,7 +26,17 @@ std::optional<std::map<QDate, qint64>> MarcasPorDia(TAnexo& anexo, const QDate& 
 } // namespace
 
 std::vector<TSenhaMovimento> TMovimentoGuardado::Le(TAnexo& anexo, const QDate& de, const QDate& ate) {
-    const QDate ultimoGuardado = DataDoServidor(anexo).addDays(-2);
+    return Le(anexo, de, ate, DataDoServidor(anexo));
+}
+
+void TMovimentoGuardado::GuardaUltimosDias(TAnexo& anexo, int dias) {
+    const QDate hoje = DataDoServidor(anexo);
+    Le(anexo, hoje.addDays(-dias), hoje.addDays(-2), hoje);
+}
+
+std::vector<TSenhaMovimento> TMovimentoGuardado::Le(TAnexo& anexo, const QDate& de, const QDate& ate,
+                                                    const QDate& hoje) {
+    const QDate ultimoGuardado = hoje.addDays(-2);
     // Counted before the days are read: a change committed in between makes the count grow
     // later, so the day is read again rather than kept stale.
     const std::optional<std::map<QDate, qint64>> marcas = MarcasPorDia(anexo, de, ate);

@@ -18,6 +18,8 @@ class TMovimentoGuardado final {
 public:
     // The tickets of `de`..`ate` (a day's tickets together, days in order), as LeMovimento reads them.
     std::vector<TSenhaMovimento> Le(TAnexo& anexo, const QDate& de, const QDate& ate);
+    // Reads and keeps the closed days of the last `dias` days (a report of them then reads none).
+    void GuardaUltimosDias(TAnexo& anexo, int dias);
     int DiasGuardados() const;
 
 private:
@@ -27,6 +29,8 @@ private:
     };
     // A year and some: a year's report stays whole, older days give way.
     static constexpr size_t kMaximoDias = 400;
+
+    std::vector<TSenhaMovimento> Le(TAnexo& anexo, const QDate& de, const QDate& ate, const QDate& hoje);
 
     mutable std::mutex m_mutex;
     std::map<QDate, TDia> m_dias;
