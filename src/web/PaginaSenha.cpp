@@ -129,6 +129,11 @@ QString AFrente(int n) {
     return n == 1 ? QStringLiteral("senha à sua frente") : QStringLiteral("senhas à sua frente");
 }
 
+// A card of one sentence (already HTML).
+QString CartaoDeTexto(const QString& texto) {
+    return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">%1</p></div>").arg(texto);
+}
+
 QString Corpo(const TSituacaoSenha& s) {
     using E = TSituacaoSenha::Estado;
     const QString guiche = s.guiche.toHtmlEscaped();
@@ -145,27 +150,22 @@ QString Corpo(const TSituacaoSenha& s) {
                               "<p class=\"guiche\">Dirija-se ao %1</p></div>")
             .arg(guiche);
     case E::EmAtendimento:
-        return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">Em atendimento no %1.</p></div>")
-            .arg(guiche);
+        return CartaoDeTexto(QStringLiteral("Em atendimento no %1.").arg(guiche));
     case E::Finalizada:
-        return QStringLiteral(
-            "<div class=\"cartao\"><p class=\"texto\">Atendimento finalizado. Obrigado!</p></div>");
+        return CartaoDeTexto(QStringLiteral("Atendimento finalizado. Obrigado!"));
     case E::NaoImpressa:
-        return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">Esta senha não foi impressa. "
-                              "Procure o atendimento.</p></div>");
+        return CartaoDeTexto(QStringLiteral("Esta senha não foi impressa. Procure o atendimento."));
     case E::NaoCompareceu:
-        return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">Sua senha foi chamada e não houve "
-                              "comparecimento. Procure o atendimento.</p></div>");
+        return CartaoDeTexto(
+            QStringLiteral("Sua senha foi chamada e não houve comparecimento. Procure o atendimento."));
     case E::Cancelada:
-        return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">Esta senha foi cancelada. "
-                              "Procure o atendimento.</p></div>");
+        return CartaoDeTexto(QStringLiteral("Esta senha foi cancelada. Procure o atendimento."));
     case E::Encerrada:
-        return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">Esta senha foi encerrada. "
-                              "Procure o atendimento.</p></div>");
+        return CartaoDeTexto(QStringLiteral("Esta senha foi encerrada. Procure o atendimento."));
     case E::OutroDia:
-        return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">Esta senha foi emitida em %1 e não é "
-                              "mais válida. Retire uma nova senha no totem.</p></div>")
-            .arg(s.dia.toString(QStringLiteral("dd/MM/yyyy")));
+        return CartaoDeTexto(QStringLiteral("Esta senha foi emitida em %1 e não é mais válida. Retire uma "
+                                            "nova senha no totem.")
+                                 .arg(s.dia.toString(QStringLiteral("dd/MM/yyyy"))));
     }
     return QString();
 }
