@@ -204,6 +204,10 @@ void Proxima(const TAmbiente& ambiente, const TTerminalDoProcesso& t, int total,
     const QString estado =
         QStringLiteral("SELECT COUNT(*) FROM ATEND_SENHA WHERE DATA_SENHA = ") + QuotedStr(ambiente.Hoje());
     std::cout << "TERMINAL " << terminal << std::endl;
+    // A terminal that finds the calling semaphore taken waits a second before it tries again; in a
+    // race of a few seconds that hands nearly every ticket to whichever terminal won first, so the
+    // wait is a tenth here and every terminal keeps competing.
+    DMClient->Espera = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms / 10)); };
     for (;;) {
         int chave = 0;
         TAtend_SenhaCTR::ChamaProximaSenha(mac, chave, terminal, t.modo);
