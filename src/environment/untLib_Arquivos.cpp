@@ -11,6 +11,11 @@
 #include <QScopeGuard>
 #include <QTemporaryFile>
 
+namespace {
+// Qt's PNG writer maps quality 100 to no compression.
+constexpr int kPngSemCompressao = 100;
+} // namespace
+
 QString RetornaArquivoTemporario(const QString& p_Extensao) {
     const QString pasta = PastaAplicacao() + QStringLiteral("TEMP/");
     if (!QDir(pasta).exists() && !QDir().mkdir(pasta))
@@ -34,8 +39,9 @@ void CopiaImagem(QImage& p_Destino, const QImage* p_Origem) {
         return;
     }
     const auto remove = qScopeGuard([&caminho] { QFile::remove(caminho); });
-    // Written losslessly (transparency kept) whatever the name says; read by content.
-    if (!p_Origem->save(caminho, "PNG"))
+    // Written losslessly (transparency kept) whatever the name says, and uncompressed: the file
+    // is read back at once and removed. Read by content.
+    if (!p_Origem->save(caminho, "PNG", kPngSemCompressao))
         throw EInOutError(QStringLiteral("Não foi possível gravar a imagem em %1").arg(caminho));
     p_Destino = QImage();
     QImageReader leitor(caminho);

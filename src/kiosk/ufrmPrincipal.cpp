@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -226,8 +227,17 @@ void TFrmPrincipal::FormActivate() {
     }
     QCursor::setPos(width(), 80);
     DefineBotoesOpacos(true);
+    PintaAntesDoAviso();
     ExibeMensagem(0, kAvisoTeclas, 64, QString(), QString(), 5000);
     DefineBotoesOpacos(false);
+}
+
+// Some window systems announce the activation before the window may be drawn (the offscreen one,
+// for one): the page is painted first, as where the exposure comes first, and the notice is
+// built over it.
+void TFrmPrincipal::PintaAntesDoAviso() {
+    if (windowHandle() != nullptr && !windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TFrmPrincipal::ConcluiPrimeiraAtivacao() {

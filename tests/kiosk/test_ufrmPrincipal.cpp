@@ -37,13 +37,37 @@ protected:
     QuiosqueTeste q;
 };
 
+// Counts the paints of one kind of window.
+class ContaPinturas final : public QObject {
+public:
+    int pinturas = 0;
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::Paint && qobject_cast<TFrmPrincipal*>(objeto) != nullptr)
+            ++pinturas;
+        return QObject::eventFilter(objeto, evento);
+    }
+};
+
 TEST_F(JanelaTeste, PrimeiraAtivacaoMaximizaEscalaEMostraOAviso) {
     QStringList estilosDuranteOAviso;
+    // The offscreen platform activates a window before it exposes it: the page must still be on
+    // the screen, at its full size, before the notice is built over it.
+    ContaPinturas pinturas;
+    qApp->installEventFilter(&pinturas);
+    const auto remove = qScopeGuard([&pinturas] { qApp->removeEventFilter(&pinturas); });
+    int pinturasAntesDoAviso = -1;
+    QSize tamanhoNoAviso;
     q.mensagens.aoExibir = [&](const MensagemCapturada&) {
         estilosDuranteOAviso << q.Janela().Desenho().BtnTesteImpressao1->styleSheet()
                              << q.Janela().Desenho().BtnTesteImpressao2->styleSheet();
+        pinturasAntesDoAviso = pinturas.pinturas;
+        tamanhoNoAviso = q.Janela().size();
     };
     TFrmPrincipal& j = q.Inicia();
+    EXPECT_GT(pinturasAntesDoAviso, 0);
+    EXPECT_EQ(tamanhoNoAviso, j.screen()->availableGeometry().size());
     const TFrmPrincipal::TDesenho& d = j.Desenho();
     EXPECT_EQ(j.windowTitle(), QString::fromUtf8("KORVA QIR SENHAS - Versão:   1.0.0.1"));
     EXPECT_TRUE(j.windowFlags() & Qt::FramelessWindowHint); // no close box
