@@ -43,6 +43,14 @@ QWidget* CriaPainelDaPagina(QWidget* pagina, const QString& nome) {
     return painel;
 }
 
+// Some window systems announce the activation before the window may be drawn (the offscreen one,
+// for one): the page is painted first, as where the exposure comes first, and a notice is built
+// over it.
+void PintaAntesDoAviso(const QWidget& janela) {
+    if (janela.windowHandle() != nullptr && !janela.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 // Whether a layout of the parent places this widget (its bounds then come from the alignment).
 bool AlinhadoPeloPai(const QWidget* w) {
     if (w->property("Align").toString() == QLatin1String("Client") ||
@@ -227,17 +235,9 @@ void TFrmPrincipal::FormActivate() {
     }
     QCursor::setPos(width(), 80);
     DefineBotoesOpacos(true);
-    PintaAntesDoAviso();
+    PintaAntesDoAviso(*this);
     ExibeMensagem(0, kAvisoTeclas, 64, QString(), QString(), 5000);
     DefineBotoesOpacos(false);
-}
-
-// Some window systems announce the activation before the window may be drawn (the offscreen one,
-// for one): the page is painted first, as where the exposure comes first, and the notice is
-// built over it.
-void TFrmPrincipal::PintaAntesDoAviso() {
-    if (windowHandle() != nullptr && !windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TFrmPrincipal::ConcluiPrimeiraAtivacao() {

@@ -122,7 +122,6 @@ private:
 
     // Handlers.
     void FormActivate();
-    void PintaAntesDoAviso();
     bool FormCloseQuery() const;
     // True when the key was a service key (it is then not handled again on its way to the parents).
     bool FormKeyDown(QKeyEvent* evento);
