@@ -2,7 +2,9 @@
 
 #include "queue/untAtend_SenhaCTR.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +36,14 @@ constexpr double kFonteHistoricoSelo = 0.026;
 constexpr double kFonteHistoricoTerminal = 0.045;
 constexpr double kFonteRodape = 0.042;
 constexpr double kFonteAviso = 0.032;
+constexpr double kFonteEspera = kFonteRodape * 0.8;
+
+// The lines per service take at most this share of the height, in up to four columns.
+constexpr double kAlturaEsperas = 0.24;
+constexpr int kColunasEspera = 4;
+constexpr int kEntreColunas = 28;
+constexpr int kEntreLinhas = 2;
+constexpr int kMargemRodape = 8;
 
 // The layout gives each label its share of the screen; a text too wide for it gets a smaller font
 // (ReduzAteCaber) instead of pushing the columns apart.
@@ -55,6 +66,14 @@ void Fonte(QLabel* rotulo, int altura, double fracao, bool negrito = true) {
     fonte.setPixelSize(qMax(8, qRound(altura * fracao)));
     fonte.setBold(negrito);
     rotulo->setFont(fonte);
+}
+
+// A font change reaches the window's layout through posted requests, one level of panels at a
+// time: they are delivered now, so that the window's layout measures the new fonts.
+void AtualizaLayouts(QWidget& janela) {
+    for (int nivel = 0; nivel < 4; ++nivel)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    janela.layout()->activate();
 }
 
 QString Cor(bool preferencial) {
@@ -81,6 +100,8 @@ TJanelaPainel::TJanelaPainel(QWidget* dono) : QWidget(dono) {
     corpo->addWidget(CriaPainelAtual(), 60);
     corpo->addWidget(CriaHistorico(), 40);
     auto* layout = new QVBoxLayout(this);
+    // The window keeps the screen's (or the asked) size; the fonts adapt to it, never the reverse.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
     layout->setContentsMargins(18, 18, 18, 12);
     layout->setSpacing(14);
     layout->addWidget(CriaCabecalho());
@@ -172,17 +193,22 @@ QWidget* TJanelaPainel::CriaHistorico() {
 QWidget* TJanelaPainel::CriaRodape() {
     auto* rodape = new QWidget;
     LblAguardando = Rotulo("LblAguardando");
-    LblEspera = Rotulo("LblEspera");
-    LblEspera->setVisible(false);
+    PnlEspera = new QWidget;
+    PnlEspera->setObjectName(QStringLiteral("PnlEspera"));
+    PnlEspera->setVisible(false);
+    m_gradeEspera = new QGridLayout(PnlEspera);
+    m_gradeEspera->setContentsMargins(0, 0, 0, 0);
+    m_gradeEspera->setHorizontalSpacing(kEntreColunas);
+    m_gradeEspera->setVerticalSpacing(kEntreLinhas);
     LblAviso = Rotulo("LblAviso");
     LblAviso->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     // The notice has a line of its own: beside the count, a long one squeezed the count away.
     auto* layout = new QVBoxLayout(rodape);
-    layout->setContentsMargins(8, 0, 0, 0);
+    layout->setContentsMargins(kMargemRodape, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(LblAviso, 0, Qt::AlignRight);
     layout->addWidget(LblAguardando);
-    layout->addWidget(LblEspera);
+    layout->addWidget(PnlEspera);
     return rodape;
 }
 
@@ -219,10 +245,9 @@ void TJanelaPainel::Mostra(const TTelaPainel& tela, bool novaChamada) {
     LblAguardando->setText(m_aguardando);
     QStringList esperas;
     for (const TEsperaServico& e : tela.esperas)
-        esperas << QStringLiteral("%1: %2 · espera %3").arg(e.nome).arg(e.aguardando).arg(TextoEspera(e.espera));
-    m_espera = esperas.join(u'\n');
-    LblEspera->setText(m_espera);
-    LblEspera->setVisible(!m_espera.isEmpty());
+        esperas
+            << QStringLiteral("%1: %2 · espera %3").arg(e.nome).arg(e.aguardando).arg(TextoEspera(e.espera));
+    MostraEsperas(esperas);
     m_ultimaLeitura = QTime::currentTime().toString(QStringLiteral("HH:mm"));
     if (novaChamada) {
         m_piscadasRestantes = kPiscadas;
@@ -239,7 +264,7 @@ void TJanelaPainel::MostraConexao(bool conectado, const QString& motivo) {
     LblAviso->setVisible(!conectado);
     // Without the database the count is not known: the notice says when it was last read.
     LblAguardando->setText(conectado ? m_aguardando : QString());
-    LblEspera->setVisible(conectado && !m_espera.isEmpty());
+    PnlEspera->setVisible(conectado && !m_esperas.isEmpty());
     AjustaFontes();
 }
 
@@ -247,6 +272,14 @@ void TJanelaPainel::MostraTelaCheia() {
     if (QScreen* tela = screen())
         setGeometry(tela->geometry());
     showFullScreen();
+}
+
+QStringList TJanelaPainel::LinhasEspera() const {
+    QStringList linhas;
+    for (const QLabel* linha : LblEspera)
+        if (!linha->isHidden())
+            linhas << linha->text();
+    return linhas;
 }
 
 bool TJanelaPainel::Piscando() const {
@@ -292,8 +325,84 @@ void TJanelaPainel::keyPressEvent(QKeyEvent* evento) {
     QWidget::keyPressEvent(evento);
 }
 
+void TJanelaPainel::MostraEsperas(const QStringList& linhas) {
+    m_esperas = linhas;
+    while (LblEspera.size() < static_cast<size_t>(linhas.size())) {
+        QLabel* linha = Rotulo("LblEspera");
+        linha->setParent(PnlEspera);
+        LblEspera.push_back(linha);
+    }
+    for (size_t i = 0; i < LblEspera.size(); ++i) {
+        const bool usada = i < static_cast<size_t>(linhas.size());
+        LblEspera[i]->setText(usada ? linhas[static_cast<qsizetype>(i)] : QString());
+        LblEspera[i]->setVisible(usada);
+    }
+    PnlEspera->setVisible(!linhas.isEmpty());
+}
+
+void TJanelaPainel::DistribuiEsperas(int altura) {
+    const int n = static_cast<int>(m_esperas.size());
+    if (n == 0)
+        return;
+    QFont fonte = LblEspera.front()->font();
+    fonte.setBold(true);
+    fonte.setPixelSize(qMax(8, qRound(altura * kFonteEspera)));
+    const QFontMetrics medida(fonte);
+    int maisLarga = 1;
+    for (const QString& linha : m_esperas)
+        maisLarga = qMax(maisLarga, medida.horizontalAdvance(linha));
+    const QMargins margens = layout()->contentsMargins();
+    const int largura = width() - margens.left() - margens.right() - kMargemRodape;
+    // The column count whose font comes out largest; at a tie, fewer columns.
+    int colunas = 1;
+    double maior = 0;
+    for (int c = 1; c <= qMin(n, kColunasEspera); ++c) {
+        const int linhas = (n + c - 1) / c;
+        const double pelaAltura =
+            (altura * kAlturaEsperas - (linhas - 1) * kEntreLinhas) / (linhas * medida.height());
+        const double pelaLargura = (largura - (c - 1) * kEntreColunas) / static_cast<double>(c * maisLarga);
+        const double fator = std::min({1.0, pelaAltura, pelaLargura});
+        if (fator > maior * 1.02) {
+            maior = fator;
+            colunas = c;
+        }
+    }
+    fonte.setPixelSize(qMax(8, static_cast<int>(fonte.pixelSize() * maior)));
+    const int linhas = (n + colunas - 1) / colunas;
+    for (int i = 0; i < n; ++i) {
+        QLabel* rotulo = LblEspera[static_cast<size_t>(i)];
+        rotulo->setFont(fonte);
+        m_gradeEspera->removeWidget(rotulo);
+        m_gradeEspera->addWidget(rotulo, i % linhas, i / linhas); // down the first column, then the next
+    }
+    for (int c = 0; c < m_gradeEspera->columnCount(); ++c)
+        m_gradeEspera->setColumnStretch(c, c < colunas ? 1 : 0);
+}
+
 void TJanelaPainel::AjustaFontes() {
     const int h = height();
+    DistribuiEsperas(h);
+    // Margins and spacings do not shrink with the fonts, hence a few rounds until all of it fits.
+    double escala = 1.0;
+    for (int volta = 0; volta < 6; ++volta) {
+        AplicaFontes(qRound(h * escala));
+        AtualizaLayouts(*this);
+        const int minimo = layout()->minimumSize().height();
+        if (minimo <= h)
+            break;
+        escala *= static_cast<double>(h) / minimo * 0.98;
+    }
+    for (QLabel* rotulo : {LblSenha, LblTerminal, LblEmpresa})
+        ReduzAteCaber(rotulo, rotulo->contentsRect().width());
+    for (int i = 0; i < TPainelChamadas::kHistorico; ++i) {
+        ReduzAteCaber(LblHistoricoSenha[i], LblHistoricoSenha[i]->contentsRect().width());
+        ReduzAteCaber(LblHistoricoTerminal[i], LblHistoricoTerminal[i]->contentsRect().width());
+    }
+    for (QLabel* linha : LblEspera)
+        ReduzAteCaber(linha, linha->contentsRect().width());
+}
+
+void TJanelaPainel::AplicaFontes(int h) {
     Fonte(LblEmpresa, h, kFonteEmpresa);
     Fonte(LblHora, h, kFonteHora);
     Fonte(LblRotulo, h, kFonteRotulo);
@@ -308,15 +417,7 @@ void TJanelaPainel::AjustaFontes() {
         Fonte(LblHistoricoTerminal[i], h, kFonteHistoricoTerminal, false);
     }
     Fonte(LblAguardando, h, kFonteRodape);
-    Fonte(LblEspera, h, kFonteRodape * 0.8);
     Fonte(LblAviso, h, kFonteAviso);
-    layout()->activate();
-    for (QLabel* rotulo : {LblSenha, LblTerminal, LblEmpresa})
-        ReduzAteCaber(rotulo, rotulo->contentsRect().width());
-    for (int i = 0; i < TPainelChamadas::kHistorico; ++i) {
-        ReduzAteCaber(LblHistoricoSenha[i], LblHistoricoSenha[i]->contentsRect().width());
-        ReduzAteCaber(LblHistoricoTerminal[i], LblHistoricoTerminal[i]->contentsRect().width());
-    }
 }
 
 void TJanelaPainel::ReduzAteCaber(QLabel* rotulo, int largura) {

@@ -4,7 +4,9 @@
 
 #include <QWidget>
 #include <array>
+#include <vector>
 
+class QGridLayout;
 class QLabel;
 class QTimer;
 
@@ -13,7 +15,8 @@ class QTimer;
 // tickets, "PREFERENCIAL" on it when it is one, the counter to go to; the tickets called before it
 // with their counters; how many tickets wait; the office's name and the time. A new call flashes
 // for a few seconds. When the database cannot be read the screen stays as it was and a notice in
-// the corner says so. Everything scales with the screen (1920 x 1080, 1280 x 720, ...).
+// the corner says so. Everything scales with the screen (1920 x 1080, 1280 x 720, ...) and the window
+// keeps the size it is given: what does not fit at the screen's scale gets smaller fonts.
 class TJanelaPainel final : public QWidget {
     Q_OBJECT
 public:
@@ -32,6 +35,8 @@ public:
     // the request.
     void MostraTelaCheia();
     bool Piscando() const;
+    // The texts of the lines per service on the screen.
+    QStringList LinhasEspera() const;
 
     QLabel* LblEmpresa;
     QLabel* LblHora;
@@ -47,7 +52,9 @@ public:
     std::array<QLabel*, TPainelChamadas::kHistorico> LblHistoricoPreferencial;
     std::array<QLabel*, TPainelChamadas::kHistorico> LblHistoricoTerminal;
     QLabel* LblAguardando;
-    QLabel* LblEspera; // one line per service, when the office turns it on
+    // One line per service, when the office turns it on, in as many columns as keep them largest.
+    QWidget* PnlEspera;
+    std::vector<QLabel*> LblEspera;
     QLabel* LblAviso;
     QTimer* TmrPisca;
     QTimer* TmrRelogio;
@@ -62,6 +69,9 @@ private:
     QWidget* CriaHistorico();
     QWidget* CriaRodape();
     void AjustaFontes();
+    void AplicaFontes(int altura);
+    void MostraEsperas(const QStringList& linhas);
+    void DistribuiEsperas(int altura);
     void ReduzAteCaber(QLabel* rotulo, int largura);
     void PintaAtual();
     void Pisca();
@@ -70,6 +80,7 @@ private:
     std::optional<TChamadaPainel> m_atual;
     QString m_ultimaLeitura; // the time of the screen shown, for the notice
     QString m_aguardando;    // the waiting count's text of the last reading, empty before the first
-    QString m_espera;        // the lines per service of the last reading
+    QStringList m_esperas;   // the lines per service of the last reading
+    QGridLayout* m_gradeEspera = nullptr;
     int m_piscadasRestantes = 0;
 };

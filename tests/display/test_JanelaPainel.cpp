@@ -184,6 +184,69 @@ TEST_P(JanelaPainel, SemLeituraNaoDizQueNinguemAguarda) {
     EXPECT_EQ(nova.LblAguardando->text(), "4 senhas aguardando");
 }
 
+// The rectangle of a widget in the window's coordinates.
+QRect NaJanela(const QWidget* w, const QWidget& janela) {
+    return QRect(w->mapTo(&janela, QPoint()), w->size());
+}
+
+// An office with twelve services turns on the lines per service: the window keeps its size and
+// every line is whole on the screen, as is the rest.
+TEST_P(JanelaPainel, DozeServicosCabemNaJanela) {
+    TTelaPainel tela = TelaCheia(true);
+    const char* nomes[] = {"ABERTURA DE PROCESSO",
+                           "CADASTRO",
+                           "PAGAMENTOS E BOLETOS",
+                           "INFORMAÇÕES",
+                           "NOTA DIGITAL",
+                           "DOCUMENTOS",
+                           "RENOVAÇÃO DE LICENÇA",
+                           "PROTOCOLO",
+                           "ATENDIMENTO EMPRESARIAL",
+                           "PARCELAMENTO DE DÍVIDAS",
+                           "CERTIDÕES",
+                           "RECLAMAÇÕES"};
+    for (int i = 0; i < 12; ++i) {
+        TEsperaServico e;
+        e.nome = QString::fromUtf8(nomes[i]);
+        e.aguardando = i * 3;
+        e.espera = TEstimativa{i * 400 + 100, i == 5};
+        tela.esperas.push_back(e);
+    }
+    janela.Mostra(tela, false);
+    QTest::qWait(20);
+    EXPECT_EQ(janela.size(), GetParam());
+    ASSERT_GE(janela.LblEspera.size(), 12u);
+    const QRect historico = NaJanela(janela.LblTituloHistorico->parentWidget(), janela);
+    for (int i = 0; i < 12; ++i) {
+        const QLabel* linha = janela.LblEspera[static_cast<size_t>(i)];
+        SCOPED_TRACE(linha->text().toStdString());
+        EXPECT_TRUE(linha->isVisible());
+        EXPECT_TRUE(janela.rect().contains(NaJanela(linha, janela))) << NaJanela(linha, janela).bottom();
+        EXPECT_GE(linha->height(), linha->fontMetrics().height());
+        EXPECT_LE(linha->fontMetrics().horizontalAdvance(linha->text()), linha->width());
+        EXPECT_GT(NaJanela(linha, janela).top(), historico.bottom());
+        // Still read from across the room.
+        EXPECT_GE(linha->font().pixelSize(), GetParam().height() / 50);
+    }
+    for (int i = 0; i < TPainelChamadas::kHistorico; ++i) {
+        Cabe(janela.LblHistoricoSenha[i]);
+        EXPECT_GE(janela.LblHistoricoSenha[i]->height(), janela.LblHistoricoSenha[i]->fontMetrics().height());
+    }
+    for (const QLabel* rotulo : {janela.LblSenha, janela.LblTerminal, janela.LblAguardando}) {
+        Cabe(rotulo);
+        EXPECT_GE(rotulo->height(), rotulo->fontMetrics().height()) << rotulo->objectName().toStdString();
+        EXPECT_TRUE(janela.rect().contains(NaJanela(rotulo, janela)));
+    }
+    Foto(janela, Nome("doze-servicos"));
+
+    // Without the database the lines go, and come back with it, still inside the window.
+    janela.MostraConexao(false, QString::fromUtf8("Sem conexão com o banco de dados"));
+    janela.MostraConexao(true, QString());
+    QTest::qWait(20);
+    EXPECT_EQ(janela.size(), GetParam());
+    EXPECT_TRUE(janela.rect().contains(NaJanela(janela.LblEspera[11], janela)));
+}
+
 TEST_P(JanelaPainel, AntesDaPrimeiraChamadaERechamada) {
     janela.Mostra(TTelaPainel(), false);
     EXPECT_EQ(janela.LblSenha->text(), QString::fromUtf8("—"));

@@ -150,13 +150,13 @@ TEST_F(PainelNoServidor, EsperaPorServicoSoComEsperaS) {
     InsereSenha(3, "PG", 1, 0);
     Painel semEspera(Parametros(), Parametros(), QString());
     ASSERT_NO_FATAL_FAILURE(semEspera.Inicia());
-    EXPECT_FALSE(semEspera.janela.LblEspera->isVisible());
+    EXPECT_FALSE(semEspera.janela.PnlEspera->isVisible());
 
     Painel painel(Parametros(), Parametros(), QString());
     painel.trabalho.DefineEspera(true);
     ASSERT_NO_FATAL_FAILURE(painel.Inicia());
-    EXPECT_TRUE(painel.janela.LblEspera->isVisible());
-    const QStringList linhas = painel.janela.LblEspera->text().split(u'\n');
+    EXPECT_TRUE(painel.janela.PnlEspera->isVisible());
+    const QStringList linhas = painel.janela.LinhasEspera();
     const QStringList servicos = Valor("SELECT LIST(TRIM(TITULO), '|') FROM (SELECT TITULO FROM ATEND_TIPO WHERE "
                                        "SITUACAO = 'A' ORDER BY SIGLA)")
                                      .split(u'|');
@@ -165,8 +165,9 @@ TEST_F(PainelNoServidor, EsperaPorServicoSoComEsperaS) {
     EXPECT_TRUE(linhas.contains(QString::fromUtf8("PAGAMENTOS: 1 · espera calculando…")));
     Terminal(kGuiche1, "call");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return painel.janela.LblEspera->text().contains(QString::fromUtf8("CADASTRO: 1 ·")); }, 10000))
-        << painel.janela.LblEspera->text().toStdString();
+        [&] { return painel.janela.LinhasEspera().join(u'\n').contains(QString::fromUtf8("CADASTRO: 1 ·")); },
+        10000))
+        << painel.janela.LinhasEspera().join(u'/').toStdString();
 }
 
 // Each call of an attendant is on the screen within a second of the command's end, the calls
