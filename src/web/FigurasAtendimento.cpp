@@ -206,6 +206,19 @@ TFigurasPeriodo TFigurasPeriodo::Calcula(std::span<const TSenhaMovimento> senhas
     return f;
 }
 
+void TFigurasPeriodo::CortaEm(const QDateTime& agora) {
+    if (de != agora.date() || ate != agora.date())
+        return;
+    const int minuto = agora.time().msecsSinceStartOfDay() / 60000;
+    std::erase_if(aguardando, [minuto](const auto& ponto) { return ponto.first > minuto; });
+}
+
+void TRelatorioPeriodo::CortaEm(const QDateTime& agora) {
+    periodo.CortaEm(agora);
+    for (TFigurasPeriodo& dia : dias)
+        dia.CortaEm(agora);
+}
+
 TRelatorioPeriodo TRelatorioPeriodo::Calcula(std::vector<TSenhaMovimento> senhas,
                                              const TCadastroEscritorio& cadastro, const QDate& de,
                                              const QDate& ate, bool porDia,
@@ -320,17 +333,20 @@ std::vector<TPausa> LePausas(TAnexo& anexo, const QDate& de, const QDate& ate) {
     return pausas;
 }
 
+QDateTime MomentoDoServidor(TAnexo& anexo) {
+    return anexo.Consulta(QStringLiteral("SELECT CAST(CURRENT_TIMESTAMP AS TIMESTAMP) FROM RDB$DATABASE"))
+        .Fields(0)
+        .Value()
+        .toDateTime();
+}
+
 QDate DataDoServidor(TAnexo& anexo) {
-    return anexo.Consulta(QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE")).Fields(0).Value().toDate();
+    return MomentoDoServidor(anexo).date();
 }
 
 TAgora LeAgora(TAnexo& anexo) {
     TAgora a;
-    a.momento =
-        anexo.Consulta(QStringLiteral("SELECT CAST(CURRENT_TIMESTAMP AS TIMESTAMP) FROM RDB$DATABASE"))
-            .Fields(0)
-            .Value()
-            .toDateTime();
+    a.momento = MomentoDoServidor(anexo);
     const TCadastroEscritorio cadastro = LeCadastro(anexo);
     a.empresa = cadastro.empresa;
     const QDate hoje = a.momento.date();

@@ -112,6 +112,8 @@ struct TFigurasPeriodo {
     static TFigurasPeriodo Calcula(std::span<const TSenhaMovimento> senhas,
                                    const TCadastroEscritorio& cadastro, const QDate& de, const QDate& ate,
                                    std::span<const TPausa> pausas = {});
+    // Today's figures end at the server's `agora`: no waiting count for a time still to come.
+    void CortaEm(const QDateTime& agora);
 };
 
 // The period report: the period's figures and, when asked, each day's (every day of the period,
@@ -122,6 +124,7 @@ struct TRelatorioPeriodo {
     static TRelatorioPeriodo Calcula(std::vector<TSenhaMovimento> senhas, const TCadastroEscritorio& cadastro,
                                      const QDate& de, const QDate& ate, bool porDia,
                                      const std::vector<TPausa>& pausas = {});
+    void CortaEm(const QDateTime& agora);
 };
 
 // What the office looks like now.
@@ -153,4 +156,5 @@ std::map<int, QString> LeNomesUsuarios(TAnexo& anexo);
 std::vector<TSenhaMovimento> LeMovimento(TAnexo& anexo, const QDate& de, const QDate& ate);
 std::vector<TPausa> LePausas(TAnexo& anexo, const QDate& de, const QDate& ate);
 QDate DataDoServidor(TAnexo& anexo);
+QDateTime MomentoDoServidor(TAnexo& anexo);
 TAgora LeAgora(TAnexo& anexo);

@@ -38,7 +38,7 @@ svg.grafico{width:100%;height:auto;display:block;font-size:13px}
 rect.barra{stroke:none}polyline.linha{fill:none;stroke-width:2}
 .nota{color:var(--suave);font-size:.85rem}.ok{color:var(--s3);font-weight:bold}
 .acoes{display:flex;flex-wrap:wrap;gap:.4rem}.acoes form{display:flex;gap:.3rem}.acoes select,.acoes button{font:inherit;padding:.15rem .3rem}
-.acoes select{max-width:14rem}
+.acoes select{max-width:100%}
 button.perigo{color:var(--alerta)}.erro{color:var(--alerta);font-weight:bold}
 .pagina-login{display:flex;min-height:100vh;align-items:center;justify-content:center}
 .login{background:#fff;border:1px solid var(--borda);border-radius:8px;padding:1.5rem;width:min(380px,92vw)}
@@ -46,7 +46,10 @@ button.perigo{color:var(--alerta)}.erro{color:var(--alerta);font-weight:bold}
 .login input,.login button{font:inherit;padding:.5rem}.login button{background:var(--destaque);color:#fff;border:0;border-radius:4px}
 @media (max-width:600px){main{padding:.6rem}.topo{padding:.5rem .6rem}th,td{padding:.25rem .3rem;font-size:.8rem}
 svg.grafico{font-size:17px}.titulo-grafico{font-size:19px}
-.graficos{grid-template-columns:1fr}}
+.graficos{grid-template-columns:1fr}
+table.fila{min-width:0;width:100%}table.fila tr{display:grid;grid-template-columns:1fr 1fr 1.4fr 1fr}
+table.fila thead th:last-child{display:none}table.fila td:last-child{grid-column:1/-1}
+.acoes form{flex-wrap:wrap}.acoes select{flex:1}}
 @media print{.topo nav,.sair,.filtro,.aviso{display:none}.topo{background:none;color:#000;padding:0}body{background:#fff;font-size:11pt}
 main{max-width:none;padding:0}.graficos{grid-template-columns:1fr 1fr}figure,table,section{break-inside:avoid}
 .tabela{overflow:visible}a{color:inherit;text-decoration:none}}

@@ -245,7 +245,7 @@ std::optional<TSessoesWeb::TSessao> TServidorWeb::SessaoDe(const QHttpServerRequ
 TContextoPagina TServidorWeb::Contexto(const TEscritorioWeb* escritorio, const TSessoesWeb::TSessao& sessao,
                                        const char* atual) const {
     TContextoPagina c;
-    c.usuario = sessao.nome;
+    c.usuario = escritorio ? sessao.NomeEm(escritorio->Nome()) : sessao.nome;
     c.csrf = sessao.csrf;
     c.atual = QString::fromLatin1(atual);
     c.rede = Rede();
@@ -332,10 +332,20 @@ bool TServidorWeb::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
         return true;
     }
     if (!sessao->usuarios.contains(escritorio->Nome())) {
-        RespondeHtml(
-            *responder, TStatus::Forbidden,
-            PaginaAviso(Contexto(nullptr, *sessao, ""), QStringLiteral("Sem acesso"),
-                        QStringLiteral("Seu login não é de supervisor ou administrador neste escritório.")));
+        // As the network page says it: an office that cannot be read now is out of reach, not refused.
+        if (!escritorio->BancoOk())
+            RespondeHtml(*responder, TStatus::ServiceUnavailable,
+                         PaginaAviso(Contexto(nullptr, *sessao, ""), QStringLiteral("Sem conexão"),
+                                     QStringLiteral("Sem conexão com o servidor do escritório %1: não foi "
+                                                    "possível alcançá-lo. Tente de novo em instantes.")
+                                         .arg(escritorio->Nome())));
+        else
+            RespondeHtml(
+                *responder, TStatus::Forbidden,
+                PaginaAviso(Contexto(nullptr, *sessao, ""), QStringLiteral("Sem acesso"),
+                            QStringLiteral("Seu login não é de supervisor ou administrador neste "
+                                           "escritório (ou ele estava fora do ar quando você entrou: "
+                                           "saia e entre de novo).")));
         return true;
     }
     PaginaDoEscritorio(*escritorio, resto, request, *sessao, socket, responder);
@@ -406,13 +416,16 @@ void TServidorWeb::Login(const QHttpServerRequest& request, TResponder responder
     connect(leitura, &QFutureWatcherBase::finished, this, [=, this] {
         leitura->deleteLater();
         QHash<QString, int> usuarios;
+        QHash<QString, QString> nomes;
         QString nome;
         QString loginGravado;
         QString erro;
         for (const TVerificacao& v : leitura->future().results()) {
             if (v.autorizado) {
                 usuarios.insert(v.escritorio, v.usuario->id);
-                nome = v.usuario->nome;
+                nomes.insert(v.escritorio, v.usuario->nome);
+                if (nome.isEmpty())
+                    nome = v.usuario->nome;
                 loginGravado = v.usuario->login;
             } else if (!v.erro.isEmpty() && erro.isEmpty()) {
                 erro = v.erro;
@@ -437,7 +450,7 @@ void TServidorWeb::Login(const QHttpServerRequest& request, TResponder responder
                             login));
             return;
         }
-        const QByteArray id = m_sessoes.Abre(usuarios, nome, QDateTime::currentDateTimeUtc());
+        const QByteArray id = m_sessoes.Abre(usuarios, nome, QDateTime::currentDateTimeUtc(), nomes);
         GravaLog(QStringLiteral("qir-web: %1 entrou (de %2)").arg(loginGravado, endereco),
                  QStringLiteral("S"));
         Redireciona(*responder, "/", {{"Set-Cookie", CookieSessao(id, TSessoesWeb::kDuracaoS)}});
@@ -500,7 +513,7 @@ void TServidorWeb::AcaoNaFila(TEscritorioWeb& escritorio, const QHttpServerReque
     const int usuario = sessao.usuarios.value(escritorio.Nome());
     const QString base = escritorio.Base();
     const TContextoPagina contexto = Contexto(&escritorio, sessao, "fila");
-    const QString quem = sessao.nome;
+    const QString quem = sessao.NomeEm(escritorio.Nome());
     NoPool<EResultadoAcao>(
         this, escritorio.Parametros(), socket,
         [=](TAnexo& anexo) {
@@ -549,6 +562,7 @@ void TServidorWeb::LePeriodo(const TEscritorioWeb& escritorio, const QDate& de, 
             r.cadastro.usuarios = LeNomesUsuarios(anexo);
             r.relatorio = TRelatorioPeriodo::Calcula(movimento->Le(anexo, de, ate), r.cadastro, de, ate,
                                                      porDia, LePausas(anexo, de, ate));
+            r.relatorio.CortaEm(MomentoDoServidor(anexo));
             return r;
         },
         std::move(pronto));

@@ -18,10 +18,14 @@ public:
         QString nome;
         QByteArray csrf;
         QDateTime expira;
+        QHash<QString, QString> nomes; // office's name -> the user's name there
+        // The name the office's pages show.
+        QString NomeEm(const QString& escritorio) const { return nomes.value(escritorio, nome); }
     };
 
     // A new session; returns its id (32 hexadecimal digits).
-    QByteArray Abre(const QHash<QString, int>& usuarios, const QString& nome, const QDateTime& agora);
+    QByteArray Abre(const QHash<QString, int>& usuarios, const QString& nome, const QDateTime& agora,
+                    const QHash<QString, QString>& nomes = {});
     // The live session with that id; an expired one is dropped.
     std::optional<TSessao> Sessao(const QByteArray& id, const QDateTime& agora);
     void Encerra(const QByteArray& id);

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """qir-web in a real browser (headless Chromium driven by Selenium) on a server copy of the demo
 office: logs in as a supervisor, sees "Agora" change after a call made with qir-terminal, and saves
-screenshots of the pages at 1366x768 and 390x844 into $QIR_WEB_CAPTURAS. Exits 77 (skipped) where
+screenshots of the pages at 1366x768 and 390x844 into $QIR_WEB_CAPTURAS; on the queue page every
+service name of the transfer lists shows whole, on the screen. Exits 77 (skipped) where
 the browser, its driver or the Firebird test server is missing."""
 import datetime
 import os
@@ -17,6 +18,23 @@ ADMIN = os.environ["QIR_ADMIN_EXE"]
 TERMINAL = os.environ["QIR_TERMINAL_EXE"]
 CAPTURAS = os.environ.get("QIR_WEB_CAPTURAS", tempfile.gettempdir())
 SENHA = "senha-do-navegador"
+
+# The options of the queue page's lists whose text is wider than their list, or lists that end
+# beyond the page's right edge (the arrow of a list takes about 16 px).
+CORTADAS = """
+const medida = document.createElement("canvas").getContext("2d");
+const largura = document.documentElement.clientWidth;
+const cortadas = [];
+for (const lista of document.querySelectorAll("table.fila select")) {
+  const estilo = getComputedStyle(lista);
+  medida.font = estilo.font;
+  const espaco = lista.clientWidth - parseFloat(estilo.paddingLeft) - parseFloat(estilo.paddingRight) - 16;
+  for (const opcao of lista.options)
+    if (medida.measureText(opcao.text).width > espaco) cortadas.push(opcao.text);
+  if (lista.getBoundingClientRect().right > largura) cortadas.push("fora da tela: " + lista.name);
+}
+return cortadas;
+"""
 
 
 def main():
@@ -54,7 +72,7 @@ def main():
         # The terminal's mode decides which of today's tickets comes first.
         assert re.search(r"\b(CA|IN)-[12]\b", driver.find_element(By.ID, "agora").text)
 
-        paginas = [("agora", "/"), ("dia", "/dia?data=" + ontem),
+        paginas = [("agora", "/"), ("dia", "/dia?data=" + ontem), ("fila", "/fila"),
                    ("relatorio", "/relatorio?de=%s&ate=%s" % ((datetime.date.today() - datetime.timedelta(days=6)).isoformat(),
                                                               datetime.date.today().isoformat()))]
         for largura, altura in ((1366, 768), (390, 844)):
@@ -66,6 +84,10 @@ def main():
                 largo = driver.execute_script("return document.documentElement.scrollWidth")
                 visivel = driver.execute_script("return document.documentElement.clientWidth")
                 assert largo <= visivel + 1, "%s at %d px is %d px wide" % (nome, largura, largo)
+                if nome == "fila":
+                    assert driver.find_elements(By.CSS_SELECTOR, "table.fila select")
+                    cortadas = driver.execute_script(CORTADAS)
+                    assert not cortadas, "cut at %d px: %s" % (largura, cortadas)
                 destino = os.path.join(CAPTURAS, "web-%s-%dx%d.png" % (nome, largura, altura))
                 os.makedirs(CAPTURAS, exist_ok=True)
                 driver.save_screenshot(destino)

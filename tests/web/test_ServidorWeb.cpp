@@ -496,7 +496,9 @@ TEST_F(ServidorWeb, DiaCalculadoAMaoNaPaginaENoCsv) {
     EXPECT_EQ(Pede(QStringLiteral("/dia?data=ontem")).status, 400);
 }
 
-TEST_F(ServidorWeb, CsvDeHojeContaAsSenhasEmitidasPeloAdmin) {
+// Today's tickets issued by the admin tool count in the CSV; today's waiting chart ends at the
+// server's clock, with no point at a time still to come.
+TEST_F(ServidorWeb, HojeNoCsvENoGraficoAteAgora) {
     IniciaWeb(banco.Local());
     EntraComoGerente();
     Admin({"issue-ticket", banco.Local(), "CA", "normal", "3"});
@@ -513,6 +515,24 @@ TEST_F(ServidorWeb, CsvDeHojeContaAsSenhasEmitidasPeloAdmin) {
         << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("\r\n%1;Serviço;%2;2;0;0;0;").arg(hoje, Tipo("IN"))));
     EXPECT_TRUE(texto.contains(QStringLiteral("\r\n%1;Serviço;Todos;5;0;0;0;").arg(hoje)));
+
+    const Resposta dia = Pede(QStringLiteral("/dia"));
+    ASSERT_EQ(dia.status, 200);
+    const QTime agora =
+        direto->Consulta(QStringLiteral("SELECT CAST(CURRENT_TIME AS TIME) FROM RDB$DATABASE"))
+            .Fields(0)
+            .Value()
+            .toTime();
+    std::vector<QTime> pontos;
+    const QRegularExpression ponto(QStringLiteral("<title>(\\d\\d:\\d\\d) · Aguardando: (\\d+)</title>"));
+    for (auto it = ponto.globalMatch(dia.Texto()); it.hasNext();)
+        pontos.push_back(QTime::fromString(it.next().captured(1), QStringLiteral("HH:mm")));
+    ASSERT_FALSE(pontos.empty()) << dia.Texto().toStdString();
+    for (const QTime& p : pontos)
+        EXPECT_LE(p, agora) << p.toString().toStdString() << " after " << agora.toString().toStdString();
+    // It runs up to now: the last point is the last quarter of an hour already reached.
+    EXPECT_GT(pontos.back().secsTo(agora), -1);
+    EXPECT_LT(pontos.back().secsTo(agora), 15 * 60 + 5);
 }
 
 TEST_F(ServidorWeb, CadaChamadaChegaAPaginaAoVivoEOBancoPerdidoApareceEVolta) {
@@ -721,6 +741,13 @@ TEST_F(ServidorWeb, RedeDeEscritoriosCadaUmNoSeuBancoEOForaDoArComoTal) {
     const Resposta agoraCentro = Pede(QStringLiteral("/e/centro/"));
     EXPECT_EQ(agoraCentro.status, 200);
     EXPECT_TRUE(agoraCentro.Texto().contains(empresa.toHtmlEscaped()));
+    // Each office's header names the user as that office knows them.
+    EXPECT_TRUE(
+        agoraCentro.Texto().contains(QStringLiteral("<span class=\"usuario\">Gerente do Escritório</span>")))
+        << agoraCentro.Texto().toStdString();
+    EXPECT_TRUE(Pede(QStringLiteral("/e/norte/"))
+                    .Texto()
+                    .contains(QStringLiteral("<span class=\"usuario\">Gerente Regional</span>")));
     EXPECT_TRUE(agoraCentro.Texto().contains(QLatin1String("data-ao-vivo=\"/e/centro/ao-vivo\"")));
     EXPECT_EQ(Pede(QStringLiteral("/e/sul/dia")).status, 503);
     EXPECT_EQ(Pede(QStringLiteral("/e/oeste/")).status, 404);
@@ -734,6 +761,12 @@ TEST_F(ServidorWeb, RedeDeEscritoriosCadaUmNoSeuBancoEOForaDoArComoTal) {
     EXPECT_EQ(Pede(QStringLiteral("/e/centro/")).status, 403);
     EXPECT_EQ(Pede(QStringLiteral("/e/centro/relatorio.csv")).status, 403);
     EXPECT_EQ(Pede(QStringLiteral("/e/norte/")).status, 200);
+    // Away at her login, "sul" is out of reach, as the network page says, not refused.
+    const Resposta sulAna = Pede(QStringLiteral("/e/sul/"));
+    EXPECT_EQ(sulAna.status, 503);
+    EXPECT_TRUE(sulAna.Texto().contains(QStringLiteral("Sem conexão com o servidor do escritório sul")))
+        << sulAna.Texto().toStdString();
+    EXPECT_FALSE(sulAna.Texto().contains(QStringLiteral("Sem acesso")));
     const QString redeAna = Pede(QStringLiteral("/rede")).Texto();
     EXPECT_FALSE(redeAna.contains(QLatin1String("href=\"/e/centro/\"")));
     EXPECT_TRUE(redeAna.contains(QLatin1String("<article class=\"escritorio sem-acesso\"><h2>centro</h2>")));
