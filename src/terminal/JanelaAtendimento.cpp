@@ -63,6 +63,13 @@ QPushButton:focus:enabled { border: 3px solid #ffca28; }
 #LblMensagem { font-size: 12pt; padding: 6px 10px; border-radius: 4px; }
 #LblTituloNaoCadastrado { color: #a33a12; font-size: 18pt; font-weight: bold; }
 #LblIdentificacao { font-size: 12pt; color: #263238; }
+#DlgPergunta { background: #eef2f6; }
+#DlgPergunta QLabel { color: #102a43; font-size: 12pt; }
+#DlgPergunta QComboBox { font-size: 12pt; padding: 4px 6px; }
+#DlgPergunta QPushButton { min-height: 34px; min-width: 100px; color: #102a43; background: #dfe6ee;
+                           border: 1px solid #7b8ea3; }
+#DlgPergunta QPushButton:default { background: #cfe0f5; border: 2px solid #1565c0; }
+#DlgPergunta QPushButton:focus { border: 3px solid #ffca28; }
 )";
 
 QLabel* Rotulo(const char* nome, const QString& texto = QString()) {
@@ -96,11 +103,7 @@ TJanelaAtendimento::TJanelaAtendimento(TTerminalAtendimento& p_Terminal, QWidget
     Paginas->addWidget(PnlNaoCadastrado);
     Paginas->addWidget(PnlLogin);
     Pergunta = [this](const QString& titulo, const QString& pergunta, const QStringList& opcoes,
-                      bool editavel) -> std::optional<QString> {
-        bool ok = false;
-        const QString resposta = QInputDialog::getItem(this, titulo, pergunta, opcoes, 0, editavel, &ok);
-        return ok ? std::optional<QString>(resposta) : std::nullopt;
-    };
+                      bool editavel) { return PerguntaEmCaixa(titulo, pergunta, opcoes, editavel); };
 
     LblMensagem = Rotulo("LblMensagem");
     LblMensagem->setWordWrap(true);
@@ -135,6 +138,24 @@ TJanelaAtendimento::TJanelaAtendimento(TTerminalAtendimento& p_Terminal, QWidget
 }
 
 TJanelaAtendimento::~TJanelaAtendimento() = default;
+
+std::optional<QString> TJanelaAtendimento::PerguntaEmCaixa(const QString& titulo, const QString& pergunta,
+                                                           const QStringList& opcoes, bool editavel) {
+    QInputDialog caixa(this);
+    caixa.setObjectName(QStringLiteral("DlgPergunta"));
+    caixa.setWindowTitle(titulo);
+    caixa.setLabelText(pergunta);
+    caixa.setComboBoxItems(opcoes);
+    caixa.setComboBoxEditable(editavel);
+    caixa.setTextValue(opcoes.value(0));
+    caixa.setOkButtonText(QStringLiteral("OK"));
+    caixa.setCancelButtonText(QStringLiteral("Cancelar"));
+    const bool aceita = caixa.exec() == QDialog::Accepted;
+    // Without a window manager nobody hands the keyboard back, and the next F2 would go nowhere.
+    activateWindow();
+    raise();
+    return aceita ? std::optional<QString>(caixa.textValue()) : std::nullopt;
+}
 
 QWidget* TJanelaAtendimento::CriaCabecalho() {
     auto* cabecalho = new QWidget;

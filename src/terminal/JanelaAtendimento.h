@@ -87,6 +87,10 @@ public:
 private:
     enum class TomMensagem { Informacao, Sucesso, Erro };
 
+    // Pergunta's box: the window's colours with dark text, Portuguese captions, and the keyboard
+    // back on the window once it closes.
+    std::optional<QString> PerguntaEmCaixa(const QString& titulo, const QString& pergunta,
+                                           const QStringList& opcoes, bool editavel);
     QWidget* CriaCabecalho();
     QWidget* CriaPainelAtendimento();
     QWidget* CriaPainelNaoCadastrado();

@@ -118,10 +118,14 @@ void TJanelaAtendimento::Encaminha() {
         if (pode)
             senha = m_terminal.SenhaEmMaos();
         if (pode && !senha.Vazia())
-            tipos = m_terminal.TiposDestino();
+            tipos = m_terminal.TiposDestino(senha.chave);
     });
     if (pode && senha.Vazia())
         Mensagem(QStringLiteral("Nenhuma senha com este terminal para encaminhar."), TomMensagem::Informacao);
+    else if (pode && tipos.isEmpty())
+        Mensagem(QStringLiteral("Nenhum outro atendimento ativo para encaminhar a senha %1.")
+                     .arg(senha.Linha().trimmed()),
+                 TomMensagem::Informacao);
     if (!pode || senha.Vazia() || tipos.isEmpty()) {
         Atualiza();
         return;

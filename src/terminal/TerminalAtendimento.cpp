@@ -192,11 +192,14 @@ TTransferencia TTerminalAtendimento::Encaminha(const QString& p_Sigla) {
     return TTransferencia::SemSenha;
 }
 
-QList<TTipoDestino> TTerminalAtendimento::TiposDestino() const {
+QList<TTipoDestino> TTerminalAtendimento::TiposDestino(int p_IDAtend_Senha) const {
     const auto tipos = DMClient->GetClientDataSet(
         gv_SQLConnection,
-        QStringLiteral("SELECT SIGLA, TITULO FROM ATEND_TIPO WHERE SITUACAO = 'A' AND SIGLA IS NOT NULL "
-                       "ORDER BY ORDEM, ID_ATEND_TIPO"),
+        QStringLiteral(
+            "SELECT SIGLA, TITULO FROM ATEND_TIPO WHERE SITUACAO = 'A' AND SIGLA IS NOT NULL "
+            "AND SIGLA IS DISTINCT FROM (SELECT SIGLA_FILA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = %1) "
+            "ORDER BY ORDEM, ID_ATEND_TIPO")
+            .arg(p_IDAtend_Senha),
         QString(), QString(), false);
     QList<TTipoDestino> lista;
     for (tipos->First(); !tipos->Eof(); tipos->Next())

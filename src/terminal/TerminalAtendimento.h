@@ -135,8 +135,9 @@ public:
     // Sends the ticket in hand (called or in attendance) to the queue of the type with these
     // letters; it keeps its letters and number and the terminal is free.
     TTransferencia Encaminha(const QString& p_Sigla);
-    // The active types, in the kiosk's order: where a ticket can be sent.
-    QList<TTipoDestino> TiposDestino() const;
+    // The active types, in the kiosk's order: where a ticket can be sent. Given a ticket's key,
+    // without the queue that ticket is in already.
+    QList<TTipoDestino> TiposDestino(int p_IDAtend_Senha = 0) const;
 
     TPausa Pausa() const;
     TInicioPausa IniciaPausa(const QString& p_Motivo);

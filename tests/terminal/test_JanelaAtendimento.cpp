@@ -18,9 +18,12 @@
 #include "terminal/TerminalAtendimento.h"
 #include "tools/AdminBanco.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,6 +31,8 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,6 +41,28 @@ void Foto(QWidget& janela, const char* nome) {
     const QString pasta = qEnvironmentVariable("QIR_SCREENSHOT_DIR");
     if (!pasta.isEmpty())
         janela.grab().save(QDir(pasta).filePath(QString::fromLatin1(nome)));
+}
+
+// Contrast ratio of the lightest and the darkest pixel in the middle of a widget's picture, where
+// a button's caption lies (4.5 is the usual floor for readable text).
+double Contraste(QWidget* w) {
+    const QImage imagem = w->grab().toImage();
+    const QRect meio = imagem.rect().adjusted(imagem.width() / 4, imagem.height() / 4, -imagem.width() / 4,
+                                              -imagem.height() / 4);
+    const auto linear = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    double menor = 1;
+    double maior = 0;
+    for (int y = meio.top(); y <= meio.bottom(); ++y)
+        for (int x = meio.left(); x <= meio.right(); ++x) {
+            const QColor c = imagem.pixelColor(x, y);
+            const double l =
+                0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+            menor = std::min(menor, l);
+            maior = std::max(maior, l);
+        }
+    return (maior + 0.05) / (menor + 0.05);
 }
 
 QStringList Itens(const QListWidget* lista) {
@@ -288,7 +315,11 @@ TEST_F(Janela, NaoCompareceuEncaminharEPausa) {
     resposta = QStringLiteral("PG - PAGAMENTOS");
     QTest::keyClick(janela.get(), Qt::Key_F7);
     ASSERT_EQ(perguntadas.size(), 1);
-    EXPECT_TRUE(perguntadas[0].startsWith("Encaminhar a senha CA-2 Preferencial:CA - CADASTRO,"));
+    // The list starts on another service: the ticket's own queue is not offered.
+    EXPECT_TRUE(perguntadas[0].startsWith(
+        QString::fromUtf8("Encaminhar a senha CA-2 Preferencial:IN - INFORMAÇÕES,")))
+        << perguntadas[0].toStdString();
+    EXPECT_FALSE(perguntadas[0].contains("CA - CADASTRO"));
     EXPECT_TRUE(perguntadas[0].contains("PG - PAGAMENTOS"));
     EXPECT_FALSE(perguntadas[0].contains("SV -")); // inactive
     EXPECT_EQ(Status(2), "A:0");
@@ -322,6 +353,81 @@ TEST_F(Janela, NaoCompareceuEncaminharEPausa) {
     EXPECT_EQ(perguntadas.size(), 2); // resuming asks nothing
     QTest::keyClick(janela.get(), Qt::Key_F2);
     EXPECT_EQ(Status(3), "A:1");
+    EXPECT_TRUE(mensagens.mensagens.empty());
+}
+
+// The real box of a no-show's justification: readable buttons with Portuguese captions, and the
+// keyboard back on the window after it closes (keys go where the system sends them, as with no
+// window manager).
+TEST_F(Janela, CaixaLegivelEmPortuguesDevolveOTeclado) {
+    banco.Executa("UPDATE ATEND_PARAMETRO SET JUSTIFICAR_SENHA = 'S'");
+    banco.InsereSenha(1, "CA", 1, 0);
+    banco.InsereSenha(2, "CA", 2, 0);
+    auto janela = Abre();
+    janela->TmrAtualiza->stop();
+    struct TCaixaVista {
+        QString titulo;
+        QStringList botoes;
+        std::vector<double> contrastes;
+    };
+    std::vector<TCaixaVista> vistas;
+    // Answers the next box as an attendant would: picks an option, clicks a button.
+    const auto responde = [&](const QString& botao, int opcao) {
+        auto* vigia = new QTimer(janela.get());
+        vigia->setInterval(20);
+        QObject::connect(vigia, &QTimer::timeout, [&, vigia, botao, opcao] {
+            auto* caixa = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            if (caixa == nullptr || !caixa->isVisible())
+                return;
+            vigia->deleteLater();
+            vigia->stop();
+            TCaixaVista vista{caixa->windowTitle(), {}, {}};
+            QPushButton* clicar = nullptr;
+            for (QPushButton* b : caixa->findChildren<QPushButton*>()) {
+                vista.botoes << b->text();
+                vista.contrastes.push_back(Contraste(b));
+                if (b->text() == botao)
+                    clicar = b;
+            }
+            vistas.push_back(vista);
+            Foto(*caixa, "terminal-caixa.png");
+            if (opcao >= 0)
+                caixa->findChild<QComboBox*>()->setCurrentIndex(opcao);
+            if (clicar != nullptr)
+                QTest::mouseClick(clicar, Qt::LeftButton);
+            else
+                caixa->reject();
+        });
+        vigia->start();
+    };
+    const auto tecla = [](Qt::Key k) {
+        QWindow* foco = QGuiApplication::focusWindow();
+        ASSERT_NE(foco, nullptr) << "no window has the keyboard";
+        QTest::keyClick(foco, k);
+    };
+
+    tecla(Qt::Key_F2);
+    ASSERT_EQ(Status(1), "A:1");
+    responde(QStringLiteral("Cancelar"), -1);
+    tecla(Qt::Key_F5);
+    EXPECT_EQ(Status(1), "A:1");
+    EXPECT_EQ(QGuiApplication::focusWindow(), janela->windowHandle());
+    responde(QStringLiteral("OK"), 3);
+    tecla(Qt::Key_F5);
+    EXPECT_EQ(banco.Valor("SELECT STATUS || ':' || ID_ATEND_JUST FROM ATEND_SENHA WHERE ID_ATEND_SENHA = 1"),
+              "N:4");
+    tecla(Qt::Key_F2);
+    EXPECT_EQ(Status(2), "A:1");
+
+    ASSERT_EQ(vistas.size(), 2u);
+    EXPECT_EQ(vistas[0].titulo, QString::fromUtf8("Não compareceu: senha CA-1"));
+    for (const TCaixaVista& vista : vistas) {
+        QStringList botoes = vista.botoes;
+        botoes.sort();
+        EXPECT_EQ(botoes, QStringList({"Cancelar", "OK"}));
+        for (double contraste : vista.contrastes)
+            EXPECT_GE(contraste, 4.5);
+    }
     EXPECT_TRUE(mensagens.mensagens.empty());
 }
 
