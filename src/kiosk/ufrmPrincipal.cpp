@@ -4,12 +4,14 @@
 #include "VigiaImpressora.h"
 #include "data/Provedores.h"
 #include "platform/gui/Aplicacao.h"
+#include "platform/gui/BotaoNavegacao.h"
 #include "platform/gui/Componentes.h"
 #include "platform/gui/ControlePaginas.h"
 #include "platform/gui/Shell.h"
 #include "platform/report/Relatorio.h"
 #include "queue/untAtend_SenhaCTR.h"
 #include "queue/untAtend_parametroCTR.h"
+#include "services/ufrmMensagem.h"
 #include "services/untLib_Funcoes.h"
 #include "services/untLib_Mensagem.h"
 
@@ -236,8 +238,23 @@ void TFrmPrincipal::FormActivate() {
     QCursor::setPos(width(), 80);
     DefineBotoesOpacos(true);
     PintaAntesDoAviso(*this);
-    ExibeMensagem(0, kAvisoTeclas, 64, QString(), QString(), 5000);
+    ExibeMensagem(ParametrosMensagem{
+        .texto = kAvisoTeclas, .tipo = 64, .tempoEsperaMs = 5000, .evitar = BotoesVisiveis()});
     DefineBotoesOpacos(false);
+}
+
+QRect TFrmPrincipal::BotoesVisiveis() const {
+    QRect area;
+    const auto junta = [&area](const QWidget* w) {
+        if (w != nullptr && w->isVisible())
+            area |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    };
+    if (const QWidget* pagina = m_desenho.PgCntrlSenhas->ActivePage())
+        for (const TJvNavPanelButton* botao : pagina->findChildren<TJvNavPanelButton*>())
+            junta(botao);
+    junta(m_desenho.BtnTesteImpressao1);
+    junta(m_desenho.BtnTesteImpressao2);
+    return area;
 }
 
 void TFrmPrincipal::ConcluiPrimeiraAtivacao() {

@@ -176,6 +176,9 @@ private:
                                          const QString& legenda, const QString& fonte, int corDe, int corAte);
     void AncoraBotoesPreferencia();
     void DefineBotoesOpacos(bool opacos);
+    // What a notice over the window must leave visible: the page's buttons and the two of the
+    // options menu, in screen coordinates.
+    QRect BotoesVisiveis() const;
 
     // Components owned by the window, in creation order, for the re-layout.
     void RegistraComponente(QObject* componente, TipoComponente tipo);

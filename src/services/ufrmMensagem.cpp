@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -29,6 +30,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -424,12 +426,48 @@ void TFrmMensagem::AjustaAltura() {
 }
 
 void TFrmMensagem::Centraliza() {
-    const QScreen* tela = screen();
+    // On the screen of what it must leave visible, where there is such a thing.
+    const QScreen* tela =
+        m_parametros.evitar.isEmpty() ? nullptr : QGuiApplication::screenAt(m_parametros.evitar.center());
+    if (tela == nullptr)
+        tela = screen();
     if (tela == nullptr)
         return;
     QRect area(QPoint(0, 0), size());
     area.moveCenter(tela->availableGeometry().center());
-    move(area.topLeft());
+    move(ForaDe(area, m_parametros.evitar, tela->availableGeometry()).topLeft());
+}
+
+QRect ForaDe(QRect caixa, const QRect& evitar, const QRect& tela) {
+    if (evitar.isEmpty() || !caixa.intersects(evitar))
+        return caixa;
+    // The strips of the screen around the area, the roomiest first; the box goes in the middle of
+    // the first one it fits in, else against the outer edge of the roomiest.
+    const QRect faixas[] = {
+        QRect(tela.left(), tela.top(), tela.width(), evitar.top() - tela.top()),
+        QRect(tela.left(), evitar.bottom() + 1, tela.width(), tela.bottom() - evitar.bottom()),
+        QRect(tela.left(), tela.top(), evitar.left() - tela.left(), tela.height()),
+        QRect(evitar.right() + 1, tela.top(), tela.right() - evitar.right(), tela.height())};
+    std::vector<QRect> ordem(std::begin(faixas), std::end(faixas));
+    std::stable_sort(ordem.begin(), ordem.end(), [](const QRect& a, const QRect& b) {
+        return qMax(0, a.width()) * qMax(0, a.height()) > qMax(0, b.width()) * qMax(0, b.height());
+    });
+    for (const QRect& faixa : ordem)
+        if (faixa.width() >= caixa.width() && faixa.height() >= caixa.height()) {
+            caixa.moveCenter(faixa.center());
+            return caixa;
+        }
+    const QRect& maior = ordem.front();
+    caixa.moveCenter(maior.center());
+    if (maior == faixas[0])
+        caixa.moveTop(tela.top());
+    else if (maior == faixas[1])
+        caixa.moveBottom(tela.bottom());
+    else if (maior == faixas[2])
+        caixa.moveLeft(tela.left());
+    else
+        caixa.moveRight(tela.right());
+    return caixa;
 }
 
 bool TFrmMensagem::FormKeyDown(QKeyEvent* evento) {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPixmap>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,9 @@ struct ParametrosMensagem {
     int tempoEsperaMs = 0;
     QStringList legendas{}; // empty: no custom captions
     int botaoPadrao = 0;
+    // What the box must leave visible (screen coordinates), e.g. the buttons a customer touches;
+    // empty: centred on the screen.
+    QRect evitar{};
 };
 
 // Result codes of the option buttons.
@@ -134,6 +138,10 @@ private:
 
     ParametrosMensagem m_parametros;
 };
+
+// Where a box at `caixa` goes so that it leaves `evitar` visible, inside `tela`: where it is when
+// they do not meet, else in the roomiest strip of the screen beside the area that holds it.
+QRect ForaDe(QRect caixa, const QRect& evitar, const QRect& tela);
 
 // Makes sure the real dialog is registered under "TFrmMensagem"; a registration already there (a
 // test's stand-in) is left alone.

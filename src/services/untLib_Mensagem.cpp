@@ -11,6 +11,11 @@
 int ExibeMensagem(int numero, const QString& texto, int tipo, const QString& textoConfirmacao,
                   const QString& caminhoArquivo, int tempoEsperaMs, const QStringList& legendas,
                   int botaoPadrao) {
+    return ExibeMensagem(ParametrosMensagem{numero, texto, tipo, textoConfirmacao, caminhoArquivo,
+                                            tempoEsperaMs, legendas, botaoPadrao});
+}
+
+int ExibeMensagem(const ParametrosMensagem& parametros) {
     RegistraFrmMensagem();
     std::unique_ptr<QWidget> janela(RegistroFormularios::Cria(QStringLiteral("TFrmMensagem")));
     auto* dialogo = qobject_cast<TFrmMensagem*>(janela.get());
@@ -18,10 +23,10 @@ int ExibeMensagem(int numero, const QString& texto, int tipo, const QString& tex
         throw EInvalidCast(QStringLiteral("Invalid class typecast"));
 
     // A box without a time of its own closes by itself while the program starts unattended.
-    if (tempoEsperaMs <= 0)
-        tempoEsperaMs = PrazoCaixas();
-    dialogo->Configura(
-        {numero, texto, tipo, textoConfirmacao, caminhoArquivo, tempoEsperaMs, legendas, botaoPadrao});
+    ParametrosMensagem p = parametros;
+    if (p.tempoEsperaMs <= 0)
+        p.tempoEsperaMs = PrazoCaixas();
+    dialogo->Configura(p);
     DefineCursorTela(CursorTela::Padrao);
     dialogo->exec();
     return dialogo->Resposta;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+struct ParametrosMensagem;
+
 // Shows the common message dialog modally and returns the code of the button that closed it
 // (1 OK, 2 Cancel, 4 Retry, 6 Yes, 7 No), or 10 when the confirmation box was ticked.
 // tipo: icon value (0/16 error, 32 question, 48/64 information) plus button set (0 OK, 1 OK/Cancel,
@@ -11,6 +13,9 @@
 int ExibeMensagem(int numero, const QString& texto, int tipo, const QString& textoConfirmacao = QString(),
                   const QString& caminhoArquivo = QString(), int tempoEsperaMs = 0,
                   const QStringList& legendas = QStringList(), int botaoPadrao = 0);
+
+// The same with every setting, among them the area the box must leave visible.
+int ExibeMensagem(const ParametrosMensagem& parametros);
 
 // Text put in front of the caller's text for some message numbers; empty for the others.
 QString TextoMensagemPadrao(int numero);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -61,13 +62,21 @@ TEST(Telas, PaginasDoClienteComOsDadosDeDemonstracao) {
 
 namespace {
 
-// The start notice over the maximised kiosk, with the real message dialog.
-TEST(Telas, AvisoDeInicioSobreAJanela) {
-    QuiosqueTeste q;
+// The start notice over the maximised kiosk, with the real message dialog, on each of the suite's
+// screens (1920 x 1080 and 1280 x 800): it hides no button of the page nor the two of the options
+// menu that it tells about.
+class AvisoDeInicio : public ::testing::TestWithParam<int> {};
+
+TEST_P(AvisoDeInicio, SobreAJanelaSemCobrirBotoes) {
+    ASSERT_LT(GetParam(), QGuiApplication::screens().size());
+    QScreen* tela = QGuiApplication::screens()[GetParam()];
+    QuiosqueTeste q; // captures the boxes: the real one goes back in its place
     RegistroFormularios::Remove(QStringLiteral("TFrmMensagem"));
     RegistraFrmMensagem();
     QImage composta;
     bool botoesVisiveis = false;
+    QRect caixa;
+    std::vector<std::pair<QString, QRect>> botoes;
     // Waits for the notice to be up, then photographs window and dialog together and closes it.
     std::function<void()> fotografa = [&] {
         auto* dialogo = qobject_cast<TFrmMensagem*>(QApplication::activeModalWidget());
@@ -76,7 +85,14 @@ TEST(Telas, AvisoDeInicioSobreAJanela) {
             return;
         }
         TFrmPrincipal& j = q.Janela();
-        botoesVisiveis = j.Desenho().BtnTesteImpressao1->styleSheet().contains("#ff0000");
+        const TFrmPrincipal::TDesenho& d = j.Desenho();
+        botoesVisiveis = d.BtnTesteImpressao1->styleSheet().contains("#ff0000");
+        caixa = dialogo->frameGeometry();
+        for (const TJvNavPanelButton* botao : d.PgCntrlSenhas->ActivePage()->findChildren<TJvNavPanelButton*>())
+            if (botao->isVisible())
+                botoes.emplace_back(botao->Caption(), QRect(botao->mapToGlobal(QPoint(0, 0)), botao->size()));
+        for (const QWidget* botao : {d.BtnTesteImpressao1, d.BtnTesteImpressao2})
+            botoes.emplace_back(botao->objectName(), QRect(botao->mapToGlobal(QPoint(0, 0)), botao->size()));
         composta = j.grab().toImage();
         QPainter pintor(&composta);
         pintor.drawPixmap(dialogo->frameGeometry().topLeft() - j.geometry().topLeft(), dialogo->grab());
@@ -85,17 +101,32 @@ TEST(Telas, AvisoDeInicioSobreAJanela) {
     };
     QTimer::singleShot(0, fotografa);
     q.janela = std::make_unique<TFrmPrincipal>();
+    q.janela->setScreen(tela);
+    q.janela->move(tela->geometry().topLeft());
     q.janela->show();
     q.janela->activateWindow();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !composta.isNull(); }, 10000));
     TFrmPrincipal& j = q.Janela();
     ASSERT_FALSE(composta.isNull());
     EXPECT_TRUE(botoesVisiveis);
+    EXPECT_EQ(j.geometry(), tela->availableGeometry());
     EXPECT_EQ(composta.size(), j.size());
+    EXPECT_TRUE(tela->geometry().contains(caixa));
+    EXPECT_GE(botoes.size(), 4u);
+    for (const auto& [nome, r] : botoes)
+        EXPECT_FALSE(caixa.intersects(r)) << nome.toStdString();
     const QString pasta = qEnvironmentVariable("QIR_SCREENSHOT_DIR");
     if (!pasta.isEmpty())
-        composta.save(QDir(pasta).filePath(QStringLiteral("quiosque-aviso-inicio.png")));
+        composta.save(QDir(pasta).filePath(QStringLiteral("quiosque-aviso-inicio-%1x%2.png")
+                                               .arg(tela->size().width())
+                                               .arg(tela->size().height())));
 }
+
+std::string NomeDaTela(const ::testing::TestParamInfo<int>& caso) {
+    return caso.param == 0 ? "1920x1080" : "1280x800";
+}
+
+INSTANTIATE_TEST_SUITE_P(Telas, AvisoDeInicio, ::testing::Values(0, 1), NomeDaTela);
 
 } // namespace
 

@@ -125,6 +125,35 @@ TEST(DecodificaTipo, IconeEConjuntoDeBotoes) {
     }
 }
 
+// A box that must leave an area visible (a kiosk's buttons): on a 1280 x 800 screen, a 504 x 156
+// box centred at (640, 400).
+TEST(ForaDe, DeixaAAreaVisivelDentroDaTela) {
+    const QRect tela(0, 0, 1280, 800);
+    QRect caixa(0, 0, 504, 156);
+    caixa.moveCenter(tela.center());
+    const struct {
+        const char* caso;
+        QRect evitar;
+        QRect esperada;
+    } casos[] = {
+        {"nothing to leave visible", QRect(), caixa},
+        {"area elsewhere", QRect(10, 10, 100, 50), caixa},
+        // The strip below (800 - 520 = 280) is roomier than the one above (160).
+        {"buttons in the middle", QRect(300, 160, 680, 360), QRect(388, 582, 504, 156)},
+        {"buttons low", QRect(300, 450, 680, 300), QRect(388, 147, 504, 156)},
+        // Side strips are roomier than the top and bottom ones, and hold the box.
+        {"buttons in a narrow column", QRect(560, 40, 160, 720), QRect(28, 322, 504, 156)},
+        // No strip holds it: against the outer edge of the roomiest (the bottom one, 100 high).
+        {"buttons fill the screen", QRect(40, 60, 1200, 640), QRect(388, 644, 504, 156)},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QRect posta = ForaDe(caixa, c.evitar, tela);
+        EXPECT_EQ(posta, c.esperada) << posta.x() << "," << posta.y();
+        EXPECT_TRUE(tela.contains(posta));
+    }
+}
+
 TEST(TFrmMensagem, ImagemDoIcone) {
     TFrmMensagem d;
     ASSERT_EQ(d.ImgLstMensagem.size(), 4);
