@@ -88,7 +88,8 @@ TEST_P(AvisoDeInicio, SobreAJanelaSemCobrirBotoes) {
         const TFrmPrincipal::TDesenho& d = j.Desenho();
         botoesVisiveis = d.BtnTesteImpressao1->styleSheet().contains("#ff0000");
         caixa = dialogo->frameGeometry();
-        for (const TJvNavPanelButton* botao : d.PgCntrlSenhas->ActivePage()->findChildren<TJvNavPanelButton*>())
+        for (const TJvNavPanelButton* botao :
+             d.PgCntrlSenhas->ActivePage()->findChildren<TJvNavPanelButton*>())
             if (botao->isVisible())
                 botoes.emplace_back(botao->Caption(), QRect(botao->mapToGlobal(QPoint(0, 0)), botao->size()));
         for (const QWidget* botao : {d.BtnTesteImpressao1, d.BtnTesteImpressao2})
