@@ -211,6 +211,7 @@ void TFigurasPeriodo::CortaEm(const QDateTime& agora) {
         return;
     const int minuto = agora.time().msecsSinceStartOfDay() / 60000;
     std::erase_if(aguardando, [minuto](const auto& ponto) { return ponto.first > minuto; });
+    ultimaHora = agora.time().hour();
 }
 
 void TRelatorioPeriodo::CortaEm(const QDateTime& agora) {

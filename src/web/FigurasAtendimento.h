@@ -108,6 +108,7 @@ struct TFigurasPeriodo {
     TFigurasServico total;
     std::vector<TFigurasTerminal> terminais;   // by name
     std::vector<TFigurasAtendente> atendentes; // by name; those who served a ticket
+    int ultimaHora = 23;                       // the last hour of the day that has happened (today's: now's)
 
     static TFigurasPeriodo Calcula(std::span<const TSenhaMovimento> senhas,
                                    const TCadastroEscritorio& cadastro, const QDate& de, const QDate& ate,

@@ -136,7 +136,11 @@ std::pair<int, int> FaixaHoras(const TFigurasPeriodo& f) {
             primeira = std::min(primeira, h);
             ultima = h;
         }
-    return ultima < 0 ? std::pair{8, 18} : std::pair{primeira, ultima};
+    if (ultima >= 0)
+        return {primeira, ultima};
+    // No ticket: the office's usual hours, up to now when it is today.
+    const int ate = std::min(18, f.ultimaHora);
+    return {std::min(8, ate), ate};
 }
 
 QString Graficos(const TFigurasPeriodo& f) {

@@ -501,6 +501,19 @@ TEST_F(ServidorWeb, DiaCalculadoAMaoNaPaginaENoCsv) {
 TEST_F(ServidorWeb, HojeNoCsvENoGraficoAteAgora) {
     IniciaWeb(banco.Local());
     EntraComoGerente();
+    const auto horaDoServidor = [&] {
+        return direto->Consulta(QStringLiteral("SELECT CAST(CURRENT_TIME AS TIME) FROM RDB$DATABASE"))
+            .Fields(0)
+            .Value()
+            .toTime();
+    };
+    // A day without tickets yet: its hours' chart has no hour still to come either.
+    const QString vazio = Pede(QStringLiteral("/dia")).Texto();
+    const QRegularExpression hora(QStringLiteral("data-categoria=\"(\\d\\d)h\""));
+    int horas = 0;
+    for (auto it = hora.globalMatch(vazio); it.hasNext(); ++horas)
+        EXPECT_LE(it.next().captured(1).toInt(), horaDoServidor().hour());
+    EXPECT_GT(horas, 0) << vazio.toStdString();
     Admin({"issue-ticket", banco.Local(), "CA", "normal", "3"});
     Admin({"issue-ticket", banco.Local(), "IN", "preferential", "2"});
     const QString hoje = direto->Consulta(QStringLiteral("SELECT CURRENT_DATE FROM RDB$DATABASE"))
@@ -518,11 +531,7 @@ TEST_F(ServidorWeb, HojeNoCsvENoGraficoAteAgora) {
 
     const Resposta dia = Pede(QStringLiteral("/dia"));
     ASSERT_EQ(dia.status, 200);
-    const QTime agora =
-        direto->Consulta(QStringLiteral("SELECT CAST(CURRENT_TIME AS TIME) FROM RDB$DATABASE"))
-            .Fields(0)
-            .Value()
-            .toTime();
+    const QTime agora = horaDoServidor();
     std::vector<QTime> pontos;
     const QRegularExpression ponto(QStringLiteral("<title>(\\d\\d:\\d\\d) · Aguardando: (\\d+)</title>"));
     for (auto it = ponto.globalMatch(dia.Texto()); it.hasNext();)
