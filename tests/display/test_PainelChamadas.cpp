@@ -157,11 +157,13 @@ TEST_F(PainelNoServidor, EsperaPorServicoSoComEsperaS) {
     ASSERT_NO_FATAL_FAILURE(painel.Inicia());
     EXPECT_TRUE(painel.janela.PnlEspera->isVisible());
     const QStringList linhas = painel.janela.LinhasEspera();
-    const QStringList servicos = Valor("SELECT LIST(TRIM(TITULO), '|') FROM (SELECT TITULO FROM ATEND_TIPO WHERE "
-                                       "SITUACAO = 'A' ORDER BY SIGLA)")
-                                     .split(u'|');
+    const QStringList servicos =
+        Valor("SELECT LIST(TRIM(TITULO), '|') FROM (SELECT TITULO FROM ATEND_TIPO WHERE "
+              "SITUACAO = 'A' ORDER BY SIGLA)")
+            .split(u'|');
     ASSERT_EQ(linhas.size(), servicos.size()) << linhas.join(u'/').toStdString();
-    EXPECT_TRUE(linhas.contains(QString::fromUtf8("CADASTRO: 2 · espera calculando…"))) << linhas.join(u'/').toStdString();
+    EXPECT_TRUE(linhas.contains(QString::fromUtf8("CADASTRO: 2 · espera calculando…")))
+        << linhas.join(u'/').toStdString();
     EXPECT_TRUE(linhas.contains(QString::fromUtf8("PAGAMENTOS: 1 · espera calculando…")));
     Terminal(kGuiche1, "call");
     ASSERT_TRUE(QTest::qWaitFor(
@@ -271,7 +273,8 @@ TEST_F(PainelNoServidor, BancoInacessivelMantemATelaEVoltaSozinho) {
         << painel.janela.LblAviso->text().toStdString();
     EXPECT_EQ(painel.Atual(), QString::fromUtf8("CA-1 Guichê 1"));
     // The count is not known while the server is away: none is claimed.
-    EXPECT_TRUE(painel.janela.LblAguardando->text().isEmpty()) << painel.janela.LblAguardando->text().toStdString();
+    EXPECT_TRUE(painel.janela.LblAguardando->text().isEmpty())
+        << painel.janela.LblAguardando->text().toStdString();
 
     Terminal(kGuiche1, "finish");
     Terminal(kGuiche1, "call"); // while the display cannot see the server
@@ -409,27 +412,47 @@ TEST_F(PainelNoServidor, DoisPaineisVeemAsMesmasChamadas) {
 }
 
 // A waiting room's TV often runs a bare X server, without a window manager to act on a request
-// for full screen: the display takes the whole screen itself.
+// for full screen: the display takes the whole screen itself. With the lines of twelve services
+// on, the window is still the screen's size, or the one asked for.
 TEST_F(PainelNoServidor, TelaCheiaSemGerenciadorDeJanelas) {
+    for (int i = 1; i <= 7; ++i)
+        direto->Executa(
+            QStringLiteral("INSERT INTO ATEND_TIPO (ID_ATEND_TIPO, TITULO, SIGLA, ORDEM, ID_GRUPO_TIPO, "
+                           "SITUACAO, CONTADOR_ATENDIMENTO) VALUES (%1, 'SERVIÇO EXTRA NÚMERO %2', "
+                           "'X%2', %1, 1, 'A', 0)")
+                .arg(100 + i)
+                .arg(i));
+    ASSERT_EQ(Valor("SELECT COUNT(*) FROM ATEND_TIPO WHERE SITUACAO = 'A'"), "12");
     TelaVirtual tela(QStringLiteral("1920x1080"));
     ASSERT_FALSE(tela.Display().isEmpty()) << "Xvfb did not start";
-    QTemporaryDir pastaPrograma;
-    QProcess painel;
-    ASSERT_NO_FATAL_FAILURE(IniciaPainel(painel, pastaPrograma.path(), "SOM=N", {},
-                                         {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", tela.Display()}}));
-    const auto fim = qScopeGuard([&] { Encerra(painel); });
-    const auto linhaDaJanela = [&] {
-        for (const QString& linha : tela.Janelas().split(u'\n'))
-            if (linha.contains(QString::fromUtf8("\"KORVA QIR - Painel de Chamadas\"")))
-                return linha;
-        return QString();
-    };
-    // The window as the X server has it: its size and place on the screen.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return linhaDaJanela().contains("1920x1080+0+0"); }, 15000))
-        << tela.Janelas().toStdString();
-    painel.terminate();
-    ASSERT_TRUE(painel.waitForFinished(5000));
-    EXPECT_EQ(painel.exitCode(), 0);
+    const struct {
+        QStringList argumentos;
+        const char* geometria;
+    } casos[] = {{{}, "1920x1080+0+0"}, {{"--janela", "1280x720"}, "1280x720+"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.geometria);
+        QTemporaryDir pastaPrograma;
+        QProcess painel;
+        ASSERT_NO_FATAL_FAILURE(IniciaPainel(painel, pastaPrograma.path(), "SOM=N\nESPERA=S", c.argumentos,
+                                             {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", tela.Display()}}));
+        const auto fim = qScopeGuard([&] { Encerra(painel); });
+        const auto linhaDaJanela = [&] {
+            for (const QString& linha : tela.Janelas().split(u'\n'))
+                if (linha.contains(QString::fromUtf8("\"KORVA QIR - Painel de Chamadas\"")))
+                    return linha;
+            return QString();
+        };
+        // The window as the X server has it: its size and place on the screen, after the first
+        // reading has put the lines on it.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return linhaDaJanela().contains(QLatin1String(c.geometria)); }, 15000))
+            << tela.Janelas().toStdString();
+        QTest::qWait(1500);
+        EXPECT_TRUE(linhaDaJanela().contains(QLatin1String(c.geometria))) << linhaDaJanela().toStdString();
+        painel.terminate();
+        ASSERT_TRUE(painel.waitForFinished(5000));
+        EXPECT_EQ(painel.exitCode(), 0);
+    }
 }
 
 } // namespace
