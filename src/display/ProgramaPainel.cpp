@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTextStream>
 
 namespace {
@@ -66,7 +67,9 @@ int ExecutaTela(const TOpcoesPainel& opcoes, TAplicacaoQt& app) {
     TJanelaPainel janela;
     janela.Acompanha(painel);
     if (opcoes.janela.isValid()) {
-        janela.resize(opcoes.janela);
+        // Never larger than the screen: what did not fit would be off it.
+        const QScreen* tela = janela.screen();
+        janela.resize(tela ? opcoes.janela.boundedTo(tela->availableGeometry().size()) : opcoes.janela);
         janela.show();
     } else {
         janela.MostraTelaCheia();

@@ -428,7 +428,9 @@ TEST_F(PainelNoServidor, TelaCheiaSemGerenciadorDeJanelas) {
     const struct {
         QStringList argumentos;
         const char* geometria;
-    } casos[] = {{{}, "1920x1080+0+0"}, {{"--janela", "1280x720"}, "1280x720+"}};
+    } casos[] = {{{}, "1920x1080+0+0"},
+                 {{"--janela", "1280x720"}, "1280x720+"},
+                 {{"--janela", "2560x1440"}, "1920x1080+"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.geometria);
         QTemporaryDir pastaPrograma;
