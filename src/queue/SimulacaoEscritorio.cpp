@@ -71,6 +71,7 @@ struct TSenhaSimulada {
     int estimativa = 0;
     int ingenua = 0;
     bool calculando = false;
+    bool semGuiche = false; // issued while no counter serving it was working: no time shown
 };
 
 class TDiaSimulado final {
@@ -174,12 +175,14 @@ private:
         s.dados.numero = s.dados.chave;
         s.dados.preferencial = u(m_sorteio) < kPreferenciais ? 1 : 0;
         s.dados.status = u'A';
+        s.dados.emissao = momento;
         m_senhas.push_back(s);
         const TFotoFila foto = Foto(momento);
         const TLugarNaFila lugar = LugarNaFila(foto, s.dados.chave);
         m_senhas.back().estimativa = lugar.espera.segundos;
         m_senhas.back().ingenua = lugar.ingenua;
         m_senhas.back().calculando = lugar.espera.calculando;
+        m_senhas.back().semGuiche = lugar.espera.semGuiche;
     }
 
     void Chama(int agora) {
@@ -193,6 +196,7 @@ private:
             m_foto.contador = s.dados.preferencial == 0 ? m_foto.contador + 1 : 0;
             s.chamada = agora;
             s.dados.terminal = t.fila.id;
+            m_foto.chamadas.push_back({t.fila.id, agora, s.dados.chave, false});
             s.dados.inicio = agora + kCaminhadaS;
             const TTipoSimulado& tipo =
                 *std::find_if(std::begin(kTipos), std::end(kTipos), [&](const TTipoSimulado& x) {
@@ -221,6 +225,9 @@ private:
                 d.inicio = -1;
             foto.senhas.push_back(d);
         }
+        for (const TTerminalSimulado& t : m_terminais)
+            if (t.pausaDe >= 0 && t.pausaDe <= agora)
+                foto.pausas.push_back({t.fila.id, t.pausaDe, agora < t.pausaAte ? -1 : t.pausaAte});
         PreveFila(foto);
         return foto;
     }
@@ -261,6 +268,10 @@ TResultadoSimulacao SimulaDias(int dias, unsigned semente) {
             const double espera = s.chamada - s.chegada;
             ++r.senhas;
             r.calculando += s.calculando ? 1 : 0;
+            if (s.semGuiche) {
+                ++r.semGuiche; // no figure was shown to measure
+                continue;
+            }
             esperas.push_back(espera / 60);
             erros.push_back(std::abs(s.estimativa - espera) / 60);
             vieses.push_back((s.estimativa - espera) / 60);
@@ -287,7 +298,7 @@ TResultadoSimulacao SimulaDias(int dias, unsigned semente) {
 
 QString TabelaSimulacao(const TResultadoSimulacao& r) {
     return QStringLiteral("%1 dias simulados, %2 senhas (espera mediana %3 min; %4 esperaram mais de 5 min; "
-                          "%5 emitidas com \"calculando…\")\n\n"
+                          "%5 emitidas com \"calculando…\", %12 sem guichê atendendo)\n\n"
                           "| Estimativa | erro absoluto mediano | dentro de ±30 % (esperas > 5 min) | erro "
                           "mediano com sinal |\n"
                           "|---|---|---|---|\n"
@@ -299,5 +310,6 @@ QString TabelaSimulacao(const TResultadoSimulacao& r) {
         .arg(r.senhasAcimaDe5Min)
         .arg(r.calculando)
         .arg(Decimal(r.erroMedianoMin, 1), Decimal(100 * r.dentro30, 0), Decimal(r.erroMedianoIngenuoMin, 1),
-             Decimal(100 * r.dentro30Ingenuo, 0), Decimal(r.viesMin, 1), Decimal(r.viesIngenuoMin, 1));
+             Decimal(100 * r.dentro30Ingenuo, 0), Decimal(r.viesMin, 1), Decimal(r.viesIngenuoMin, 1))
+        .arg(r.semGuiche);
 }

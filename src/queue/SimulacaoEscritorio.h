@@ -13,6 +13,7 @@ struct TResultadoSimulacao {
     int senhas = 0;
     int senhasAcimaDe5Min = 0;
     int calculando = 0;               // issued while the day had too little history
+    int semGuiche = 0;                // issued while no counter serving them worked (not measured)
     double erroMedianoMin = 0;        // median absolute error of the estimate, minutes
     double erroMedianoIngenuoMin = 0; // of the naive one
     double dentro30 = 0;              // share within +-30 % of the wait, waits over 5 minutes

@@ -26,6 +26,7 @@ struct TSenhaDoDia {
     QChar status;     // A waiting or called, E in attendance, F finished, I not printed
     int terminal = 0; // 0: no terminal has it
     QString token;
+    int emissao = 0; // seconds of the day
     int inicio = -1; // seconds of the day; -1: not reached
     int fim = -1;
 };
@@ -45,7 +46,9 @@ struct TFotoFila {
     std::map<int, QString> nomesTerminais;
     std::map<int, QString> titulosTipos;      // type key -> title
     std::map<QString, QString> titulosSiglas; // letters -> title of an active type
-    int contador = 0;
+    std::vector<TChamadaFeita> chamadas; // the day's calls and recalls
+    std::vector<TPausaFeita> pausas;     // the day's pauses, and any still open
+    int contador = 0;                    // the run of normal calls, summed as the calling code does
     int relacao = 0;
     QHash<QString, int> porToken;         // token -> index into senhas
     std::map<int, TLugarNaFila> previsao; // every waiting ticket's, by key (PreveFila)

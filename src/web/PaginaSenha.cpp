@@ -139,6 +139,12 @@ QString Corpo(const TSituacaoSenha& s) {
     const QString guiche = s.guiche.toHtmlEscaped();
     switch (s.estado) {
     case E::Aguardando:
+        if (s.espera.semGuiche) // no time at all rather than one nobody will keep
+            return QStringLiteral(
+                       "<div class=\"cartao\"><p class=\"numero\">%1</p><p class=\"rotulo\">%2</p></div>")
+                       .arg(s.aFrente)
+                       .arg(AFrente(s.aFrente)) +
+                   CartaoDeTexto(TextoEspera(s.espera) + u'.');
         return QStringLiteral(
                    "<div class=\"cartao\"><p class=\"numero\">%1</p><p class=\"rotulo\">%2</p></div>"
                    "<div class=\"cartao\"><p class=\"rotulo\">Espera estimada</p>"
