@@ -4,6 +4,7 @@
 #include "data/firebird/PoolAnexos.h"
 #include "data/firebird/Transacao.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <algorithm>
 #include <set>
@@ -61,18 +62,23 @@ TSituacaoSenha::Estado EstadoDe(const TSenhaDoDia& s) {
     return s.terminal != 0 ? E::Chamada : E::Aguardando;
 }
 
-// The day's calls and recalls, and its pauses with any still open, in seconds of the day.
+// The calls and recalls of the photo's day, and its pauses with any still open, in seconds of
+// that day.
 void LeChamadasEPausas(TTransacao& transacao, TFotoFila& foto) {
-    TDataSet chamadas = transacao.Consulta(QStringLiteral(
-        "SELECT ID_ATEND_TERM, DATEDIFF(SECOND FROM CAST(CURRENT_DATE AS TIMESTAMP) TO MOMENTO), "
-        "ID_ATEND_SENHA, TIPO FROM ATEND_CHAMADA WHERE MOMENTO >= CAST(CURRENT_DATE AS TIMESTAMP)"));
+    const QDateTime inicio(foto.dia, QTime(0, 0));
+    const QDateTime fim = inicio.addDays(1);
+    TDataSet chamadas = transacao.Consulta(
+        QStringLiteral("SELECT ID_ATEND_TERM, DATEDIFF(SECOND FROM CAST(? AS TIMESTAMP) TO MOMENTO), "
+                       "ID_ATEND_SENHA, TIPO FROM ATEND_CHAMADA WHERE MOMENTO >= ? AND MOMENTO < ?"),
+        {inicio, inicio, fim});
     for (chamadas.First(); !chamadas.Eof(); chamadas.Next())
         foto.chamadas.push_back({chamadas.Fields(0).AsInteger(), chamadas.Fields(1).AsInteger(),
                                  chamadas.Fields(2).AsInteger(), chamadas.Fields(3).AsString() == u'R'});
-    TDataSet pausas = transacao.Consulta(QStringLiteral(
-        "SELECT ID_ATEND_TERM, DATEDIFF(SECOND FROM CAST(CURRENT_DATE AS TIMESTAMP) TO INICIO), "
-        "DATEDIFF(SECOND FROM CAST(CURRENT_DATE AS TIMESTAMP) TO FIM) FROM ATEND_PAUSA "
-        "WHERE FIM IS NULL OR FIM >= CAST(CURRENT_DATE AS TIMESTAMP)"));
+    TDataSet pausas = transacao.Consulta(
+        QStringLiteral("SELECT ID_ATEND_TERM, DATEDIFF(SECOND FROM CAST(? AS TIMESTAMP) TO INICIO), "
+                       "DATEDIFF(SECOND FROM CAST(? AS TIMESTAMP) TO FIM) FROM ATEND_PAUSA "
+                       "WHERE INICIO < ? AND (FIM IS NULL OR FIM >= ?)"),
+        {inicio, inicio, fim, inicio});
     for (pausas.First(); !pausas.Eof(); pausas.Next())
         foto.pausas.push_back(
             {pausas.Fields(0).AsInteger(), pausas.Fields(1).AsInteger(), SegundosOuMenosUm(pausas.Fields(2))});
@@ -85,18 +91,10 @@ bool TokenValido(const QString& token) {
     return formato.match(token).hasMatch();
 }
 
-TFotoFila LeFotoFila(TAnexo& anexo) {
-    TTransacao transacao(anexo, TAcessoTransacao::SomenteLeitura);
-    TFotoFila foto;
-    const TDataSet agora = transacao.Consulta(
-        QStringLiteral("SELECT CURRENT_DATE, DATEDIFF(SECOND FROM TIME '00:00:00' TO CURRENT_TIME), "
-                       "(SELECT SUM(T.CONTADOR_ATENDIMENTO) FROM ATEND_TIPO T), "
-                       "(SELECT P.RELACAO_PREF_NORMAL FROM ATEND_PARAMETRO P WHERE P.ID_ATEND_PARAM = 1) "
-                       "FROM RDB$DATABASE"));
-    foto.dia = agora.Fields(0).Value().toDate();
-    foto.agora = agora.Fields(1).AsInteger();
-    foto.contador = agora.Fields(2).AsInteger();
-    foto.relacao = agora.Fields(3).AsInteger();
+namespace {
+
+// Every ticket of the day, in key order.
+void LeSenhas(TTransacao& transacao, TFotoFila& foto) {
     TDataSet senhas = transacao.Consulta(
         QStringLiteral(
             "SELECT ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, NUMERO_SENHA, PREFERENCIAL, STATUS, "
@@ -126,6 +124,10 @@ TFotoFila LeFotoFila(TAnexo& anexo) {
             foto.porToken.insert(s.token, static_cast<int>(foto.senhas.size()));
         foto.senhas.push_back(s);
     }
+}
+
+// The service titles, and the terminals with their modes, types and names as they are now.
+void LeTiposETerminais(TTransacao& transacao, TFotoFila& foto) {
     TDataSet tipos =
         transacao.Consulta(QStringLiteral("SELECT ID_ATEND_TIPO, SIGLA, TITULO, SITUACAO FROM ATEND_TIPO"));
     for (tipos.First(); !tipos.Eof(); tipos.Next()) {
@@ -148,9 +150,49 @@ TFotoFila LeFotoFila(TAnexo& anexo) {
         if (!terminais.Fields(2).IsNull())
             foto.terminais.back().siglas << terminais.Fields(2).AsString().trimmed();
     }
+}
+
+} // namespace
+
+TFaixaErro LeFaixa(TTransacao& transacao) {
+    const TDataSet faixa = transacao.Consulta(QStringLiteral(
+        "SELECT BAIXO, ALTO, DIAS FROM ATEND_ESTIMATIVA_FAIXA WHERE ID_ATEND_ESTIMATIVA_FAIXA = 1"));
+    if (faixa.IsEmpty())
+        return {};
+    return {faixa.Fields(0).Value().toDouble(), faixa.Fields(1).Value().toDouble(), faixa.Fields(2).AsInteger()};
+}
+
+TFotoFila LeFotoFila(TAnexo& anexo) {
+    TTransacao transacao(anexo, TAcessoTransacao::SomenteLeitura);
+    TFotoFila foto;
+    const TDataSet agora = transacao.Consulta(
+        QStringLiteral("SELECT CURRENT_DATE, DATEDIFF(SECOND FROM TIME '00:00:00' TO CURRENT_TIME), "
+                       "(SELECT SUM(T.CONTADOR_ATENDIMENTO) FROM ATEND_TIPO T), "
+                       "(SELECT P.RELACAO_PREF_NORMAL FROM ATEND_PARAMETRO P WHERE P.ID_ATEND_PARAM = 1) "
+                       "FROM RDB$DATABASE"));
+    foto.dia = agora.Fields(0).Value().toDate();
+    foto.agora = agora.Fields(1).AsInteger();
+    foto.contador = agora.Fields(2).AsInteger();
+    foto.relacao = agora.Fields(3).AsInteger();
+    LeSenhas(transacao, foto);
+    LeTiposETerminais(transacao, foto);
     LeChamadasEPausas(transacao, foto);
+    foto.faixa = LeFaixa(transacao);
     transacao.Commit();
     PreveFila(foto);
+    return foto;
+}
+
+TFotoFila LeDiaFechado(TTransacao& transacao, const QDate& dia) {
+    TFotoFila foto;
+    foto.dia = dia;
+    foto.agora = 24 * 3600;
+    const TDataSet relacao = transacao.Consulta(
+        QStringLiteral("SELECT RELACAO_PREF_NORMAL FROM ATEND_PARAMETRO WHERE ID_ATEND_PARAM = 1"));
+    foto.relacao = relacao.IsEmpty() ? 0 : relacao.Fields(0).AsInteger();
+    LeSenhas(transacao, foto);
+    LeTiposETerminais(transacao, foto);
+    LeChamadasEPausas(transacao, foto);
     return foto;
 }
 
@@ -290,6 +332,7 @@ std::optional<TSituacaoSenha> SituacaoNaFoto(const TFotoFila& foto, const QStrin
         const TLugarNaFila lugar = LugarNaFila(foto, s.chave);
         r.aFrente = lugar.aFrente;
         r.espera = lugar.espera;
+        r.faixa = foto.faixa;
     }
     return r;
 }

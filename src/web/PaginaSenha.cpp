@@ -150,7 +150,7 @@ QString Corpo(const TSituacaoSenha& s) {
                    "<div class=\"cartao\"><p class=\"rotulo\">Espera estimada</p>"
                    "<p class=\"espera\">%3</p></div>")
             .arg(s.aFrente)
-            .arg(AFrente(s.aFrente), TextoEspera(s.espera));
+            .arg(AFrente(s.aFrente), TextoEsperaComFaixa(s.espera, s.faixa));
     case E::Chamada:
         return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">Sua senha foi chamada.</p>"
                               "<p class=\"guiche\">Dirija-se ao %1</p></div>")

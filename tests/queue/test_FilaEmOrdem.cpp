@@ -3,6 +3,7 @@
 // (table), the estimate on a small hand-computed history, the ticket's token, and the simulator.
 #include "data/firebird/Anexo.h"
 #include "environment/untInfoConexao.h"
+#include "queue/MedicaoEstimativa.h"
 #include "queue/SimulacaoEscritorio.h"
 #include "queue/SituacaoFila.h"
 #include "queue/untAtend_SenhaCTR.h"
@@ -354,6 +355,62 @@ TEST(EstimativaEspera, CicloEGuichesQueAtendemDeFato) {
     }
 }
 
+// The range published with an estimate: the quantiles of the relative error scaled by the estimate
+// (at least 5 minutes), in minutes.
+TEST(EstimativaEspera, FaixaPublicada) {
+    const TFaixaErro faixa{-0.25, 0.3, 5};
+    const struct {
+        TEstimativa estimativa;
+        const char* texto;
+    } casos[] = {
+        {{960, false}, "cerca de 16 min (entre 12 e 21)"},
+        {{120, false}, "cerca de 2 min (entre 1 e 4)"},
+        {{20, false}, "menos de 1 min (até 2 min)"},
+        {{4800, false}, "cerca de 1 h 20 min (entre 1 h e 1 h 44 min)"},
+        {{600, true}, "calculando…"},
+        {{0, false, true}, "Nenhum guichê está atendendo este serviço agora"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TextoEsperaComFaixa(c.estimativa, faixa), QString::fromUtf8(c.texto));
+    const std::vector<TEstimativaMedida> medidas = {{600, 300}, {600, 600}, {600, 900}, {100, 400}, {100, 100}};
+    const TFaixaErro medida = FaixaDosErros(medidas, 2);
+    EXPECT_DOUBLE_EQ(medida.baixo, -0.5 + 0.08 * 4 * 0.5); // between -0.5 and 0 at 8 % of the way
+    EXPECT_EQ(medida.dias, 2);
+    EXPECT_TRUE(DentroDaFaixa({600, 600}, medida));
+    EXPECT_TRUE(AcimaDaFaixa({600, 1300}, medida));
+    EXPECT_EQ(FaixaDosErros({}, 0).baixo, TFaixaErro::kBaixoSimulador);
+}
+
+// A closed day played again: counter 1 served four tickets issued at 8:00 (no counter at work
+// then: not measured), one every 600 s, then four issued at once at 9:00, called 10 s later and
+// every 600 s after. At each 9:00 issue the page would have said 0, 600, 1200 and 1800 s.
+TEST(EstimativaEspera, DiaFechadoReproduzidoNasEmissoes) {
+    TDiaEscrito d;
+    d.foto.agora = 24 * 3600;
+    const auto senha = [&](int emissao, int chamada) {
+        TSenhaDoDia s;
+        s.chave = static_cast<int>(d.foto.senhas.size()) + 1;
+        s.sigla = s.fila = QStringLiteral("CA");
+        s.emissao = emissao;
+        s.terminal = 1;
+        s.status = u'F';
+        s.inicio = chamada + 60;
+        s.fim = chamada + 540;
+        d.foto.chamadas.push_back({1, chamada, s.chave, false});
+        d.foto.senhas.push_back(s);
+    };
+    for (int i = 0; i < 4; ++i)
+        senha(8 * 3600, 8 * 3600 + 10 + 600 * i);
+    for (int i = 0; i < 4; ++i)
+        senha(9 * 3600, 9 * 3600 + 10 + 600 * i);
+    const std::vector<TEstimativaMedida> medidas = ReproduzDiaFechado(d.foto);
+    ASSERT_EQ(medidas.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(medidas[static_cast<size_t>(i)].estimativa, 600 * i);
+        EXPECT_EQ(medidas[static_cast<size_t>(i)].espera, 10 + 600 * i);
+    }
+}
+
 // Each ticket the kiosk issues carries a token of its own: 32 hexadecimal digits, never the key
 // or the number, unrelated from one ticket to the next.
 TEST(TokenSenha, UnicoENaoDerivadoDaChave) {
@@ -399,6 +456,17 @@ TEST(SimulacaoEscritorio, EstimativaMelhorQueAIngenua) {
     EXPECT_GT(r.senhasAcimaDe5Min, 50);
     EXPECT_LT(r.erroMedianoMin, r.erroMedianoIngenuoMin);
     EXPECT_EQ(TabelaSimulacao(SimulaDias(3, 7)), TabelaSimulacao(r));
+}
+
+// With walks, recalls, no-shows, pauses and counters away unannounced: the median error stays
+// within 2 minutes, the range learnt on the first ten days covers 80 % of the next ten's waits, and
+// the simulator's range the pages fall back on is that one.
+TEST(SimulacaoEscritorio, FaixaCobreAsEsperasDeOutrosDias) {
+    const TResultadoSimulacao r = SimulaDias(20, 1);
+    EXPECT_LE(r.erroMedianoMin, 2.0);
+    EXPECT_GE(r.cobertura, 0.80);
+    EXPECT_NEAR(r.faixa.baixo, TFaixaErro::kBaixoSimulador, 0.005);
+    EXPECT_NEAR(r.faixa.alto, TFaixaErro::kAltoSimulador, 0.005);
 }
 
 } // namespace

@@ -102,6 +102,8 @@ def main():
         sql(local, HISTORICO)
         driver.get(base + links[ultima])
         captura("aguardando", "cerca de")
+        assert "(entre " in driver.find_element(By.ID, "senha").text or "(até " in driver.find_element(By.ID, "senha").text, \
+            driver.find_element(By.ID, "senha").text
 
         # The first ticket, followed live: the call names the counter within a second.
         driver.get(base + links[primeira])
