@@ -13,39 +13,106 @@ struct TSoma {
 
 } // namespace
 
-TTemposAtendimento::TTemposAtendimento(const std::vector<TAtendimentoFeito>& feitos, int agora) {
+namespace {
+
+// Means by letters over the last hour and over the day, each from kMinimoAmostras samples on.
+struct TMedias {
     std::map<QString, TSoma> hora;
     std::map<QString, TSoma> dia;
     TSoma geral;
-    for (const TAtendimentoFeito& f : feitos) {
-        if (f.fim < f.inicio || f.fim > agora)
-            continue;
-        const double d = f.fim - f.inicio;
-        dia[f.sigla].total += d;
-        ++dia[f.sigla].n;
+
+    void Soma(const QString& sigla, int inicio, int fim, int agora) {
+        if (fim < inicio || fim > agora)
+            return;
+        const double d = fim - inicio;
+        dia[sigla].total += d;
+        ++dia[sigla].n;
         geral.total += d;
         ++geral.n;
-        if (f.fim >= agora - kJanelaS) {
-            hora[f.sigla].total += d;
-            ++hora[f.sigla].n;
+        if (fim >= agora - TTemposAtendimento::kJanelaS) {
+            hora[sigla].total += d;
+            ++hora[sigla].n;
         }
     }
-    for (const auto& [sigla, s] : hora)
-        if (s.n >= kMinimoAmostras)
-            m_hora[sigla] = s.Media();
-    for (const auto& [sigla, s] : dia)
-        if (s.n >= kMinimoAmostras)
-            m_dia[sigla] = s.Media();
-    if (geral.n >= kMinimoAmostras)
-        m_geral = geral.Media();
+    static void Guarda(const std::map<QString, TSoma>& somas, std::map<QString, double>& medias) {
+        for (const auto& [sigla, soma] : somas)
+            if (soma.n >= TTemposAtendimento::kMinimoAmostras)
+                medias[sigla] = soma.Media();
+    }
+    double Geral() const { return geral.n >= TTemposAtendimento::kMinimoAmostras ? geral.Media() : 0; }
+};
+
+template <typename T>
+const double* Busca(const std::map<QString, T>& medias, const QString& sigla) {
+    const auto m = medias.find(sigla);
+    return m != medias.end() ? &m->second : nullptr;
+}
+
+bool PausouEntre(const std::vector<TPausaFeita>& pausas, int terminal, int de, int ate) {
+    return std::any_of(pausas.begin(), pausas.end(), [&](const TPausaFeita& p) {
+        return p.terminal == terminal && p.inicio <= ate && (p.fim < 0 || p.fim >= de);
+    });
+}
+
+} // namespace
+
+std::vector<TCicloFeito> CiclosDoDia(std::vector<TChamadaFeita> chamadas, const std::vector<TPausaFeita>& pausas,
+                                     const std::map<int, TSenhaDoCiclo>& senhas) {
+    std::erase_if(chamadas, [](const TChamadaFeita& c) { return c.rechamada; });
+    std::stable_sort(chamadas.begin(), chamadas.end(), [](const TChamadaFeita& a, const TChamadaFeita& b) {
+        return a.terminal != b.terminal ? a.terminal < b.terminal : a.momento < b.momento;
+    });
+    std::vector<TCicloFeito> ciclos;
+    for (size_t i = 1; i < chamadas.size(); ++i) {
+        const TChamadaFeita& antes = chamadas[i - 1];
+        const TChamadaFeita& depois = chamadas[i];
+        const auto senha = senhas.find(antes.senha);
+        const auto seguinte = senhas.find(depois.senha);
+        if (antes.terminal != depois.terminal || senha == senhas.end() || seguinte == senhas.end())
+            continue;
+        // The next ticket already waited when the counter was done with this one: no idle time in
+        // between. A pause in between is no part of any ticket's cost either.
+        const int livre = std::max(antes.momento, senha->second.fim);
+        if (seguinte->second.emissao > livre || PausouEntre(pausas, antes.terminal, antes.momento, depois.momento))
+            continue;
+        ciclos.push_back({senha->second.sigla, antes.momento, depois.momento});
+    }
+    return ciclos;
+}
+
+TTemposAtendimento::TTemposAtendimento(const std::vector<TAtendimentoFeito>& feitos, int agora,
+                                       const std::vector<TCicloFeito>& ciclos) {
+    TMedias servico;
+    TSoma caminhada;
+    for (const TAtendimentoFeito& f : feitos) {
+        servico.Soma(f.sigla, f.inicio, f.fim, agora);
+        if (f.chamada >= 0 && f.inicio >= f.chamada && f.fim <= agora) {
+            caminhada.total += f.inicio - f.chamada;
+            ++caminhada.n;
+        }
+    }
+    TMedias ciclo;
+    for (const TCicloFeito& c : ciclos)
+        ciclo.Soma(c.sigla, c.inicio, c.fim, agora);
+    TMedias::Guarda(servico.hora, m_hora);
+    TMedias::Guarda(servico.dia, m_dia);
+    TMedias::Guarda(ciclo.hora, m_cicloHora);
+    TMedias::Guarda(ciclo.dia, m_cicloDia);
+    m_geral = servico.Geral();
+    m_cicloGeral = ciclo.Geral();
+    m_caminhada = caminhada.n >= kMinimoAmostras ? caminhada.Media() : 0;
 }
 
 double TTemposAtendimento::Medio(const QString& sigla) const {
-    if (const auto h = m_hora.find(sigla); h != m_hora.end())
-        return h->second;
-    if (const auto d = m_dia.find(sigla); d != m_dia.end())
-        return d->second;
-    return m_geral > 0 ? m_geral : kPadraoS;
+    for (const auto* medias : {&m_cicloHora, &m_cicloDia})
+        if (const double* m = Busca(*medias, sigla))
+            return *m;
+    for (const auto* medias : {&m_hora, &m_dia})
+        if (const double* m = Busca(*medias, sigla))
+            return *m + m_caminhada;
+    if (m_cicloGeral > 0)
+        return m_cicloGeral;
+    return m_geral > 0 ? m_geral + m_caminhada : kPadraoS;
 }
 
 std::map<int, TEstimativa> ReproduzChamadas(const std::vector<TSenhaEmEspera>& aguardando,
@@ -60,7 +127,7 @@ std::map<int, TEstimativa> ReproduzChamadas(const std::vector<TSenhaEmEspera>& a
             continue;
         }
         const double medio = tempos.Medio(t.sigla);
-        livre.push_back(t.emAtendimento ? std::max(medio - (instante - t.desde), medio / 4) : medio);
+        livre.push_back(t.desde >= 0 ? std::max(medio - (instante - t.desde), medio / 4) : medio);
     }
     std::vector<bool> ativo(terminais.size(), true);
     std::vector<TSenhaEmEspera> restantes = aguardando;
@@ -92,6 +159,8 @@ int EstimativaIngenua(int aFrente, double medioS, int terminais) {
 }
 
 QString TextoEspera(const TEstimativa& estimativa) {
+    if (estimativa.semGuiche)
+        return QStringLiteral("Nenhum guichê está atendendo este serviço agora");
     if (estimativa.calculando)
         return QStringLiteral("calculando…");
     const int minutos = static_cast<int>(std::lround(estimativa.segundos / 60.0));

@@ -2,6 +2,7 @@
 
 #include "data/firebird/ParametrosConexao.h"
 #include "queue/EstimativaEspera.h"
+#include "queue/FaixaEstimativa.h"
 #include "queue/FilaEmOrdem.h"
 
 #include <QDate>
@@ -12,6 +13,7 @@
 #include <vector>
 
 class TAnexo;
+class TTransacao;
 
 // Today's queue read in one go, for the pages that follow tickets and for the call display: every
 // ticket of the day, the terminals with their modes, types and names, the run of normal calls and
@@ -26,6 +28,7 @@ struct TSenhaDoDia {
     QChar status;     // A waiting or called, E in attendance, F finished, I not printed
     int terminal = 0; // 0: no terminal has it
     QString token;
+    int emissao = 0; // seconds of the day
     int inicio = -1; // seconds of the day; -1: not reached
     int fim = -1;
 };
@@ -45,14 +48,21 @@ struct TFotoFila {
     std::map<int, QString> nomesTerminais;
     std::map<int, QString> titulosTipos;      // type key -> title
     std::map<QString, QString> titulosSiglas; // letters -> title of an active type
-    int contador = 0;
+    std::vector<TChamadaFeita> chamadas; // the day's calls and recalls
+    std::vector<TPausaFeita> pausas;     // the day's pauses, and any still open
+    int contador = 0;                    // the run of normal calls, summed as the calling code does
     int relacao = 0;
     QHash<QString, int> porToken;         // token -> index into senhas
     std::map<int, TLugarNaFila> previsao; // every waiting ticket's, by key (PreveFila)
+    TFaixaErro faixa;                     // the range published with each estimate
 };
 
 // Reads it, with every waiting ticket's place and estimate (throws EFirebird).
 TFotoFila LeFotoFila(TAnexo& anexo);
+// The range published with the estimates: the office's own once measured, else the simulator's.
+TFaixaErro LeFaixa(TTransacao& transacao);
+// A closed day as its photo at its end, with the terminals as they are now (throws EFirebird).
+TFotoFila LeDiaFechado(TTransacao& transacao, const QDate& dia);
 // Works out foto.previsao from the rest of the photo.
 void PreveFila(TFotoFila& foto);
 
@@ -77,6 +87,7 @@ struct TSituacaoSenha {
     QString guiche;     // the counter's name, once called
     int aFrente = 0;    // while waiting
     TEstimativa espera; // while waiting
+    TFaixaErro faixa;   // the range published with it
     QDate dia;
 
     QString Senha() const { return sigla + u'-' + QString::number(numero); }

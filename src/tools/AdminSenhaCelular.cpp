@@ -2,10 +2,13 @@
 
 #include "data/firebird/Anexo.h"
 #include "platform/Excecoes.h"
+#include "data/firebird/Transacao.h"
+#include "queue/MedicaoEstimativa.h"
 #include "queue/SimulacaoEscritorio.h"
 #include "tools/AdminBanco.h"
 
 #include <QTextStream>
+#include <cmath>
 
 namespace {
 
@@ -41,5 +44,26 @@ int SimulaEscritorio(const QStringList& p_Argumentos, QTextStream& saida) {
     const int dias = p_Argumentos.size() > 0 ? Inteiro(p_Argumentos[0], "DIAS", 1, 1000) : 20;
     const int semente = p_Argumentos.size() > 1 ? Inteiro(p_Argumentos[1], "SEMENTE", 0, 1 << 30) : 1;
     saida << TabelaSimulacao(SimulaDias(dias, static_cast<unsigned>(semente)));
+    return 0;
+}
+
+int MedeErroDaEstimativa(const QStringList& p_Argumentos, QTextStream& saida) {
+    TAnexo anexo(TAdminBanco::ParametrosDoLocal(p_Argumentos[0]));
+    for (const TMedicaoDia& d : MedeDiasFechados(anexo))
+        saida << d.dia.toString(Qt::ISODate) << ": " << d.senhas << " senhas, erro mediano "
+              << QString::number(d.erroMedianoS / 60.0, 'f', 1).replace(u'.', u',') << " min, "
+              << d.acimaDaFaixa << " chamadas depois do fim da faixa\n";
+    TTransacao t(anexo, TAcessoTransacao::SomenteLeitura);
+    const TFaixaErro faixa = LeFaixa(t);
+    t.Commit();
+    saida << (faixa.dias > 0 ? QStringLiteral("Faixa publicada: a estimativa %1 % a +%2 % (%3 dias medidos)\n")
+                                   .arg(std::lround(100 * faixa.baixo))
+                                   .arg(std::lround(100 * faixa.alto))
+                                   .arg(faixa.dias)
+                             : QStringLiteral("Faixa publicada: a do simulador (a estimativa %1 % a +%2 %), até "
+                                              "haver %3 dias medidos\n")
+                                   .arg(std::lround(100 * faixa.baixo))
+                                   .arg(std::lround(100 * faixa.alto))
+                                   .arg(kMinimoDias));
     return 0;
 }

@@ -84,6 +84,10 @@ QString TextoUso() {
         "(/s/TOKEN)\n"
         "  simulate [DIAS] [SEMENTE]                      simula dias de atendimento e mede o erro da "
         "espera estimada\n"
+        "  estimate-error LOCAL                           mede a espera estimada nos dias fechados "
+        "ainda não\n"
+        "                                                 medidos e publica a faixa de erro do "
+        "escritório\n"
         "  demo-day LOCAL [AAAA-MM-DD]                    preenche um dia passado (ontem, sem data) com um "
         "dia\n"
         "                                                 de atendimento de demonstração\n"
@@ -369,6 +373,8 @@ const QHash<QString, TComando>& Comandos() {
         {QStringLiteral("ticket-link"),
          {2, 2, {1}, 1, [](const QStringList& a) { return LinkDaSenha(a.mid(1), SaidaPadrao()); }}},
         {QStringLiteral("simulate"), {0, 2, {}, 0, [](const QStringList& a) { return SimulaEscritorio(a.mid(1), SaidaPadrao()); }}},
+        {QStringLiteral("estimate-error"),
+         {1, 1, {1}, 1, [](const QStringList& a) { return MedeErroDaEstimativa(a.mid(1), SaidaPadrao()); }}},
         // The installation's commands open no office database: the server may not be reachable yet.
         {QStringLiteral("prepare-folder"), {1, 2, {1, 2}, 0, PreparaPasta}},
         {QStringLiteral("setup-server"), {0, 1, {}, 0, PreparaServidorDoEscritorio}},

@@ -55,12 +55,16 @@ TEscritorioWeb::TEscritorioWeb(const QString& nome, const QString& base, const T
             Atualiza(); // what changed while nobody listened
     });
     connect(&m_leitura, &QFutureWatcher<TLeituraAgora>::finished, this, &TEscritorioWeb::TerminaLeitura);
+    m_medicao.setInterval(3600 * 1000);
+    connect(&m_medicao, &QTimer::timeout, this, &TEscritorioWeb::MedeEstimativa);
+    connect(&m_medindo, &QFutureWatcher<TMedicoes>::finished, this, &TEscritorioWeb::TerminaMedicao);
 }
 
 TEscritorioWeb::~TEscritorioWeb() {
     Encerra();
     m_leitura.waitForFinished();
     m_diasFechados.waitForFinished();
+    m_medindo.waitForFinished();
 }
 
 void TEscritorioWeb::Inicia() {
@@ -72,6 +76,31 @@ void TEscritorioWeb::Inicia() {
     m_diasFechados = QtConcurrent::run([parametros = m_parametros, movimento = m_movimento] {
         NoAnexoDoPool(parametros, [&](TAnexo& anexo) { movimento->GuardaUltimosDias(anexo, 31); });
     });
+    m_medicao.start();
+    MedeEstimativa();
+}
+
+void TEscritorioWeb::MedeEstimativa() {
+    if (m_medindo.isRunning())
+        return;
+    m_medindo.setFuture(QtConcurrent::run([parametros = m_parametros] {
+        TMedicoes m;
+        m.erro = NoAnexoDoPool(parametros, [&](TAnexo& anexo) { m.dias = MedeDiasFechados(anexo); });
+        return m;
+    }));
+}
+
+void TEscritorioWeb::TerminaMedicao() {
+    const TMedicoes m = m_medindo.result();
+    const QString quem = m_nome.isEmpty() ? QStringLiteral("qir-web") : QStringLiteral("qir-web [%1]").arg(m_nome);
+    for (const TMedicaoDia& d : m.dias)
+        GravaLog(QStringLiteral("%1: espera estimada medida em %2: %3 senhas, erro mediano %4 s")
+                     .arg(quem, d.dia.toString(Qt::ISODate))
+                     .arg(d.senhas)
+                     .arg(d.erroMedianoS),
+                 QStringLiteral("S"));
+    if (!m.erro.isEmpty())
+        GravaLog(QStringLiteral("%1: espera estimada não medida: %2").arg(quem, m.erro), QStringLiteral("S"));
 }
 
 void TEscritorioWeb::Encerra() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/firebird/ParametrosConexao.h"
+#include "queue/MedicaoEstimativa.h"
 #include "queue/NotificacoesFila.h"
 #include "web/FigurasAtendimento.h"
 #include "web/MovimentoGuardado.h"
@@ -95,6 +96,8 @@ private:
     };
 
     void Atualiza();
+    void MedeEstimativa();
+    void TerminaMedicao();
     void TerminaLeitura();
     void Transmite();
 
@@ -106,6 +109,14 @@ private:
     QTimer m_timer;
     QFutureWatcher<TLeituraAgora> m_leitura;
     QFuture<void> m_diasFechados; // the last month's closed days, read once at start
+    // The estimate measured on the closed days not measured yet: at start, then every hour (a day
+    // closes at midnight whenever the server started).
+    struct TMedicoes {
+        std::vector<TMedicaoDia> dias;
+        QString erro;
+    };
+    QTimer m_medicao;
+    QFutureWatcher<TMedicoes> m_medindo;
     bool m_repetir = false;
     std::optional<TAgora> m_agora;
     QString m_fragmentoAgora;

@@ -139,12 +139,18 @@ QString Corpo(const TSituacaoSenha& s) {
     const QString guiche = s.guiche.toHtmlEscaped();
     switch (s.estado) {
     case E::Aguardando:
+        if (s.espera.semGuiche) // no time at all rather than one nobody will keep
+            return QStringLiteral(
+                       "<div class=\"cartao\"><p class=\"numero\">%1</p><p class=\"rotulo\">%2</p></div>")
+                       .arg(s.aFrente)
+                       .arg(AFrente(s.aFrente)) +
+                   CartaoDeTexto(TextoEspera(s.espera) + u'.');
         return QStringLiteral(
                    "<div class=\"cartao\"><p class=\"numero\">%1</p><p class=\"rotulo\">%2</p></div>"
                    "<div class=\"cartao\"><p class=\"rotulo\">Espera estimada</p>"
                    "<p class=\"espera\">%3</p></div>")
             .arg(s.aFrente)
-            .arg(AFrente(s.aFrente), TextoEspera(s.espera));
+            .arg(AFrente(s.aFrente), TextoEsperaComFaixa(s.espera, s.faixa));
     case E::Chamada:
         return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">Sua senha foi chamada.</p>"
                               "<p class=\"guiche\">Dirija-se ao %1</p></div>")

@@ -3,6 +3,7 @@
 // (table), the estimate on a small hand-computed history, the ticket's token, and the simulator.
 #include "data/firebird/Anexo.h"
 #include "environment/untInfoConexao.h"
+#include "queue/MedicaoEstimativa.h"
 #include "queue/SimulacaoEscritorio.h"
 #include "queue/SituacaoFila.h"
 #include "queue/untAtend_SenhaCTR.h"
@@ -210,7 +211,7 @@ TEST(EstimativaEspera, HistoricoCalculadoAMao) {
     EXPECT_DOUBLE_EQ(tempos.Medio(QStringLiteral("AP")), (300 + 420 + 240 + 60 + 90 + 120) / 6.0);
     const std::vector<TTerminalFila> terminais = {
         Terminal(1, "TD", {QStringLiteral("CA"), QStringLiteral("IN")}), Terminal(2, "TD")};
-    const std::vector<TTerminalAgora> situacoes = {{true, true, QStringLiteral("CA"), agora - 100}, {}};
+    const std::vector<TTerminalAgora> situacoes = {{true, QStringLiteral("CA"), agora - 100}, {}};
     const auto fila = Fila({"N1", "IN:N2", "N3", "N4"});
     std::map<int, int> segundos;
     for (const auto& [chave, e] : ReproduzChamadas(fila, terminais, situacoes, 0, 3, tempos, agora)) {
@@ -221,7 +222,7 @@ TEST(EstimativaEspera, HistoricoCalculadoAMao) {
     EXPECT_EQ(TextoEspera({320, false}), "cerca de 5 min");
     // A service overdue keeps a quarter of its time.
     EXPECT_EQ(ReproduzChamadas(Fila({"N1"}), {Terminal(1, "TD")},
-                               {{true, true, QStringLiteral("CA"), agora - 1000}}, 0, 3, tempos, agora)
+                               {{true, QStringLiteral("CA"), agora - 1000}}, 0, 3, tempos, agora)
                   .at(1)
                   .segundos,
               80);
@@ -245,6 +246,169 @@ TEST(EstimativaEspera, HistoricoCalculadoAMao) {
                   {4820, "cerca de 1 h 20 min"}};
     for (const auto& t : textos)
         EXPECT_EQ(TextoEspera({t.segundos, false}), t.texto);
+}
+
+// A day's photo written by hand: tickets, calls and pauses at seconds before `kAgora`.
+constexpr int kAgora = 12 * 3600;
+
+struct TDiaEscrito {
+    TFotoFila foto;
+
+    TDiaEscrito() {
+        foto.agora = kAgora;
+        foto.relacao = 3;
+        foto.terminais = {Terminal(1, "TD"), Terminal(2, "TD", {QStringLiteral("IN")})};
+    }
+    // A ticket issued `emitida` seconds ago; `chamada` seconds ago by `terminal` (0: waiting), then
+    // started and finished that many seconds after its call (-1: not yet).
+    int Senha(int emitida, int terminal = 0, int chamada = 0, int inicio = -1, int fim = -1,
+              const char* sigla = "CA") {
+        TSenhaDoDia s;
+        s.chave = static_cast<int>(foto.senhas.size()) + 1;
+        s.sigla = s.fila = QString::fromLatin1(sigla);
+        s.numero = s.chave;
+        s.emissao = kAgora - emitida;
+        s.terminal = terminal;
+        s.status = terminal == 0 ? u'A' : fim >= 0 ? u'F' : inicio >= 0 ? u'E' : u'A';
+        if (terminal != 0) {
+            foto.chamadas.push_back({terminal, kAgora - chamada, s.chave, false});
+            s.inicio = inicio >= 0 ? kAgora - chamada + inicio : -1;
+            s.fim = fim >= 0 ? kAgora - chamada + fim : -1;
+        }
+        foto.senhas.push_back(s);
+        return s.chave;
+    }
+    // Counter 1 served four CA tickets, each already waiting when it was called, one every 600 s:
+    // walk 60 s, service 480 s, 60 s to the next call. The last is in attendance now.
+    void DiaFirme() {
+        for (int c = 2400; c >= 600; c -= 600)
+            Senha(c + 900, 1, c, 60, c == 600 ? -1 : 540);
+    }
+    QString Espera(int chave) {
+        PreveFila(foto);
+        return TextoEspera(LugarNaFila(foto, chave).espera);
+    }
+};
+
+// The estimate from what counters really do: the cycle between two calls of a counter (walk and
+// service), the paused and the idle counters serving nobody, and a plain word when nobody serves
+// the ticket.
+TEST(EstimativaEspera, CicloEGuichesQueAtendemDeFato) {
+    const QString nenhum = QStringLiteral("Nenhum guichê está atendendo este serviço agora");
+    {
+        TDiaEscrito d; // steady: cycles of 600 s, the one in hand called 600 s ago
+        d.DiaFirme();
+        const int w1 = d.Senha(300);
+        const int w2 = d.Senha(200);
+        PreveFila(d.foto);
+        EXPECT_EQ(LugarNaFila(d.foto, w1).espera.segundos, 150); // a quarter of the cycle is left
+        EXPECT_EQ(LugarNaFila(d.foto, w2).espera.segundos, 750);
+        EXPECT_FALSE(LugarNaFila(d.foto, w2).espera.calculando);
+    }
+    {
+        TDiaEscrito d; // the same day, but each ticket issued after the previous one ended: idle gaps,
+        // so no cycle; service plus the walk (540 s)
+        for (int c = 2400; c >= 1200; c -= 600)
+            d.Senha(c, 1, c, 60, 540);
+        const int w1 = d.Senha(100);
+        const int w2 = d.Senha(50);
+        PreveFila(d.foto);
+        EXPECT_EQ(LugarNaFila(d.foto, w1).espera.segundos, 0);
+        EXPECT_EQ(LugarNaFila(d.foto, w2).espera.segundos, 540);
+    }
+    {
+        TDiaEscrito d; // the only counter paused 10 minutes ago
+        d.Senha(1500, 1, 1400, 60, 700);
+        d.foto.pausas.push_back({1, kAgora - 600, -1});
+        EXPECT_EQ(d.Espera(d.Senha(300)), nenhum);
+    }
+    {
+        TDiaEscrito d; // back from a pause a minute ago, after 90 minutes away: it serves again
+        for (int c = 6000; c >= 5400; c -= 300)
+            d.Senha(c, 1, c, 60, 300);
+        d.foto.pausas.push_back({1, kAgora - 5000, kAgora - 60});
+        EXPECT_EQ(d.Espera(d.Senha(30)), QStringLiteral("menos de 1 min"));
+    }
+    {
+        TDiaEscrito d; // nobody did anything for two hours; tickets waiting 30-40 minutes
+        d.Senha(8000, 1, 7500, 60, 300);
+        const int w1 = d.Senha(2400);
+        const int w2 = d.Senha(1800);
+        EXPECT_EQ(d.Espera(w1), nenhum);
+        EXPECT_EQ(d.Espera(w2), nenhum);
+    }
+    {
+        TDiaEscrito d; // a free counter that left a ticket it calls waiting 20 minutes
+        d.Senha(1600, 1, 1500, 60, 300);
+        EXPECT_EQ(d.Espera(d.Senha(1500)), nenhum);
+    }
+    {
+        TDiaEscrito d; // counter 1 busy with CA, counter 2 (IN) paused: IN is served by nobody,
+        // not "calculando…"
+        d.DiaFirme();
+        d.Senha(900, 2, 800, 60, 300, "IN");
+        d.foto.pausas.push_back({2, kAgora - 400, -1});
+        const int in = d.Senha(100, 0, 0, -1, -1, "IN");
+        PreveFila(d.foto);
+        EXPECT_TRUE(LugarNaFila(d.foto, in).espera.semGuiche);
+        EXPECT_FALSE(LugarNaFila(d.foto, in).espera.calculando);
+    }
+}
+
+// The range published with an estimate: the quantiles of the relative error scaled by the estimate
+// (at least 5 minutes), in minutes.
+TEST(EstimativaEspera, FaixaPublicada) {
+    const TFaixaErro faixa{-0.25, 0.3, 5};
+    const struct {
+        TEstimativa estimativa;
+        const char* texto;
+    } casos[] = {
+        {{960, false}, "cerca de 16 min (entre 12 e 21)"},
+        {{120, false}, "cerca de 2 min (entre 1 e 4)"},
+        {{20, false}, "menos de 1 min (até 2 min)"},
+        {{4800, false}, "cerca de 1 h 20 min (entre 1 h e 1 h 44 min)"},
+        {{600, true}, "calculando…"},
+        {{0, false, true}, "Nenhum guichê está atendendo este serviço agora"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TextoEsperaComFaixa(c.estimativa, faixa), QString::fromUtf8(c.texto));
+    const std::vector<TEstimativaMedida> medidas = {{600, 300}, {600, 600}, {600, 900}, {100, 400}, {100, 100}};
+    const TFaixaErro medida = FaixaDosErros(medidas, 2);
+    EXPECT_DOUBLE_EQ(medida.baixo, -0.5 + 0.08 * 4 * 0.5); // between -0.5 and 0 at 8 % of the way
+    EXPECT_EQ(medida.dias, 2);
+    EXPECT_TRUE(DentroDaFaixa({600, 600}, medida));
+    EXPECT_TRUE(AcimaDaFaixa({600, 1300}, medida));
+    EXPECT_EQ(FaixaDosErros({}, 0).baixo, TFaixaErro::kBaixoSimulador);
+}
+
+// A closed day played again: counter 1 served four tickets issued at 8:00 (no counter at work
+// then: not measured), one every 600 s, then four issued at once at 9:00, called 10 s later and
+// every 600 s after. At each 9:00 issue the page would have said 0, 600, 1200 and 1800 s.
+TEST(EstimativaEspera, DiaFechadoReproduzidoNasEmissoes) {
+    TDiaEscrito d;
+    d.foto.agora = 24 * 3600;
+    const auto senha = [&](int emissao, int chamada) {
+        TSenhaDoDia s;
+        s.chave = static_cast<int>(d.foto.senhas.size()) + 1;
+        s.sigla = s.fila = QStringLiteral("CA");
+        s.emissao = emissao;
+        s.terminal = 1;
+        s.status = u'F';
+        s.inicio = chamada + 60;
+        s.fim = chamada + 540;
+        d.foto.chamadas.push_back({1, chamada, s.chave, false});
+        d.foto.senhas.push_back(s);
+    };
+    for (int i = 0; i < 4; ++i)
+        senha(8 * 3600, 8 * 3600 + 10 + 600 * i);
+    for (int i = 0; i < 4; ++i)
+        senha(9 * 3600, 9 * 3600 + 10 + 600 * i);
+    const std::vector<TEstimativaMedida> medidas = ReproduzDiaFechado(d.foto);
+    ASSERT_EQ(medidas.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(medidas[static_cast<size_t>(i)].estimativa, 600 * i);
+        EXPECT_EQ(medidas[static_cast<size_t>(i)].espera, 10 + 600 * i);
+    }
 }
 
 // Each ticket the kiosk issues carries a token of its own: 32 hexadecimal digits, never the key
@@ -292,6 +456,17 @@ TEST(SimulacaoEscritorio, EstimativaMelhorQueAIngenua) {
     EXPECT_GT(r.senhasAcimaDe5Min, 50);
     EXPECT_LT(r.erroMedianoMin, r.erroMedianoIngenuoMin);
     EXPECT_EQ(TabelaSimulacao(SimulaDias(3, 7)), TabelaSimulacao(r));
+}
+
+// With walks, recalls, no-shows, pauses and counters away unannounced: the median error stays
+// within 2 minutes, the range learnt on the first ten days covers 80 % of the next ten's waits, and
+// the simulator's range the pages fall back on is that one.
+TEST(SimulacaoEscritorio, FaixaCobreAsEsperasDeOutrosDias) {
+    const TResultadoSimulacao r = SimulaDias(20, 1);
+    EXPECT_LE(r.erroMedianoMin, 2.0);
+    EXPECT_GE(r.cobertura, 0.80);
+    EXPECT_NEAR(r.faixa.baixo, TFaixaErro::kBaixoSimulador, 0.005);
+    EXPECT_NEAR(r.faixa.alto, TFaixaErro::kAltoSimulador, 0.005);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// qir-admin's ticket-link and simulate, as an office runs them.
+// qir-admin's ticket-link, simulate and estimate-error, as an office runs them.
 #include "support/BancoTeste.h"
 #include "support/Programa.h"
 
@@ -49,6 +49,37 @@ TEST(Simulacao, ImprimeATabelaDoReadme) {
         << s.saida.toStdString();
     EXPECT_TRUE(
         QRegularExpression("\\| ingênua .* \\| \\d+,\\d min \\| \\d+ % \\|").match(s.saida).hasMatch());
+}
+
+// Three closed days of the office are measured once each, and then the office publishes its own
+// range: the pages stop using the simulator's.
+TEST(ErroDaEstimativa, MedeOsDiasFechadosUmaVezEPublicaAFaixaDoEscritorio) {
+    BancoTeste banco;
+    const QDate hoje = QDate::currentDate();
+    const SaidaPrograma antes = ExecutaAdmin({"estimate-error", banco.CaminhoBanco()});
+    ASSERT_EQ(antes.codigo, 0) << antes.erros.toStdString();
+    EXPECT_TRUE(antes.saida.contains("a do simulador")) << antes.saida.toStdString();
+    for (int d = 3; d >= 1; --d)
+        ASSERT_EQ(ExecutaAdmin({"demo-day", banco.CaminhoBanco(), hoje.addDays(-d).toString(Qt::ISODate)}).codigo,
+                  0);
+    const SaidaPrograma medida = ExecutaAdmin({"estimate-error", banco.CaminhoBanco()});
+    ASSERT_EQ(medida.codigo, 0) << medida.erros.toStdString();
+    for (int d = 3; d >= 1; --d)
+        EXPECT_TRUE(QRegularExpression(hoje.addDays(-d).toString(Qt::ISODate) +
+                                       ": \\d+ senhas, erro mediano \\d+,\\d min, \\d+ chamadas depois")
+                        .match(medida.saida)
+                        .hasMatch())
+            << medida.saida.toStdString();
+    EXPECT_TRUE(QRegularExpression("Faixa publicada: a estimativa -\\d+ % a \\+\\d+ % \\(3 dias medidos\\)")
+                    .match(medida.saida)
+                    .hasMatch())
+        << medida.saida.toStdString();
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_ESTIMATIVA_DIA"), "3");
+    EXPECT_GT(banco.Valor("SELECT COUNT(*) FROM ATEND_ESTIMATIVA_MEDIDA").toInt(), 100);
+    // Nothing new: nothing measured again.
+    const SaidaPrograma denovo = ExecutaAdmin({"estimate-error", banco.CaminhoBanco()});
+    EXPECT_FALSE(denovo.saida.contains(hoje.addDays(-1).toString(Qt::ISODate))) << denovo.saida.toStdString();
+    EXPECT_EQ(banco.Valor("SELECT COUNT(*) FROM ATEND_ESTIMATIVA_DIA"), "3");
 }
 
 } // namespace

@@ -53,6 +53,15 @@ SET TERM ; ^
 """
 
 
+# One Cadastro service finished at counter 1 two minutes ago: a counter at work, too little history.
+UM_ATENDIMENTO = """
+INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, STATUS, PREFERENCIAL, PRESENCIAL,
+                         ID_ATEND_TERM, HORA_ATEND, HORA_FIM_ATEND)
+VALUES (NEXT VALUE FOR GEN_ID_ATEND_SENHA, 1, 'CA', 'F', 0, 'S', 1,
+        DATEADD(-8 MINUTE TO CURRENT_TIME), DATEADD(-2 MINUTE TO CURRENT_TIME));
+"""
+
+
 def main():
     arquivo, local = copia_banco("celular")
     perfil = novo_perfil()
@@ -81,7 +90,11 @@ def main():
             driver.save_screenshot(destino)
             print("saved", destino)
 
-        # The last normal ticket: the preferential one and three normals ahead, no history yet.
+        # The last normal ticket: the preferential one and three normals ahead; no counter at work
+        # yet, then one with no history.
+        driver.get(base + links[ultima])
+        captura("sem-guiche", "Nenhum guichê está atendendo este serviço agora")
+        sql(local, UM_ATENDIMENTO)
         driver.get(base + links[ultima])
         captura("calculando", "calculando")
         assert "4\nsenhas à sua frente" in driver.find_element(By.ID, "senha").text, \
@@ -89,6 +102,8 @@ def main():
         sql(local, HISTORICO)
         driver.get(base + links[ultima])
         captura("aguardando", "cerca de")
+        assert "(entre " in driver.find_element(By.ID, "senha").text or "(até " in driver.find_element(By.ID, "senha").text, \
+            driver.find_element(By.ID, "senha").text
 
         # The first ticket, followed live: the call names the counter within a second.
         driver.get(base + links[primeira])

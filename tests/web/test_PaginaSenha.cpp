@@ -171,6 +171,42 @@ TEST_F(PaginaSenha, EstadosDaSenhaPelaChamadaAoFimEAoVivo) {
     }
 }
 
+// The estimate promises only what the counters will keep: the sole counter of a service paused (or
+// never at work today) gives no time; back from its pause it counts again. The ratio is counted as
+// the calling procedure counts it, switched-off types included, so the preferential ticket that
+// the next call takes is told it has nobody ahead.
+TEST_F(PaginaSenha, EsperaSoDeGuichesQueAtendem) {
+    const QString nenhum = QStringLiteral("Nenhum guichê está atendendo este serviço agora");
+    Programa(QIR_ADMIN_EXE, {"issue-ticket", banco.Local(), "CA", "normal", "2"});
+    const QString link = Link(UltimaChave());
+    EXPECT_TRUE(Pede(link).second.contains(nenhum)); // no counter did anything today
+    Terminal("call");
+    Terminal("start");
+    Terminal("finish");
+    EXPECT_FALSE(Pede(link).second.contains(nenhum));
+    Terminal("pause");
+    EXPECT_TRUE(Pede(link).second.contains(nenhum));
+    Terminal("resume");
+    const QString voltou = Pede(link).second;
+    EXPECT_FALSE(voltou.contains(nenhum)) << voltou.toStdString();
+    EXPECT_TRUE(voltou.contains(QStringLiteral("calculando…"))); // one finished ticket is no history yet
+
+    direto->Executa(QStringLiteral("UPDATE ATEND_SENHA SET STATUS = 'X' WHERE STATUS = 'A'"));
+    direto->Executa(QStringLiteral("UPDATE ATEND_TIPO SET CONTADOR_ATENDIMENTO = IIF(SIGLA = 'CA', 1, "
+                                   "IIF(SIGLA = 'SV', 2, 0))"));
+    ASSERT_EQ(Valor(QStringLiteral("SELECT SITUACAO FROM ATEND_TIPO WHERE SIGLA = 'SV'")), QStringLiteral("I"));
+    Programa(QIR_ADMIN_EXE, {"issue-ticket", banco.Local(), "CA", "normal", "1"});
+    Programa(QIR_ADMIN_EXE, {"issue-ticket", banco.Local(), "CA", "preferential", "1"});
+    const int preferencial = UltimaChave();
+    EXPECT_TRUE(Pede(Link(preferencial))
+                    .second.contains(
+                        QStringLiteral("<p class=\"numero\">0</p><p class=\"rotulo\">senhas à sua frente")));
+    Terminal("call");
+    EXPECT_EQ(Valor(QStringLiteral("SELECT ID_ATEND_TERM FROM ATEND_SENHA WHERE ID_ATEND_SENHA = %1")
+                        .arg(preferencial)),
+              QStringLiteral("1"));
+}
+
 // The key, a random token, a malformed one: 404 with nothing but "Não encontrado". Five unknown
 // tokens within a minute block the address (its valid link too) with 429 and a log line.
 TEST_F(PaginaSenha, DesconhecidasDao404EUmEnderecoQueVarreTokensEspera) {
