@@ -245,8 +245,10 @@ void TJanelaPainel::Mostra(const TTelaPainel& tela, bool novaChamada) {
     LblAguardando->setText(m_aguardando);
     QStringList esperas;
     for (const TEsperaServico& e : tela.esperas)
-        esperas
-            << QStringLiteral("%1: %2 · espera %3").arg(e.nome).arg(e.aguardando).arg(TextoEspera(e.espera));
+        esperas << (e.espera.semGuiche
+                        ? QStringLiteral("%1: %2 · sem guichê atendendo").arg(e.nome, QString::number(e.aguardando))
+                        : QStringLiteral("%1: %2 · espera %3")
+                              .arg(e.nome, QString::number(e.aguardando), TextoEspera(e.espera)));
     MostraEsperas(esperas);
     m_ultimaLeitura = QTime::currentTime().toString(QStringLiteral("HH:mm"));
     if (novaChamada) {

@@ -143,7 +143,8 @@ protected:
 };
 
 // With ESPERA=S the display adds a line per active service: its waiting count and the estimated
-// wait of a ticket issued now, following the queue; without it, no such line.
+// wait of a ticket issued now, following the queue (no time while no counter of the service is at
+// work); without it, no such line.
 TEST_F(PainelNoServidor, EsperaPorServicoSoComEsperaS) {
     InsereSenha(1, "CA", 1, 0);
     InsereSenha(2, "CA", 2, 1);
@@ -162,14 +163,17 @@ TEST_F(PainelNoServidor, EsperaPorServicoSoComEsperaS) {
               "SITUACAO = 'A' ORDER BY SIGLA)")
             .split(u'|');
     ASSERT_EQ(linhas.size(), servicos.size()) << linhas.join(u'/').toStdString();
-    EXPECT_TRUE(linhas.contains(QString::fromUtf8("CADASTRO: 2 · espera calculando…")))
+    EXPECT_TRUE(linhas.contains(QString::fromUtf8("CADASTRO: 2 · sem guichê atendendo")))
         << linhas.join(u'/').toStdString();
-    EXPECT_TRUE(linhas.contains(QString::fromUtf8("PAGAMENTOS: 1 · espera calculando…")));
+    EXPECT_TRUE(linhas.contains(QString::fromUtf8("PAGAMENTOS: 1 · sem guichê atendendo")));
     Terminal(kGuiche1, "call");
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return painel.janela.LinhasEspera().join(u'\n').contains(QString::fromUtf8("CADASTRO: 1 ·")); },
+        [&] {
+            return painel.janela.LinhasEspera().contains(QString::fromUtf8("CADASTRO: 1 · espera calculando…"));
+        },
         10000))
         << painel.janela.LinhasEspera().join(u'/').toStdString();
+    EXPECT_TRUE(painel.janela.LinhasEspera().contains(QString::fromUtf8("PAGAMENTOS: 1 · sem guichê atendendo")));
 }
 
 // Each call of an attendant is on the screen within a second of the command's end, the calls
