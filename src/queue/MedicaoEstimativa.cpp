@@ -207,13 +207,30 @@ std::vector<TMedicaoDia> MedeDiasFechados(TAnexo& anexo) {
     return medidos;
 }
 
-std::vector<TMedicaoDia> LeMedicoes(TAnexo& anexo, const QDate& de, const QDate& ate) {
-    TDataSet linhas = anexo.Consulta(QStringLiteral("SELECT DATA_SENHA, SENHAS, ERRO_MEDIANO_S, ACIMA_DA_FAIXA FROM "
-                                                    "ATEND_ESTIMATIVA_DIA WHERE DATA_SENHA BETWEEN ? AND ? ORDER BY 1"),
-                                     {de, ate});
+std::vector<TMedicaoDia> LeMedicoes(TAnexo& anexo, const QDate& de, const QDate& ate, TMedicaoDia& periodo) {
+    TTransacao t(anexo, TAcessoTransacao::SomenteLeitura);
+    TDataSet linhas = t.Consulta(QStringLiteral("SELECT DATA_SENHA, SENHAS, ERRO_MEDIANO_S, ACIMA_DA_FAIXA FROM "
+                                                "ATEND_ESTIMATIVA_DIA WHERE DATA_SENHA BETWEEN ? AND ? ORDER BY 1"),
+                                 {de, ate});
     std::vector<TMedicaoDia> dias;
-    for (linhas.First(); !linhas.Eof(); linhas.Next())
+    periodo = {de, 0, 0, 0};
+    for (linhas.First(); !linhas.Eof(); linhas.Next()) {
         dias.push_back({linhas.Fields(0).Value().toDate(), linhas.Fields(1).AsInteger(), linhas.Fields(2).AsInteger(),
                         linhas.Fields(3).AsInteger()});
+        periodo.senhas += dias.back().senhas;
+        periodo.acimaDaFaixa += dias.back().acimaDaFaixa;
+    }
+    if (dias.size() == 1)
+        periodo.erroMedianoS = dias.front().erroMedianoS;
+    else if (dias.size() > 1) {
+        TDataSet erros = t.Consulta(QStringLiteral("SELECT ESTIMATIVA_S, ESPERA_S FROM ATEND_ESTIMATIVA_MEDIDA "
+                                                   "WHERE DATA_SENHA BETWEEN ? AND ?"),
+                                    {de, ate});
+        std::vector<TEstimativaMedida> medidas;
+        for (erros.First(); !erros.Eof(); erros.Next())
+            medidas.push_back({erros.Fields(0).AsInteger(), erros.Fields(1).AsInteger()});
+        periodo.erroMedianoS = MedianaAbsoluta(medidas);
+    }
+    t.Commit();
     return dias;
 }

@@ -30,5 +30,6 @@ constexpr int kDiasMedidos = 14;
 constexpr int kMinimoDias = 3;
 constexpr int kMinimoSenhas = 100;
 
-// The measured days from..to, by day (throws EFirebird).
-std::vector<TMedicaoDia> LeMedicoes(TAnexo& anexo, const QDate& de, const QDate& ate);
+// The measured days from..to, by day, and the whole period's figures (its median over all its
+// tickets) in `periodo` (throws EFirebird).
+std::vector<TMedicaoDia> LeMedicoes(TAnexo& anexo, const QDate& de, const QDate& ate, TMedicaoDia& periodo);

@@ -1,6 +1,7 @@
 #include "FigurasAtendimento.h"
 
 #include "data/firebird/Anexo.h"
+#include "queue/MedicaoEstimativa.h"
 
 #include <algorithm>
 #include <cmath>
@@ -388,4 +389,15 @@ TAgora LeAgora(TAnexo& anexo) {
     std::stable_sort(a.terminais.begin(), a.terminais.end(),
                      [](const auto& x, const auto& y) { return x.nome < y.nome; });
     return a;
+}
+
+void LeErroEstimativa(TAnexo& anexo, TRelatorioPeriodo& relatorio) {
+    TMedicaoDia periodo;
+    const std::vector<TMedicaoDia> dias =
+        LeMedicoes(anexo, relatorio.periodo.de, relatorio.periodo.ate, periodo);
+    relatorio.periodo.erroEstimativa = {periodo.senhas, periodo.erroMedianoS, periodo.acimaDaFaixa};
+    for (TFigurasPeriodo& f : relatorio.dias)
+        for (const TMedicaoDia& d : dias)
+            if (d.dia == f.de)
+                f.erroEstimativa = {d.senhas, d.erroMedianoS, d.acimaDaFaixa};
 }

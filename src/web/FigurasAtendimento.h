@@ -94,6 +94,13 @@ struct TPausa {
 constexpr int kClassesEspera = 5;
 extern const std::array<int, kClassesEspera - 1> kLimitesEsperaMin;
 
+// How far the waits fell from the page's estimate on the measured days (none measured: senhas 0).
+struct TErroEstimativa {
+    int senhas = 0;
+    int erroMedianoS = 0;
+    int acimaDaFaixa = 0; // called later than the upper bound of the range published then
+};
+
 // The figures of a day or of a period.
 struct TFigurasPeriodo {
     QDate de;
@@ -109,6 +116,7 @@ struct TFigurasPeriodo {
     std::vector<TFigurasTerminal> terminais;   // by name
     std::vector<TFigurasAtendente> atendentes; // by name; those who served a ticket
     int ultimaHora = 23;                       // the last hour of the day that has happened (today's: now's)
+    TErroEstimativa erroEstimativa;
 
     static TFigurasPeriodo Calcula(std::span<const TSenhaMovimento> senhas,
                                    const TCadastroEscritorio& cadastro, const QDate& de, const QDate& ate,
@@ -156,6 +164,8 @@ TCadastroEscritorio LeCadastro(TAnexo& anexo);
 std::map<int, QString> LeNomesUsuarios(TAnexo& anexo);
 std::vector<TSenhaMovimento> LeMovimento(TAnexo& anexo, const QDate& de, const QDate& ate);
 std::vector<TPausa> LePausas(TAnexo& anexo, const QDate& de, const QDate& ate);
+// The estimate's error on the measured days of the report, into the period's and each day's figures.
+void LeErroEstimativa(TAnexo& anexo, TRelatorioPeriodo& relatorio);
 QDate DataDoServidor(TAnexo& anexo);
 QDateTime MomentoDoServidor(TAnexo& anexo);
 TAgora LeAgora(TAnexo& anexo);

@@ -233,6 +233,37 @@ QString DataBr(const QDate& d) {
     return d.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
+// Each measured day's error of the estimate; nothing when no day of the period was measured.
+QString TabelaErroPorDia(const std::vector<TFigurasPeriodo>& dias) {
+    QString linhas;
+    for (const TFigurasPeriodo& d : dias) {
+        const TErroEstimativa& e = d.erroEstimativa;
+        if (e.senhas > 0)
+            linhas += QStringLiteral("<tr><th scope=\"row\">%1</th><td>%2</td><td>%3</td><td>%4 %</td></tr>")
+                          .arg(DataBr(d.de), QString::number(e.senhas),
+                               QString::number(e.erroMedianoS / 60.0, 'f', 1).replace(u'.', u','),
+                               QString::number(std::lround(100.0 * e.acimaDaFaixa / e.senhas)));
+    }
+    if (linhas.isEmpty())
+        return QString();
+    return QStringLiteral("<div class=\"tabela\"><table class=\"dias\"><caption>Espera estimada, por dia medido"
+                          "</caption><thead><tr><th>Dia</th><th>Senhas medidas</th><th>Erro mediano (min)</th>"
+                          "<th>Chamadas depois da faixa</th></tr></thead><tbody>%1</tbody></table></div>")
+        .arg(linhas);
+}
+
+// How far the real waits fell from the page's estimate, as measured once the day closed.
+QString ErroDaEstimativa(const TErroEstimativa& e, const QString& quando) {
+    if (e.senhas == 0)
+        return QStringLiteral("<p class=\"nota\">A espera estimada %1 ainda não foi medida: cada dia é medido "
+                              "depois de fechado.</p>")
+            .arg(quando);
+    return QStringLiteral("<p class=\"nota\">Espera estimada %1: erro mediano de %2 min em %3 senhas medidas; "
+                          "%4 (%5 %) chamadas depois do fim da faixa mostrada.</p>")
+        .arg(quando, QString::number(e.erroMedianoS / 60.0, 'f', 1).replace(u'.', u','), QString::number(e.senhas),
+             QString::number(e.acimaDaFaixa), QString::number(std::lround(100.0 * e.acimaDaFaixa / e.senhas)));
+}
+
 } // namespace
 
 QString Minutos(double segundos, bool haValores) {
@@ -368,7 +399,8 @@ QString PaginaDia(const TContextoPagina& c, const QDate& dia, const TFigurasPeri
             .arg(dia.toString(Qt::ISODate), dia.addDays(-1).toString(Qt::ISODate),
                  dia.addDays(1).toString(Qt::ISODate), E(c.base));
     if (f)
-        conteudo += Graficos(*f) + TabelaServicos(*f) + TabelaTerminais(*f);
+        conteudo += Graficos(*f) + TabelaServicos(*f) + TabelaTerminais(*f) +
+                    ErroDaEstimativa(f->erroEstimativa, QStringLiteral("deste dia"));
     return Moldura(c, QStringLiteral("Dia %1").arg(DataBr(dia)), conteudo);
 }
 
@@ -387,7 +419,7 @@ QString PaginaRelatorio(const TContextoPagina& c, const QDate& de, const QDate& 
             .arg(de.toString(Qt::ISODate), ate.toString(Qt::ISODate), consulta, E(c.base));
     if (periodo) {
         conteudo += QStringLiteral("<h2>Período</h2>") + Graficos(*periodo) + TabelaServicos(*periodo) +
-                    TabelaTerminais(*periodo);
+                    TabelaTerminais(*periodo) + ErroDaEstimativa(periodo->erroEstimativa, QStringLiteral("no período"));
         conteudo += QStringLiteral(
             "<h2>Por dia</h2><div class=\"tabela\"><table class=\"dias\"><caption>Todos os serviços, por dia "
             "(tempos em minutos)</caption><thead><tr><th rowspan=\"2\">Dia</th><th "
@@ -405,7 +437,7 @@ QString PaginaRelatorio(const TContextoPagina& c, const QDate& de, const QDate& 
                 QStringLiteral("<th scope=\"row\"><a href=\"%3/dia?data=%1\">%2</a></th>")
                     .arg(d.de.toString(Qt::ISODate), linha.nome, E(c.base)));
         }
-        conteudo += QStringLiteral("</tbody></table></div>");
+        conteudo += QStringLiteral("</tbody></table></div>") + TabelaErroPorDia(dias);
         for (const TFigurasPeriodo& d : dias)
             if (d.total.emitidas > 0)
                 conteudo += QStringLiteral("<section class=\"dia\"><h3>%1</h3>%2</section>")

@@ -563,6 +563,7 @@ void TServidorWeb::LePeriodo(const TEscritorioWeb& escritorio, const QDate& de, 
             r.relatorio = TRelatorioPeriodo::Calcula(movimento->Le(anexo, de, ate), r.cadastro, de, ate,
                                                      porDia, LePausas(anexo, de, ate));
             r.relatorio.CortaEm(MomentoDoServidor(anexo));
+            LeErroEstimativa(anexo, r.relatorio);
             return r;
         },
         std::move(pronto));

@@ -47,6 +47,7 @@ def main():
         executa(ADMIN, "user-password", local, "gerente", entrada=SENHA + "\n")
         ontem = (datetime.date.today() - datetime.timedelta(days=1)).isoformat()
         executa(ADMIN, "demo-day", local, ontem)
+        executa(ADMIN, "estimate-error", local)
         executa(ADMIN, "issue-ticket", local, "CA", "normal", "4")
         executa(ADMIN, "issue-ticket", local, "IN", "preferential", "2")
         web, base = inicia_web(local)
@@ -96,6 +97,15 @@ def main():
         driver.get(base + "/dia?data=" + ontem)
         barras = driver.find_elements(By.CSS_SELECTOR, "svg rect.barra")
         assert len(barras) > 10, len(barras)
+        # Yesterday's estimate was measured: its error on the day and in the report; today's not yet.
+        texto = driver.find_element(By.TAG_NAME, "main").text
+        assert re.search(r"Espera estimada deste dia: erro mediano de \d+,\d min em \d+ senhas medidas", texto), texto
+        driver.get(base + "/relatorio?de=%s&ate=%s" % (ontem, datetime.date.today().isoformat()))
+        texto = driver.find_element(By.TAG_NAME, "main").text
+        assert "Espera estimada, por dia medido" in texto, texto
+        assert re.search(r"Espera estimada no período: erro mediano de", texto), texto
+        driver.get(base + "/dia")
+        assert "ainda não foi medida" in driver.find_element(By.TAG_NAME, "main").text
     finally:
         codigo = encerra(driver, web, perfil, arquivo)
         if web and codigo != 0:
