@@ -80,7 +80,7 @@ namespace {
 
 TParametrosConexao ParametrosDoBanco(const QString& caminho, const QString& charset) {
     return {LocalDoEngine(caminho),
-            QStringLiteral("KORVA"),
+            Configuracao::UsuarioBanco(),
             Configuracao::SenhaBanco(),
             Configuracao::PapelBanco(),
             charset,
@@ -137,7 +137,7 @@ bool TFirebird::CriaConexao(TSQLConnection* p_SQLConnection, const QString& p_Se
         QStringLiteral("rolename=RoleName"),
         QStringLiteral("sqldialect=3"),
         QStringLiteral("isolationlevel=ReadCommitted"),
-        QStringLiteral("User_Name=KORVA"),
+        QStringLiteral("User_Name=") + p_SQLConnection->Parametros.usuario,
         QStringLiteral("waitonlocks=True"),
         QStringLiteral("trim char=False"),
         QStringLiteral("ServerCharSet=") + p_ServerCharSet,
