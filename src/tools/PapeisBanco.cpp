@@ -96,9 +96,14 @@ constexpr TConcessao kPapeis[] = {
     {"QIR_TERMINAL", "EXECUTE", "SP_SEMAFORO"},
     {"QIR_TERMINAL", "EXECUTE", "SP_NOME_TERMINAL"},
     {"QIR_TERMINAL", "EXECUTE", "SP_USUARIO_LOGIN"},
-    // The display reads the calls and the waiting count.
+    // The display reads the calls, the waiting count and the queue for the wait by service.
     {"QIR_PAINEL", "SELECT", "ATEND_CHAMADA"},
     {"QIR_PAINEL", "SELECT", "ATEND_SENHA"},
+    {"QIR_PAINEL", "SELECT", "ATEND_PARAMETRO"},
+    {"QIR_PAINEL", "SELECT", "ATEND_TIPO"},
+    {"QIR_PAINEL", "SELECT", "ATEND_TERMINAL"},
+    {"QIR_PAINEL", "SELECT", "ATEND_TERM_TIPO"},
+    {"QIR_PAINEL", "EXECUTE", "SP_NOME_TERMINAL"},
     // The web server: figures and pages; the supervisor's actions with their trail.
     {"QIR_WEB", "SELECT", "UC_PERMISSOESEX"},
     {"QIR_WEB", "SELECT", "UC_USUARIOS_NOMES"},
