@@ -3,6 +3,8 @@
 #include "data/firebird/Anexo.h"
 #include "data/firebird/ErroFirebird.h"
 #include "data/firebird/Transacao.h"
+#include "environment/ProgramaDados.h"
+#include "services/untLib_Funcoes.h"
 #include "support/BancoTeste.h"
 #include "support/MaquinaTeste.h"
 #include "support/Programa.h"
@@ -10,8 +12,8 @@
 #include "tools/AdminBanco.h"
 #include "tools/PapeisBanco.h"
 
+#include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 #include <gtest/gtest.h>
 
 namespace {
@@ -223,6 +225,17 @@ TEST_F(MaquinasNoServidor, CriadaListadaERevogadaPeloQirAdmin) {
         EXPECT_TRUE(e.Message().contains("user name and password are not defined")) << e.Message().toStdString();
     }
     EXPECT_FALSE(ExecutaAdmin({"machine", banco.Local(), "list"}).saida.contains(nome.toUpper()));
+
+    // A program with the revoked credential in its settings does not start, and its log says why.
+    const VariavelAmbienteTeste usuario("QIR_DB_USER", p.usuario.toUtf8());
+    const VariavelAmbienteTeste senha("QIR_DB_PASSWORD", p.senha.toUtf8());
+    const VariavelAmbienteTeste papel("QIR_DB_ROLE", p.papel.toUtf8());
+    TProgramaDados programa(banco.Local(), QStringLiteral("KORVA QIR"));
+    EXPECT_FALSE(programa.Conectado());
+    const QString log = pasta.LeArquivo(QStringLiteral("LOG/") + QFileInfo(ArquivoLogDoDia()).fileName());
+    EXPECT_TRUE(log.contains("O servidor recusou o usuário " + nome.toUpper() + " do banco")) << log.toStdString();
+    EXPECT_TRUE(log.contains("qir-admin machine LOCAL revoke")) << log.toStdString();
+    EXPECT_FALSE(log.contains(p.senha));
 }
 
 TEST_F(MaquinasNoServidor, PedidosRecusados) {
