@@ -41,3 +41,11 @@ void MaquinaTeste::Assume() {
         qputenv(nome, valor.toUtf8());
     }
 }
+
+QProcessEnvironment MaquinaTeste::Ambiente() const {
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("QIR_DB_USER"), credencial.usuario);
+    ambiente.insert(QStringLiteral("QIR_DB_PASSWORD"), credencial.senha);
+    ambiente.insert(QStringLiteral("QIR_DB_ROLE"), credencial.papel);
+    return ambiente;
+}

@@ -4,6 +4,7 @@
 #include "tools/AdminMaquinas.h"
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
     // that the programs the test starts attach as the machine; undone at the end. Attachments of the
     // test's own for fixtures must be opened before.
     void Assume();
+    // This process's environment with the credential as settings, for a program the test starts.
+    QProcessEnvironment Ambiente() const;
 
     TMaquinaCriada credencial;
 

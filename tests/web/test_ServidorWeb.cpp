@@ -165,10 +165,7 @@ protected:
         web = std::make_unique<QProcess>();
         web->setProcessChannelMode(QProcess::SeparateChannels);
         // qir-web attaches as an office's web server does: its own user and role.
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QStringLiteral("QIR_DB_USER"), maquina->credencial.usuario);
-        ambiente.insert(QStringLiteral("QIR_DB_PASSWORD"), maquina->credencial.senha);
-        ambiente.insert(QStringLiteral("QIR_DB_ROLE"), maquina->credencial.papel);
+        QProcessEnvironment ambiente = maquina->Ambiente();
         ambiente.insert(ambienteWeb);
         web->setProcessEnvironment(ambiente);
         web->start(QStringLiteral(QIR_WEB_EXE),
