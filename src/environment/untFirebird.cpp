@@ -160,11 +160,12 @@ bool TFirebird::ConectaBanco(TSQLConnection* p_SQLCon) {
                  QStringLiteral("S"));
         // The engine does not say whose login failed nor what an office does about it.
         if (const auto* erro = dynamic_cast<const EFirebird*>(&e); erro && erro->LoginRecusado())
-            GravaLog(QStringLiteral("O servidor recusou o usuário %1 do banco (DB_USER/DB_PASSWORD de qir.ini): "
-                                    "senha errada, ou esta máquina foi revogada (qir-admin machine LOCAL "
-                                    "revoke). Uma credencial nova sai de qir-admin machine LOCAL add.")
-                         .arg(p_SQLCon->Parametros.usuario),
-                     QStringLiteral("S"));
+            GravaLog(
+                QStringLiteral("O servidor recusou o usuário %1 do banco (DB_USER/DB_PASSWORD de qir.ini): "
+                               "senha errada, ou esta máquina foi revogada (qir-admin machine LOCAL "
+                               "revoke). Uma credencial nova sai de qir-admin machine LOCAL add.")
+                    .arg(p_SQLCon->Parametros.usuario),
+                QStringLiteral("S"));
         ExibeMensagem(2,
                       QStringLiteral(
                           "Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n") +

@@ -231,7 +231,8 @@ QString SenhaDaLinha(const QString& linha) {
 }
 
 TCredencialBanco CredencialDasLinhas(const QString& linhas) {
-    static const QRegularExpression formato(QStringLiteral("^\\s*(DB_USER|DB_ROLE)\\s*=\\s*([A-Za-z][A-Za-z0-9_]{0,30})\\s*$"));
+    static const QRegularExpression formato(
+        QStringLiteral("^\\s*(DB_USER|DB_ROLE)\\s*=\\s*([A-Za-z][A-Za-z0-9_]{0,30})\\s*$"));
     TCredencialBanco credencial;
     for (const QString& linha : linhas.split(u'\n', Qt::SkipEmptyParts)) {
         if (linha.trimmed().isEmpty())
@@ -242,13 +243,16 @@ TCredencialBanco CredencialDasLinhas(const QString& linhas) {
         }
         const auto m = formato.match(linha);
         if (!m.hasMatch())
-            throw Exception(QStringLiteral("Linha de configuração inválida: esperadas DB_USER=, DB_PASSWORD= e "
-                                           "DB_ROLE= como impressas por qir-admin machine LOCAL add"));
-        (m.captured(1) == QLatin1String("DB_USER") ? credencial.usuario : credencial.papel) = m.captured(2).toUpper();
+            throw Exception(
+                QStringLiteral("Linha de configuração inválida: esperadas DB_USER=, DB_PASSWORD= e "
+                               "DB_ROLE= como impressas por qir-admin machine LOCAL add"));
+        (m.captured(1) == QLatin1String("DB_USER") ? credencial.usuario : credencial.papel) =
+            m.captured(2).toUpper();
     }
     if (credencial.senha.isEmpty() || credencial.usuario.isEmpty() != credencial.papel.isEmpty())
-        throw Exception(QStringLiteral("Credencial incompleta: DB_USER= e DB_ROLE= vêm juntas, e DB_PASSWORD= "
-                                       "sempre (qir-admin machine LOCAL add)"));
+        throw Exception(
+            QStringLiteral("Credencial incompleta: DB_USER= e DB_ROLE= vêm juntas, e DB_PASSWORD= "
+                           "sempre (qir-admin machine LOCAL add)"));
     return credencial;
 }
 

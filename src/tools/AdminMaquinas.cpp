@@ -18,15 +18,17 @@ QString UsuarioValido(const QString& nome) {
     static const QRegularExpression valido(QStringLiteral("^[A-Za-z][A-Za-z0-9_]{0,30}$"));
     if (!valido.match(nome).hasMatch())
         throw EUsoIncorreto(
-            QStringLiteral("Nome de máquina inválido: '%1' (letras, dígitos e _, começando por letra, até 31)")
+            QStringLiteral(
+                "Nome de máquina inválido: '%1' (letras, dígitos e _, começando por letra, até 31)")
                 .arg(nome));
     return nome.toUpper();
 }
 
 void ExigeServidor(const QString& local) {
     if (TParametrosConexao::LocalEmbutido(local))
-        throw Exception(QStringLiteral("Máquinas com usuário próprio só num banco de servidor (servidor:caminho): "
-                                       "o banco embutido não confere senhas nem papéis."));
+        throw Exception(
+            QStringLiteral("Máquinas com usuário próprio só num banco de servidor (servidor:caminho): "
+                           "o banco embutido não confere senhas nem papéis."));
 }
 
 TParametrosConexao ComoSYSDBA(const QString& local) {
@@ -40,9 +42,10 @@ TParametrosConexao ComoSYSDBA(const QString& local) {
 
 // The programs' roles held by `usuario` in this database.
 QStringList PapeisDoUsuario(TAnexo& anexo, const QString& usuario) {
-    TDataSet d = anexo.Consulta(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES "
-                                               "WHERE RDB$USER = ? AND RDB$USER_TYPE = 8 AND RDB$PRIVILEGE = 'M'"),
-                                {usuario});
+    TDataSet d =
+        anexo.Consulta(QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES "
+                                      "WHERE RDB$USER = ? AND RDB$USER_TYPE = 8 AND RDB$PRIVILEGE = 'M'"),
+                       {usuario});
     QStringList papeis;
     for (d.First(); !d.Eof(); d.Next())
         if (PapeisBanco::PapelConhecido(d.Fields(0).AsString()))
@@ -63,14 +66,17 @@ TMaquinaCriada CriaMaquina(const QString& local, const QString& nome, const QStr
     const QString usuario = UsuarioValido(nome);
     const std::optional<PapeisBanco::TPapel> papel = PapeisBanco::PapelDoTipo(tipo);
     if (!papel)
-        throw EUsoIncorreto(QStringLiteral("Tipo de máquina inválido: '%1' (quiosque, terminal, painel ou web)").arg(tipo));
+        throw EUsoIncorreto(
+            QStringLiteral("Tipo de máquina inválido: '%1' (quiosque, terminal, painel ou web)").arg(tipo));
     ExigeServidor(local);
     TMaquinaCriada maquina{usuario, GeraSenhaAleatoria(), papel->papel};
     TAnexo anexo(ComoSYSDBA(local));
-    if (!anexo.Consulta(QStringLiteral("SELECT 1 FROM SEC$USERS WHERE SEC$USER_NAME = ?"), {usuario}).IsEmpty())
-        throw Exception(QStringLiteral("O usuário %1 já existe no servidor: escolha outro nome, ou revogue-o antes "
-                                       "(qir-admin machine LOCAL revoke %1)")
-                            .arg(usuario));
+    if (!anexo.Consulta(QStringLiteral("SELECT 1 FROM SEC$USERS WHERE SEC$USER_NAME = ?"), {usuario})
+             .IsEmpty())
+        throw Exception(
+            QStringLiteral("O usuário %1 já existe no servidor: escolha outro nome, ou revogue-o antes "
+                           "(qir-admin machine LOCAL revoke %1)")
+                .arg(usuario));
     // The password holds letters and digits only, so it is safe inside the quotes.
     anexo.Executa(QStringLiteral("CREATE USER %1 PASSWORD '%2'").arg(usuario, maquina.senha));
     try {
@@ -117,7 +123,8 @@ void RevogaMaquina(const QString& local, const QString& nome) {
     TAnexo anexo(ComoSYSDBA(local));
     const QStringList papeis = PapeisDoUsuario(anexo, usuario);
     if (papeis.isEmpty())
-        throw Exception(QStringLiteral("%1 não é uma máquina deste banco (qir-admin machine LOCAL list)").arg(usuario));
+        throw Exception(
+            QStringLiteral("%1 não é uma máquina deste banco (qir-admin machine LOCAL list)").arg(usuario));
     for (const QString& papel : papeis)
         anexo.Executa(QStringLiteral("REVOKE %1 FROM USER %2").arg(papel, usuario));
     // Warm attachments would otherwise outlive the user until their program ends.
@@ -127,7 +134,8 @@ void RevogaMaquina(const QString& local, const QString& nome) {
 }
 
 QString LinhasDaMaquina(const TMaquinaCriada& maquina) {
-    return QStringLiteral("DB_USER=%1\nDB_PASSWORD=%2\nDB_ROLE=%3\n").arg(maquina.usuario, maquina.senha, maquina.papel);
+    return QStringLiteral("DB_USER=%1\nDB_PASSWORD=%2\nDB_ROLE=%3\n")
+        .arg(maquina.usuario, maquina.senha, maquina.papel);
 }
 
 int MaquinasAdmin(const QStringList& p_Argumentos, QTextStream& saida) {

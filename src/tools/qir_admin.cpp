@@ -89,10 +89,14 @@ QString TextoUso() {
         "dia\n"
         "                                                 de atendimento de demonstração\n"
         "  machine LOCAL add NOME quiosque|terminal|painel|web  cria o usuário do banco de uma máquina, com\n"
-        "                                                 senha aleatória e o papel do seu programa, e imprime\n"
-        "                                                 as linhas DB_USER=, DB_PASSWORD=, DB_ROLE= (pede a\n"
-        "                                                 senha do SYSDBA: SYSDBA_PASSWORD ou o arquivo do servidor)\n"
-        "  machine LOCAL list                             lista as máquinas com a última conexão de cada uma\n"
+        "                                                 senha aleatória e o papel do seu programa, e "
+        "imprime\n"
+        "                                                 as linhas DB_USER=, DB_PASSWORD=, DB_ROLE= (pede "
+        "a\n"
+        "                                                 senha do SYSDBA: SYSDBA_PASSWORD ou o arquivo do "
+        "servidor)\n"
+        "  machine LOCAL list                             lista as máquinas com a última conexão de cada "
+        "uma\n"
         "  machine LOCAL revoke NOME                      remove o usuário da máquina: ela não conecta mais\n"
         "Instalação pelo pacote (como root):\n"
         "  setup-server [--network]                       gera a senha do usuário do banco, aplica-a no "
@@ -221,8 +225,9 @@ int PreparaPasta(const QStringList& args) {
 // setup-server, from standard input up to its end; empty when none is given.
 QString LinhasDaEntrada() {
     if (isatty(STDIN_FILENO)) {
-        ErroPadrao() << "Cole as linhas DB_USER=, DB_PASSWORD= e DB_ROLE= impressas por qir-admin machine LOCAL "
-                        "add e tecle Ctrl+D (nada: senha de demonstração, só para um banco nesta máquina):\n";
+        ErroPadrao()
+            << "Cole as linhas DB_USER=, DB_PASSWORD= e DB_ROLE= impressas por qir-admin machine LOCAL "
+               "add e tecle Ctrl+D (nada: senha de demonstração, só para um banco nesta máquina):\n";
         ErroPadrao().flush();
     }
     QFile entrada;
@@ -245,8 +250,8 @@ int PreparaContaDoTipo(const QStringList& args, TipoConta tipo) {
             ErroPadrao()
                 << "Aviso: sem DB_PASSWORD, a conta usa a senha de demonstração num servidor da rede.\n";
     } else {
-        SaidaPadrao() << "Credencial do banco gravada em " << r.pasta << "/qir.ini (só a conta " << pedido.conta
-                      << " a lê).\n";
+        SaidaPadrao() << "Credencial do banco gravada em " << r.pasta << "/qir.ini (só a conta "
+                      << pedido.conta << " a lê).\n";
     }
     if (!r.unidade.isEmpty())
         SaidaPadrao() << "Unidade habilitada: " << r.unidade << " (inicia com a sessão gráfica de "
@@ -269,10 +274,11 @@ int PreparaServidorDoEscritorio(const QStringList& args) {
                       << (pedido.rede ? "aberto à rede do escritório" : "restrito a esta máquina (localhost)")
                       << ": reinicie-o (systemctl restart firebird3.0).\n";
     // Only the owner's programs (qir-admin) use this one; each client machine gets its own user.
-    SaidaPadrao() << "Linha do dono do banco, para o qir-admin de outra máquina do escritório (as máquinas do "
-                     "quiosque, do painel, dos atendentes e o qir-web recebem usuário próprio: qir-admin "
-                     "machine LOCAL add NOME TIPO):\n"
-                  << "DB_PASSWORD=" << r.senha << "\n";
+    SaidaPadrao()
+        << "Linha do dono do banco, para o qir-admin de outra máquina do escritório (as máquinas do "
+           "quiosque, do painel, dos atendentes e o qir-web recebem usuário próprio: qir-admin "
+           "machine LOCAL add NOME TIPO):\n"
+        << "DB_PASSWORD=" << r.senha << "\n";
     return 0;
 }
 
@@ -383,7 +389,8 @@ const QHash<QString, TComando>& Comandos() {
          {2, 2, {1}, 1, [](const QStringList& a) { return LinkDaSenha(a.mid(1), SaidaPadrao()); }}},
         {QStringLiteral("machine"),
          {2, 4, {1}, 1, [](const QStringList& a) { return MaquinasAdmin(a.mid(1), SaidaPadrao()); }}},
-        {QStringLiteral("simulate"), {0, 2, {}, 0, [](const QStringList& a) { return SimulaEscritorio(a.mid(1), SaidaPadrao()); }}},
+        {QStringLiteral("simulate"),
+         {0, 2, {}, 0, [](const QStringList& a) { return SimulaEscritorio(a.mid(1), SaidaPadrao()); }}},
         // The installation's commands open no office database: the server may not be reachable yet.
         {QStringLiteral("prepare-folder"), {1, 2, {1, 2}, 0, PreparaPasta}},
         {QStringLiteral("setup-server"), {0, 1, {}, 0, PreparaServidorDoEscritorio}},

@@ -6,7 +6,8 @@
 #include <QUuid>
 
 MaquinaTeste::MaquinaTeste(const QString& local, const QString& tipo)
-    : credencial(CriaMaquina(local, QStringLiteral("T") + QUuid::createUuid().toString(QUuid::Id128).left(16), tipo)),
+    : credencial(CriaMaquina(local, QStringLiteral("T") + QUuid::createUuid().toString(QUuid::Id128).left(16),
+                             tipo)),
       m_local(local) {}
 
 MaquinaTeste::~MaquinaTeste() {
@@ -34,8 +35,9 @@ TParametrosConexao MaquinaTeste::Parametros() const {
 }
 
 void MaquinaTeste::Assume() {
-    const std::pair<const char*, QString> valores[] = {
-        {"QIR_DB_USER", credencial.usuario}, {"QIR_DB_PASSWORD", credencial.senha}, {"QIR_DB_ROLE", credencial.papel}};
+    const std::pair<const char*, QString> valores[] = {{"QIR_DB_USER", credencial.usuario},
+                                                       {"QIR_DB_PASSWORD", credencial.senha},
+                                                       {"QIR_DB_ROLE", credencial.papel}};
     for (const auto& [nome, valor] : valores) {
         m_anteriores.emplace_back(nome, qEnvironmentVariableIsSet(nome) ? qgetenv(nome) : QByteArray());
         qputenv(nome, valor.toUtf8());

@@ -178,19 +178,21 @@ TEST_F(Conta, PedidosRecusadosNaoCriamNada) {
         const char* linha;
     };
     const Caso casos[] = {
-        {"Root;rm -rf", "srv:/d/QIR.FDB", ""},                   // not an account name
-        {"qir_conta_que_nao_existe", "srv:/d/QIR.FDB", ""},      // no such account
-        {nullptr, "", ""},                                       // no location
-        {nullptr, "srv:", ""},                                   // server without a path
-        {nullptr, "srv:/d/QIR.FDB", "senha"},                    // not the settings line
-        {nullptr, "srv:/d/QIR.FDB", "DB_PASSWORD=curta"},        // too short to be generated
-        {nullptr, "srv:/d/QIR.FDB", "DB_PASSWORD=abc'; DROP x"}, // not letters and digits
-        {nullptr, "srv:/d/QIR.FDB", "DB_PASSWORD=qirkorva"},     // the demo password
+        {"Root;rm -rf", "srv:/d/QIR.FDB", ""},                      // not an account name
+        {"qir_conta_que_nao_existe", "srv:/d/QIR.FDB", ""},         // no such account
+        {nullptr, "", ""},                                          // no location
+        {nullptr, "srv:", ""},                                      // server without a path
+        {nullptr, "srv:/d/QIR.FDB", "senha"},                       // not the settings line
+        {nullptr, "srv:/d/QIR.FDB", "DB_PASSWORD=curta"},           // too short to be generated
+        {nullptr, "srv:/d/QIR.FDB", "DB_PASSWORD=abc'; DROP x"},    // not letters and digits
+        {nullptr, "srv:/d/QIR.FDB", "DB_PASSWORD=qirkorva"},        // the demo password
         {nullptr, "srv:/d/QIR.FDB", "DB_PASSWORD=Abcdef123456XYZ"}, // the owner's, on another machine
-        {nullptr, "srv:/d/QIR.FDB", "DB_USER=q1\nDB_PASSWORD=Abcdef123456XYZ\nDB_ROLE=QIR_TERMINAL"}, // not a kiosk's
-        {nullptr, "srv:/d/QIR.FDB", "DB_USER=q1\nDB_PASSWORD=Abcdef123456XYZ"},                        // no role
-        {nullptr, "srv:/d/QIR.FDB", "DB_USER=q1\nDB_ROLE=QIR_QUIOSQUE"},                               // no password
-        {nullptr, "srv:/d/QIR.FDB", "DB_USER=q1;x\nDB_PASSWORD=Abcdef123456XYZ\nDB_ROLE=QIR_QUIOSQUE"}, // a name
+        {nullptr, "srv:/d/QIR.FDB",
+         "DB_USER=q1\nDB_PASSWORD=Abcdef123456XYZ\nDB_ROLE=QIR_TERMINAL"},      // not a kiosk's
+        {nullptr, "srv:/d/QIR.FDB", "DB_USER=q1\nDB_PASSWORD=Abcdef123456XYZ"}, // no role
+        {nullptr, "srv:/d/QIR.FDB", "DB_USER=q1\nDB_ROLE=QIR_QUIOSQUE"},        // no password
+        {nullptr, "srv:/d/QIR.FDB",
+         "DB_USER=q1;x\nDB_PASSWORD=Abcdef123456XYZ\nDB_ROLE=QIR_QUIOSQUE"}, // a name
     };
     for (const Caso& c : casos) {
         TPedidoConta p = Pedido(TipoConta::Quiosque, c.local, c.linha);

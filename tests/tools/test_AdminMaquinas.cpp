@@ -68,7 +68,8 @@ QString Comando(const QString& privilegio, const TObjeto& o) {
     if (privilegio == QLatin1String("SELECT"))
         return QStringLiteral("SELECT COUNT(*) FROM %1 WHERE 1 = 0").arg(o.nome);
     if (privilegio == QLatin1String("INSERT"))
-        return QStringLiteral("INSERT INTO %1 (%2) SELECT NULL FROM RDB$DATABASE WHERE 1 = 0").arg(o.nome, o.primeiraColuna);
+        return QStringLiteral("INSERT INTO %1 (%2) SELECT NULL FROM RDB$DATABASE WHERE 1 = 0")
+            .arg(o.nome, o.primeiraColuna);
     if (privilegio == QLatin1String("UPDATE"))
         return QStringLiteral("UPDATE %1 SET %2 = %2 WHERE 1 = 0").arg(o.nome, o.primeiraColuna);
     return QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(o.nome);
@@ -88,8 +89,8 @@ std::vector<TObjeto> ObjetosDoBanco(TAnexo& dono) {
         "WHERE COALESCE(P.RDB$SYSTEM_FLAG, 0) = 0"));
     for (p.First(); !p.Eof(); p.Next())
         objetos.push_back({p.Fields(0).AsString(), {}, p.Fields(1).AsInteger()});
-    TDataSet g = dono.Consulta(
-        QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    TDataSet g = dono.Consulta(QStringLiteral(
+        "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
     for (g.First(); !g.Eof(); g.Next())
         objetos.push_back({g.Fields(0).AsString(), {}, -1, true});
     return objetos;
@@ -107,11 +108,10 @@ TEST_F(MaquinasNoServidor, CadaPapelSoPassaDoQueSuaListaConcede) {
         int concedidos = 0;
         for (const TObjeto& o : objetos) {
             const QStringList privilegios =
-                o.sequencia ? QStringList{QStringLiteral("USAGE")}
-                : o.entradas >= 0
-                    ? QStringList{QStringLiteral("EXECUTE")}
-                    : QStringList{QStringLiteral("SELECT"), QStringLiteral("INSERT"), QStringLiteral("UPDATE"),
-                                  QStringLiteral("DELETE")};
+                o.sequencia       ? QStringList{QStringLiteral("USAGE")}
+                : o.entradas >= 0 ? QStringList{QStringLiteral("EXECUTE")}
+                                  : QStringList{QStringLiteral("SELECT"), QStringLiteral("INSERT"),
+                                                QStringLiteral("UPDATE"), QStringLiteral("DELETE")};
             for (const QString& privilegio : privilegios) {
                 const QString direito = papel.papel + QStringLiteral(": ") + privilegio + u' ' + o.nome;
                 // A right on some columns only is tried on a column it does not cover.
@@ -139,8 +139,10 @@ TEST_F(MaquinasNoServidor, OQueCadaMaquinaNaoPodeFazer) {
         "DELETE FROM ATEND_SENHA",
         "UPDATE ATEND_SENHA SET ID_ATEND_TERM = 2",
         "UPDATE OR INSERT INTO CONFIGURACAO (MAQUINA, IDENTIFICADOR, PARAMETRO, CONTEUDO) VALUES "
-        "('#CONFIG_SISTEMA#', 'PAINEL', 'LIMITE_RECHAMADAS', '99') MATCHING (MAQUINA, IDENTIFICADOR, PARAMETRO)",
-        "INSERT INTO UC_PERMISSOESEX (UCIDUSER, UCMODULO, UCFORMULARIO, UCCOMPONENTE) VALUES (1, 'QIR', 'a', 'b')",
+        "('#CONFIG_SISTEMA#', 'PAINEL', 'LIMITE_RECHAMADAS', '99') MATCHING (MAQUINA, IDENTIFICADOR, "
+        "PARAMETRO)",
+        "INSERT INTO UC_PERMISSOESEX (UCIDUSER, UCMODULO, UCFORMULARIO, UCCOMPONENTE) VALUES (1, 'QIR', 'a', "
+        "'b')",
         "DELETE FROM ATEND_CHAMADA",
         "SELECT NOVO FROM GERACODIGO('GEN_ID_EMPRESA', 1)",
         "SELECT * FROM QIR_MAQUINA_CONEXAO",
@@ -165,9 +167,11 @@ TEST_F(MaquinasNoServidor, OQueCadaMaquinaNaoPodeFazer) {
           "DELETE FROM ATEND_AUDITORIA", "UPDATE ATEND_AUDITORIA SET ACAO = 'x'",
           "EXECUTE PROCEDURE SP_SENHA_NAO_IMPRESSA(1)"}},
     };
-    direto->Executa("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, STATUS, PREFERENCIAL) VALUES (1, 'CA', "
-                    "'A', 0)");
-    const QString usuarios = QStringLiteral("SELECT LIST(UCLOGIN || ':' || COALESCE(UCPRIVILEGED, '')) FROM UC_USUARIOS");
+    direto->Executa(
+        "INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, STATUS, PREFERENCIAL) VALUES (1, 'CA', "
+        "'A', 0)");
+    const QString usuarios =
+        QStringLiteral("SELECT LIST(UCLOGIN || ':' || COALESCE(UCPRIVILEGED, '')) FROM UC_USUARIOS");
     const QString antes = Valor(usuarios);
     for (const auto& c : casos) {
         MaquinaTeste maquina(banco.Local(), QString::fromLatin1(c.tipo));
@@ -201,8 +205,8 @@ TEST_F(MaquinasNoServidor, CriadaListadaERevogadaPeloQirAdmin) {
         const SaidaPrograma lista = ExecutaAdmin({"machine", banco.Local(), "list"});
         ASSERT_EQ(lista.codigo, 0) << lista.erros.toStdString();
         EXPECT_TRUE(QRegularExpression("^" + nome.toUpper() +
-                                       "\tquiosque\túltima conexão \\d\\d/\\d\\d/\\d{4} [0-9:]{8} de "
-                                       "127\\.0\\.0\\.1/\\d+\tconectada agora \\(1\\)$",
+                                           "\tquiosque\túltima conexão \\d\\d/\\d\\d/\\d{4} [0-9:]{8} de "
+                                           "127\\.0\\.0\\.1/\\d+\tconectada agora \\(1\\)$",
                                        QRegularExpression::MultilineOption)
                         .match(lista.saida)
                         .hasMatch())
@@ -222,7 +226,8 @@ TEST_F(MaquinasNoServidor, CriadaListadaERevogadaPeloQirAdmin) {
         TAnexo depois(p);
         ADD_FAILURE() << "a revoked machine attached";
     } catch (const EFirebird& e) {
-        EXPECT_TRUE(e.Message().contains("user name and password are not defined")) << e.Message().toStdString();
+        EXPECT_TRUE(e.Message().contains("user name and password are not defined"))
+            << e.Message().toStdString();
     }
     EXPECT_FALSE(ExecutaAdmin({"machine", banco.Local(), "list"}).saida.contains(nome.toUpper()));
 
@@ -233,7 +238,8 @@ TEST_F(MaquinasNoServidor, CriadaListadaERevogadaPeloQirAdmin) {
     TProgramaDados programa(banco.Local(), QStringLiteral("KORVA QIR"));
     EXPECT_FALSE(programa.Conectado());
     const QString log = pasta.LeArquivo(QStringLiteral("LOG/") + QFileInfo(ArquivoLogDoDia()).fileName());
-    EXPECT_TRUE(log.contains("O servidor recusou o usuário " + nome.toUpper() + " do banco")) << log.toStdString();
+    EXPECT_TRUE(log.contains("O servidor recusou o usuário " + nome.toUpper() + " do banco"))
+        << log.toStdString();
     EXPECT_TRUE(log.contains("qir-admin machine LOCAL revoke")) << log.toStdString();
     EXPECT_FALSE(log.contains(p.senha));
 }
