@@ -52,8 +52,10 @@ struct TAmbiente {
         gv_LocalConnection = dmServer->LocalConnectionCS;
         gv_SQLConnection = dmClient->DTSNPConexao;
     }
+    // The same credential as the kiosk's connections: DB_USER, DB_PASSWORD and DB_ROLE, so that the
+    // floor and the ticket are measured under the same rights (see README, Benchmarks).
     TParametrosConexao Parametros() const {
-        return {local, QStringLiteral("KORVA"), Configuracao::SenhaBanco(), QString(),
+        return {local, Configuracao::UsuarioBanco(), Configuracao::SenhaBanco(), Configuracao::PapelBanco(),
                 QStringLiteral("ISO8859_1")};
     }
 };

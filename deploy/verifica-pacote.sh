@@ -30,11 +30,13 @@ for arquivo in senhas qir-terminal qir-painel SENHA.FR3; do
   [ -f "$RAIZ$CASA/korva-qir/$arquivo" ] || falha "prepare-folder did not copy $arquivo"
 done
 [ -x "$RAIZ$CASA/korva-qir/senhas" ] || falha "the kiosk program in the account's folder is not executable"
-# The kiosk's set-up for the current account (whose home is $HOME), the password line on stdin.
-printf 'DB_PASSWORD=Verifica2468Pacote\n' |
+# The kiosk's set-up for the current account (whose home is $HOME), the machine's credential on stdin.
+printf 'DB_USER=Q1\nDB_PASSWORD=Verifica2468Pacote\nDB_ROLE=QIR_QUIOSQUE\n' |
   HOME="$RAIZ$CASA" "$RAIZ/usr/bin/qir-admin" setup-kiosk "$(id -un)" srv01:/dados/QIR.FDB >/dev/null ||
   falha "setup-kiosk failed"
-grep -qx 'DB_PASSWORD=Verifica2468Pacote' "$RAIZ$CASA/korva-qir/qir.ini" || falha "setup-kiosk did not store the password"
+for linha in DB_USER=Q1 DB_PASSWORD=Verifica2468Pacote DB_ROLE=QIR_QUIOSQUE; do
+  grep -qx "$linha" "$RAIZ$CASA/korva-qir/qir.ini" || falha "setup-kiosk did not store $linha"
+done
 [ "$(stat -c %a "$RAIZ$CASA/korva-qir/qir.ini")" = 600 ] || falha "qir.ini is readable by others"
 grep -qx 'BANCO=/dados/QIR.FDB' "$RAIZ$CASA/korva-qir/KORVA_CLIENTE.INI" || falha "setup-kiosk did not name the database"
 [ -L "$RAIZ$CASA/.config/systemd/user/graphical-session.target.wants/korva-qir-senhas.service" ] ||
@@ -53,7 +55,12 @@ if [ -n "${QIR_FB_SERVER:-}" ] && [ -n "${QIR_FB_SERVER_DIR:-}" ]; then
     falha "qir-admin init, demo and issue-ticket on the server failed"
   ATENDENTE=/home/maria
   mkdir -p "$RAIZ$ATENDENTE"
-  HOME="$RAIZ$ATENDENTE" "$RAIZ/usr/bin/qir-admin" setup-attendant "$(id -un)" "$BANCO" </dev/null >/dev/null ||
+  # The attendant's machine attaches as a user of its own, with the attendant's role.
+  MAQUINA="pacote$$"
+  "$RAIZ/usr/bin/qir-admin" machine "$BANCO" add "$MAQUINA" terminal >"$TMP/maquina" ||
+    falha "qir-admin machine add failed"
+  trap '"$RAIZ/usr/bin/qir-admin" machine "$BANCO" revoke "$MAQUINA" >/dev/null 2>&1; rm -rf "$TMP"; rm -f "$QIR_FB_SERVER_DIR/pacote-$$.fdb"' EXIT
+  HOME="$RAIZ$ATENDENTE" "$RAIZ/usr/bin/qir-admin" setup-attendant "$(id -un)" "$BANCO" <"$TMP/maquina" >/dev/null ||
     falha "setup-attendant failed"
   # The demo office asks its attendants to log in: the demo attendant and password.
   echo maria-demo | HOME="$RAIZ$ATENDENTE" QT_QPA_PLATFORM=offscreen sh "$TMP/qir-terminal" --mac 02-00-00-00-00-01 \

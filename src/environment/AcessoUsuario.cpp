@@ -80,8 +80,8 @@ bool ConfereHashSenha(const QString& hash, const QByteArray& senha) {
 
 std::optional<TUsuarioAcesso> LeUsuarioPorLogin(TAnexo& anexo, const QString& login) {
     const TDataSet d = anexo.Consulta(
-        QStringLiteral("SELECT FIRST 1 UCIDUSER, UCLOGIN, UCUSERNAME, UCPROFILE, UCPRIVILEGED, UCINATIVE, "
-                       "UCSENHA_HASH FROM UC_USUARIOS WHERE UCLOGIN = ? ORDER BY UCIDUSER"),
+        QStringLiteral("SELECT UCIDUSER, UCLOGIN, UCUSERNAME, UCPROFILE, UCPRIVILEGED, UCINATIVE, UCSENHA_HASH "
+                       "FROM SP_USUARIO_LOGIN(?)"),
         {login});
     if (d.IsEmpty())
         return std::nullopt;

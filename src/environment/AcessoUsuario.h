@@ -27,7 +27,8 @@ struct TUsuarioAcesso {
     QString hash; // empty: no password set
 };
 
-// The user with exactly this login (the lowest key when several share it); none when absent.
+// The user with exactly this login (the lowest key when several share it); none when absent. Read
+// through SP_USUARIO_LOGIN: the programs' roles may not read the users table itself.
 std::optional<TUsuarioAcesso> LeUsuarioPorLogin(TAnexo& anexo, const QString& login);
 
 // The user when `login` exists, is active, has a password and `senha` matches it; none otherwise.

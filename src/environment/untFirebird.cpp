@@ -1,6 +1,7 @@
 #include "untFirebird.h"
 
 #include "data/ConexaoSQL.h"
+#include "data/firebird/ErroFirebird.h"
 #include "data/firebird/PoolAnexos.h"
 #include "platform/ArquivoIni.h"
 #include "platform/Configuracoes.h"
@@ -80,7 +81,7 @@ namespace {
 
 TParametrosConexao ParametrosDoBanco(const QString& caminho, const QString& charset) {
     return {LocalDoEngine(caminho),
-            QStringLiteral("KORVA"),
+            Configuracao::UsuarioBanco(),
             Configuracao::SenhaBanco(),
             Configuracao::PapelBanco(),
             charset,
@@ -137,7 +138,7 @@ bool TFirebird::CriaConexao(TSQLConnection* p_SQLConnection, const QString& p_Se
         QStringLiteral("rolename=RoleName"),
         QStringLiteral("sqldialect=3"),
         QStringLiteral("isolationlevel=ReadCommitted"),
-        QStringLiteral("User_Name=KORVA"),
+        QStringLiteral("User_Name=") + p_SQLConnection->Parametros.usuario,
         QStringLiteral("waitonlocks=True"),
         QStringLiteral("trim char=False"),
         QStringLiteral("ServerCharSet=") + p_ServerCharSet,
@@ -157,6 +158,14 @@ bool TFirebird::ConectaBanco(TSQLConnection* p_SQLCon) {
         GravaLog(QStringLiteral("Falha ao conectar no banco de dados ") +
                      p_SQLCon->ParamValue(QStringLiteral("Database")) + QStringLiteral(": ") + MensagemDe(e),
                  QStringLiteral("S"));
+        // The engine does not say whose login failed nor what an office does about it.
+        if (const auto* erro = dynamic_cast<const EFirebird*>(&e); erro && erro->LoginRecusado())
+            GravaLog(
+                QStringLiteral("O servidor recusou o usuário %1 do banco (DB_USER/DB_PASSWORD de qir.ini): "
+                               "senha errada, ou esta máquina foi revogada (qir-admin machine LOCAL "
+                               "revoke). Uma credencial nova sai de qir-admin machine LOCAL add.")
+                    .arg(p_SQLCon->Parametros.usuario),
+                QStringLiteral("S"));
         ExibeMensagem(2,
                       QStringLiteral(
                           "Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n") +

@@ -88,6 +88,9 @@ void DefineArquivoSistema(const QString& caminho) {
     CaminhoArquivoSistema() = caminho;
 }
 
+QString UsuarioBanco() {
+    return Valor(QStringLiteral("DB_USER"), QStringLiteral("KORVA"));
+}
 QString SenhaBanco() {
     return Valor(QStringLiteral("DB_PASSWORD"), SenhaBancoPadrao());
 }

@@ -11,6 +11,7 @@ namespace Configuracao {
 
 QString Valor(const QString& nome, const QString& padrao);
 
+QString UsuarioBanco();        // DB_USER: the database user the programs attach as (KORVA by default)
 QString SenhaBanco();          // DB_PASSWORD: the database user's password
 QString SenhaBancoPadrao();    // DB_PASSWORD's built-in default, the demo office's password
 QString SenhaSYSDBA();         // SYSDBA_PASSWORD: the server administrator's password

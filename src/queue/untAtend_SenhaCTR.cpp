@@ -143,9 +143,7 @@ int TAtend_SenhaCTR::GeraSenha(const QString& p_Sigla, const QString& /*p_Descri
 }
 
 void TAtend_SenhaCTR::RetiraDaFilaNaoImpressa(int p_IDAtend_Senha) {
+    // Through the procedure: the kiosk's role may not change tickets itself.
     DMServer->DMS_ExecutaScriptNoBanco(
-        QStringLiteral("UPDATE ATEND_SENHA SET STATUS = ") + QuotedStr(QLatin1String(kStatusNaoImpressa)) +
-            QStringLiteral(" WHERE ID_ATEND_SENHA = ") + QString::number(p_IDAtend_Senha) +
-            QStringLiteral(" AND STATUS = 'A' AND ID_ATEND_TERM IS NULL"),
-        false);
+        QStringLiteral("EXECUTE PROCEDURE SP_SENHA_NAO_IMPRESSA(") + QString::number(p_IDAtend_Senha) + u')', false);
 }

@@ -134,24 +134,55 @@ void CriaArquivoVazio(const QString& caminho, QFileDevice::Permissions permissoe
         throw Exception(QStringLiteral("Não foi possível criar %1: %2").arg(caminho, arquivo.errorString()));
 }
 
-// Sets DB_PASSWORD in the [QIR] section of a settings file, keeping every other line, and leaves
-// the file readable as `permissoes` says.
-void GravaSenhaNoArquivo(const QString& caminho, const QString& senha, QFileDevice::Permissions permissoes) {
+// Sets keys of the [QIR] section of a settings file, keeping every other line, and leaves the file
+// readable as `permissoes` says.
+void GravaNoArquivo(const QString& caminho, const QList<std::pair<QString, QString>>& valores,
+                    QFileDevice::Permissions permissoes) {
     if (!QFile::exists(caminho))
         CriaArquivoVazio(caminho, permissoes);
     QFile::setPermissions(caminho, permissoes);
-    TIniFile(caminho).WriteString(QStringLiteral("QIR"), QStringLiteral("DB_PASSWORD"), senha);
+    TIniFile arquivo(caminho);
+    for (const auto& [chave, valor] : valores)
+        arquivo.WriteString(QStringLiteral("QIR"), chave, valor);
     QFile::setPermissions(caminho, permissoes);
 }
 
-QString SenhaSYSDBA(const TPedidoServidor& pedido) {
-    if (!pedido.senhaSYSDBA.isEmpty())
-        return pedido.senhaSYSDBA;
+// The roles a kind of account may attach with.
+QStringList PapeisDoTipo(TipoConta tipo) {
+    switch (tipo) {
+    case TipoConta::Quiosque:
+        return {QStringLiteral("QIR_QUIOSQUE")};
+    case TipoConta::Painel:
+        return {QStringLiteral("QIR_PAINEL")};
+    case TipoConta::Atendente:
+        break;
+    }
+    // The web server's account is set up as an attendant's, without a unit of its own.
+    return {QStringLiteral("QIR_TERMINAL"), QStringLiteral("QIR_WEB")};
+}
+
+void ConfereCredencialDoTipo(const TCredencialBanco& credencial, const TPedidoConta& pedido) {
+    if (credencial.usuario.isEmpty()) {
+        if (!credencial.senha.isEmpty() && !TParametrosConexao::LocalNestaMaquina(pedido.local))
+            throw Exception(QStringLiteral(
+                "Cada máquina do escritório entra no banco com usuário próprio: gere as linhas DB_USER=, "
+                "DB_PASSWORD= e DB_ROLE= com qir-admin machine LOCAL add NOME TIPO no servidor"));
+        return;
+    }
+    const QStringList papeis = PapeisDoTipo(pedido.tipo);
+    if (!papeis.contains(credencial.papel))
+        throw Exception(QStringLiteral("DB_ROLE=%1 não serve para esta conta (use %2)")
+                            .arg(credencial.papel, papeis.join(QStringLiteral(" ou "))));
+}
+
+} // namespace
+
+QString SenhaSYSDBADoServidor(const QString& arquivoSYSDBA) {
     const QString daConfiguracao = Configuracao::Valor(QStringLiteral("SYSDBA_PASSWORD"), QString());
     if (!daConfiguracao.isEmpty())
         return daConfiguracao;
     // The server package keeps it as a shell assignment: ISC_PASSWORD="...".
-    QFile arquivo(pedido.arquivoSYSDBA);
+    QFile arquivo(arquivoSYSDBA);
     if (arquivo.open(QIODevice::ReadOnly)) {
         static const QRegularExpression linha(QStringLiteral("^ISC_PASSWORD=\"?([^\"\\n]*)\"?\\s*$"),
                                               QRegularExpression::MultilineOption);
@@ -161,8 +192,6 @@ QString SenhaSYSDBA(const TPedidoServidor& pedido) {
     }
     return Configuracao::SenhaSYSDBA();
 }
-
-} // namespace
 
 QString PastaPristina() {
     return QDir::cleanPath(PastaExecutavel() + QStringLiteral("../lib/korva-qir"));
@@ -201,10 +230,38 @@ QString SenhaDaLinha(const QString& linha) {
     return m.captured(1);
 }
 
+TCredencialBanco CredencialDasLinhas(const QString& linhas) {
+    static const QRegularExpression formato(
+        QStringLiteral("^\\s*(DB_USER|DB_ROLE)\\s*=\\s*([A-Za-z][A-Za-z0-9_]{0,30})\\s*$"));
+    TCredencialBanco credencial;
+    for (const QString& linha : linhas.split(u'\n', Qt::SkipEmptyParts)) {
+        if (linha.trimmed().isEmpty())
+            continue;
+        if (linha.trimmed().startsWith(QLatin1String("DB_PASSWORD"))) {
+            credencial.senha = SenhaDaLinha(linha);
+            continue;
+        }
+        const auto m = formato.match(linha);
+        if (!m.hasMatch())
+            throw Exception(
+                QStringLiteral("Linha de configuração inválida: esperadas DB_USER=, DB_PASSWORD= e "
+                               "DB_ROLE= como impressas por qir-admin machine LOCAL add"));
+        (m.captured(1) == QLatin1String("DB_USER") ? credencial.usuario : credencial.papel) =
+            m.captured(2).toUpper();
+    }
+    if (credencial.senha.isEmpty() || credencial.usuario.isEmpty() != credencial.papel.isEmpty())
+        throw Exception(
+            QStringLiteral("Credencial incompleta: DB_USER= e DB_ROLE= vêm juntas, e DB_PASSWORD= "
+                           "sempre (qir-admin machine LOCAL add)"));
+    return credencial;
+}
+
 TContaPreparada PreparaConta(const TPedidoConta& pedido) {
     const TConta conta = Conta(pedido.conta);
     const auto [servidor, banco] = ServidorEBanco(pedido.local);
-    const QString senha = pedido.linhaSenha.trimmed().isEmpty() ? QString() : SenhaDaLinha(pedido.linhaSenha);
+    const TCredencialBanco credencial =
+        pedido.linhas.trimmed().isEmpty() ? TCredencialBanco{} : CredencialDasLinhas(pedido.linhas);
+    ConfereCredencialDoTipo(credencial, pedido);
     TContaPreparada resultado;
     resultado.pasta = conta.casa + u'/' + kPastaConta;
 
@@ -219,9 +276,15 @@ TContaPreparada PreparaConta(const TPedidoConta& pedido) {
     cliente.WriteString(QStringLiteral("CLIENTE"), QStringLiteral("SERVIDOR"), servidor);
     cliente.WriteString(QStringLiteral("CLIENTE"), QStringLiteral("BANCO"), banco);
 
-    if (!senha.isEmpty()) {
-        GravaSenhaNoArquivo(resultado.pasta + QStringLiteral("/qir.ini"), senha,
-                            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!credencial.senha.isEmpty()) {
+        // Every key written: an account set up again with another kind of credential keeps nothing
+        // of the old one.
+        GravaNoArquivo(resultado.pasta + QStringLiteral("/qir.ini"),
+                       {{QStringLiteral("DB_USER"),
+                         credencial.usuario.isEmpty() ? QStringLiteral("KORVA") : credencial.usuario},
+                        {QStringLiteral("DB_PASSWORD"), credencial.senha},
+                        {QStringLiteral("DB_ROLE"), credencial.papel}},
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         resultado.senha = true;
     }
 
@@ -292,7 +355,8 @@ TServidorPreparado PreparaServidor(const TPedidoServidor& pedido) {
     // refuses remote attachments, so a scratch database of the server's serves and is dropped.
     TParametrosConexao sysdba;
     sysdba.usuario = QStringLiteral("SYSDBA");
-    sysdba.senha = SenhaSYSDBA(pedido);
+    sysdba.senha =
+        pedido.senhaSYSDBA.isEmpty() ? SenhaSYSDBADoServidor(pedido.arquivoSYSDBA) : pedido.senhaSYSDBA;
     sysdba.local = pedido.servidor + u':' + pedido.pastaBancos + QStringLiteral("/qir-setup-") +
                    QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".fdb");
     auto anexo = TAnexo::Cria(sysdba);
@@ -310,8 +374,8 @@ TServidorPreparado PreparaServidor(const TPedidoServidor& pedido) {
     const QString configuracao =
         pedido.arquivoConfiguracao.isEmpty() ? Configuracao::ArquivoSistema() : pedido.arquivoConfiguracao;
     QDir().mkpath(QFileInfo(configuracao).absolutePath());
-    GravaSenhaNoArquivo(configuracao, resultado.senha,
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    GravaNoArquivo(configuracao, {{QStringLiteral("DB_PASSWORD"), resultado.senha}},
+                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     // The web server's account reads it through the package's group.
     if (getuid() == 0)
         if (const group* grupo = getgrnam("korva-qir"))

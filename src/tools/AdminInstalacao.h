@@ -34,19 +34,33 @@ struct TPedidoConta {
     QString conta; // the account's name
     QString local; // database location, host:path or a local file
     TipoConta tipo = TipoConta::Quiosque;
-    QString linhaSenha; // "DB_PASSWORD=..." as qir-admin setup-server printed it, or empty
+    // The machine's credential as qir-admin machine LOCAL add printed it (DB_USER=, DB_PASSWORD=,
+    // DB_ROLE= lines), or the one line DB_PASSWORD=... of qir-admin setup-server, or empty.
+    QString linhas;
     QString origem;     // pristine copy (PastaPristina() when empty)
     QString pastaUnidades = QStringLiteral("/usr/lib/systemd/user"); // where the package put the units
 };
 // Prepares an existing account: program folder in its home (korva-qir), KORVA_CLIENTE.INI naming the
-// database, the database password in qir.ini readable by the account only, and the user unit
+// database, the database credential in qir.ini readable by the account only, and the user unit
 // enabled as `systemctl --user enable` would. Everything made belongs to the account. The current
-// account's home is $HOME. Raises Exception on a bad name, location or password line.
+// account's home is $HOME. Raises Exception on a bad name, location or credential: a machine of
+// another computer than the server's takes a credential of its own whose role fits its kind
+// (quiosque for a kiosk, painel for a display, terminal or web for an attendant's account).
 TContaPreparada PreparaConta(const TPedidoConta& pedido);
 
 // The settings line a client machine needs, checked: "DB_PASSWORD=..." with a usable password.
 // Returns the password; raises Exception otherwise.
 QString SenhaDaLinha(const QString& linha);
+
+// A database credential read from settings lines: DB_USER, DB_PASSWORD and DB_ROLE. A lone
+// DB_PASSWORD line is the owner's credential (usuario and papel empty).
+struct TCredencialBanco {
+    QString usuario;
+    QString senha;
+    QString papel;
+};
+// Raises Exception on lines that are not a complete credential.
+TCredencialBanco CredencialDasLinhas(const QString& linhas);
 
 // Points the Firebird server's RemoteBindAddress at loopback, or at every interface when `rede`.
 // Returns true when the file changed (the server must be restarted to see it).
@@ -70,6 +84,11 @@ struct TServidorPreparado {
 // (with the right to create databases), stores the password in the machine's settings file
 // (readable by root and the korva-qir group only) and sets the server's network binding.
 TServidorPreparado PreparaServidor(const TPedidoServidor& pedido);
+
+// The server administrator's (SYSDBA) password: the setting SYSDBA_PASSWORD, else the server
+// package's own file, else the setting's default.
+QString SenhaSYSDBADoServidor(
+    const QString& arquivoSYSDBA = QStringLiteral("/etc/firebird/3.0/SYSDBA.password"));
 
 // A random password of `tamanho` letters and digits from the system's secure random source.
 QString GeraSenhaAleatoria(int tamanho = 24);

@@ -13,6 +13,7 @@
 #include "tools/AdminBanco.h"
 #include "tools/AdminEmail.h"
 #include "tools/AdminInstalacao.h"
+#include "tools/AdminMaquinas.h"
 #include "tools/AdminSenhaCelular.h"
 #include "tools/AdminTerminais.h"
 #include "tools/AdminUsuarios.h"
@@ -91,20 +92,33 @@ QString TextoUso() {
         "  demo-day LOCAL [AAAA-MM-DD]                    preenche um dia passado (ontem, sem data) com um "
         "dia\n"
         "                                                 de atendimento de demonstração\n"
+        "  machine LOCAL add NOME quiosque|terminal|painel|web  cria o usuário do banco de uma máquina, com\n"
+        "                                                 senha aleatória e o papel do seu programa, e "
+        "imprime\n"
+        "                                                 as linhas DB_USER=, DB_PASSWORD=, DB_ROLE= (pede "
+        "a\n"
+        "                                                 senha do SYSDBA: SYSDBA_PASSWORD ou o arquivo do "
+        "servidor)\n"
+        "  machine LOCAL list                             lista as máquinas com a última conexão de cada "
+        "uma\n"
+        "  machine LOCAL revoke NOME                      remove o usuário da máquina: ela não conecta mais\n"
         "Instalação pelo pacote (como root):\n"
         "  setup-server [--network]                       gera a senha do usuário do banco, aplica-a no "
         "servidor Firebird\n"
-        "                                                 e imprime a linha DB_PASSWORD=... das máquinas "
-        "clientes;\n"
+        "                                                 e imprime a linha DB_PASSWORD=... do dono do "
+        "banco (qir-admin);\n"
         "                                                 --network abre o servidor à rede (senão, só "
         "localhost)\n"
         "  setup-kiosk CONTA LOCAL                        prepara a conta do quiosque: pasta ~/korva-qir, "
         "KORVA_CLIENTE.INI,\n"
-        "                                                 senha (linha DB_PASSWORD=... lida da entrada "
-        "padrão) e a unidade\n"
+        "                                                 a credencial da máquina (linhas de machine add "
+        "lidas da\n"
+        "                                                 entrada padrão; num banco desta máquina, também a "
+        "linha\n"
+        "                                                 DB_PASSWORD=... de setup-server) e a unidade\n"
         "  setup-display CONTA LOCAL                      o mesmo para o painel de chamadas\n"
-        "  setup-attendant CONTA LOCAL                    o mesmo para o atendente (qir-terminal), sem "
-        "unidade\n"
+        "  setup-attendant CONTA LOCAL                    o mesmo para o atendente (qir-terminal) ou o "
+        "qir-web, sem unidade\n"
         "  prepare-folder PASTA [ORIGEM]                  cria (ou atualiza) uma pasta de programas a "
         "partir da cópia instalada\n"
         "  --help                                         mostra esta ajuda\n"
@@ -211,18 +225,20 @@ int PreparaPasta(const QStringList& args) {
     return 0;
 }
 
-// The one settings line of qir-admin setup-server, from standard input; empty when none is given.
-QString LinhaDaEntrada() {
-    const bool terminal = isatty(STDIN_FILENO);
-    if (terminal) {
-        ErroPadrao() << "Cole a linha DB_PASSWORD=... impressa por qir-admin setup-server "
-                        "(vazia: senha de demonstração, só para um banco nesta máquina): ";
+// The machine's credential lines (qir-admin machine LOCAL add), or the one line of qir-admin
+// setup-server, from standard input up to its end; empty when none is given.
+QString LinhasDaEntrada() {
+    if (isatty(STDIN_FILENO)) {
+        ErroPadrao()
+            << "Cole as linhas DB_USER=, DB_PASSWORD= e DB_ROLE= impressas por qir-admin machine LOCAL "
+               "add e tecle Ctrl+D (nada: senha de demonstração, só para um banco nesta máquina):\n";
         ErroPadrao().flush();
     }
     QFile entrada;
     if (!entrada.open(stdin, QIODevice::ReadOnly))
         return QString();
-    return QString::fromUtf8(entrada.readLine()).trimmed();
+    // A credential is three short lines: more than that is not one.
+    return QString::fromUtf8(entrada.read(4096)).trimmed();
 }
 
 int PreparaContaDoTipo(const QStringList& args, TipoConta tipo) {
@@ -230,7 +246,7 @@ int PreparaContaDoTipo(const QStringList& args, TipoConta tipo) {
     pedido.conta = args[1];
     pedido.local = args[2];
     pedido.tipo = tipo;
-    pedido.linhaSenha = LinhaDaEntrada();
+    pedido.linhas = LinhasDaEntrada();
     const TContaPreparada r = PreparaConta(pedido);
     SaidaPadrao() << "Pasta de programas: " << r.pasta << "\n";
     if (!r.senha) {
@@ -238,8 +254,8 @@ int PreparaContaDoTipo(const QStringList& args, TipoConta tipo) {
             ErroPadrao()
                 << "Aviso: sem DB_PASSWORD, a conta usa a senha de demonstração num servidor da rede.\n";
     } else {
-        SaidaPadrao() << "Senha do banco gravada em " << r.pasta << "/qir.ini (só a conta " << pedido.conta
-                      << " a lê).\n";
+        SaidaPadrao() << "Credencial do banco gravada em " << r.pasta << "/qir.ini (só a conta "
+                      << pedido.conta << " a lê).\n";
     }
     if (!r.unidade.isEmpty())
         SaidaPadrao() << "Unidade habilitada: " << r.unidade << " (inicia com a sessão gráfica de "
@@ -261,9 +277,12 @@ int PreparaServidorDoEscritorio(const QStringList& args) {
         SaidaPadrao() << "Servidor Firebird "
                       << (pedido.rede ? "aberto à rede do escritório" : "restrito a esta máquina (localhost)")
                       << ": reinicie-o (systemctl restart firebird3.0).\n";
-    SaidaPadrao() << "Linha para cada máquina cliente (entrada de qir-admin setup-kiosk, setup-display, "
-                     "setup-attendant):\n"
-                  << "DB_PASSWORD=" << r.senha << "\n";
+    // Only the owner's programs (qir-admin) use this one; each client machine gets its own user.
+    SaidaPadrao()
+        << "Linha do dono do banco, para o qir-admin de outra máquina do escritório (as máquinas do "
+           "quiosque, do painel, dos atendentes e o qir-web recebem usuário próprio: qir-admin "
+           "machine LOCAL add NOME TIPO):\n"
+        << "DB_PASSWORD=" << r.senha << "\n";
     return 0;
 }
 
@@ -372,7 +391,10 @@ const QHash<QString, TComando>& Comandos() {
          {1, 2, {1}, 1, [](const QStringList& a) { return DiaDemonstracao(a.mid(1), SaidaPadrao()); }}},
         {QStringLiteral("ticket-link"),
          {2, 2, {1}, 1, [](const QStringList& a) { return LinkDaSenha(a.mid(1), SaidaPadrao()); }}},
-        {QStringLiteral("simulate"), {0, 2, {}, 0, [](const QStringList& a) { return SimulaEscritorio(a.mid(1), SaidaPadrao()); }}},
+        {QStringLiteral("machine"),
+         {2, 4, {1}, 1, [](const QStringList& a) { return MaquinasAdmin(a.mid(1), SaidaPadrao()); }}},
+        {QStringLiteral("simulate"),
+         {0, 2, {}, 0, [](const QStringList& a) { return SimulaEscritorio(a.mid(1), SaidaPadrao()); }}},
         {QStringLiteral("estimate-error"),
          {1, 1, {1}, 1, [](const QStringList& a) { return MedeErroDaEstimativa(a.mid(1), SaidaPadrao()); }}},
         // The installation's commands open no office database: the server may not be reachable yet.

@@ -262,7 +262,7 @@ TCadastroEscritorio LeCadastro(TAnexo& anexo) {
 
 std::map<int, QString> LeNomesUsuarios(TAnexo& anexo) {
     std::map<int, QString> nomes;
-    TDataSet u = anexo.Consulta(QStringLiteral("SELECT UCIDUSER, UCUSERNAME FROM UC_USUARIOS"));
+    TDataSet u = anexo.Consulta(QStringLiteral("SELECT UCIDUSER, UCUSERNAME FROM UC_USUARIOS_NOMES"));
     for (u.First(); !u.Eof(); u.Next())
         nomes[u.Fields(0).AsInteger()] = u.Fields(1).AsString().trimmed();
     return nomes;

@@ -5,6 +5,7 @@
 #include "data/ufrmDMServer.h"
 #include "environment/ProgramaDados.h"
 #include "platform/ArquivoIni.h"
+#include "platform/Configuracoes.h"
 #include "platform/SaidaPadrao.h"
 #include "platform/SinalEncerramento.h"
 #include "services/MensagensNoTerminal.h"
@@ -40,6 +41,18 @@ void ConfiguraHttps(TServidorWeb& servidor, const TOpcoesWeb& opcoes) {
     servidor.sslSetup(certificado, chave);
 }
 
+// Each office of a network attaches with a credential of its own when its settings name one:
+// DB_USER_NOME, DB_PASSWORD_NOME and DB_ROLE_NOME (NOME in upper case, "-" as "_"); a key not set
+// keeps the program's own (DB_USER, DB_PASSWORD, DB_ROLE).
+TParametrosConexao ParametrosDoEscritorio(TParametrosConexao p, const QString& nome, const QString& local) {
+    const QString sufixo = u'_' + nome.toUpper().replace(u'-', u'_');
+    p.local = local;
+    p.usuario = Configuracao::Valor(QStringLiteral("DB_USER") + sufixo, p.usuario);
+    p.senha = Configuracao::Valor(QStringLiteral("DB_PASSWORD") + sufixo, p.senha);
+    p.papel = Configuracao::Valor(QStringLiteral("DB_ROLE") + sufixo, p.papel);
+    return p;
+}
+
 int Serve(const TOpcoesWeb& opcoes) {
     QHostAddress endereco;
     quint16 porta = 0;
@@ -54,17 +67,15 @@ int Serve(const TOpcoesWeb& opcoes) {
                  QStringLiteral("S"));
         QCoreApplication::exit(0);
     });
-    // A network's offices share the connection settings of the first; each has its own database.
+    // The program's data layer comes up on the first office; each office has its own database and
+    // may have its own credential.
     const QString primeiro = opcoes.escritorios.empty() ? opcoes.local : opcoes.escritorios.front().second;
     TProgramaDados dados(primeiro, QStringLiteral("WEB QIR"));
     sinais.Reinstala();
     const TParametrosConexao parametros = DMServer->SQLConnectionServer->Parametros;
     std::vector<TServidorWeb::TEscritorio> escritorios;
-    for (const auto& [nome, local] : opcoes.escritorios) {
-        TParametrosConexao p = parametros;
-        p.local = local;
-        escritorios.push_back({nome, p});
-    }
+    for (const auto& [nome, local] : opcoes.escritorios)
+        escritorios.push_back({nome, ParametrosDoEscritorio(parametros, nome, local)});
     if (escritorios.empty())
         escritorios.push_back({QString(), parametros});
     const bool https = !opcoes.certificado.isEmpty();

@@ -228,7 +228,7 @@ TEST_F(Terminais, TerminalMortoComOSemaforoSoAtrasaAteOPrazo) {
     QString procedimento;
     for (const TScriptBanco& script : ScriptsBanco())
         for (const QString& comando : TAdminBanco::SeparaComandos(script.texto))
-            if (comando.contains("PROCEDURE SP_SEMAFORO"))
+            if (comando.contains("CREATE OR ALTER PROCEDURE SP_SEMAFORO"))
                 procedimento = comando;
     const QString original = QStringLiteral("V_TIMEOUT_SEGUNDOS INTEGER = 60;");
     ASSERT_TRUE(procedimento.contains(original));

@@ -12,6 +12,7 @@
 #include "display/JanelaPainel.h"
 #include "display/PainelChamadas.h"
 #include "environment/ProgramaDados.h"
+#include "support/MaquinaTeste.h"
 #include "support/Programa.h"
 #include "support/ProxyTcp.h"
 #include "support/ServidorTeste.h"
@@ -88,8 +89,17 @@ protected:
             return;
         dados = std::make_unique<TProgramaDados>(banco.Local(), QStringLiteral("PAINEL QIR"));
         ASSERT_TRUE(dados->Conectado());
+        maquina = std::make_unique<MaquinaTeste>(banco.Local(), QStringLiteral("painel"));
     }
-    const TParametrosConexao& Parametros() const { return DMServer->SQLConnectionServer->Parametros; }
+    // The display reads and listens as an office's display does: its own user and role.
+    TParametrosConexao Parametros() const {
+        TParametrosConexao p = DMServer->SQLConnectionServer->Parametros;
+        p.usuario = maquina->credencial.usuario;
+        p.senha = maquina->credencial.senha;
+        p.papel = maquina->credencial.papel;
+        return p;
+    }
+    std::unique_ptr<MaquinaTeste> maquina;
 
     void InsereSenha(int id, const char* sigla, int numero, int preferencial) const {
         direto->Executa(QStringLiteral("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, "

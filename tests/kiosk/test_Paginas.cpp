@@ -53,7 +53,13 @@ protected:
         EXPECT_EQ(p.value(6), "COM");
         return {p.value(0), p.value(1).toInt(), p.value(2).toInt()};
     }
+    // The kiosk attaches as an office's kiosk does, with its role: the embedded engine checks the
+    // rights of the user it is given (though not its password), so a right the kiosk lacks fails here.
+    PaginasTeste() { q.banco.Executa(QStringLiteral("GRANT QIR_QUIOSQUE TO USER QUIOSQUE_TESTE")); }
+
     QuiosqueTeste q;
+    VariavelAmbienteTeste m_usuario{"QIR_DB_USER", "QUIOSQUE_TESTE"};
+    VariavelAmbienteTeste m_funcao{"QIR_DB_ROLE", "QIR_QUIOSQUE"};
 };
 
 // The customer's path through the pages for every way of asking normal/preferential attendance,

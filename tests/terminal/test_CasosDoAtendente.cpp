@@ -2,6 +2,7 @@
 // against a copy of the demo office on the Firebird server: a customer who never came, a ticket
 // sent to another service, a paused terminal, and the office asking for the attendant's login and a
 // justification (the demo's users maria and joao, with their demo passwords).
+#include "support/MaquinaTeste.h"
 #include "support/Programa.h"
 #include "support/ServidorTeste.h"
 
@@ -26,6 +27,9 @@ public:
                     .arg(id)
                     .arg(QLatin1String(sigla))
                     .arg(numero));
+        // Every command below runs as an office's attendant machine does: its own user and role.
+        maquina = std::make_unique<MaquinaTeste>(banco.Local(), QStringLiteral("terminal"));
+        maquina->Assume();
     }
     SaidaPrograma Terminal(const QString& mac, const QStringList& argumentos,
                            const QByteArray& entrada = QByteArray()) const {
@@ -40,6 +44,7 @@ public:
                            "|| SIGLA_SENHA || '-' || NUMERO_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = %1")
                 .arg(id));
     }
+    std::unique_ptr<MaquinaTeste> maquina;
 };
 
 struct Passo {

@@ -12,6 +12,7 @@
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"
 #include "support/ImpressaoQt.h"
+#include "support/MaquinaTeste.h"
 #include "support/ProxyTcp.h"
 #include "support/ServidorTeste.h"
 #include "terminal/JanelaAtendimento.h"
@@ -504,7 +505,18 @@ TEST_F(Janela, NomeDoPainelEFechamentoPeloTeclado) {
 
 // The database goes away between two readings and comes back: the window says so, calls nothing
 // meanwhile, loses no ticket, and calls again once the server answers.
-using JanelaNoServidor = TesteNoServidor;
+// Both as an office's attendant machine attaches: its own user and role.
+class JanelaNoServidor : public TesteNoServidor {
+protected:
+    void SetUp() override {
+        TesteNoServidor::SetUp();
+        if (IsSkipped())
+            return;
+        maquina = std::make_unique<MaquinaTeste>(banco.Local(), QStringLiteral("terminal"));
+        maquina->Assume();
+    }
+    std::unique_ptr<MaquinaTeste> maquina;
+};
 
 TEST_F(JanelaNoServidor, ServidorSomeEVolta) {
     direto->Executa("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, SIGLA_SENHA, NUMERO_SENHA, DATA_SENHA, STATUS, "

@@ -111,7 +111,7 @@ protected:
         p.conta = conta;
         p.local = local;
         p.tipo = tipo;
-        p.linhaSenha = linha;
+        p.linhas = linha;
         p.origem = origem;
         p.pastaUnidades = QStringLiteral("/usr/lib/systemd/user");
         return p;
@@ -125,8 +125,9 @@ TEST_F(Conta, QuiosqueGanhaPastaConexaoSenhaPrivadaEUnidade) {
     const QString pasta = casa + "/korva-qir";
     EscreveTexto(pasta + "/KORVA_CLIENTE.INI",
                  "[PAINEL]\nSOM=N\n[CLIENTE]\nSERVIDOR=velho\nBANCO=/velho.fdb\n");
-    const TContaPreparada r = PreparaConta(
-        Pedido(TipoConta::Quiosque, "srv01/3051:/dados/QIR.FDB", "DB_PASSWORD=Abcdef123456XYZ\n"));
+    const TContaPreparada r =
+        PreparaConta(Pedido(TipoConta::Quiosque, "srv01/3051:/dados/QIR.FDB",
+                            "DB_USER=q1\nDB_PASSWORD=Abcdef123456XYZ\nDB_ROLE=QIR_QUIOSQUE\n"));
     EXPECT_EQ(r.pasta, pasta);
     EXPECT_TRUE(r.senha);
     EXPECT_TRUE(QFileInfo(pasta + "/senhas").isExecutable());
@@ -136,7 +137,10 @@ TEST_F(Conta, QuiosqueGanhaPastaConexaoSenhaPrivadaEUnidade) {
     EXPECT_EQ(cliente.ReadString("CLIENTE", "BANCO", ""), "/dados/QIR.FDB");
     EXPECT_EQ(cliente.ReadString("PAINEL", "SOM", ""), "N"); // the office's other settings stay
 
-    EXPECT_EQ(TIniFile(pasta + "/qir.ini").ReadString("QIR", "DB_PASSWORD", ""), "Abcdef123456XYZ");
+    const TIniFile credencial(pasta + "/qir.ini");
+    EXPECT_EQ(credencial.ReadString("QIR", "DB_USER", ""), "Q1");
+    EXPECT_EQ(credencial.ReadString("QIR", "DB_PASSWORD", ""), "Abcdef123456XYZ");
+    EXPECT_EQ(credencial.ReadString("QIR", "DB_ROLE", ""), "QIR_QUIOSQUE");
     EXPECT_EQ(Modo(pasta + "/qir.ini"), 0600u);
 
     const QFileInfo ligacao(casa +
@@ -158,6 +162,11 @@ TEST_F(Conta, PainelEAtendenteComBancoNestaMaquinaSemSenha) {
     const TContaPreparada atendente =
         PreparaConta(Pedido(TipoConta::Atendente, "localhost:/dados/QIR.FDB", ""));
     EXPECT_TRUE(atendente.unidade.isEmpty());
+    // The web server's account is set up as an attendant's, with the web's role.
+    EXPECT_TRUE(PreparaConta(Pedido(TipoConta::Atendente, "srv:/dados/QIR.FDB",
+                                    "DB_ROLE=QIR_WEB\nDB_USER=web1\nDB_PASSWORD=Abcdef123456XYZ"))
+                    .senha);
+    EXPECT_EQ(TIniFile(atendente.pasta + "/qir.ini").ReadString("QIR", "DB_ROLE", ""), "QIR_WEB");
     EXPECT_FALSE(QFileInfo::exists(
         casa + "/.config/systemd/user/graphical-session.target.wants/korva-qir-senhas.service"));
 }
@@ -169,14 +178,21 @@ TEST_F(Conta, PedidosRecusadosNaoCriamNada) {
         const char* linha;
     };
     const Caso casos[] = {
-        {"Root;rm -rf", "srv:/d/QIR.FDB", ""},                   // not an account name
-        {"qir_conta_que_nao_existe", "srv:/d/QIR.FDB", ""},      // no such account
-        {nullptr, "", ""},                                       // no location
-        {nullptr, "srv:", ""},                                   // server without a path
-        {nullptr, "srv:/d/QIR.FDB", "senha"},                    // not the settings line
-        {nullptr, "srv:/d/QIR.FDB", "DB_PASSWORD=curta"},        // too short to be generated
-        {nullptr, "srv:/d/QIR.FDB", "DB_PASSWORD=abc'; DROP x"}, // not letters and digits
-        {nullptr, "srv:/d/QIR.FDB", "DB_PASSWORD=qirkorva"},     // the demo password
+        {"Root;rm -rf", "srv:/d/QIR.FDB", ""},                      // not an account name
+        {"qir_conta_que_nao_existe", "srv:/d/QIR.FDB", ""},         // no such account
+        {nullptr, "", ""},                                          // no location
+        {nullptr, "srv:", ""},                                      // server without a path
+        {nullptr, "srv:/d/QIR.FDB", "senha"},                       // not the settings line
+        {nullptr, "srv:/d/QIR.FDB", "DB_PASSWORD=curta"},           // too short to be generated
+        {nullptr, "srv:/d/QIR.FDB", "DB_PASSWORD=abc'; DROP x"},    // not letters and digits
+        {nullptr, "srv:/d/QIR.FDB", "DB_PASSWORD=qirkorva"},        // the demo password
+        {nullptr, "srv:/d/QIR.FDB", "DB_PASSWORD=Abcdef123456XYZ"}, // the owner's, on another machine
+        {nullptr, "srv:/d/QIR.FDB",
+         "DB_USER=q1\nDB_PASSWORD=Abcdef123456XYZ\nDB_ROLE=QIR_TERMINAL"},      // not a kiosk's
+        {nullptr, "srv:/d/QIR.FDB", "DB_USER=q1\nDB_PASSWORD=Abcdef123456XYZ"}, // no role
+        {nullptr, "srv:/d/QIR.FDB", "DB_USER=q1\nDB_ROLE=QIR_QUIOSQUE"},        // no password
+        {nullptr, "srv:/d/QIR.FDB",
+         "DB_USER=q1;x\nDB_PASSWORD=Abcdef123456XYZ\nDB_ROLE=QIR_QUIOSQUE"}, // a name
     };
     for (const Caso& c : casos) {
         TPedidoConta p = Pedido(TipoConta::Quiosque, c.local, c.linha);

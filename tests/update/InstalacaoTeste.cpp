@@ -36,6 +36,11 @@ void AtualizacaoPontaAPonta::SetUp() {
     ini.write(QStringLiteral("[GERAL]\nLOG_ATIVO=S\n\n[CLIENTE]\nSERVIDOR=%1\nBANCO=%2\n")
                   .arg(local.left(doisPontos), local.mid(doisPontos + 1))
                   .toUtf8());
+    // The kiosk attaches as an office's kiosk does: its own credential in the folder's settings.
+    maquina = std::make_unique<MaquinaTeste>(local, QStringLiteral("quiosque"));
+    QFile credencial(pasta + "qir.ini");
+    ASSERT_TRUE(credencial.open(QIODevice::WriteOnly));
+    credencial.write("[QIR]\n" + LinhasDaMaquina(maquina->credencial).toUtf8());
 }
 
 void AtualizacaoPontaAPonta::TearDown() {

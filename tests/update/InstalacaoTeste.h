@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/BancoTeste.h"
+#include "support/MaquinaTeste.h"
 #include "support/TelaVirtual.h"
 #include "update/ZipTeste.h"
 
@@ -47,6 +48,7 @@ protected:
     QString pasta;       // ends in "/"
     QByteArray quiosque; // the installed kiosk's bytes
     std::unique_ptr<BancoServidorTeste> servidor;
+    std::unique_ptr<MaquinaTeste> maquina; // the kiosk's own database user and role
     std::unique_ptr<TelaVirtual> tela;
 
 private:

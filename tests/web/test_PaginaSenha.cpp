@@ -2,6 +2,7 @@
 // qir-admin prints, the page through a real call, start and finish at a terminal (on the page and
 // pushed live), a ticket of another day and one not printed, 404s that say nothing, and an address
 // walking tokens slowed down.
+#include "support/MaquinaTeste.h"
 #include "support/Programa.h"
 #include "support/ServidorTeste.h"
 
@@ -30,6 +31,9 @@ protected:
         livre.listen(QHostAddress::LocalHost, 0);
         porta = livre.serverPort();
         livre.close();
+        // qir-web attaches as an office's web server does: its own user and role.
+        maquina = std::make_unique<MaquinaTeste>(banco.Local(), QStringLiteral("web"));
+        web.setProcessEnvironment(maquina->Ambiente());
         web.start(QStringLiteral(QIR_WEB_EXE),
                   {"--local", banco.Local(), "--listen", QStringLiteral("127.0.0.1:%1").arg(porta)});
         ASSERT_TRUE(web.waitForStarted());
@@ -75,6 +79,7 @@ protected:
         return Valor(QStringLiteral("SELECT MAX(ID_ATEND_SENHA) FROM ATEND_SENHA")).toInt();
     }
 
+    std::unique_ptr<MaquinaTeste> maquina;
     QProcess web;
     int porta = 0;
     QNetworkAccessManager rede;

@@ -3,6 +3,7 @@
 // by figure in the page, the charts and the CSV, tickets issued by qir-admin counted in the CSV,
 // the live push on a WebSocket, a lost database shown and recovered, and the stop on SIGTERM.
 #include "platform/Excecoes.h"
+#include "support/MaquinaTeste.h"
 #include "support/Programa.h"
 #include "support/ProxyTcp.h"
 #include "support/ServidorTeste.h"
@@ -131,6 +132,7 @@ protected:
         Admin({"user", banco.Local(), "gerente", "Gerente do Escritório", "--supervisor"});
         DefineSenha("gerente", kSenhaGerente);
         empresa = Valor("SELECT FIRST 1 FANTASIA FROM EMPRESA ORDER BY ID_EMPRESA").trimmed();
+        maquina = std::make_unique<MaquinaTeste>(banco.Local(), QStringLiteral("web"));
     }
     void TearDown() override {
         if (web && web->state() != QProcess::NotRunning) {
@@ -162,6 +164,10 @@ protected:
         porta = PortaLivre();
         web = std::make_unique<QProcess>();
         web->setProcessChannelMode(QProcess::SeparateChannels);
+        // qir-web attaches as an office's web server does: its own user and role.
+        QProcessEnvironment ambiente = maquina->Ambiente();
+        ambiente.insert(ambienteWeb);
+        web->setProcessEnvironment(ambiente);
         web->start(QStringLiteral(QIR_WEB_EXE),
                    argumentos + QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(porta)});
         ASSERT_TRUE(web->waitForStarted());
@@ -266,6 +272,8 @@ protected:
         return Valor(QStringLiteral("SELECT NOME FROM SP_NOME_TERMINAL(%1)").arg(chave)).trimmed();
     }
 
+    std::unique_ptr<MaquinaTeste> maquina;
+    QProcessEnvironment ambienteWeb; // more settings for qir-web
     std::unique_ptr<QProcess> web;
     QString esquema = QStringLiteral("http");
     QSslCertificate confianca; // the only certificate trusted for HTTPS
@@ -701,6 +709,11 @@ TEST_F(ServidorWeb, RedeDeEscritoriosCadaUmNoSeuBancoEOForaDoArComoTal) {
     Admin({"user", norte.Local(), "ana", "Ana do Norte", "--supervisor"});
     DefineSenha("ana", "senha-da-ana-1", norte.Local());
     Admin({"issue-ticket", norte.Local(), "CA", "normal", "2"});
+    // Each office attaches with its own credential.
+    MaquinaTeste maquinaNorte(norte.Local(), QStringLiteral("web"));
+    ambienteWeb.insert(QStringLiteral("QIR_DB_USER_NORTE"), maquinaNorte.credencial.usuario);
+    ambienteWeb.insert(QStringLiteral("QIR_DB_PASSWORD_NORTE"), maquinaNorte.credencial.senha);
+    ambienteWeb.insert(QStringLiteral("QIR_DB_ROLE_NORTE"), maquinaNorte.credencial.papel);
     ProxyTcp ponte(3050);
     IniciaWebCom({"--escritorio", "centro=" + banco.Local(), "--escritorio", "norte=" + norte.Local(),
                   "--escritorio", "sul=" + PelaPonte(ponte)});

@@ -23,6 +23,10 @@ bool EFirebird::TemCodigo(long codigo) const {
     return std::find(m_codigos.begin(), m_codigos.end(), codigo) != m_codigos.end();
 }
 
+bool EFirebird::LoginRecusado() const {
+    return TemCodigo(isc_login);
+}
+
 bool EFirebird::ExcecaoDoBanco(const QString& nome) const {
     // The engine names the exception on a line of its own, right after "exception N".
     return TemCodigo(isc_except) && Message().split(u'\n').contains(u'-' + nome.toUpper());

@@ -27,6 +27,8 @@ public:
     bool TemCodigo(long codigo) const;
     const QString& SqlState() const { return m_sqlState; }
     ClasseErroFirebird Classe() const { return m_classe; }
+    // The server refused the user and password (a wrong password, or a user dropped).
+    bool LoginRecusado() const;
     // The database's own exception `nome` (CREATE EXCEPTION), raised by a procedure or trigger.
     bool ExcecaoDoBanco(const QString& nome) const;
     FalhaConexao Falha() const override;

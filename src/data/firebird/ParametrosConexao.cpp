@@ -45,7 +45,7 @@ QString TParametrosConexao::AvisoSenhaPadrao() const {
     if (LocalNestaMaquina(local) || senha != Configuracao::SenhaBancoPadrao())
         return QString();
     return QStringLiteral("AVISO: conectando ao servidor %1 com a senha de demonstração do banco; "
-                          "gere uma senha para o escritório com qir-admin setup-server e grave-a em "
-                          "DB_PASSWORD (qir-admin setup-kiosk)")
+                          "gere uma credencial para esta máquina com qir-admin machine LOCAL add no "
+                          "servidor e grave-a com qir-admin setup-kiosk, setup-display ou setup-attendant")
         .arg(local.left(local.indexOf(u':')));
 }
