@@ -159,5 +159,8 @@ private:
     QString m_usuario;
 };
 
+// The attendance modes a terminal may have: PN, NP, SP, SN, TD.
+const QStringList& ModosAtendimento();
+
 // Letters of a service type: one or two capital letters (A to Z).
 bool SiglaValida(const QString& sigla);

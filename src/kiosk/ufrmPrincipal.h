@@ -27,6 +27,7 @@ class QMenu;
 class QPushButton;
 class QLabel;
 class TPageControl;
+class TNotificacoesFila;
 
 // Height of a generated button: the panel's free height shared by N buttons with 25-pixel gaps,
 // at most 125 (smaller values, zero or negative included, stay).
@@ -135,7 +136,7 @@ private:
     // Customer pages.
     void CarregaGruposTipos();
     void CriaBotoesGrupo();
-    void RemoveBotoesTipo();
+    void RemoveBotoesGerados(QWidget* p_Painel);
     void CriaBotao(int i, int N, const TLinhaBotao& p_Linha, QWidget* p_Painel);
     TJvNavPanelButton* CriaBotaoDaLinha(QWidget* p_Painel, const TLinhaBotao& p_Linha, bool p_Preferencial,
                                         const QRect& p_Geometria, const QFont& p_Fonte);
@@ -149,6 +150,12 @@ private:
     QString TelaPrefNormal() const;
     void MostraPagina(QWidget* pagina);
     QWidget* PrimeiraPagina() const;
+
+    // The office's configuration: listened to from the first show; a change rebuilds the pages
+    // once the window is on its first page.
+    void OuveConfiguracao();
+    void AplicaConfiguracaoPendente();
+    void RecarregaConfiguracao();
 
     // Between customers: back to the first page, with no choice kept, after a while untouched.
     void ReiniciaOcioso();
@@ -217,4 +224,6 @@ private:
     QString m_motivoFechamento;
     TVigiaImpressora* m_vigia = nullptr;
     QTimer* m_tmrOcioso = nullptr;
+    std::unique_ptr<TNotificacoesFila> m_avisos;
+    bool m_configuracaoPendente = false;
 };

@@ -112,6 +112,10 @@ QString TFrmPrincipal::TelaPrefNormal() const {
 void TFrmPrincipal::MostraPagina(QWidget* pagina) {
     m_desenho.PgCntrlSenhas->SetActivePage(pagina);
     ReiniciaOcioso();
+    // Back where the next customer starts: a change of the configuration that waited applies now,
+    // after the touch that led here has been handled.
+    if (m_configuracaoPendente && pagina == PrimeiraPagina())
+        QTimer::singleShot(0, this, &TFrmPrincipal::AplicaConfiguracaoPendente);
 }
 
 QWidget* TFrmPrincipal::PrimeiraPagina() const {
@@ -183,7 +187,7 @@ void TFrmPrincipal::CriaBotoesTipo(int p_IDGrupo) {
         tipos.SetFiltered(true);
     }
     const int N = tipos.RecordCount();
-    RemoveBotoesTipo();
+    RemoveBotoesGerados(m_desenho.PnlTipo_Atend);
     int i = 1;
     for (tipos.First(); !tipos.Eof(); tipos.Next(), ++i)
         CriaBotao(i, N,
@@ -196,8 +200,8 @@ void TFrmPrincipal::CriaBotoesTipo(int p_IDGrupo) {
                   m_desenho.PnlTipo_Atend);
 }
 
-void TFrmPrincipal::RemoveBotoesTipo() {
-    const QObjectList filhos = m_desenho.PnlTipo_Atend->children();
+void TFrmPrincipal::RemoveBotoesGerados(QWidget* p_Painel) {
+    const QObjectList filhos = p_Painel->children();
     for (auto it = filhos.rbegin(); it != filhos.rend(); ++it) {
         auto* botao = qobject_cast<TJvNavPanelButton*>(*it);
         if (botao != nullptr && Tag(botao) != kTagFixo)

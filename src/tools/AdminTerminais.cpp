@@ -4,6 +4,7 @@
 #include "data/firebird/Anexo.h"
 #include "data/firebird/Transacao.h"
 #include "data/udmDMClient.h"
+#include "environment/ConfiguracaoEscritorio.h"
 #include "environment/ProgramaDados.h"
 #include "platform/Excecoes.h"
 #include "queue/untAtend_SenhaCTR.h"
@@ -75,12 +76,6 @@ int ChaveDoTerminal(TTransacao& transacao, const QString& mac, bool& novo) {
 }
 
 } // namespace
-
-const QStringList& ModosAtendimento() {
-    static const QStringList modos = {QStringLiteral("PN"), QStringLiteral("NP"), QStringLiteral("SP"),
-                                      QStringLiteral("SN"), QStringLiteral("TD")};
-    return modos;
-}
 
 int RegistraTerminal(const QStringList& p_Argumentos, QTextStream& saida, QTextStream& erro) {
     const QString mac = p_Argumentos.value(1).trimmed();
