@@ -11,25 +11,46 @@
 #include "ufrmPrincipal.h"
 
 #include <QTimer>
+#include <utility>
 
 void TFrmPrincipal::OuveConfiguracao() {
     m_avisos = std::make_unique<TNotificacoesFila>(DMServer->SQLConnectionServer->Parametros);
     connect(m_avisos.get(), &TNotificacoesFila::ConfiguracaoMudou, this, [this] {
+        if (std::exchange(m_ignoraAvisoConfiguracao, false))
+            return;
         m_configuracaoPendente = true;
         AplicaConfiguracaoPendente();
     });
-    // The first answer of every registration reports the event too: after a lost server the pages
-    // are read again, as they may have changed meanwhile.
+    // The first answer of a registration reports every event once. The first one after the start
+    // says nothing new (the pages were just read); after a lost server they are read again, as they
+    // may have changed meanwhile.
+    connect(m_avisos.get(), &TNotificacoesFila::Estado, this, [this, primeira = true](bool ouvindo) mutable {
+        if (ouvindo && primeira)
+            m_ignoraAvisoConfiguracao = true;
+        primeira = primeira && !ouvindo;
+    });
     m_avisos->Inicia();
 }
 
 void TFrmPrincipal::AplicaConfiguracaoPendente() {
     // A customer in the middle of choosing keeps the buttons they see; the first page is where
     // one customer's path ends and the next one's begins.
-    if (!m_configuracaoPendente || m_desenho.PgCntrlSenhas->ActivePage() != PrimeiraPagina())
+    if (!m_configuracaoPendente || m_toquesEmCurso > 0 ||
+        m_desenho.PgCntrlSenhas->ActivePage() != PrimeiraPagina())
         return;
     m_configuracaoPendente = false;
     RecarregaConfiguracao();
+}
+
+TFrmPrincipal::TToqueEmCurso::TToqueEmCurso(TFrmPrincipal& janela) : m_janela(janela) {
+    ++m_janela.m_toquesEmCurso;
+}
+
+// The touched button may be one the rebuild deletes: a change that came meanwhile applies once its
+// handler has returned.
+TFrmPrincipal::TToqueEmCurso::~TToqueEmCurso() {
+    if (--m_janela.m_toquesEmCurso == 0 && m_janela.m_configuracaoPendente)
+        QTimer::singleShot(0, &m_janela, &TFrmPrincipal::AplicaConfiguracaoPendente);
 }
 
 void TFrmPrincipal::RecarregaConfiguracao() {

@@ -277,6 +277,7 @@ TJvNavPanelButton* TFrmPrincipal::CriaBotaoDaLinha(QWidget* p_Painel, const TLin
 }
 
 void TFrmPrincipal::BtnGrupoClick(TJvNavPanelButton* Sender) {
+    const TToqueEmCurso toque(*this);
     LimpaFilaTeclado();
     LimpaFilaMouse();
     CriaBotoesTipo(Tag(Sender));
@@ -287,6 +288,7 @@ void TFrmPrincipal::BtnGrupoClick(TJvNavPanelButton* Sender) {
 }
 
 void TFrmPrincipal::BtnTipoClick(TJvNavPanelButton* Sender) {
+    const TToqueEmCurso toque(*this);
     LimpaFilaTeclado();
     LimpaFilaMouse();
     const auto focoNoFim = qScopeGuard([this] { DesviaFoco(); });
