@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QSizeF>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -238,5 +239,6 @@ private:
     std::unique_ptr<TNotificacoesFila> m_avisos;
     bool m_configuracaoPendente = false;
     bool m_ignoraAvisoConfiguracao = false;
+    QSizeF m_escalaBotoes{1, 1}; // window size over the size the generated buttons are laid out for
     int m_toquesEmCurso = 0;
 };

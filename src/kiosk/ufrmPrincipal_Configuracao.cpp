@@ -10,8 +10,17 @@
 #include "services/untLib_Funcoes.h"
 #include "ufrmPrincipal.h"
 
+#include <QScopeGuard>
 #include <QTimer>
 #include <utility>
+
+namespace {
+
+// The size the window is built at before it is shown full screen.
+constexpr int kLarguraDesenho = 800;
+constexpr int kAlturaDesenho = 600;
+
+} // namespace
 
 void TFrmPrincipal::OuveConfiguracao() {
     m_avisos = std::make_unique<TNotificacoesFila>(DMServer->SQLConnectionServer->Parametros);
@@ -61,6 +70,10 @@ void TFrmPrincipal::RecarregaConfiguracao() {
     for (TJvNavPanelButton* voltar :
          {m_desenho.BtnVoltar_Grupo_Tipo, m_desenho.BtnVoltarPref_Normal, m_desenho.BtnVoltarTipo_Atend})
         voltar->hide();
+    // Laid out as on the 800 x 600 window they were first built on, then scaled as the start's
+    // re-layout scaled those: the rebuilt pages look like the ones they replace.
+    m_escalaBotoes = QSizeF(static_cast<double>(width()) / kLarguraDesenho, static_cast<double>(height()) / kAlturaDesenho);
+    const auto restaura = qScopeGuard([this] { m_escalaBotoes = QSizeF(1, 1); });
     CarregaGruposTipos();
     EscolhePrimeiraPagina();
     GravaLog(QStringLiteral("Configuração do escritório alterada: páginas refeitas (%1 grupos)").arg(gv_QtdeGrupos),

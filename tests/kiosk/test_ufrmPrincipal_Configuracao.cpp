@@ -55,12 +55,15 @@ TEST_F(ConfiguracaoNoQuiosque, RefazAsPaginasEntreClientes) {
     QTest::qWait(300);
     EXPECT_FALSE(q.Log().contains(QString::fromUtf8("páginas refeitas")));
     ASSERT_TRUE(NaPrimeiraPagina());
+    const QRect comoNoInicio = q.Botao(d.PnlTipo_Atend, "CADASTRO")->geometry();
 
     // On the first page: the new title and a new service show within the two seconds asked for.
     Altera([](TConfiguracaoEscritorio& c) {
         c.AlteraServico(*c.ChaveServicoAtivo("CA"), {{"titulo", "CADASTRO GERAL"}});
     });
-    EXPECT_TRUE(Espera([&] { return Legendas().contains("CADASTRO GERAL"); }, 2000)) << Legendas().join(", ").toStdString();
+    ASSERT_TRUE(Espera([&] { return Legendas().contains("CADASTRO GERAL"); }, 2000)) << Legendas().join(", ").toStdString();
+    // Rebuilt on the full-screen window as the start built and scaled it.
+    EXPECT_EQ(q.Botao(d.PnlTipo_Atend, "CADASTRO GERAL")->geometry(), comoNoInicio);
 
     // A customer who has chosen normal sees the types they were offered until they are done.
     q.Toca(d.BtnNaoPreferencial);
