@@ -180,11 +180,8 @@ int LimiteRechamadas(const QStringList& p_Argumentos, QTextStream& saida, QTextS
             throw EUsoIncorreto(QStringLiteral("Limite inválido: '%1' (de 0 a %2; 0: nenhuma)")
                                     .arg(p_Argumentos[1])
                                     .arg(kMaximoRechamadas));
-        anexo.Executa(
-            QStringLiteral("UPDATE OR INSERT INTO CONFIGURACAO (MAQUINA, IDENTIFICADOR, PARAMETRO, "
-                           "CONTEUDO) VALUES ('#CONFIG_SISTEMA#', 'PAINEL', 'LIMITE_RECHAMADAS', ?) "
-                           "MATCHING (MAQUINA, IDENTIFICADOR, PARAMETRO)"),
-            {QString::number(limite)});
+        TConfiguracaoEscritorio(anexo, UsuarioDaLinhaDeComando())
+            .AlteraRegras({{QStringLiteral("limite_rechamadas"), QString::number(limite)}});
     }
     // As the recall procedure reads the setting.
     const int vigente =
