@@ -154,6 +154,7 @@ TEST_F(ConfiguracaoEscritorio, GruposGuichesRegrasEJustificativas) {
         {"relação zero", [&] { config.AlteraRegras({{"relacao_pref_normal", "0"}}); }, "relacao_pref_normal"},
         {"rechamadas demais", [&] { config.AlteraRegras({{"limite_rechamadas", "100"}}); }, "limite_rechamadas"},
         {"login nem S nem N", [&] { config.AlteraRegras({{"login_atendente", "talvez"}}); }, "login_atendente"},
+        {"tela desconhecida", [&] { config.AlteraRegras({{"tela_pref_normal", "X"}}); }, "tela_pref_normal"},
         {"justificativa vazia", [&] { config.CriaJustificativa({{"descricao", " "}}); }, "descricao"},
     };
     for (const auto& c : casos)
@@ -163,10 +164,12 @@ TEST_F(ConfiguracaoEscritorio, GruposGuichesRegrasEJustificativas) {
                                           {"nome_exibicao", "Guichê 9"},
                                           {"atendimento", "pn"},
                                           {"tipos", QStringLiteral("%1,1").arg(tipo)}});
-    config.AlteraRegras({{"relacao_pref_normal", "5"}, {"limite_rechamadas", "0"}, {"login_atendente", "S"}});
+    config.AlteraRegras({{"relacao_pref_normal", "5"}, {"limite_rechamadas", "0"}, {"login_atendente", "S"},
+                         {"tela_pref_normal", "F"}});
     const TCampos regras = config.LeRegras();
     EXPECT_EQ(regras.value("relacao_pref_normal"), "5");
     EXPECT_EQ(regras.value("login_atendente"), "S");
+    EXPECT_EQ(regras.value("tela_pref_normal"), "F"); // the type's page asks normal or preferential
     EXPECT_EQ(banco.Valor("SELECT LIMITE FROM SP_LIMITE_RECHAMADAS"), "0"); // as the recall reads it
     for (const TRegistroConfig& g : config.ListaGuiches())
         if (g.chave == guiche) {
