@@ -34,6 +34,8 @@ TPainelChamadas::TPainelChamadas(const TParametrosConexao& p_Dados, const TParam
     connect(TmrConsulta, &QTimer::timeout, this, &TPainelChamadas::Atualiza);
     connect(&m_avisos, &TNotificacoesFila::SenhaChamada, this, &TPainelChamadas::Atualiza);
     connect(&m_avisos, &TNotificacoesFila::FilaMudou, this, &TPainelChamadas::Atualiza);
+    // The services' titles and letters of the waiting lines are read with every refresh.
+    connect(&m_avisos, &TNotificacoesFila::ConfiguracaoMudou, this, &TPainelChamadas::Atualiza);
     connect(&m_avisos, &TNotificacoesFila::Estado, this, &TPainelChamadas::AjustaConsulta);
     connect(&m_leitura, &QFutureWatcher<TResultado>::finished, this, &TPainelChamadas::Termina);
 }

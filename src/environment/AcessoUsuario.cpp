@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kTamanhoLogin = 30;
-constexpr int kTamanhoNome = 60;
 constexpr int kIdAdministradorEmail = 999999999; // the mail administrator's row, not a person
 
 void IniciaSodium() {
@@ -89,7 +87,7 @@ std::optional<TUsuarioAcesso> LeUsuarioPorLogin(TAnexo& anexo, const QString& lo
 }
 
 std::optional<TUsuarioAcesso> AutenticaUsuario(TAnexo& anexo, const QString& login, const QByteArray& senha) {
-    if (login.isEmpty() || login.size() > kTamanhoLogin) {
+    if (login.isEmpty() || login.size() > kTamanhoLoginUsuario) {
         ConfereHashSenha(HashFicticio(), senha);
         return std::nullopt;
     }
@@ -105,13 +103,13 @@ std::optional<TUsuarioAcesso> AutenticaUsuario(TAnexo& anexo, const QString& log
 
 int GravaUsuario(TAnexo& anexo, const QString& login, const QString& nome, bool supervisor,
                  const QString& modulo) {
-    if (login.isEmpty() || login.size() > kTamanhoLogin || login.trimmed() != login)
+    if (login.isEmpty() || login.size() > kTamanhoLoginUsuario || login.trimmed() != login)
         throw Exception(QStringLiteral("Login inválido: '%1' (de 1 a %2 caracteres, sem espaços nas pontas)")
                             .arg(login)
-                            .arg(kTamanhoLogin));
-    if (nome.trimmed().isEmpty() || nome.size() > kTamanhoNome)
+                            .arg(kTamanhoLoginUsuario));
+    if (nome.trimmed().isEmpty() || nome.size() > kTamanhoNomeUsuario)
         throw Exception(
-            QStringLiteral("Nome inválido: '%1' (de 1 a %2 caracteres)").arg(nome).arg(kTamanhoNome));
+            QStringLiteral("Nome inválido: '%1' (de 1 a %2 caracteres)").arg(nome).arg(kTamanhoNomeUsuario));
     TTransacao transacao(anexo);
     TDataSet existente = transacao.Consulta(
         QStringLiteral("SELECT FIRST 1 UCIDUSER FROM UC_USUARIOS WHERE UCLOGIN = ? ORDER BY UCIDUSER"),
@@ -122,29 +120,41 @@ int GravaUsuario(TAnexo& anexo, const QString& login, const QString& nome, bool 
         transacao.Executa(QStringLiteral("UPDATE UC_USUARIOS SET UCUSERNAME = ? WHERE UCIDUSER = ?"),
                           {nome.trimmed(), id});
     } else {
-        id = transacao
-                 .Consulta(QStringLiteral(
-                               "SELECT COALESCE(MAX(UCIDUSER), 0) + 1 FROM UC_USUARIOS WHERE UCIDUSER < ?"),
-                           {kIdAdministradorEmail})
-                 .Fields(0)
-                 .AsInteger();
+        id = NovaChaveUsuario(transacao);
         transacao.Executa(
             QStringLiteral("INSERT INTO UC_USUARIOS (UCIDUSER, UCUSERNAME, UCLOGIN, UCPROFILE, "
                            "UCPRIVILEGED, UCTYPEREC, UCINATIVE) VALUES (?, ?, ?, 0, '0', 'U', 0)"),
             {id, nome.trimmed(), login});
     }
-    if (supervisor) {
-        const QString formulario = QStringLiteral("frmUC_Usuarios");
-        const QString componente = QStringLiteral("BtnPermissoes");
-        transacao.Executa(
-            QStringLiteral(
-                "UPDATE OR INSERT INTO UC_PERMISSOESEX (UCIDUSER, UCMODULO, UCFORMULARIO, UCCOMPONENTE, "
-                "UCKEY) VALUES (?, ?, ?, ?, ?) MATCHING (UCIDUSER, UCMODULO, UCFORMULARIO, UCCOMPONENTE)"),
-            {id, modulo, formulario, componente,
-             ChavePermissao(QString::number(id) + formulario + componente)});
-    }
+    if (supervisor)
+        DefinePermissaoSupervisor(transacao, id, true, modulo);
     transacao.Commit();
     return id;
+}
+
+int NovaChaveUsuario(TTransacao& transacao) {
+    return transacao
+        .Consulta(QStringLiteral("SELECT COALESCE(MAX(UCIDUSER), 0) + 1 FROM UC_USUARIOS WHERE UCIDUSER < ?"),
+                  {kIdAdministradorEmail})
+        .Fields(0)
+        .AsInteger();
+}
+
+void DefinePermissaoSupervisor(TTransacao& transacao, int id, bool supervisor, const QString& modulo) {
+    const QString formulario = QStringLiteral("frmUC_Usuarios");
+    const QString componente = QStringLiteral("BtnPermissoes");
+    if (!supervisor) {
+        transacao.Executa(
+            QStringLiteral("DELETE FROM UC_PERMISSOESEX WHERE UCIDUSER = ? AND UCMODULO = ? AND "
+                           "UCFORMULARIO = ? AND UCCOMPONENTE = ?"),
+            {id, modulo, formulario, componente});
+        return;
+    }
+    transacao.Executa(
+        QStringLiteral(
+            "UPDATE OR INSERT INTO UC_PERMISSOESEX (UCIDUSER, UCMODULO, UCFORMULARIO, UCCOMPONENTE, "
+            "UCKEY) VALUES (?, ?, ?, ?, ?) MATCHING (UCIDUSER, UCMODULO, UCFORMULARIO, UCCOMPONENTE)"),
+        {id, modulo, formulario, componente, ChavePermissao(QString::number(id) + formulario + componente)});
 }
 
 void DefineSenhaUsuario(TAnexo& anexo, const QString& login, const QByteArray& senha) {

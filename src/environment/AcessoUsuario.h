@@ -5,6 +5,7 @@
 #include <optional>
 
 class TAnexo;
+class TTransacao;
 
 // The office's users as people who log in: Argon2id password hashes (libsodium), creating a user,
 // setting a password and granting the supervisor's right, and checking a login and password.
@@ -44,8 +45,15 @@ bool PodeSupervisionar(TAnexo& anexo, const TUsuarioAcesso& usuario, const QStri
 // writes the supervisor's permission row for module `modulo`, with its key, as the programs check it.
 int GravaUsuario(TAnexo& anexo, const QString& login, const QString& nome, bool supervisor,
                  const QString& modulo = QStringLiteral("QIR"));
+// The key of a new person's row (the mail administrator's row stays above every person).
+int NovaChaveUsuario(TTransacao& transacao);
+// Writes (or removes) the supervisor's permission row of user `id` for module `modulo`, with its key.
+void DefinePermissaoSupervisor(TTransacao& transacao, int id, bool supervisor,
+                               const QString& modulo = QStringLiteral("QIR"));
 // Stores the hash of `senha` for the user with that login; throws when there is none or the
 // password is shorter than kTamanhoMinimoSenha.
 void DefineSenhaUsuario(TAnexo& anexo, const QString& login, const QByteArray& senha);
 
 constexpr int kTamanhoMinimoSenha = 8;
+constexpr int kTamanhoLoginUsuario = 30;
+constexpr int kTamanhoNomeUsuario = 60;

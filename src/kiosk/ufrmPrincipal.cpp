@@ -9,6 +9,7 @@
 #include "platform/gui/ControlePaginas.h"
 #include "platform/gui/Shell.h"
 #include "platform/report/Relatorio.h"
+#include "queue/NotificacoesFila.h"
 #include "queue/untAtend_SenhaCTR.h"
 #include "queue/untAtend_parametroCTR.h"
 #include "services/ufrmMensagem.h"

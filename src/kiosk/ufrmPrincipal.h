@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QSizeF>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -27,6 +28,7 @@ class QMenu;
 class QPushButton;
 class QLabel;
 class TPageControl;
+class TNotificacoesFila;
 
 // Height of a generated button: the panel's free height shared by N buttons with 25-pixel gaps,
 // at most 125 (smaller values, zero or negative included, stay).
@@ -135,7 +137,7 @@ private:
     // Customer pages.
     void CarregaGruposTipos();
     void CriaBotoesGrupo();
-    void RemoveBotoesTipo();
+    void RemoveBotoesGerados(QWidget* p_Painel);
     void CriaBotao(int i, int N, const TLinhaBotao& p_Linha, QWidget* p_Painel);
     TJvNavPanelButton* CriaBotaoDaLinha(QWidget* p_Painel, const TLinhaBotao& p_Linha, bool p_Preferencial,
                                         const QRect& p_Geometria, const QFont& p_Fonte);
@@ -149,6 +151,23 @@ private:
     QString TelaPrefNormal() const;
     void MostraPagina(QWidget* pagina);
     QWidget* PrimeiraPagina() const;
+
+    // The office's configuration: listened to from the first show; a change rebuilds the pages
+    // once the window is on its first page.
+    void OuveConfiguracao();
+    void AplicaConfiguracaoPendente();
+    void RecarregaConfiguracao();
+    // Held by the handlers of the generated buttons while they run (they may wait in a nested
+    // event loop, printing or showing a notice): no rebuild meanwhile.
+    class TToqueEmCurso final {
+    public:
+        explicit TToqueEmCurso(TFrmPrincipal& janela);
+        ~TToqueEmCurso();
+        Q_DISABLE_COPY_MOVE(TToqueEmCurso)
+
+    private:
+        TFrmPrincipal& m_janela;
+    };
 
     // Between customers: back to the first page, with no choice kept, after a while untouched.
     void ReiniciaOcioso();
@@ -220,4 +239,9 @@ private:
     QString m_motivoFechamento;
     TVigiaImpressora* m_vigia = nullptr;
     QTimer* m_tmrOcioso = nullptr;
+    std::unique_ptr<TNotificacoesFila> m_avisos;
+    bool m_configuracaoPendente = false;
+    bool m_ignoraAvisoConfiguracao = false;
+    QSizeF m_escalaBotoes{1, 1}; // window size over the size the generated buttons are laid out for
+    int m_toquesEmCurso = 0;
 };

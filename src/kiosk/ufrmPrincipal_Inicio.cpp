@@ -140,6 +140,7 @@ void TFrmPrincipal::FormShow() {
     EscolhePrimeiraPagina();
     m_tmrOcioso->setInterval(Configuracao::SegundosRetornoOcioso() * 1000);
     m_vigia->Inicia(frxReportSenha->PrintOptions().Printer);
+    OuveConfiguracao();
 }
 
 // Without a readable template no ticket can print: the program says which file and why, and ends

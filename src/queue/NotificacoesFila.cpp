@@ -5,10 +5,11 @@
 
 const QString TNotificacoesFila::kEventoChamada = QStringLiteral("QIR_CHAMADA");
 const QString TNotificacoesFila::kEventoFila = QStringLiteral("QIR_FILA");
+const QString TNotificacoesFila::kEventoConfiguracao = QStringLiteral("QIR_CONFIGURACAO");
 
 TNotificacoesFila::TNotificacoesFila(const TParametrosConexao& p_Parametros, QObject* dono)
     : QObject(dono), m_parametros(p_Parametros),
-      m_ouvinte(new TOuvinteEventos(p_Parametros, {kEventoChamada, kEventoFila})) {
+      m_ouvinte(new TOuvinteEventos(p_Parametros, {kEventoChamada, kEventoFila, kEventoConfiguracao})) {
     m_linha.setObjectName(QStringLiteral("NotificacoesFila"));
     m_ouvinte->moveToThread(&m_linha);
     connect(m_ouvinte, &TOuvinteEventos::Recebidos, this, &TNotificacoesFila::Recebe);
@@ -38,6 +39,8 @@ void TNotificacoesFila::Recebe(const QStringList& eventos) {
         emit SenhaChamada();
     if (eventos.contains(kEventoFila))
         emit FilaMudou();
+    if (eventos.contains(kEventoConfiguracao))
+        emit ConfiguracaoMudou();
 }
 
 void TNotificacoesFila::MudaEstado(bool ouvindo, const QString& motivo) {

@@ -8,15 +8,16 @@
 class TOuvinteEventos;
 
 // What the database tells the programs as it happens: a ticket was called or called again, the
-// waiting list or a ticket in hand changed. The events are listened to on a thread of their own,
-// so a server that does not answer never holds a window; the signals arrive on the thread that
-// created this object. While there is no registration (the server is away) Ouvindo() is false and
-// the windows fall back to reading the database on a timer.
+// waiting list or a ticket in hand changed, the office's configuration changed. The events are
+// listened to on a thread of their own, so a server that does not answer never holds a window; the
+// signals arrive on the thread that created this object. While there is no registration (the server
+// is away) Ouvindo() is false and the windows fall back to reading the database on a timer.
 class TNotificacoesFila final : public QObject {
     Q_OBJECT
 public:
     static const QString kEventoChamada;
     static const QString kEventoFila;
+    static const QString kEventoConfiguracao;
 
     explicit TNotificacoesFila(const TParametrosConexao& p_Parametros, QObject* dono = nullptr);
     ~TNotificacoesFila() override;
@@ -30,6 +31,8 @@ public:
 signals:
     void SenhaChamada();
     void FilaMudou();
+    // Company, groups, types, terminals or rules were changed (qir-admin, the administration pages).
+    void ConfiguracaoMudou();
     // Listening (true) or not (false); the first registration's answer follows a true.
     void Estado(bool ouvindo);
 

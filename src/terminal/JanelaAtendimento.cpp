@@ -586,6 +586,8 @@ void TJanelaAtendimento::MostraRechamada(const TRechamada& rechamada) {
 
 void TJanelaAtendimento::OuveAvisos(TNotificacoesFila& avisos) {
     connect(&avisos, &TNotificacoesFila::FilaMudou, this, &TJanelaAtendimento::Atualiza);
+    // Its mode, types and name are read again with every refresh.
+    connect(&avisos, &TNotificacoesFila::ConfiguracaoMudou, this, &TJanelaAtendimento::Atualiza);
     connect(&avisos, &TNotificacoesFila::Estado, this, [this](bool ouvindo) {
         TmrAtualiza->setInterval(ouvindo ? kIntervaloComAvisosMs : kIntervaloAtualizacaoMs);
         if (!ouvindo)

@@ -24,6 +24,3 @@ int LimiteRechamadas(const QStringList& p_Argumentos, QTextStream& saida, QTextS
 // calls LOCAL [YYYY-MM-DD]: the calls and recalls of a day (today by default), in order: time,
 // kind, ticket, counter, one per line, tab-separated.
 int ChamadasDoDia(const QStringList& p_Argumentos, QTextStream& saida, QTextStream& erro);
-
-// The attendance modes a terminal may have.
-const QStringList& ModosAtendimento();

@@ -1,5 +1,6 @@
 // qir-admin: the office's database tool.
 #include "data/firebird/Anexo.h"
+#include "environment/ConfiguracaoEscritorio.h"
 #include "environment/VersaoECifra.h"
 #include "platform/Configuracoes.h"
 #include "platform/DataHora.h"
@@ -11,20 +12,18 @@
 #include "printing/SenhaImpressa.h"
 #include "tools/AdminAtendimento.h"
 #include "tools/AdminBanco.h"
+#include "tools/AdminConfiguracao.h"
 #include "tools/AdminEmail.h"
 #include "tools/AdminInstalacao.h"
 #include "tools/AdminMaquinas.h"
 #include "tools/AdminSenhaCelular.h"
 #include "tools/AdminTerminais.h"
 #include "tools/AdminUsuarios.h"
-#include "update/DescompactacaoZip.h"
-#include "update/ErroAtualizacao.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
 #include <QTextStream>
 #include <cstdio>
 #include <cstring>
@@ -121,13 +120,45 @@ QString TextoUso() {
         "qir-web, sem unidade\n"
         "  prepare-folder PASTA [ORIGEM]                  cria (ou atualiza) uma pasta de programas a "
         "partir da cópia instalada\n"
+        "Configuração do escritório (valor recusado: saída 2, nada gravado):\n"
+        "  company LOCAL CAMPO=VALOR...                   grava a empresa; campos com os nomes das colunas\n"
+        "                                                 de EMPRESA em minúsculas (razaosocial, fantasia,\n"
+        "                                                 endereco, numeropredio, complemento, bairro, cep,\n"
+        "                                                 cidade, estado, telefone, cnpj, cpf)\n"
+        "  logo LOCAL FICHEIRO [--relatorio]              grava o logotipo (PNG, JPEG ou BMP até 1 MB);\n"
+        "                                                 --relatorio: o dos relatórios\n"
+        "  group LOCAL add \"Título\" [--ordem N] [--cor COR]  cadastra um grupo de serviços e mostra sua "
+        "chave\n"
+        "  group LOCAL list                               lista os grupos (chave, título, ordem, cor, "
+        "situação)\n"
+        "  group LOCAL set CHAVE CAMPO=VALOR...           altera um grupo (titulo, ordem, cor_botao,\n"
+        "                                                 situacao A|I)\n"
+        "  service LOCAL add SIGLA \"Título\" GRUPO [--ordem N] [--cor-botao C] [--cor-fonte C] "
+        "[--tamanho-fonte N]\n"
+        "                                                 cadastra um serviço (sigla: 1 ou 2 letras "
+        "maiúsculas,\n"
+        "                                                 única entre os ativos) e mostra sua chave\n"
+        "  service LOCAL list                             lista os serviços\n"
+        "  service LOCAL set SIGLA CAMPO=VALOR...         altera um serviço (sigla, titulo, id_grupo_tipo, "
+        "ordem,\n"
+        "                                                 cor_botao, cor_fonte, tamanho_fonte, situacao;\n"
+        "                                                 situacao=I desativa)\n"
+        "  admin-user LOCAL LOGIN \"Nome\"                  cadastra um administrador (senha lida da entrada "
+        "padrão)\n"
+        "  export LOCAL FICHEIRO.json                     exporta a configuração (empresa e imagens, "
+        "grupos,\n"
+        "                                                 serviços, guichês, regras, justificativas; nunca\n"
+        "                                                 senhas emitidas, usuários nem senhas de acesso)\n"
+        "  import LOCAL FICHEIRO.json [--dry-run]         importa uma configuração exportada (tudo "
+        "conferido\n"
+        "                                                 antes; --dry-run: só confere)\n"
         "  --help                                         mostra esta ajuda\n"
         "LOCAL: caminho de um arquivo (banco embutido) ou servidor:caminho (servidor Firebird).\n"
         "MODO: PN preferenciais primeiro, NP normais primeiro, SP só preferenciais, SN só normais, TD todas\n"
         "      pela relação preferencial/normal do escritório; outros modos são recusados.\n"
         "preview-ticket usa dados de demonstração, ou a empresa e uma senha do banco quando LOCAL é dado.\n"
         "Saída: 0 feito; 1 erro (banco que não abre, dados recusados); 2 uso incorreto (comando, número de\n"
-        "       argumentos ou valor inválido).\n");
+        "       argumentos ou valor inválido) ou valor de configuração recusado.\n");
 }
 
 // A usage error names the problem in one line, then shows the usage.
@@ -159,60 +190,22 @@ int Demo(const QString& local) {
 
 const QString kSemArquivo = QStringLiteral("--sem-arquivo");
 
-// Whether the kiosks running `atual` take `nova` as an update (their own comparison); a text they
-// cannot compare counts as no.
-bool KiosquesAtualizam(const QString& atual, const QString& nova) {
-    try {
-        return ExisteVersaoNova(atual, nova);
-    } catch (const EConvertError&) {
-        return false;
-    }
-}
-
 // register-version LOCAL PROGRAM VERSION ARCHIVE.zip | --sem-arquivo: checks what it registers as the
 // kiosks will take it, so that a typo or a broken archive never reaches them.
 int RegistraVersao(const QStringList& argumentos) {
     const bool semArquivo = argumentos.value(4) == kSemArquivo;
     const QStringList args = semArquivo ? argumentos.mid(0, 4) : argumentos;
-    const QString& programa = args[2];
-    const QString& versao = args[3];
-    static const QRegularExpression formato(QStringLiteral(R"(^\d{1,4}\.\d{1,4}\.\d{1,4}\.\d{1,4}$)"));
-    if (!formato.match(versao).hasMatch())
-        throw EUsoIncorreto(
-            QStringLiteral("versão inválida: %1 (quatro números de até 4 algarismos separados "
-                           "por pontos, como 1.0.0.2)")
-                .arg(versao));
     if (args.value(4).startsWith(u'-'))
         throw EUsoIncorreto(
             QStringLiteral("opção desconhecida: %1 (ARQUIVO.zip ou --sem-arquivo)").arg(args[4]));
-    TAdminBanco banco(args[1]);
-    const QString registrada = banco.VersaoRegistrada(programa);
-    const QString dosQuiosques = registrada.isEmpty() ? VersaoDoPrograma() : registrada;
-    const bool nova = KiosquesAtualizam(dosQuiosques, versao);
-    QByteArray arquivo;
-    QString descricao = QStringLiteral("sem arquivo de instalação");
-    if (args.size() > 4) {
-        const TProgramaNoZip encontrado =
-            VerificaArquivoAtualizacao(args[4], programa, LimitesArquivoConfigurados());
-        QFile zip(args[4]);
-        if (!zip.open(QIODevice::ReadOnly))
-            throw EAtualizacao(QStringLiteral("Não foi possível ler %1: %2").arg(args[4], zip.errorString()));
-        arquivo = zip.readAll();
-        descricao = QStringLiteral("com o arquivo %1 (%2; programa %3, %4, %5)")
-                        .arg(args[4], TextoTamanho(arquivo.size()), encontrado.entrada, encontrado.tipo,
-                             TextoTamanho(encontrado.tamanho));
-    } else if (nova && !semArquivo) {
-        throw Exception(
-            QStringLiteral("a versão %1 é mais nova que a dos quiosques (%2): sem ARQUIVO.zip, cada "
-                           "quiosque abriria a atualização a cada início sem ter o que instalar. Dê o "
-                           "arquivo, ou --sem-arquivo para registrar só o número.")
-                .arg(versao, dosQuiosques));
-    }
-    banco.RegistraVersao(programa, versao, arquivo);
-    SaidaPadrao() << "Versão " << versao << " de " << programa.toUpper() << " registrada " << descricao
+    TAnexo anexo(TAdminBanco::ParametrosDoLocal(args[1]));
+    TConfiguracaoEscritorio config(anexo, UsuarioDaLinhaDeComando());
+    const TVersaoRegistrada r = config.RegistraVersao(args[2], args[3], args.value(4), semArquivo);
+    SaidaPadrao() << "Versão " << args[3] << " de " << args[2].toUpper() << " registrada " << r.descricao
                   << ".\n";
-    if (!nova)
-        SaidaPadrao() << "Os quiosques na versão " << dosQuiosques << " não a instalam: não é mais nova.\n";
+    if (!r.quiosquesAtualizam)
+        SaidaPadrao() << "Os quiosques na versão " << r.versaoDosQuiosques
+                      << " não a instalam: não é mais nova.\n";
     return 0;
 }
 
@@ -321,8 +314,8 @@ int PreviaSenha(const QStringList& args) {
         QStringLiteral("KORVA Atendimento"),  QStringLiteral("11444777000161"),  QString(),
         QStringLiteral("4133334444"),         QString::fromUtf8("Rua São João"), QStringLiteral("1500"),
         QString::fromUtf8("Jardim Botânico"), QStringLiteral("80210000")};
-    TTextosSenha senha{QStringLiteral("AB"),      QStringLiteral("17"),     QStringLiteral("PREFERENCIAL"),
-                       DateToStr(Agora()),        TimeToStr(Agora()),       TextosSenhaTeste().token};
+    TTextosSenha senha{QStringLiteral("AB"), QStringLiteral("17"), QStringLiteral("PREFERENCIAL"),
+                       DateToStr(Agora()),   TimeToStr(Agora()),   TextosSenhaTeste().token};
     if (args.size() > 3)
         DadosDoBanco(args[3], args.value(4), empresa, senha);
     senha.qrCode = TextoQrCodeSenha(Configuracao::EnderecoQrCodeSenha(), senha.token);
@@ -387,6 +380,20 @@ const QHash<QString, TComando>& Comandos() {
          {3, 4, {1}, 1, [](const QStringList& a) { return GravaUsuarioAdmin(a.mid(1), SaidaPadrao()); }}},
         {QStringLiteral("user-password"),
          {2, 2, {1}, 1, [](const QStringList& a) { return DefineSenhaAdmin(a.mid(1), SaidaPadrao()); }}},
+        {QStringLiteral("company"),
+         {2, 20, {1}, 1, [](const QStringList& a) { return EmpresaAdmin(a.mid(1), SaidaPadrao()); }}},
+        {QStringLiteral("logo"),
+         {2, 3, {1, 2}, 1, [](const QStringList& a) { return LogoAdmin(a.mid(1), SaidaPadrao()); }}},
+        {QStringLiteral("group"),
+         {2, 20, {1}, 1, [](const QStringList& a) { return GrupoAdmin(a.mid(1), SaidaPadrao()); }}},
+        {QStringLiteral("service"),
+         {2, 20, {1}, 1, [](const QStringList& a) { return ServicoAdmin(a.mid(1), SaidaPadrao()); }}},
+        {QStringLiteral("admin-user"),
+         {3, 3, {1}, 1, [](const QStringList& a) { return AdministradorAdmin(a.mid(1), SaidaPadrao()); }}},
+        {QStringLiteral("export"),
+         {2, 2, {1, 2}, 1, [](const QStringList& a) { return ExportaAdmin(a.mid(1), SaidaPadrao()); }}},
+        {QStringLiteral("import"),
+         {2, 3, {1, 2}, 1, [](const QStringList& a) { return ImportaAdmin(a.mid(1), SaidaPadrao()); }}},
         {QStringLiteral("demo-day"),
          {1, 2, {1}, 1, [](const QStringList& a) { return DiaDemonstracao(a.mid(1), SaidaPadrao()); }}},
         {QStringLiteral("ticket-link"),
@@ -424,7 +431,8 @@ QString OpcaoNoLugarDeCaminho(const QStringList& args, const TComando& comando) 
 std::unique_ptr<QCoreApplication> CriaAplicacao(int& argc, char** argv) {
     GarantePastaRuntime();
     const auto comando = [&](const char* nome) { return argc > 1 && std::strcmp(argv[1], nome) == 0; };
-    const bool semTela = comando("issue-ticket");
+    // Pictures are decoded and encoded through Qt's image plugins, which a GUI application loads.
+    const bool semTela = comando("issue-ticket") || comando("logo") || comando("import") || comando("export");
     if (!semTela && !comando("preview-ticket") && !comando("send-test-mail"))
         return std::make_unique<QCoreApplication>(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (semTela || qEnvironmentVariableIsEmpty("DISPLAY")))
@@ -475,6 +483,9 @@ int main(int argc, char** argv) {
         return Executa(args);
     } catch (const EUsoIncorreto& e) {
         ErroPadrao() << "qir-admin: " << UmaLinha(e.Message()) << "\n";
+        return 2;
+    } catch (const EValorRecusado& e) {
+        ErroPadrao() << "qir-admin: " << e.Campo() << ": " << UmaLinha(e.Message()) << "\n";
         return 2;
     } catch (const Exception& e) {
         ErroPadrao() << "qir-admin: " << UmaLinha(e.Message()) << "\n";
