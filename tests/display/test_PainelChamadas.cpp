@@ -194,18 +194,18 @@ TEST_F(PainelNoServidor, ServicoAlteradoChegaSemReiniciar) {
     Painel painel(Parametros(), Parametros(), QString());
     painel.trabalho.DefineEspera(true);
     ASSERT_NO_FATAL_FAILURE(painel.Inicia());
-    ASSERT_TRUE(painel.janela.LblEspera->text().contains("CADASTRO:"))
-        << painel.janela.LblEspera->text().toStdString();
+    ASSERT_TRUE(painel.janela.LinhasEspera().join(u'\n').contains("CADASTRO:"))
+        << painel.janela.LinhasEspera().join(u'/').toStdString();
     TConfiguracaoEscritorio config(*direto, QStringLiteral("teste"));
     config.AlteraServico(*config.ChaveServicoAtivo("CA"), {{"titulo", "CADASTRO GERAL"}});
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return painel.janela.LblEspera->text().contains(QString::fromUtf8("CADASTRO GERAL: 1 ·")); },
+        [&] { return painel.janela.LinhasEspera().join(u'\n').contains(QString::fromUtf8("CADASTRO GERAL: 1 ·")); },
         2000))
-        << painel.janela.LblEspera->text().toStdString();
+        << painel.janela.LinhasEspera().join(u'/').toStdString();
     config.AlteraServico(*config.ChaveServicoAtivo("PG"), {{"situacao", "I"}});
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return !painel.janela.LblEspera->text().contains("PAGAMENTOS"); }, 2000))
-        << painel.janela.LblEspera->text().toStdString();
+        QTest::qWaitFor([&] { return !painel.janela.LinhasEspera().join(u'\n').contains("PAGAMENTOS"); }, 2000))
+        << painel.janela.LinhasEspera().join(u'/').toStdString();
 }
 
 // Each call of an attendant is on the screen within a second of the command's end, the calls
