@@ -114,10 +114,6 @@ void TConfiguracaoEscritorio::AlteraGuiche(int chave, const TCampos& campos) {
 
 // ---- Users ----------------------------------------------------------------------------------------------
 
-namespace {
-
-const QString kTabelaUsuarios = QStringLiteral("UC_USUARIOS");
-
 QString TextoPapel(TPapelUsuario papel) {
     switch (papel) {
     case TPapelUsuario::Administrador:
@@ -129,6 +125,10 @@ QString TextoPapel(TPapelUsuario papel) {
     }
     return QStringLiteral("atendente");
 }
+
+namespace {
+
+const QString kTabelaUsuarios = QStringLiteral("UC_USUARIOS");
 
 QString NomeValidado(const QString& nome) {
     const QString valor = nome.trimmed();

@@ -10,11 +10,11 @@ QByteArray IdAleatorio() {
     return bytes.toHex();
 }
 
-QByteArray TSessoesWeb::Abre(const QHash<QString, int>& usuarios, const QString& nome,
-                             const QDateTime& agora) {
+QByteArray TSessoesWeb::Abre(const QHash<QString, int>& usuarios, const QString& nome, const QDateTime& agora,
+                             const QSet<QString>& administrador) {
     Limpa(agora);
     const QByteArray id = IdAleatorio();
-    m_sessoes.insert(id, {usuarios, nome, IdAleatorio(), agora.addSecs(kDuracaoS)});
+    m_sessoes.insert(id, {usuarios, nome, IdAleatorio(), agora.addSecs(kDuracaoS), administrador});
     return id;
 }
 

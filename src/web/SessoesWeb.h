@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <deque>
 #include <optional>
@@ -18,10 +19,12 @@ public:
         QString nome;
         QByteArray csrf;
         QDateTime expira;
+        QSet<QString> administrador; // offices where the login is an administrator's (the menu only)
     };
 
     // A new session; returns its id (32 hexadecimal digits).
-    QByteArray Abre(const QHash<QString, int>& usuarios, const QString& nome, const QDateTime& agora);
+    QByteArray Abre(const QHash<QString, int>& usuarios, const QString& nome, const QDateTime& agora,
+                    const QSet<QString>& administrador = {});
     // The live session with that id; an expired one is dropped.
     std::optional<TSessao> Sessao(const QByteArray& id, const QDateTime& agora);
     void Encerra(const QByteArray& id);
