@@ -70,26 +70,47 @@ QString Amostra(const QString& texto) {
         .arg(cor, Escapa(texto));
 }
 
+// The words of `texto` in lines of about `largura` pixels of bold Verdana at `fonte` pixels (an
+// average glyph of 0.68 em), as the kiosk's button wraps its caption.
+QStringList Linhas(const QString& texto, int largura, int fonte) {
+    const int maximo = std::max(1, int(largura / (0.68 * fonte)));
+    QStringList linhas;
+    for (const QString& palavra : texto.split(u' ', Qt::SkipEmptyParts)) {
+        if (!linhas.isEmpty() && linhas.last().size() + 1 + palavra.size() <= maximo)
+            linhas.last() += u' ' + palavra;
+        else
+            linhas << palavra;
+    }
+    return linhas;
+}
+
 // The service's button as the kiosk draws it: its colour, its text colour, bold Verdana at its size
-// (22 points when none), and the preferential twin with white text.
+// (22 points when none), the caption wrapped; and the preferential twin with white text.
 QString PreviaBotao(const TCampos& c) {
-    const QString fundo = CorHtml(c.value(QStringLiteral("cor_botao")), QColor(Qt::white));
-    const QString fonte = CorHtml(c.value(QStringLiteral("cor_fonte")), QColor(Qt::black));
+    // The colours a new service gets when none is given.
+    const QString fundo = CorHtml(c.value(QStringLiteral("cor_botao")), QColor(0x00, 0x00, 0x80));
+    const QString fonte = CorHtml(c.value(QStringLiteral("cor_fonte")), QColor(Qt::white));
     if (fundo.isEmpty() || fonte.isEmpty())
         return QStringLiteral("<p class=\"erro\">Cor que o quiosque não reconhece.</p>");
-    const int tamanho = c.value(QStringLiteral("tamanho_fonte")).toInt() > 0
-                            ? c.value(QStringLiteral("tamanho_fonte")).toInt()
-                            : 22;
+    const int pontos = c.value(QStringLiteral("tamanho_fonte")).toInt();
+    const int pixels = (pontos > 0 ? pontos : 22) * 4 / 3;
     auto botao = [&](const QString& texto, const QString& corTexto) {
+        const QStringList linhas = Linhas(texto, 360, pixels);
+        const int altura = std::max(90, int(linhas.size()) * pixels * 6 / 5 + 24);
+        QString spans;
+        for (int i = 0; i < linhas.size(); ++i)
+            spans +=
+                QStringLiteral("<tspan x=\"190\" dy=\"%1\">%2</tspan>")
+                    .arg(QString::number(i == 0 ? -(linhas.size() - 1) * pixels * 3 / 5 : pixels * 6 / 5),
+                         Escapa(linhas[i]));
         return QStringLiteral(
-                   "<svg class=\"botao-previa\" viewBox=\"0 0 380 90\" role=\"img\" aria-label=\"%1\">"
-                   "<rect width=\"380\" height=\"90\" rx=\"6\" fill=\"%2\" stroke=\"#333\"/>"
-                   "<text x=\"190\" y=\"45\" dominant-baseline=\"middle\" text-anchor=\"middle\" "
+                   "<svg class=\"botao-previa\" viewBox=\"0 0 380 %5\" role=\"img\" aria-label=\"%1\">"
+                   "<rect width=\"380\" height=\"%5\" rx=\"6\" fill=\"%2\" stroke=\"#333\"/>"
+                   "<text y=\"%6\" dominant-baseline=\"middle\" text-anchor=\"middle\" "
                    "font-family=\"Verdana, DejaVu Sans, sans-serif\" font-weight=\"bold\" "
-                   "font-size=\"%3\" fill=\"%4\">%1</text></svg>")
-            .arg(Escapa(texto), fundo)
-            .arg(tamanho * 4 / 3)
-            .arg(corTexto);
+                   "font-size=\"%3\" fill=\"%4\">%7</text></svg>")
+            .arg(Escapa(texto), fundo, QString::number(pixels), corTexto, QString::number(altura),
+                 QString::number(altura / 2), spans);
     };
     const QString titulo = c.value(QStringLiteral("titulo")).isEmpty() ? QStringLiteral("Serviço")
                                                                        : c.value(QStringLiteral("titulo"));
