@@ -6,6 +6,7 @@
 #include "web/admin/FormularioAdmin.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QEventLoop>
 #include <QHttpMultiPart>
 #include <QImage>
@@ -53,7 +54,7 @@ protected:
         Usuario(QStringLiteral("chefe"), kSenhaAdmin, {});
         direto->Executa(QStringLiteral("UPDATE UC_USUARIOS SET UCPRIVILEGED = '-1' WHERE UCLOGIN = 'chefe'"));
         Usuario(QStringLiteral("supervisora"), kSenhaSupervisor, {QStringLiteral("--supervisor")});
-        IniciaWeb();
+        IniciaWeb({"--local", banco.Local()});
     }
     void TearDown() override {
         if (web && web->state() != QProcess::NotRunning) {
@@ -62,22 +63,25 @@ protected:
         }
     }
 
-    void Usuario(const QString& login, const QString& senha, const QStringList& extras) {
-        const SaidaPrograma criado = ExecutaAdmin(QStringList{"user", banco.Local(), login, login} + extras);
+    void Usuario(const QString& login, const QString& senha, const QStringList& extras, QString local = {}) {
+        if (local.isEmpty())
+            local = banco.Local();
+        const SaidaPrograma criado = ExecutaAdmin(QStringList{"user", local, login, login} + extras);
         ASSERT_EQ(criado.codigo, 0) << criado.erros.toStdString();
         const SaidaPrograma definida =
-            ExecutaAdmin({"user-password", banco.Local(), login}, (senha + u'\n').toUtf8());
+            ExecutaAdmin({"user-password", local, login}, (senha + u'\n').toUtf8());
         ASSERT_EQ(definida.codigo, 0) << definida.erros.toStdString();
     }
 
-    void IniciaWeb() {
+    void IniciaWeb(const QStringList& argumentos) {
+        TearDown();
         QTcpServer livre;
         livre.listen(QHostAddress::LocalHost, 0);
         porta = livre.serverPort();
         livre.close();
         web = std::make_unique<QProcess>();
         web->start(QStringLiteral(QIR_WEB_EXE),
-                   {"--local", banco.Local(), "--listen", QStringLiteral("127.0.0.1:%1").arg(porta)});
+                   argumentos + QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(porta)});
         ASSERT_TRUE(web->waitForStarted());
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return web->canReadLine() || web->state() == QProcess::NotRunning; }, 30000));
@@ -134,7 +138,8 @@ protected:
         partes->setParent(r);
         return Espera(r);
     }
-    void Entra(const QString& login, const QString& senha) {
+    // Logs in; the session's token is read from the page at `inicio`.
+    void Entra(const QString& login, const QString& senha, const QString& inicio = QStringLiteral("/")) {
         sessao.clear();
         QUrlQuery campos;
         campos.addQueryItem(QStringLiteral("login"), login);
@@ -142,7 +147,7 @@ protected:
         ASSERT_EQ(Post(QStringLiteral("/login"), campos, false).status, 303);
         ASSERT_FALSE(sessao.isEmpty());
         token = QRegularExpression(QStringLiteral("name=\"csrf\" value=\"([0-9a-f]+)\""))
-                    .match(Get(QStringLiteral("/")).corpo)
+                    .match(Get(inicio).corpo)
                     .captured(1);
         ASSERT_FALSE(token.isEmpty());
     }
@@ -423,4 +428,66 @@ TEST_F(PaginasAdminWeb, CadastrosAceitosERecusados) {
     // The new attendant logs in nowhere here (not a supervisor), but the password was stored.
     EXPECT_FALSE(
         Valor(QStringLiteral("SELECT UCSENHA_HASH FROM UC_USUARIOS WHERE UCLOGIN = 'beatriz'")).isEmpty());
+}
+
+// Versions: the archive gets the checks of qir-admin register-version (a text file is no update
+// archive, a version is four numbers), nothing registered when refused; a number alone is.
+TEST_F(PaginasAdminWeb, VersaoComAsVerificacoesDoRegistro) {
+    Entra(QStringLiteral("chefe"), kSenhaAdmin);
+    const QString versoes =
+        QStringLiteral("SELECT COUNT(*) || '|' || COALESCE(LIST(VERSAO), '') FROM UC_VERSAO");
+    const QString antes = Valor(versoes);
+    const QUrlQuery boa = Campos({{"programa", "senhas"}, {"versao", "9.0.0.1"}});
+    const struct {
+        const char* caso;
+        QUrlQuery campos;
+        std::vector<std::tuple<QString, QString, QByteArray>> arquivos;
+        const char* campo;
+    } recusas[] = {
+        {"three numbers",
+         Campos({{"programa", "senhas"}, {"versao", "9.0.1"}, {"sem_arquivo", "S"}}),
+         {},
+         "versao"},
+        {"text named .zip",
+         boa,
+         {{QStringLiteral("arquivo"), QStringLiteral("senhas.zip"), "nao e um zip\n"}},
+         "arquivo"},
+        {"newer without its archive", boa, {}, "arquivo"},
+    };
+    for (const auto& c : recusas) {
+        const RespostaAdmin r = PostArquivos(QStringLiteral("/admin/versoes"), c.campos, c.arquivos);
+        EsperaRecusa(r, QLatin1String(c.campo), c.caso);
+        EXPECT_FALSE(r.corpo.contains(QDir::tempPath() + u'/')) << c.caso << ": the server's copy is named";
+        EXPECT_EQ(Valor(versoes), antes) << c.caso;
+    }
+    QUrlQuery soNumero = boa;
+    soNumero.addQueryItem(QStringLiteral("sem_arquivo"), QStringLiteral("S"));
+    EXPECT_EQ(PostArquivos(QStringLiteral("/admin/versoes"), soNumero, {}).status, 303);
+    EXPECT_TRUE(Valor(versoes).contains(QLatin1String("9.0.0.1")));
+    EXPECT_TRUE(Get(QStringLiteral("/admin/versoes")).corpo.contains(QLatin1String("<td>9.0.0.1</td>")));
+}
+
+// In a network each office has its own set-up pages under /e/NOME/admin, for the logins that are
+// administrators there: the same person, a supervisor only in the other office, gets 403 there.
+TEST_F(PaginasAdminWeb, NaRedeCadaEscritorioComSeusAdministradores) {
+    BancoServidorTeste outro;
+    Usuario(QStringLiteral("chefe"), kSenhaAdmin, {QStringLiteral("--supervisor")}, outro.Local());
+    IniciaWeb({"--escritorio", "centro=" + banco.Local(), "--escritorio", "norte=" + outro.Local()});
+    Entra(QStringLiteral("chefe"), kSenhaAdmin, QStringLiteral("/rede"));
+    const RespostaAdmin indice = Get(QStringLiteral("/e/centro/admin"));
+    EXPECT_EQ(indice.status, 200);
+    EXPECT_TRUE(indice.corpo.contains(QLatin1String("href=\"/e/centro/admin/grupos\"")));
+    EXPECT_EQ(Get(QStringLiteral("/e/norte/admin")).status, 403);
+    EXPECT_EQ(Get(QStringLiteral("/e/norte/")).status, 200); // still a supervisor there
+
+    const RespostaAdmin gravado =
+        Post(QStringLiteral("/e/centro/admin/grupos"),
+             Campos({{"titulo", QStringLiteral("Só no centro")}, {"situacao", "S"}}));
+    EXPECT_EQ(gravado.status, 303);
+    EXPECT_EQ(gravado.localizacao, "/e/centro/admin/grupos?gravado=1");
+    EXPECT_EQ(Contagem(QStringLiteral("ATEND_GRUPO_TIPO WHERE TITULO = 'Só no centro'")),
+              QStringLiteral("1"));
+    EXPECT_EQ(Post(QStringLiteral("/e/norte/admin/grupos"), Campos({{"titulo", QStringLiteral("Do norte")}}))
+                  .status,
+              403);
 }

@@ -1,5 +1,7 @@
 // Users, the office's rules and justifications, module versions and the history of changes.
+#include "data/firebird/ErroFirebird.h"
 #include "environment/AcessoUsuario.h"
+#include "update/ErroAtualizacao.h"
 #include "web/admin/PaginasConfiguracao.h"
 
 #include <QTemporaryFile>
@@ -161,15 +163,35 @@ TRespostaAdmin PaginaVersoes(TConfiguracaoEscritorio& configuracao, const TPedid
             // The configuration reads the archive from a file, as qir-admin's command does.
             QTemporaryFile arquivo;
             QString caminho;
-            if (const TArquivoEnviado* a = pedido.formulario->Arquivo(QStringLiteral("arquivo"))) {
+            const TArquivoEnviado* enviado = pedido.formulario->Arquivo(QStringLiteral("arquivo"));
+            // Messages name the file as the administrator sent it, not the server's copy.
+            auto mensagem = [&](const Exception& e) {
+                return caminho.isEmpty() ? e.Message() : QString(e.Message()).replace(caminho, enviado->nome);
+            };
+            if (const TArquivoEnviado* a = enviado) {
                 if (!arquivo.open() || arquivo.write(a->conteudo) != a->conteudo.size() || !arquivo.flush())
                     throw Exception(QStringLiteral("Não foi possível guardar o arquivo enviado."));
                 caminho = arquivo.fileName();
             }
-            configuracao.RegistraVersao(pedido.formulario->Campo(QStringLiteral("programa")),
-                                        pedido.formulario->Campo(QStringLiteral("versao")), caminho,
-                                        pedido.formulario->Campo(QStringLiteral("sem_arquivo")) ==
-                                            QLatin1String("S"));
+            const bool semArquivo =
+                pedido.formulario->Campo(QStringLiteral("sem_arquivo")) == QLatin1String("S");
+            try {
+                configuracao.RegistraVersao(pedido.formulario->Campo(QStringLiteral("programa")),
+                                            pedido.formulario->Campo(QStringLiteral("versao")), caminho,
+                                            semArquivo);
+            } catch (const EAtualizacao& e) {
+                throw EValorRecusado(QStringLiteral("arquivo"), mensagem(e));
+            } catch (const EValorRecusado&) {
+                throw;
+            } catch (const EFirebird&) {
+                throw;
+            } catch (const Exception& e) {
+                // The module's checks (an unknown program, a newer version without its archive) say
+                // in words what to change; they are refusals of this form like the others.
+                throw EValorRecusado(caminho.isEmpty() && !semArquivo ? QStringLiteral("arquivo")
+                                                                      : QStringLiteral("programa"),
+                                     mensagem(e));
+            }
             return DestinoGravado(pedido, pagina);
         },
         [&](const TRecusaHtml& recusa) {
