@@ -315,6 +315,13 @@ TEST_F(PaginasAdminWeb, EmpresaRecusadaOuGravadaComImagens) {
             .captured(1)
             .toLatin1());
     EXPECT_TRUE(logo.startsWith("\x89PNG")) << "the JPEG is stored re-encoded and previewed";
+    // The pages' header takes the new name from the database's event, not from the next timed reading.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return Get(QStringLiteral("/"))
+                .corpo.contains(QStringLiteral("<strong>Cartório Modelo</strong>"));
+        },
+        5000));
     const QString historico = Get(QStringLiteral("/admin/historico")).corpo;
     EXPECT_TRUE(historico.contains(QStringLiteral("Cartório Modelo Ltda"))) << historico.toStdString();
     EXPECT_TRUE(historico.contains(QLatin1String("chefe")));
