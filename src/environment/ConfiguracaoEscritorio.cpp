@@ -151,7 +151,9 @@ const TTabelaConfig& TabelaRegras() {
           QStringLiteral("N")},
          {QStringLiteral("justificar_senha"), Opcao(QStringLiteral("Justificativa obrigatória"), SimNao()),
           QStringLiteral("S")},
-         {QStringLiteral("tela_pref_normal"), Opcao(QStringLiteral("Tela preferencial/normal"), SimNao()),
+         // S: asked before the groups; F: after the type; N: twin buttons beside each type.
+         {QStringLiteral("tela_pref_normal"),
+          Opcao(QStringLiteral("Tela preferencial/normal"), {QStringLiteral("S"), QStringLiteral("F"), QStringLiteral("N")}),
           QStringLiteral("S")},
          {QStringLiteral("senha_sequencial"), Opcao(QStringLiteral("Senha sequencial"), SimNao()),
           QStringLiteral("N")},

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QSizeF>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -156,6 +157,17 @@ private:
     void OuveConfiguracao();
     void AplicaConfiguracaoPendente();
     void RecarregaConfiguracao();
+    // Held by the handlers of the generated buttons while they run (they may wait in a nested
+    // event loop, printing or showing a notice): no rebuild meanwhile.
+    class TToqueEmCurso final {
+    public:
+        explicit TToqueEmCurso(TFrmPrincipal& janela);
+        ~TToqueEmCurso();
+        Q_DISABLE_COPY_MOVE(TToqueEmCurso)
+
+    private:
+        TFrmPrincipal& m_janela;
+    };
 
     // Between customers: back to the first page, with no choice kept, after a while untouched.
     void ReiniciaOcioso();
@@ -226,4 +238,7 @@ private:
     QTimer* m_tmrOcioso = nullptr;
     std::unique_ptr<TNotificacoesFila> m_avisos;
     bool m_configuracaoPendente = false;
+    bool m_ignoraAvisoConfiguracao = false;
+    QSizeF m_escalaBotoes{1, 1}; // window size over the size the generated buttons are laid out for
+    int m_toquesEmCurso = 0;
 };

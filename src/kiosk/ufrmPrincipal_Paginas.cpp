@@ -213,20 +213,24 @@ void TFrmPrincipal::RemoveBotoesGerados(QWidget* p_Painel) {
 // Places one row's button on its panel; with twin buttons ("N") a type also gets its preferential
 // twin at the right quarter, level with it.
 void TFrmPrincipal::CriaBotao(int i, int N, const TLinhaBotao& p_Linha, QWidget* p_Painel) {
-    const int FW = width();
+    // In the measures of the window the buttons were first built on (m_escalaBotoes: 1 but for a
+    // rebuild on a resized window, whose buttons then scale as the start's re-layout scaled those).
+    const auto desenho = [this](int medida, double escala) { return ArredondaPar(medida / escala); };
+    const int FW = desenho(width(), m_escalaBotoes.width());
     const QString T = TelaPrefNormal();
     const bool painelTipo = p_Painel == m_desenho.PnlTipo_Atend;
     const bool escalado = gv_QtdeGrupos > 1 && painelTipo;
     const bool comGemeo = T == QLatin1String("N") && painelTipo;
 
-    const int H = AlturaBotao(p_Painel->height(), m_desenho.BtnVoltarTipo_Atend->height(), N);
+    const int H = AlturaBotao(desenho(p_Painel->height(), m_escalaBotoes.height()),
+                              desenho(m_desenho.BtnVoltarTipo_Atend->height(), m_escalaBotoes.height()), N);
     const int largura = escalado ? ArredondaPar(380.0 * FW / 800) : 380;
     // The 170 is not half the width of 380.
     const int esquerda = escalado
                              ? (T == QLatin1String("N") ? ArredondaPar(FW / 4.0) : ArredondaPar(FW / 2.0)) -
                                    ArredondaPar(largura / 2.0)
                              : (comGemeo ? ArredondaPar(FW / 4.0) : ArredondaPar(FW / 2.0)) - 170;
-    const int topo = (i - 1) * (H + 30) + m_desenho.pnlTitulo->height() + 25;
+    const int topo = (i - 1) * (H + 30) + desenho(m_desenho.pnlTitulo->height(), m_escalaBotoes.height()) + 25;
     QFont fonte(QStringLiteral("VERDANA"));
     if (const int tamanho = painelTipo ? p_Linha.TamanhoFonte : 22; tamanho > 0)
         fonte.setPointSize(tamanho);
@@ -237,7 +241,7 @@ void TFrmPrincipal::CriaBotao(int i, int N, const TLinhaBotao& p_Linha, QWidget*
     const int larguraGemeo = escalado ? ArredondaPar(340.0 * FW / 800) : 340;
     CriaBotaoDaLinha(
         p_Painel, p_Linha, true,
-        QRect(ArredondaPar(FW / 4.0) * 3 - ArredondaPar(larguraGemeo / 2.0), botao->y(), larguraGemeo, H),
+        QRect(ArredondaPar(FW / 4.0) * 3 - ArredondaPar(larguraGemeo / 2.0), topo, larguraGemeo, H),
         botao->font());
 }
 
@@ -267,7 +271,10 @@ TJvNavPanelButton* TFrmPrincipal::CriaBotaoDaLinha(QWidget* p_Painel, const TLin
         connect(botao, &TJvNavPanelButton::clicked, this, [this, botao] { BtnTipoClick(botao); });
     else
         connect(botao, &TJvNavPanelButton::clicked, this, [this, botao] { BtnGrupoClick(botao); });
-    botao->setGeometry(p_Geometria);
+    const double rw = m_escalaBotoes.width();
+    const double rh = m_escalaBotoes.height();
+    botao->setGeometry(ArredondaPar(p_Geometria.x() * rw), ArredondaPar(p_Geometria.y() * rh),
+                       ArredondaPar(p_Geometria.width() * rw), ArredondaPar(p_Geometria.height() * rh));
     QFont fonte = p_Fonte;
     fonte.setBold(true);
     botao->setFont(fonte);
@@ -277,6 +284,7 @@ TJvNavPanelButton* TFrmPrincipal::CriaBotaoDaLinha(QWidget* p_Painel, const TLin
 }
 
 void TFrmPrincipal::BtnGrupoClick(TJvNavPanelButton* Sender) {
+    const TToqueEmCurso toque(*this);
     LimpaFilaTeclado();
     LimpaFilaMouse();
     CriaBotoesTipo(Tag(Sender));
@@ -287,6 +295,7 @@ void TFrmPrincipal::BtnGrupoClick(TJvNavPanelButton* Sender) {
 }
 
 void TFrmPrincipal::BtnTipoClick(TJvNavPanelButton* Sender) {
+    const TToqueEmCurso toque(*this);
     LimpaFilaTeclado();
     LimpaFilaMouse();
     const auto focoNoFim = qScopeGuard([this] { DesviaFoco(); });

@@ -1,9 +1,10 @@
 #include "AdminAtendimento.h"
 
 #include "data/firebird/Anexo.h"
-#include "data/firebird/Transacao.h"
 #include "platform/Excecoes.h"
+#include "environment/ConfiguracaoEscritorio.h"
 #include "tools/AdminBanco.h"
+#include "tools/AdminConfiguracao.h"
 
 #include <QTextStream>
 
@@ -26,18 +27,8 @@ int SwitchDoEscritorio(const QString& local, const QString& coluna, const QStrin
         SimOuNao(valor);
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(local));
     const QString primeira = QStringLiteral("(SELECT MIN(ID_ATEND_PARAM) FROM ATEND_PARAMETRO)");
-    if (!valor.isEmpty()) {
-        TTransacao t(anexo);
-        const qint64 linhas =
-            t.Executa(QStringLiteral("UPDATE ATEND_PARAMETRO SET %1 = ? WHERE ID_ATEND_PARAM = %2")
-                          .arg(coluna, primeira),
-                      {valor});
-        if (linhas == 0)
-            t.Executa(
-                QStringLiteral("INSERT INTO ATEND_PARAMETRO (ID_ATEND_PARAM, %1) VALUES (1, ?)").arg(coluna),
-                {valor});
-        t.Commit();
-    }
+    if (!valor.isEmpty())
+        TConfiguracaoEscritorio(anexo, UsuarioDaLinhaDeComando()).AlteraRegras({{coluna.toLower(), valor}});
     TDataSet d = anexo.Consulta(
         QStringLiteral("SELECT %1 FROM ATEND_PARAMETRO WHERE ID_ATEND_PARAM = %2").arg(coluna, primeira));
     // As the programs read it: only "S" switches it on.
@@ -59,24 +50,15 @@ int AdicionaJustificativa(TAnexo& anexo, const QString& texto, QTextStream& said
         throw EUsoIncorreto(QStringLiteral("texto inválido: '%1' (de 1 a %2 caracteres)")
                                 .arg(texto)
                                 .arg(kTamanhoJustificativa));
-    TTransacao t(anexo);
-    TDataSet existente = t.Consulta(
+    TConfiguracaoEscritorio config(anexo, UsuarioDaLinhaDeComando());
+    const TDataSet existente = anexo.Consulta(
         QStringLiteral("SELECT FIRST 1 ID_ATEND_JUST FROM ATEND_JUSTIFICATIVA WHERE DESCRICAO = ? ORDER BY "
                        "ID_ATEND_JUST"),
         {descricao});
-    int id = 0;
-    if (!existente.IsEmpty()) {
-        id = existente.Fields(0).AsInteger();
-        t.Executa(QStringLiteral("UPDATE ATEND_JUSTIFICATIVA SET SITUACAO = 'A' WHERE ID_ATEND_JUST = ?"),
-                  {id});
-    } else {
-        id = t.Consulta(QStringLiteral("SELECT NEXT VALUE FOR GEN_ID_ATEND_JUST FROM RDB$DATABASE"))
-                 .Fields(0)
-                 .AsInteger();
-        t.Executa(QStringLiteral("INSERT INTO ATEND_JUSTIFICATIVA (ID_ATEND_JUST, DESCRICAO) VALUES (?, ?)"),
-                  {id, descricao});
-    }
-    t.Commit();
+    const int id = existente.IsEmpty() ? config.CriaJustificativa({{QStringLiteral("descricao"), descricao}})
+                                       : existente.Fields(0).AsInteger();
+    if (!existente.IsEmpty())
+        config.AlteraJustificativa(id, {{QStringLiteral("situacao"), QStringLiteral("A")}});
     saida << id << "\n";
     return 0;
 }

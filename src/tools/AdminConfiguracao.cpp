@@ -13,15 +13,10 @@
 
 namespace {
 
-// Who the history records for a change made from the command line.
-QString QuemAltera() {
-    return QStringLiteral("qir-admin (%1)").arg(qEnvironmentVariable("USER", QStringLiteral("?")));
-}
-
 // The database and the configuration over it, for one command.
 struct TSessaoConfig {
     explicit TSessaoConfig(const QString& local)
-        : anexo(TAdminBanco::ParametrosDoLocal(local)), config(anexo, QuemAltera()) {}
+        : anexo(TAdminBanco::ParametrosDoLocal(local)), config(anexo, UsuarioDaLinhaDeComando()) {}
     TAnexo anexo;
     TConfiguracaoEscritorio config;
 };
@@ -103,6 +98,10 @@ const QStringList kCamposServico{QStringLiteral("sigla"),     QStringLiteral("ti
                                  QStringLiteral("tamanho_fonte"), QStringLiteral("situacao")};
 
 } // namespace
+
+QString UsuarioDaLinhaDeComando() {
+    return QStringLiteral("qir-admin (%1)").arg(qEnvironmentVariable("USER", QStringLiteral("?")));
+}
 
 int EmpresaAdmin(const QStringList& p_Argumentos, QTextStream& saida) {
     const TCampos campos = CamposDosArgumentos(p_Argumentos.mid(1));

@@ -9,6 +9,9 @@ class QTextStream;
 // the command's arguments (without the command word), prints results on `saida`, and returns the
 // exit code. A refused value raises EValorRecusado (exit 2) with nothing written.
 
+// Who the history records for a change made from the command line: "qir-admin (account)".
+QString UsuarioDaLinhaDeComando();
+
 // company LOCAL CAMPO=VALOR...: fields named as EMPRESA's columns in lower case.
 int EmpresaAdmin(const QStringList& p_Argumentos, QTextStream& saida);
 // logo LOCAL FICHEIRO [--relatorio]: the kiosk's logo, or the reports' one.

@@ -11,9 +11,9 @@
 #include "services/MensagensNoTerminal.h"
 #include "services/untLib_Funcoes.h"
 #include "tools/AdminBanco.h"
+#include "tools/AdminConfiguracao.h"
 
 #include <QTextStream>
-#include <set>
 
 namespace {
 
@@ -62,17 +62,13 @@ std::vector<TTipo> TiposDasSiglas(TTransacao& transacao, const QStringList& sigl
     return tipos;
 }
 
-int ChaveDoTerminal(TTransacao& transacao, const QString& mac, bool& novo) {
-    TDataSet existente = transacao.Consulta(
+// The terminal with this identity (the first, should there be several); 0 when none.
+int TerminalDoMac(TAnexo& anexo, const QString& mac) {
+    const TDataSet existente = anexo.Consulta(
         QStringLiteral(
             "SELECT FIRST 1 ID_ATEND_TERM FROM ATEND_TERMINAL WHERE MAC_ADDRESS = ? ORDER BY ID_ATEND_TERM"),
         {mac});
-    novo = existente.IsEmpty();
-    if (!novo)
-        return existente.Fields(0).AsInteger();
-    return transacao.Consulta(QStringLiteral("SELECT NEXT VALUE FOR GEN_ID_ATEND_TERM FROM RDB$DATABASE"))
-        .Fields(0)
-        .AsInteger();
+    return existente.IsEmpty() ? 0 : existente.Fields(0).AsInteger();
 }
 
 } // namespace
@@ -94,37 +90,34 @@ int RegistraTerminal(const QStringList& p_Argumentos, QTextStream& saida, QTextS
             QStringLiteral("Nome longo demais: '%1' (até %2 caracteres)").arg(nome).arg(kTamanhoNome));
 
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(p_Argumentos.value(0)));
-    TTransacao transacao(anexo);
-    const std::vector<TTipo> tipos = TiposDasSiglas(transacao, siglas, erro);
-    bool novo = false;
-    const int chave = ChaveDoTerminal(transacao, mac, novo);
-    if (novo)
-        transacao.Executa(
-            QStringLiteral(
-                "INSERT INTO ATEND_TERMINAL (ID_ATEND_TERM, MAC_ADDRESS, ATENDIMENTO) VALUES (?, ?, ?)"),
-            {chave, mac, modo});
-    else
-        transacao.Executa(QStringLiteral("UPDATE ATEND_TERMINAL SET ATENDIMENTO = ? WHERE ID_ATEND_TERM = ?"),
-                          {modo, chave});
-    if (comNome)
-        transacao.Executa(
-            QStringLiteral("UPDATE ATEND_TERMINAL SET NOME_EXIBICAO = ? WHERE ID_ATEND_TERM = ?"),
-            {nome.isEmpty() ? QVariant() : QVariant(nome), chave});
-    transacao.Executa(QStringLiteral("DELETE FROM ATEND_TERM_TIPO WHERE ID_ATEND_TERM = ?"), {chave});
+    std::vector<TTipo> tipos;
+    {
+        TTransacao leitura(anexo, TAcessoTransacao::SomenteLeitura);
+        tipos = TiposDasSiglas(leitura, siglas, erro);
+    }
     QStringList descricao;
-    std::set<int> ligados;
+    QStringList chaves;
     for (const TTipo& tipo : tipos) {
-        if (!ligados.insert(tipo.id).second)
+        if (chaves.contains(QString::number(tipo.id)))
             continue;
-        transacao.Executa(
-            QStringLiteral("INSERT INTO ATEND_TERM_TIPO (ID_ATEND_TERM, ID_ATEND_TIPO) VALUES (?, ?)"),
-            {chave, tipo.id});
+        chaves << QString::number(tipo.id);
         descricao << QStringLiteral("%1 (%2)").arg(tipo.titulo, tipo.sigla);
     }
-    const QString painel = transacao.Consulta(QStringLiteral("SELECT NOME FROM SP_NOME_TERMINAL(?)"), {chave})
+    TCampos campos{{QStringLiteral("mac_address"), mac},
+                   {QStringLiteral("atendimento"), modo},
+                   {QStringLiteral("tipos"), chaves.join(u',')}};
+    if (comNome)
+        campos.insert(QStringLiteral("nome_exibicao"), nome);
+    TConfiguracaoEscritorio config(anexo, UsuarioDaLinhaDeComando());
+    int chave = TerminalDoMac(anexo, mac);
+    const bool novo = chave == 0;
+    if (novo)
+        chave = config.CriaGuiche(campos);
+    else
+        config.AlteraGuiche(chave, campos);
+    const QString painel = anexo.Consulta(QStringLiteral("SELECT NOME FROM SP_NOME_TERMINAL(?)"), {chave})
                                .Fields(0)
                                .AsString();
-    transacao.Commit();
     saida << chave << "\n"
           << "Terminal " << chave << (novo ? " cadastrado" : " atualizado") << ": MAC " << mac << ", modo "
           << modo << ", tipos " << descricao.join(QStringLiteral(", ")) << ", nome no painel " << painel
@@ -187,11 +180,8 @@ int LimiteRechamadas(const QStringList& p_Argumentos, QTextStream& saida, QTextS
             throw EUsoIncorreto(QStringLiteral("Limite inválido: '%1' (de 0 a %2; 0: nenhuma)")
                                     .arg(p_Argumentos[1])
                                     .arg(kMaximoRechamadas));
-        anexo.Executa(
-            QStringLiteral("UPDATE OR INSERT INTO CONFIGURACAO (MAQUINA, IDENTIFICADOR, PARAMETRO, "
-                           "CONTEUDO) VALUES ('#CONFIG_SISTEMA#', 'PAINEL', 'LIMITE_RECHAMADAS', ?) "
-                           "MATCHING (MAQUINA, IDENTIFICADOR, PARAMETRO)"),
-            {QString::number(limite)});
+        TConfiguracaoEscritorio(anexo, UsuarioDaLinhaDeComando())
+            .AlteraRegras({{QStringLiteral("limite_rechamadas"), QString::number(limite)}});
     }
     // As the recall procedure reads the setting.
     const int vigente =

@@ -184,7 +184,7 @@ int RegistraVersao(const QStringList& argumentos) {
         throw EUsoIncorreto(
             QStringLiteral("opção desconhecida: %1 (ARQUIVO.zip ou --sem-arquivo)").arg(args[4]));
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(args[1]));
-    TConfiguracaoEscritorio config(anexo, QStringLiteral("qir-admin"));
+    TConfiguracaoEscritorio config(anexo, UsuarioDaLinhaDeComando());
     const TVersaoRegistrada r = config.RegistraVersao(args[2], args[3], args.value(4), semArquivo);
     SaidaPadrao() << "Versão " << args[3] << " de " << args[2].toUpper() << " registrada " << r.descricao
                   << ".\n";

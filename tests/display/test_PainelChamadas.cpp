@@ -11,6 +11,7 @@
 #include "display/FilaAnuncios.h"
 #include "display/JanelaPainel.h"
 #include "display/PainelChamadas.h"
+#include "environment/ConfiguracaoEscritorio.h"
 #include "environment/ProgramaDados.h"
 #include "support/Programa.h"
 #include "support/ProxyTcp.h"
@@ -166,6 +167,24 @@ TEST_F(PainelNoServidor, EsperaPorServicoSoComEsperaS) {
     Terminal(kGuiche1, "call");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return painel.janela.LblEspera->text().contains(QString::fromUtf8("CADASTRO: 1 ·")); }, 10000))
+        << painel.janela.LblEspera->text().toStdString();
+}
+
+// A service renamed or switched off by an administrator changes the waiting lines of a running
+// display from the database's event, without its slow reading.
+TEST_F(PainelNoServidor, ServicoAlteradoChegaSemReiniciar) {
+    InsereSenha(1, "CA", 1, 0);
+    Painel painel(Parametros(), Parametros(), QString());
+    painel.trabalho.DefineEspera(true);
+    ASSERT_NO_FATAL_FAILURE(painel.Inicia());
+    ASSERT_TRUE(painel.janela.LblEspera->text().contains("CADASTRO:")) << painel.janela.LblEspera->text().toStdString();
+    TConfiguracaoEscritorio config(*direto, QStringLiteral("teste"));
+    config.AlteraServico(*config.ChaveServicoAtivo("CA"), {{"titulo", "CADASTRO GERAL"}});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return painel.janela.LblEspera->text().contains(QString::fromUtf8("CADASTRO GERAL: 1 ·")); }, 2000))
+        << painel.janela.LblEspera->text().toStdString();
+    config.AlteraServico(*config.ChaveServicoAtivo("PG"), {{"situacao", "I"}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !painel.janela.LblEspera->text().contains("PAGAMENTOS"); }, 2000))
         << painel.janela.LblEspera->text().toStdString();
 }
 

@@ -2,6 +2,7 @@
 // accepts and refuses (a refusal names the field and writes nothing, history included), the
 // history of a change, and the whole configuration to a file and into another empty database.
 #include "data/firebird/Anexo.h"
+#include "data/firebird/OuvinteEventos.h"
 #include "environment/AcessoUsuario.h"
 #include "environment/ConfiguracaoEscritorio.h"
 #include "support/BancoTeste.h"
@@ -13,6 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -151,6 +154,7 @@ TEST_F(ConfiguracaoEscritorio, GruposGuichesRegrasEJustificativas) {
         {"relação zero", [&] { config.AlteraRegras({{"relacao_pref_normal", "0"}}); }, "relacao_pref_normal"},
         {"rechamadas demais", [&] { config.AlteraRegras({{"limite_rechamadas", "100"}}); }, "limite_rechamadas"},
         {"login nem S nem N", [&] { config.AlteraRegras({{"login_atendente", "talvez"}}); }, "login_atendente"},
+        {"tela desconhecida", [&] { config.AlteraRegras({{"tela_pref_normal", "X"}}); }, "tela_pref_normal"},
         {"justificativa vazia", [&] { config.CriaJustificativa({{"descricao", " "}}); }, "descricao"},
     };
     for (const auto& c : casos)
@@ -160,10 +164,12 @@ TEST_F(ConfiguracaoEscritorio, GruposGuichesRegrasEJustificativas) {
                                           {"nome_exibicao", "Guichê 9"},
                                           {"atendimento", "pn"},
                                           {"tipos", QStringLiteral("%1,1").arg(tipo)}});
-    config.AlteraRegras({{"relacao_pref_normal", "5"}, {"limite_rechamadas", "0"}, {"login_atendente", "S"}});
+    config.AlteraRegras({{"relacao_pref_normal", "5"}, {"limite_rechamadas", "0"}, {"login_atendente", "S"},
+                         {"tela_pref_normal", "F"}});
     const TCampos regras = config.LeRegras();
     EXPECT_EQ(regras.value("relacao_pref_normal"), "5");
     EXPECT_EQ(regras.value("login_atendente"), "S");
+    EXPECT_EQ(regras.value("tela_pref_normal"), "F"); // the type's page asks normal or preferential
     EXPECT_EQ(banco.Valor("SELECT LIMITE FROM SP_LIMITE_RECHAMADAS"), "0"); // as the recall reads it
     for (const TRegistroConfig& g : config.ListaGuiches())
         if (g.chave == guiche) {
@@ -253,8 +259,9 @@ TEST_F(ConfiguracaoEscritorio, LogotiposSoDeImagensAte1MB) {
     for (const auto& c : casos) {
         const QString recusado = Recusa([&] { config.DefineLogo(c.arquivo, false); });
         EXPECT_EQ(recusado.isEmpty(), c.aceito) << c.nome;
-        if (!c.aceito)
+        if (!c.aceito) {
             EXPECT_EQ(recusado, "logotipo") << c.nome;
+        }
     }
     // Stored re-encoded as PNG, whatever came in.
     config.DefineLogo(Imagem(120, 40, "JPEG"), true);
@@ -311,6 +318,38 @@ TEST_F(ConfiguracaoEscritorio, ImportacaoComUmValorRecusadoNaoGravaNada) {
             << tabela;
     EXPECT_THROW(destino.Importa("{\"formato\": \"outro\"}", false), EValorRecusado);
     EXPECT_THROW(destino.Importa("não é json", false), EValorRecusado);
+}
+
+// Running programs reload on QIR_CONFIGURACAO: a change posts it when it commits; a call, which
+// counts itself in its type's row, must not, or every kiosk would rebuild its pages at every call.
+TEST_F(ConfiguracaoEscritorio, EventoSoParaMudancasDeConfiguracao) {
+    TOuvinteEventos ouvinte(TAdminBanco::ParametrosDoLocal(banco.CaminhoBanco()), {QStringLiteral("QIR_CONFIGURACAO")});
+    QSignalSpy recebidos(&ouvinte, &TOuvinteEventos::Recebidos);
+    ouvinte.Inicia();
+    ASSERT_TRUE(recebidos.wait(3000)); // the registration's first answer
+    QTest::qWait(200);
+    recebidos.clear();
+
+    banco.InsereSenha(902, "CA", 1, 0);
+    banco.Executa("SELECT * FROM SP_CHAMASENHA(902, 1)");
+    EXPECT_EQ(banco.Valor("SELECT CONTADOR_ATENDIMENTO FROM ATEND_TIPO WHERE SIGLA = 'CA'"), "1");
+    QTest::qWait(500);
+    EXPECT_TRUE(recebidos.isEmpty());
+
+    const struct {
+        const char* nome;
+        std::function<void()> mudanca;
+    } mudancas[] = {
+        {"serviço", [&] { config.AlteraServico(*config.ChaveServicoAtivo("CA"), {{"cor_fonte", "clBlack"}}); }},
+        {"empresa", [&] { config.AlteraEmpresa({{"fantasia", "Outro"}}); }},
+        {"regras", [&] { config.AlteraRegras({{"limite_rechamadas", "7"}}); }},
+        {"guichê", [&] { config.AlteraGuiche(1, {{"tipos", "1"}}); }},
+    };
+    for (const auto& m : mudancas) {
+        recebidos.clear();
+        m.mudanca();
+        EXPECT_TRUE(recebidos.wait(2000)) << m.nome;
+    }
 }
 
 } // namespace

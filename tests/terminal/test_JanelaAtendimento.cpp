@@ -5,6 +5,7 @@
 #include "data/ConexaoSQL.h"
 #include "data/firebird/Anexo.h"
 #include "data/ufrmDMServer.h"
+#include "environment/ConfiguracaoEscritorio.h"
 #include "environment/ProgramaDados.h"
 #include "environment/untInfoConexao.h"
 #include "queue/NotificacoesFila.h"
@@ -470,6 +471,31 @@ TEST_F(JanelaNoServidor, AvisosDoBancoAtualizamAFila) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !avisos.Ouvindo(); }, 3000));
     EXPECT_EQ(janela.TmrAtualiza->interval(), TJanelaAtendimento::kIntervaloAtualizacaoMs);
     EXPECT_TRUE(mensagens.mensagens.empty());
+}
+
+// An administrator renames the counter, changes its mode and switches it off while the attendant's
+// window is open: the window follows each change from the database's event, without a restart.
+TEST_F(JanelaNoServidor, ConfiguracaoDoGuicheChegaSemReiniciar) {
+    TProgramaDados dados(banco.Local(), QStringLiteral("TERMINAL QIR"));
+    ASSERT_TRUE(dados.Conectado());
+    TTerminalAtendimento terminal(kTerminal1);
+    TJanelaAtendimento janela(terminal);
+    janela.TmrAtualiza->stop(); // only the event can bring the change
+    TNotificacoesFila avisos(DMServer->SQLConnectionServer->Parametros);
+    janela.OuveAvisos(avisos);
+    avisos.Inicia();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return avisos.Ouvindo(); }, 5000));
+    janela.TmrAtualiza->stop();
+    janela.Atualiza();
+    ASSERT_TRUE(janela.LblTerminal->text().contains(QString::fromUtf8("modo TD"))) << janela.LblTerminal->text().toStdString();
+
+    TConfiguracaoEscritorio config(*direto, QStringLiteral("teste"));
+    config.AlteraGuiche(1, {{"nome_exibicao", QString::fromUtf8("Mesa 7")}, {"atendimento", "PN"}});
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return janela.LblTerminal->text().startsWith(QString::fromUtf8("Mesa 7 · modo PN")); }, 2000))
+        << janela.LblTerminal->text().toStdString();
+    config.AlteraGuiche(1, {{"situacao", "I"}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !terminal.Registrado(); }, 2000));
 }
 
 } // namespace
