@@ -135,7 +135,9 @@ def main():
         captura(driver, "historico")
 
         driver.set_window_size(390, 844)
-        for nome, caminho in (("empresa", "/admin/empresa"), ("servicos", "/admin/servicos")):
+        for nome in ("inicio", "empresa", "grupos", "servicos", "guiches", "usuarios", "regras", "justificativas",
+                     "versoes", "historico"):
+            caminho = "/admin" if nome == "inicio" else "/admin/" + nome
             driver.get(base + caminho)
             time.sleep(0.2)
             captura(driver, nome)

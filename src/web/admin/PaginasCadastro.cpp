@@ -260,7 +260,7 @@ TRespostaAdmin PaginaServicos(TConfiguracaoEscritorio& configuracao, const TPedi
 TRespostaAdmin PaginaGuiches(TConfiguracaoEscritorio& configuracao, const TPedidoAdmin& pedido) {
     const QString pagina = QStringLiteral("/guiches");
     static const TOpcoes modos = {
-        {QStringLiteral("TD"), QStringLiteral("TD · todas, na proporção do escritório")},
+        {QStringLiteral("TD"), QStringLiteral("TD · todas, pela proporção")},
         {QStringLiteral("PN"), QStringLiteral("PN · preferenciais antes das normais")},
         {QStringLiteral("NP"), QStringLiteral("NP · normais antes das preferenciais")},
         {QStringLiteral("SP"), QStringLiteral("SP · só preferenciais")},

@@ -95,10 +95,12 @@ TRespostaAdmin PaginaUsuarios(TConfiguracaoEscritorio& configuracao, const TPedi
                                 : QStringLiteral("Ao menos 8 caracteres")));
             return ListaEFormulario(
                 pedido, pagina,
-                TabelaHtml(QStringLiteral("Usuários (nunca excluídos: desative quem saiu)"),
+                TabelaHtml(QStringLiteral("Usuários"),
                            {QStringLiteral("Login"), QStringLiteral("Nome"), QStringLiteral("Papel"),
                             QStringLiteral("Situação"), QStringLiteral("Senha"), QString()},
-                           linhas, QStringLiteral("Nenhum usuário ainda.")),
+                           linhas, QStringLiteral("Nenhum usuário ainda.")) +
+                    QStringLiteral("<p class=\"nota\">Ninguém é excluído, para que os números guardem os "
+                                   "nomes: desative quem saiu.</p>"),
                 campos, recusa, QStringLiteral("Novo usuário"));
         });
 }
