@@ -51,7 +51,8 @@ form.cadastro{display:grid;grid-template-columns:repeat(auto-fill,minmax(min(100
 .campo.caixa{flex-direction:row-reverse;justify-content:flex-end;align-items:center;gap:.5rem}.campo.caixa input{width:1.3rem;height:1.3rem}
 .campo.recusado input,.campo.recusado select{border:2px solid var(--alerta)}.campo .erro{margin:0;font-size:.85rem}
 .marcas{display:flex;flex-wrap:wrap;gap:.3rem .9rem}.marcas label{font-weight:normal}
-.botoes{grid-column:1/-1}.botoes button{font:inherit;padding:.5rem 1.4rem;background:var(--destaque);color:#fff;border:0;border-radius:4px}
+.botoes{grid-column:1/-1;display:flex;flex-wrap:wrap;gap:.6rem}.botoes button{font:inherit;padding:.5rem 1.4rem;background:var(--destaque);color:#fff;border:0;border-radius:4px}
+.botoes button.secundario{background:#fff;color:var(--destaque);border:1px solid var(--destaque)}
 .edicao{margin-top:1.2rem}table.cadastro td{vertical-align:middle}svg.amostra{vertical-align:middle}
 .logos{display:flex;flex-wrap:wrap;gap:1rem;margin-bottom:1rem}.logos figure{max-width:260px}img.previa{max-width:100%;max-height:140px;display:block;background:#fff}
 .previas{display:flex;flex-wrap:wrap;gap:.6rem;margin-bottom:.8rem}svg.botao-previa{width:min(100%,300px);height:auto}

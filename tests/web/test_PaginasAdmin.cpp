@@ -430,6 +430,17 @@ TEST_F(PaginasAdminWeb, CadastrosAceitosERecusados) {
     EXPECT_EQ(Valor(QStringLiteral("SELECT LIST(ID_ATEND_TIPO) FROM ATEND_TERM_TIPO WHERE ID_ATEND_TERM = ") +
                     terminal),
               tipoCA);
+    // A preview draws the button from what was typed and saves nothing.
+    const QString tipos = Contagem(QStringLiteral("ATEND_TIPO"));
+    const RespostaAdmin previa =
+        Post(QStringLiteral("/admin/servicos"), Campos({{"sigla", "PV"},
+                                                        {"titulo", QStringLiteral("Prévia")},
+                                                        {"cor_botao", "clMaroon"},
+                                                        {"situacao", "S"},
+                                                        {"previa", "1"}}));
+    EXPECT_EQ(previa.status, 200);
+    EXPECT_TRUE(previa.corpo.contains(QLatin1String("fill=\"#800000\" stroke=\"#333\"")));
+    EXPECT_EQ(Contagem(QStringLiteral("ATEND_TIPO")), tipos);
     // The list shows the button's colour as the kiosk reads it: $00BBGGRR.
     EXPECT_TRUE(Get(QStringLiteral("/admin/servicos")).corpo.contains(QLatin1String("fill=\"#004080\"")));
     // The new attendant logs in nowhere here (not a supervisor), but the password was stored.

@@ -62,7 +62,7 @@ QString ImagemHtml(const QByteArray& png, const QString& alternativo) {
 }
 
 QString FormularioHtml(const QString& acao, const QByteArray& csrf, const std::vector<TCampoHtml>& campos,
-                       const TRecusaHtml& recusa, const QString& botao, const TOpcoes& ocultos) {
+                       const TRecusaHtml& recusa, const QString& botao, const TOpcoes& ocultos, bool previa) {
     const bool envio = std::any_of(campos.begin(), campos.end(),
                                    [](const TCampoHtml& c) { return c.tipo == ETipoCampo::Arquivo; });
     QString html = QStringLiteral("<form class=\"cadastro\" method=\"post\"%1%2>"
@@ -91,8 +91,11 @@ QString FormularioHtml(const QString& acao, const QByteArray& csrf, const std::v
                         .arg(Escapa(c.nome), Escapa(recusa.mensagem));
         html += QStringLiteral("</div>");
     }
-    return html + QStringLiteral("<div class=\"botoes\"><button type=\"submit\">%1</button></div></form>")
-                      .arg(Escapa(botao));
+    return html + QStringLiteral("<div class=\"botoes\"><button type=\"submit\">%1</button>%2</div></form>")
+                      .arg(Escapa(botao),
+                           previa ? QStringLiteral("<button type=\"submit\" name=\"previa\" "
+                                                   "value=\"1\" class=\"secundario\">Pré-visualizar</button>")
+                                  : QString());
 }
 
 QString TabelaHtml(const QString& legenda, const QStringList& cabecalho,

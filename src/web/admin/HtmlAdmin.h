@@ -32,9 +32,12 @@ struct TRecusaHtml {
 };
 
 // A form posting to `acao` with the session's CSRF token and `ocultos` (name, value) pairs.
-// With an upload field it is sent as multipart/form-data.
+// With an upload field it is sent as multipart/form-data. `previa`: a second button posting the
+// field "previa", which draws the page with the values typed and saves nothing.
 QString FormularioHtml(const QString& acao, const QByteArray& csrf, const std::vector<TCampoHtml>& campos,
-                       const TRecusaHtml& recusa, const QString& botao, const TOpcoes& ocultos = {});
+                       const TRecusaHtml& recusa, const QString& botao, const TOpcoes& ocultos = {},
+                       bool previa = false);
+
 // A table with a header row; the cells are HTML already.
 QString TabelaHtml(const QString& legenda, const QStringList& cabecalho,
                    const std::vector<QStringList>& linhas, const QString& semLinhas);

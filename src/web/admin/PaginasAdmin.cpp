@@ -140,7 +140,7 @@ TRespostaAdmin GravaOuDesenha(const TPedidoAdmin& pedido, const QString& titulo,
                               const std::function<QString()>& grava,
                               const std::function<QString(const TRecusaHtml&)>& desenha) {
     TRecusaHtml recusa;
-    if (pedido.formulario) {
+    if (pedido.formulario && !pedido.formulario->Tem(QStringLiteral("previa"))) {
         try {
             return {TStatus::SeeOther, titulo, QString(), grava()};
         } catch (const EValorRecusado& e) {

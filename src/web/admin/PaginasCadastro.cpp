@@ -71,9 +71,9 @@ QString Amostra(const QString& texto) {
 }
 
 // The words of `texto` in lines of about `largura` pixels of bold Verdana at `fonte` pixels (an
-// average glyph of 0.68 em), as the kiosk's button wraps its caption.
+// average glyph of 0.6 em), as the kiosk's button wraps its caption.
 QStringList Linhas(const QString& texto, int largura, int fonte) {
-    const int maximo = std::max(1, int(largura / (0.68 * fonte)));
+    const int maximo = std::max(1, int(largura / (0.6 * fonte)));
     QStringList linhas;
     for (const QString& palavra : texto.split(u' ', Qt::SkipEmptyParts)) {
         if (!linhas.isEmpty() && linhas.last().size() + 1 + palavra.size() <= maximo)
@@ -95,7 +95,7 @@ QString PreviaBotao(const TCampos& c) {
     const int pontos = c.value(QStringLiteral("tamanho_fonte")).toInt();
     const int pixels = (pontos > 0 ? pontos : 22) * 4 / 3;
     auto botao = [&](const QString& texto, const QString& corTexto) {
-        const QStringList linhas = Linhas(texto, 360, pixels);
+        const QStringList linhas = Linhas(texto, 368, pixels);
         const int altura = std::max(90, int(linhas.size()) * pixels * 6 / 5 + 24);
         QString spans;
         for (int i = 0; i < linhas.size(); ++i)
@@ -138,16 +138,16 @@ QString Editar(const TPedidoAdmin& pedido, const QString& pagina, int chave) {
 
 QString ListaEFormulario(const TPedidoAdmin& pedido, const QString& pagina, const QString& tabela,
                          const std::vector<TCampoHtml>& campos, const TRecusaHtml& recusa,
-                         const QString& novo, const QString& extra) {
+                         const QString& novo, const QString& previa) {
     const int chave = ChaveDoPedido(pedido);
     TOpcoes ocultos;
     if (chave > 0)
         ocultos.emplace_back(QStringLiteral("chave"), QString::number(chave));
     return AvisoHtml(Gravado(pedido), recusa) + tabela +
            QStringLiteral("<section class=\"edicao\"><h2>%1</h2>%2")
-               .arg(Escapa(chave > 0 ? QStringLiteral("Alterar") : novo), extra) +
+               .arg(Escapa(chave > 0 ? QStringLiteral("Alterar") : novo), previa) +
            FormularioHtml(pedido.base + pagina, pedido.csrf, campos, recusa, QStringLiteral("Gravar"),
-                          ocultos) +
+                          ocultos, !previa.isEmpty()) +
            (chave > 0 ? LinkHtml(pedido.base + pagina, novo) : QString()) + QStringLiteral("</section>");
 }
 

@@ -22,7 +22,8 @@ TRespostaAdmin PaginaHistorico(TConfiguracaoEscritorio& configuracao, const TPed
 // Shared by those pages.
 
 // For a POST, runs `grava` (which returns the address to go back to) and answers with the
-// redirection; a refused value draws the page again with it (422). A GET draws the page.
+// redirection; a refused value draws the page again with it (422). A GET, or a POST asking for a
+// preview ("previa"), draws the page.
 TRespostaAdmin GravaOuDesenha(const TPedidoAdmin& pedido, const QString& titulo,
                               const std::function<QString()>& grava,
                               const std::function<QString(const TRecusaHtml&)>& desenha);
@@ -39,9 +40,10 @@ bool Gravado(const TPedidoAdmin& pedido);
 // The "Editar" link of a row of a list.
 QString Editar(const TPedidoAdmin& pedido, const QString& pagina, int chave);
 // The page of a list: the notice, the table, then the form of the row asked for (or of a new one,
-// titled `novo`) with `extra` above it.
+// titled `novo`); with `previa` (HTML drawn from the values shown) above it, the form also offers
+// to draw it again from what was typed.
 QString ListaEFormulario(const TPedidoAdmin& pedido, const QString& pagina, const QString& tabela,
                          const std::vector<TCampoHtml>& campos, const TRecusaHtml& recusa,
-                         const QString& novo, const QString& extra = QString());
+                         const QString& novo, const QString& previa = QString());
 // The address of a page of the family after a saved change.
 QString DestinoGravado(const TPedidoAdmin& pedido, const QString& pagina);
