@@ -21,9 +21,8 @@ QString CamposDaLinha(const TDataSet& linha, std::initializer_list<const char*> 
     return campos.join(kSeparadorCampos);
 }
 
-// A terminal switched off (SITUACAO I) is no terminal: it calls nothing.
 QString SelectTerminal(const QString& p_MacAddress) {
-    return QStringLiteral("SELECT FIRST 1 ID_ATEND_TERM FROM ATEND_TERMINAL WHERE SITUACAO = 'A' AND MAC_ADDRESS = ") +
+    return QStringLiteral("SELECT FIRST 1 ID_ATEND_TERM FROM ATEND_TERMINAL WHERE MAC_ADDRESS = ") +
            QuotedStr(p_MacAddress);
 }
 

@@ -155,14 +155,16 @@ void DefinePermissaoSupervisor(TTransacao& transacao, int id, bool supervisor, c
     const QString formulario = QStringLiteral("frmUC_Usuarios");
     const QString componente = QStringLiteral("BtnPermissoes");
     if (!supervisor) {
-        transacao.Executa(QStringLiteral("DELETE FROM UC_PERMISSOESEX WHERE UCIDUSER = ? AND UCMODULO = ? AND "
-                                         "UCFORMULARIO = ? AND UCCOMPONENTE = ?"),
-                          {id, modulo, formulario, componente});
+        transacao.Executa(
+            QStringLiteral("DELETE FROM UC_PERMISSOESEX WHERE UCIDUSER = ? AND UCMODULO = ? AND "
+                           "UCFORMULARIO = ? AND UCCOMPONENTE = ?"),
+            {id, modulo, formulario, componente});
         return;
     }
     transacao.Executa(
-        QStringLiteral("UPDATE OR INSERT INTO UC_PERMISSOESEX (UCIDUSER, UCMODULO, UCFORMULARIO, UCCOMPONENTE, "
-                       "UCKEY) VALUES (?, ?, ?, ?, ?) MATCHING (UCIDUSER, UCMODULO, UCFORMULARIO, UCCOMPONENTE)"),
+        QStringLiteral(
+            "UPDATE OR INSERT INTO UC_PERMISSOESEX (UCIDUSER, UCMODULO, UCFORMULARIO, UCCOMPONENTE, "
+            "UCKEY) VALUES (?, ?, ?, ?, ?) MATCHING (UCIDUSER, UCMODULO, UCFORMULARIO, UCCOMPONENTE)"),
         {id, modulo, formulario, componente, ChavePermissao(QString::number(id) + formulario + componente)});
 }
 

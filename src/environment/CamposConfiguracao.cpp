@@ -41,8 +41,10 @@ TConversor Texto(const QString& rotulo, int maximo, bool obrigatorio) {
             return QVariant();
         }
         if (valor.size() > maximo)
-            throw EValorRecusado(
-                campo, QStringLiteral("%1: no máximo %2 caracteres (há %3).").arg(rotulo).arg(maximo).arg(valor.size()));
+            throw EValorRecusado(campo, QStringLiteral("%1: no máximo %2 caracteres (há %3).")
+                                            .arg(rotulo)
+                                            .arg(maximo)
+                                            .arg(valor.size()));
         return valor;
     };
 }
@@ -73,7 +75,8 @@ TConversor Opcao(const QString& rotulo, const QStringList& opcoes) {
     return [=](const QString& campo, const QString& texto) -> QVariant {
         const QString valor = texto.trimmed().toUpper();
         if (!opcoes.contains(valor))
-            throw EValorRecusado(campo, QStringLiteral("%1: use %2, não '%3'.").arg(rotulo, ListaOpcoes(opcoes), texto));
+            throw EValorRecusado(
+                campo, QStringLiteral("%1: use %2, não '%3'.").arg(rotulo, ListaOpcoes(opcoes), texto));
         return valor;
     };
 }
@@ -83,9 +86,10 @@ TConversor Cor(const QString& rotulo) {
         const QString valor = texto.trimmed();
         QColor cor;
         if (valor.isEmpty() || valor.size() > 30 || !ConverteCor(valor, cor))
-            throw EValorRecusado(campo, QStringLiteral("%1: '%2' não é uma cor (um nome como clNavy, $00BBGGRR "
-                                                       "em hexadecimal ou um número).")
-                                            .arg(rotulo, texto));
+            throw EValorRecusado(campo,
+                                 QStringLiteral("%1: '%2' não é uma cor (um nome como clNavy, $00BBGGRR "
+                                                "em hexadecimal ou um número).")
+                                     .arg(rotulo, texto));
         return valor;
     };
 }
@@ -94,8 +98,8 @@ TConversor Sigla() {
     return [](const QString& campo, const QString& texto) -> QVariant {
         const QString valor = texto.trimmed();
         if (!SiglaValida(valor))
-            throw EValorRecusado(campo,
-                                 QStringLiteral("Sigla: uma ou duas letras maiúsculas (A a Z), não '%1'.").arg(texto));
+            throw EValorRecusado(
+                campo, QStringLiteral("Sigla: uma ou duas letras maiúsculas (A a Z), não '%1'.").arg(texto));
         return valor;
     };
 }
@@ -159,18 +163,19 @@ std::optional<TCampos> LeLinhaConfig(TTransacao& transacao, const TTabelaConfig&
     return RegistroDaLinha(tabela, linha).campos;
 }
 
-QList<TRegistroConfig> LeLinhasConfig(TTransacao& transacao, const TTabelaConfig& tabela, const QString& ordem) {
-    TDataSet linhas = transacao.Consulta(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                                             .arg(ListaColunas(tabela), tabela.tabela,
-                                                  ordem.isEmpty() ? tabela.colunaChave : ordem));
+QList<TRegistroConfig> LeLinhasConfig(TTransacao& transacao, const TTabelaConfig& tabela,
+                                      const QString& ordem) {
+    TDataSet linhas = transacao.Consulta(
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+            .arg(ListaColunas(tabela), tabela.tabela, ordem.isEmpty() ? tabela.colunaChave : ordem));
     QList<TRegistroConfig> registros;
     for (linhas.First(); !linhas.Eof(); linhas.Next())
         registros << RegistroDaLinha(tabela, linhas);
     return registros;
 }
 
-bool AtualizaLinhaConfig(TTransacao& transacao, const TTabelaConfig& tabela, int chave, const TCampos& antigos,
-                         const TValores& novos, const QString& usuario) {
+bool AtualizaLinhaConfig(TTransacao& transacao, const TTabelaConfig& tabela, int chave,
+                         const TCampos& antigos, const TValores& novos, const QString& usuario) {
     QStringList atribuicoes;
     QVariantList parametros;
     for (auto it = novos.cbegin(); it != novos.cend(); ++it) {
@@ -180,8 +185,8 @@ bool AtualizaLinhaConfig(TTransacao& transacao, const TTabelaConfig& tabela, int
             continue;
         atribuicoes << it.key().toUpper() + QStringLiteral(" = ?");
         parametros << it.value();
-        RegistraHistorico(transacao, usuario, tabela.tabela, QString::number(chave), it.key().toUpper(), antigo,
-                          novo);
+        RegistraHistorico(transacao, usuario, tabela.tabela, QString::number(chave), it.key().toUpper(),
+                          antigo, novo);
     }
     if (atribuicoes.isEmpty())
         return false;
@@ -209,15 +214,17 @@ void InsereLinhaConfig(TTransacao& transacao, const TTabelaConfig& tabela, int c
                       parametros);
 }
 
-void RegistraHistorico(TTransacao& transacao, const QString& usuario, const QString& tabela, const QString& chave,
-                       const QString& campo, const QString& antigo, const QString& novo) {
+void RegistraHistorico(TTransacao& transacao, const QString& usuario, const QString& tabela,
+                       const QString& chave, const QString& campo, const QString& antigo,
+                       const QString& novo) {
     const auto valor = [](const QString& texto) {
         return texto.isEmpty() ? QVariant() : QVariant(texto.left(kTamanhoValorHistorico));
     };
     transacao.Executa(
-        QStringLiteral("INSERT INTO ADM_HISTORICO (ID_ADM_HISTORICO, DATAHORA, USUARIO, TABELA, CHAVE, CAMPO, "
-                       "VALOR_ANTIGO, VALOR_NOVO) VALUES (NEXT VALUE FOR GEN_ID_ADM_HISTORICO, CURRENT_TIMESTAMP, "
-                       "?, ?, ?, ?, ?, ?)"),
+        QStringLiteral(
+            "INSERT INTO ADM_HISTORICO (ID_ADM_HISTORICO, DATAHORA, USUARIO, TABELA, CHAVE, CAMPO, "
+            "VALOR_ANTIGO, VALOR_NOVO) VALUES (NEXT VALUE FOR GEN_ID_ADM_HISTORICO, CURRENT_TIMESTAMP, "
+            "?, ?, ?, ?, ?, ?)"),
         {usuario.left(60), tabela, chave, campo, valor(antigo), valor(novo)});
 }
 

@@ -15,9 +15,9 @@
 using TConversor = std::function<QVariant(const QString& campo, const QString& texto)>;
 
 struct TColunaConfig {
-    QString campo;  // the column in lower case
+    QString campo; // the column in lower case
     TConversor converte;
-    QString padrao{}; // a new row's text when the field is not given
+    QString padrao{};         // a new row's text when the field is not given
     bool obrigatorio = false; // a new row must give it (padrao is then unused)
 };
 
@@ -55,14 +55,15 @@ QList<TRegistroConfig> LeLinhasConfig(TTransacao& transacao, const TTabelaConfig
                                       const QString& ordem = QString());
 
 // Writes the fields that differ from `antigos` and one history row for each; false when none did.
-bool AtualizaLinhaConfig(TTransacao& transacao, const TTabelaConfig& tabela, int chave, const TCampos& antigos,
-                         const TValores& novos, const QString& usuario);
+bool AtualizaLinhaConfig(TTransacao& transacao, const TTabelaConfig& tabela, int chave,
+                         const TCampos& antigos, const TValores& novos, const QString& usuario);
 // Inserts the row with its key and one history row per field with a value.
 void InsereLinhaConfig(TTransacao& transacao, const TTabelaConfig& tabela, int chave, const TValores& valores,
                        const QString& usuario);
 
-void RegistraHistorico(TTransacao& transacao, const QString& usuario, const QString& tabela, const QString& chave,
-                       const QString& campo, const QString& antigo, const QString& novo);
+void RegistraHistorico(TTransacao& transacao, const QString& usuario, const QString& tabela,
+                       const QString& chave, const QString& campo, const QString& antigo,
+                       const QString& novo);
 
 // A stored value as the history and the listings show it.
 QString TextoDoValor(const QVariant& valor);
@@ -93,5 +94,6 @@ void ConfereServicoConfig(TTransacao& transacao, int chave, const TCampos& antig
 // A terminal's identity is unique and the types it calls exist; `tipos` as in TCampos.
 void ConfereGuicheConfig(TTransacao& transacao, int chave, const TValores& valores);
 QList<int> TiposDoTextoConfig(TTransacao& transacao, const QString& tipos);
-void GravaTiposGuicheConfig(TTransacao& transacao, int chave, const QList<int>& tipos, const QString& usuario);
+void GravaTiposGuicheConfig(TTransacao& transacao, int chave, const QList<int>& tipos,
+                            const QString& usuario);
 void GravaRegrasConfig(TTransacao& transacao, const TCampos& campos, const QString& usuario);

@@ -28,9 +28,10 @@ const QStringList& SimNao() {
 }
 
 const QStringList& UFs() {
-    static const QStringList ufs = QStringLiteral("AC AL AP AM BA CE DF ES GO MA MT MS MG PA PB PR PE PI RJ RN RS RO "
-                                                  "RR SC SP SE TO")
-                                       .split(u' ');
+    static const QStringList ufs =
+        QStringLiteral("AC AL AP AM BA CE DF ES GO MA MT MS MG PA PB PR PE PI RJ RN RS RO "
+                       "RR SC SP SE TO")
+            .split(u' ');
     return ufs;
 }
 
@@ -59,7 +60,8 @@ TConversor Documento(const QString& rotulo, bool (*valida)(const QString&, bool)
             return QVariant();
         if (!valida(texto, false))
             throw EValorRecusado(
-                campo, QStringLiteral("%1 inválido: '%2' (confira os dígitos verificadores).").arg(rotulo, texto));
+                campo,
+                QStringLiteral("%1 inválido: '%2' (confira os dígitos verificadores).").arg(rotulo, texto));
         return ApenasAlgarismos(texto);
     };
 }
@@ -110,12 +112,15 @@ const TTabelaConfig& TabelaServico() {
         QStringLiteral("ID_ATEND_TIPO"),
         {{QStringLiteral("sigla"), Sigla(), {}, true},
          {QStringLiteral("titulo"), Texto(QStringLiteral("Título"), 100, true), {}, true},
-         {QStringLiteral("id_grupo_tipo"), Inteiro(QStringLiteral("Grupo"), 0, std::numeric_limits<int>::max()), {},
+         {QStringLiteral("id_grupo_tipo"),
+          Inteiro(QStringLiteral("Grupo"), 0, std::numeric_limits<int>::max()),
+          {},
           true},
          {QStringLiteral("ordem"), Inteiro(QStringLiteral("Ordem"), 0, kMaiorOrdem), QStringLiteral("0")},
          {QStringLiteral("cor_botao"), Cor(QStringLiteral("Cor do botão")), QStringLiteral("clNavy")},
          {QStringLiteral("cor_fonte"), Cor(QStringLiteral("Cor da fonte")), QStringLiteral("clWhite")},
-         {QStringLiteral("tamanho_fonte"), Inteiro(QStringLiteral("Tamanho da fonte"), 8, 72), QStringLiteral("20")},
+         {QStringLiteral("tamanho_fonte"), Inteiro(QStringLiteral("Tamanho da fonte"), 8, 72),
+          QStringLiteral("20")},
          {QStringLiteral("situacao"), Opcao(QStringLiteral("Situação"), Situacoes()), QStringLiteral("A")}}};
     return tabela;
 }
@@ -126,7 +131,8 @@ const TTabelaConfig& TabelaGuiche() {
         QStringLiteral("ID_ATEND_TERM"),
         {{QStringLiteral("mac_address"), Texto(QStringLiteral("Identidade (MAC)"), 50, true), {}, true},
          {QStringLiteral("nome_exibicao"), Texto(QStringLiteral("Nome no painel"), 30, false)},
-         {QStringLiteral("atendimento"), Opcao(QStringLiteral("Modo"), ModosAtendimento()), QStringLiteral("TD")},
+         {QStringLiteral("atendimento"), Opcao(QStringLiteral("Modo"), ModosAtendimento()),
+          QStringLiteral("TD")},
          {QStringLiteral("situacao"), Opcao(QStringLiteral("Situação"), Situacoes()), QStringLiteral("A")}}};
     return tabela;
 }
@@ -145,15 +151,16 @@ const TTabelaConfig& TabelaRegras() {
     static const TTabelaConfig tabela{
         QStringLiteral("ATEND_PARAMETRO"),
         QStringLiteral("ID_ATEND_PARAM"),
-        {{QStringLiteral("relacao_pref_normal"), Inteiro(QStringLiteral("Relação preferencial/normal"), 1, 99),
-          QStringLiteral("3")},
+        {{QStringLiteral("relacao_pref_normal"),
+          Inteiro(QStringLiteral("Relação preferencial/normal"), 1, 99), QStringLiteral("3")},
          {QStringLiteral("login_atendente"), Opcao(QStringLiteral("Atendente entra com login"), SimNao()),
           QStringLiteral("N")},
          {QStringLiteral("justificar_senha"), Opcao(QStringLiteral("Justificativa obrigatória"), SimNao()),
           QStringLiteral("S")},
          // S: asked before the groups; F: after the type; N: twin buttons beside each type.
          {QStringLiteral("tela_pref_normal"),
-          Opcao(QStringLiteral("Tela preferencial/normal"), {QStringLiteral("S"), QStringLiteral("F"), QStringLiteral("N")}),
+          Opcao(QStringLiteral("Tela preferencial/normal"),
+                {QStringLiteral("S"), QStringLiteral("F"), QStringLiteral("N")}),
           QStringLiteral("S")},
          {QStringLiteral("senha_sequencial"), Opcao(QStringLiteral("Senha sequencial"), SimNao()),
           QStringLiteral("N")},
@@ -188,8 +195,8 @@ TEmpresaConfig TConfiguracaoEscritorio::LeEmpresa() {
         return empresa;
     empresa.existe = true;
     empresa.campos = *campos;
-    const TDataSet logos =
-        t.Consulta(QStringLiteral("SELECT LOGOTIPO, LOGOREL FROM EMPRESA WHERE ID_EMPRESA = ?"), {kIdEmpresa});
+    const TDataSet logos = t.Consulta(
+        QStringLiteral("SELECT LOGOTIPO, LOGOREL FROM EMPRESA WHERE ID_EMPRESA = ?"), {kIdEmpresa});
     empresa.logotipo = logos.Fields(0).Value().toByteArray();
     empresa.logorel = logos.Fields(1).Value().toByteArray();
     return empresa;
@@ -210,8 +217,8 @@ void TConfiguracaoEscritorio::AlteraEmpresa(const TCampos& campos, const QByteAr
     if (const std::optional<TCampos> antigos = LeLinhaConfig(t, TabelaEmpresa(), kIdEmpresa))
         AtualizaLinhaConfig(t, TabelaEmpresa(), kIdEmpresa, *antigos, valores, m_usuario);
     else
-        InsereLinhaConfig(t, TabelaEmpresa(), kIdEmpresa, CompletaNovaLinha(TabelaEmpresa(), std::move(valores)),
-                          m_usuario);
+        InsereLinhaConfig(t, TabelaEmpresa(), kIdEmpresa,
+                          CompletaNovaLinha(TabelaEmpresa(), std::move(valores)), m_usuario);
     if (!pngLogotipo.isEmpty())
         GravaLogoConfig(t, pngLogotipo, false, m_usuario);
     if (!pngLogorel.isEmpty())
@@ -233,7 +240,8 @@ QByteArray ImagemValidada(const QByteArray& arquivo, const QString& campo) {
     QImageReader leitor(&entrada, formato);
     QImage imagem = leitor.read();
     if (imagem.isNull())
-        throw EValorRecusado(campo, QStringLiteral("A imagem não pôde ser lida: %1.").arg(leitor.errorString()));
+        throw EValorRecusado(campo,
+                             QStringLiteral("A imagem não pôde ser lida: %1.").arg(leitor.errorString()));
     // One pixel format, so that storing a stored picture again gives the same bytes.
     imagem = imagem.convertToFormat(imagem.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     QByteArray png;
@@ -259,8 +267,9 @@ void GravaLogoConfig(TTransacao& t, const QByteArray& png, bool relatorio, const
     const TDataSet atual =
         t.Consulta(QStringLiteral("SELECT %1 FROM EMPRESA WHERE ID_EMPRESA = ?").arg(coluna), {kIdEmpresa});
     if (atual.IsEmpty())
-        throw EValorRecusado(coluna.toLower(),
-                             QStringLiteral("Cadastre a empresa (razão social e nome fantasia) antes das imagens."));
+        throw EValorRecusado(
+            coluna.toLower(),
+            QStringLiteral("Cadastre a empresa (razão social e nome fantasia) antes das imagens."));
     const QByteArray antigo = atual.Fields(0).Value().toByteArray();
     if (antigo == png)
         return;
@@ -295,19 +304,21 @@ void ConfereGrupo(TTransacao& t, const TValores& valores) {
 TCampos Existente(TTransacao& t, const TTabelaConfig& tabela, int chave) {
     const std::optional<TCampos> antigos = LeLinhaConfig(t, tabela, chave);
     if (!antigos)
-        throw EValorRecusado(QStringLiteral("chave"),
-                             QStringLiteral("Não há registro com a chave %1 em %2.").arg(chave).arg(tabela.tabela));
+        throw EValorRecusado(
+            QStringLiteral("chave"),
+            QStringLiteral("Não há registro com a chave %1 em %2.").arg(chave).arg(tabela.tabela));
     return *antigos;
 }
 
-QList<TRegistroConfig> ListaDaTabela(TAnexo& anexo, const TTabelaConfig& tabela, const QString& ordem = QString()) {
+QList<TRegistroConfig> ListaDaTabela(TAnexo& anexo, const TTabelaConfig& tabela,
+                                     const QString& ordem = QString()) {
     TTransacao t(anexo, TAcessoTransacao::SomenteLeitura);
     return LeLinhasConfig(t, tabela, ordem);
 }
 
 // A row of a table whose fields need no check beyond their own.
-int CriaLinhaSimples(TAnexo& anexo, const TTabelaConfig& tabela, const QString& generator, const TCampos& campos,
-                     const QString& usuario) {
+int CriaLinhaSimples(TAnexo& anexo, const TTabelaConfig& tabela, const QString& generator,
+                     const TCampos& campos, const QString& usuario) {
     const TValores valores = CompletaNovaLinha(tabela, ConverteCampos(tabela, campos));
     TTransacao t(anexo);
     const int chave = ProximaChave(t, generator);
@@ -348,13 +359,15 @@ void ConfereSiglaUnica(TTransacao& t, const TCampos& linha, int chave) {
         return;
     const QString sigla = linha.value(QStringLiteral("sigla"));
     const TDataSet outro = t.Consulta(
-        QStringLiteral("SELECT FIRST 1 ID_ATEND_TIPO, TITULO FROM ATEND_TIPO WHERE SIGLA = ? AND SITUACAO = 'A' "
-                       "AND ID_ATEND_TIPO <> ?"),
+        QStringLiteral(
+            "SELECT FIRST 1 ID_ATEND_TIPO, TITULO FROM ATEND_TIPO WHERE SIGLA = ? AND SITUACAO = 'A' "
+            "AND ID_ATEND_TIPO <> ?"),
         {sigla, chave});
     if (!outro.IsEmpty())
-        throw EValorRecusado(QStringLiteral("sigla"),
-                             QStringLiteral("Sigla %1 já é do serviço ativo %2 (chave %3).")
-                                 .arg(sigla, outro.Fields(1).AsString().trimmed(), outro.Fields(0).AsString()));
+        throw EValorRecusado(
+            QStringLiteral("sigla"),
+            QStringLiteral("Sigla %1 já é do serviço ativo %2 (chave %3).")
+                .arg(sigla, outro.Fields(1).AsString().trimmed(), outro.Fields(0).AsString()));
 }
 
 TCampos ComoTexto(const TValores& valores) {
@@ -409,15 +422,17 @@ std::optional<int> TConfiguracaoEscritorio::ChaveServicoAtivo(const QString& sig
 void TConfiguracaoEscritorio::ExcluiServico(int chave) {
     TTransacao t(m_anexo);
     const TCampos antigos = Existente(t, TabelaServico(), chave);
-    if (!t.Consulta(QStringLiteral("SELECT FIRST 1 1 FROM ATEND_SENHA WHERE ID_ATEND_TIPO = ?"), {chave}).IsEmpty())
-        throw EValorRecusado(QStringLiteral("situacao"),
-                             QStringLiteral("O serviço %1 já tem senhas: desative-o (situação I) em vez de excluir.")
-                                 .arg(antigos.value(QStringLiteral("sigla"))));
+    if (!t.Consulta(QStringLiteral("SELECT FIRST 1 1 FROM ATEND_SENHA WHERE ID_ATEND_TIPO = ?"), {chave})
+             .IsEmpty())
+        throw EValorRecusado(
+            QStringLiteral("situacao"),
+            QStringLiteral("O serviço %1 já tem senhas: desative-o (situação I) em vez de excluir.")
+                .arg(antigos.value(QStringLiteral("sigla"))));
     t.Executa(QStringLiteral("DELETE FROM ATEND_TIPO WHERE ID_ATEND_TIPO = ?"), {chave});
     for (auto it = antigos.cbegin(); it != antigos.cend(); ++it)
         if (!it.value().isEmpty())
-            RegistraHistorico(t, m_usuario, TabelaServico().tabela, QString::number(chave), it.key().toUpper(),
-                              it.value(), QString());
+            RegistraHistorico(t, m_usuario, TabelaServico().tabela, QString::number(chave),
+                              it.key().toUpper(), it.value(), QString());
     t.Commit();
 }
 
@@ -453,12 +468,13 @@ void GravaRegrasConfig(TTransacao& t, const TCampos& campos, const QString& usua
     TCampos daTabela = campos;
     const std::optional<QString> limite =
         daTabela.contains(kLimiteRechamadas) ? std::optional(daTabela.take(kLimiteRechamadas)) : std::nullopt;
-    const QVariant novoLimite =
-        limite ? Inteiro(QStringLiteral("Limite de rechamadas"), 0, kMaximoRechamadas)(kLimiteRechamadas, *limite)
-               : QVariant();
+    const QVariant novoLimite = limite ? Inteiro(QStringLiteral("Limite de rechamadas"), 0,
+                                                 kMaximoRechamadas)(kLimiteRechamadas, *limite)
+                                       : QVariant();
     const TValores valores = ConverteCampos(TabelaRegras(), daTabela);
     if (const std::optional<int> chave = ChaveRegras(t))
-        AtualizaLinhaConfig(t, TabelaRegras(), *chave, *LeLinhaConfig(t, TabelaRegras(), *chave), valores, usuario);
+        AtualizaLinhaConfig(t, TabelaRegras(), *chave, *LeLinhaConfig(t, TabelaRegras(), *chave), valores,
+                            usuario);
     else
         InsereLinhaConfig(t, TabelaRegras(), 1, CompletaNovaLinha(TabelaRegras(), valores), usuario);
     if (!limite)
@@ -466,10 +482,11 @@ void GravaRegrasConfig(TTransacao& t, const TCampos& campos, const QString& usua
     const QString antigo = LimiteRechamadas(t);
     if (antigo == novoLimite.toString())
         return;
-    t.Executa(QStringLiteral("UPDATE OR INSERT INTO CONFIGURACAO (MAQUINA, IDENTIFICADOR, PARAMETRO, CONTEUDO) "
-                             "VALUES ('#CONFIG_SISTEMA#', 'PAINEL', 'LIMITE_RECHAMADAS', ?) "
-                             "MATCHING (MAQUINA, IDENTIFICADOR, PARAMETRO)"),
-              {novoLimite.toString()});
+    t.Executa(
+        QStringLiteral("UPDATE OR INSERT INTO CONFIGURACAO (MAQUINA, IDENTIFICADOR, PARAMETRO, CONTEUDO) "
+                       "VALUES ('#CONFIG_SISTEMA#', 'PAINEL', 'LIMITE_RECHAMADAS', ?) "
+                       "MATCHING (MAQUINA, IDENTIFICADOR, PARAMETRO)"),
+        {novoLimite.toString()});
     RegistraHistorico(t, usuario, QStringLiteral("CONFIGURACAO"), QStringLiteral("PAINEL"),
                       QStringLiteral("LIMITE_RECHAMADAS"), antigo, novoLimite.toString());
 }
@@ -485,7 +502,8 @@ QList<TRegistroConfig> TConfiguracaoEscritorio::ListaJustificativas() {
 }
 
 int TConfiguracaoEscritorio::CriaJustificativa(const TCampos& campos) {
-    return CriaLinhaSimples(m_anexo, TabelaJustificativa(), QStringLiteral("GEN_ID_ATEND_JUST"), campos, m_usuario);
+    return CriaLinhaSimples(m_anexo, TabelaJustificativa(), QStringLiteral("GEN_ID_ATEND_JUST"), campos,
+                            m_usuario);
 }
 
 void TConfiguracaoEscritorio::AlteraJustificativa(int chave, const TCampos& campos) {
@@ -496,13 +514,18 @@ void TConfiguracaoEscritorio::AlteraJustificativa(int chave, const TCampos& camp
 
 QList<THistoricoConfig> TConfiguracaoEscritorio::ListaHistorico(int quantos) {
     TDataSet d = m_anexo.Consulta(
-        QStringLiteral("SELECT FIRST %1 DATAHORA, USUARIO, TABELA, CHAVE, CAMPO, VALOR_ANTIGO, VALOR_NOVO FROM "
-                       "ADM_HISTORICO ORDER BY DATAHORA DESC, ID_ADM_HISTORICO DESC")
+        QStringLiteral(
+            "SELECT FIRST %1 DATAHORA, USUARIO, TABELA, CHAVE, CAMPO, VALOR_ANTIGO, VALOR_NOVO FROM "
+            "ADM_HISTORICO ORDER BY DATAHORA DESC, ID_ADM_HISTORICO DESC")
             .arg(std::max(1, quantos)));
     QList<THistoricoConfig> historico;
     for (d.First(); !d.Eof(); d.Next())
-        historico << THistoricoConfig{d.Fields(0).Value().toDateTime(), d.Fields(1).AsString(), d.Fields(2).AsString(),
-                                      d.Fields(3).AsString(),           d.Fields(4).AsString(), d.Fields(5).AsString(),
+        historico << THistoricoConfig{d.Fields(0).Value().toDateTime(),
+                                      d.Fields(1).AsString(),
+                                      d.Fields(2).AsString(),
+                                      d.Fields(3).AsString(),
+                                      d.Fields(4).AsString(),
+                                      d.Fields(5).AsString(),
                                       d.Fields(6).AsString()};
     return historico;
 }

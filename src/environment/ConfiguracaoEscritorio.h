@@ -69,8 +69,8 @@ struct TVersaoConfig {
 };
 
 struct TVersaoRegistrada {
-    QString descricao;         // "com o arquivo X (...)" or "sem arquivo de instalação"
-    QString versaoDosQuiosques; // what the kiosks run now (the registered one, else this program's)
+    QString descricao;               // "com o arquivo X (...)" or "sem arquivo de instalação"
+    QString versaoDosQuiosques;      // what the kiosks run now (the registered one, else this program's)
     bool quiosquesAtualizam = false; // whether they take the new one as an update
 };
 
@@ -146,8 +146,8 @@ public:
     // `arquivoZip` empty with `semArquivo`: only the number. A version newer than the kiosks' own
     // without an archive is refused unless `semArquivo`. Not recorded in the history (a version is
     // no setting); UC_VERSAO keeps it.
-    TVersaoRegistrada RegistraVersao(const QString& programa, const QString& versao, const QString& arquivoZip,
-                                     bool semArquivo);
+    TVersaoRegistrada RegistraVersao(const QString& programa, const QString& versao,
+                                     const QString& arquivoZip, bool semArquivo);
 
     // The latest changes, newest first.
     QList<THistoricoConfig> ListaHistorico(int quantos = 200);

@@ -2,7 +2,6 @@
 // the next. Keys and rows come out in a fixed order, so the same configuration always gives the
 // same bytes.
 #include "ConfiguracaoEscritorio.h"
-
 #include "data/firebird/Anexo.h"
 #include "data/firebird/Transacao.h"
 #include "environment/CamposConfiguracao.h"
@@ -72,9 +71,9 @@ TCampos CamposDoObjeto(const QJsonObject& objeto, const QString& lugar, const QS
 void GravaRegistro(TTransacao& t, const TTabelaConfig& tabela, int chave, const TCampos& campos,
                    const QString& usuario) {
     TCampos daTabela = campos;
-    const std::optional<QString> tipos =
-        daTabela.contains(QStringLiteral("tipos")) ? std::optional(daTabela.take(QStringLiteral("tipos")))
-                                                   : std::nullopt;
+    const std::optional<QString> tipos = daTabela.contains(QStringLiteral("tipos"))
+                                             ? std::optional(daTabela.take(QStringLiteral("tipos")))
+                                             : std::nullopt;
     const TValores valores = ConverteCampos(tabela, daTabela);
     const std::optional<TCampos> antigos = LeLinhaConfig(t, tabela, chave);
     if (&tabela == &TabelaServico())
@@ -98,8 +97,9 @@ void ImportaLista(TTransacao& t, const TSecaoLista& secao, const QJsonValue& val
         const QJsonObject objeto = item.toObject();
         const int chave = objeto.value(QStringLiteral("chave")).toInt(0);
         if (chave <= 0)
-            throw EValorRecusado(secao.nome, QStringLiteral("%1: cada registro precisa de uma chave positiva.")
-                                                 .arg(secao.nome));
+            throw EValorRecusado(
+                secao.nome,
+                QStringLiteral("%1: cada registro precisa de uma chave positiva.").arg(secao.nome));
         const QString lugar = QStringLiteral("%1/%2").arg(secao.nome).arg(chave);
         try {
             GravaRegistro(t, secao.tabela(), chave, CamposDoObjeto(objeto, lugar, {QStringLiteral("chave")}),
@@ -146,7 +146,8 @@ QByteArray TConfiguracaoEscritorio::Exporta() {
     const TEmpresaConfig empresa = LeEmpresa();
     if (empresa.existe) {
         QJsonObject objeto = ObjetoDosCampos(empresa.campos);
-        objeto.insert(QStringLiteral("logotipo"), ImagemExportada(empresa.logotipo, QStringLiteral("logotipo")));
+        objeto.insert(QStringLiteral("logotipo"),
+                      ImagemExportada(empresa.logotipo, QStringLiteral("logotipo")));
         objeto.insert(QStringLiteral("logorel"), ImagemExportada(empresa.logorel, QStringLiteral("logorel")));
         raiz.insert(QStringLiteral("empresa"), objeto);
     } else {
@@ -181,10 +182,11 @@ void TConfiguracaoEscritorio::Importa(const QByteArray& json, bool simulacao) {
     const QJsonObject raiz = documento.object();
     if (raiz.value(QStringLiteral("formato")).toString() != kFormato ||
         raiz.value(QStringLiteral("versao")).toInt() != kVersaoFormato)
-        throw EValorRecusado(arquivo, QStringLiteral("O arquivo não é uma configuração exportada pelo KORVA QIR "
-                                                     "(formato %1, versão %2).")
-                                          .arg(kFormato)
-                                          .arg(kVersaoFormato));
+        throw EValorRecusado(arquivo,
+                             QStringLiteral("O arquivo não é uma configuração exportada pelo KORVA QIR "
+                                            "(formato %1, versão %2).")
+                                 .arg(kFormato)
+                                 .arg(kVersaoFormato));
     TTransacao t(m_anexo);
     ImportaEmpresa(t, raiz.value(QStringLiteral("empresa")), m_usuario);
     for (const TSecaoLista& secao : SecoesLista())

@@ -1,6 +1,5 @@
 // The office's terminals and users: who serves, and where.
 #include "ConfiguracaoEscritorio.h"
-
 #include "data/firebird/Anexo.h"
 #include "data/firebird/Transacao.h"
 #include "environment/AcessoUsuario.h"
@@ -23,7 +22,8 @@ QString TextoTipos(const QList<int>& tipos) {
 
 QList<int> TiposGravados(TTransacao& t, int chave) {
     TDataSet d = t.Consulta(
-        QStringLiteral("SELECT ID_ATEND_TIPO FROM ATEND_TERM_TIPO WHERE ID_ATEND_TERM = ? ORDER BY ID_ATEND_TIPO"),
+        QStringLiteral(
+            "SELECT ID_ATEND_TIPO FROM ATEND_TERM_TIPO WHERE ID_ATEND_TERM = ? ORDER BY ID_ATEND_TIPO"),
         {chave});
     QList<int> tipos;
     for (d.First(); !d.Eof(); d.Next())
@@ -40,7 +40,8 @@ QList<int> TiposDoTextoConfig(TTransacao& t, const QString& texto) {
         const int tipo = parte.trimmed().toInt(&numero);
         if (!numero ||
             t.Consulta(QStringLiteral("SELECT 1 FROM ATEND_TIPO WHERE ID_ATEND_TIPO = ?"), {tipo}).IsEmpty())
-            throw EValorRecusado(kTipos, QStringLiteral("Serviços: não há serviço com a chave '%1'.").arg(parte));
+            throw EValorRecusado(kTipos,
+                                 QStringLiteral("Serviços: não há serviço com a chave '%1'.").arg(parte));
         if (!tipos.contains(tipo))
             tipos << tipo;
     }
@@ -53,13 +54,14 @@ void ConfereGuicheConfig(TTransacao& t, int chave, const TValores& valores) {
     if (mac == valores.cend())
         return;
     // A terminal finds its row by this identity: two rows would split its settings.
-    const TDataSet outro =
-        t.Consulta(QStringLiteral("SELECT FIRST 1 ID_ATEND_TERM FROM ATEND_TERMINAL WHERE MAC_ADDRESS = ? AND "
-                                  "ID_ATEND_TERM <> ?"),
-                   {*mac, chave});
+    const TDataSet outro = t.Consulta(
+        QStringLiteral("SELECT FIRST 1 ID_ATEND_TERM FROM ATEND_TERMINAL WHERE MAC_ADDRESS = ? AND "
+                       "ID_ATEND_TERM <> ?"),
+        {*mac, chave});
     if (!outro.IsEmpty())
-        throw EValorRecusado(QStringLiteral("mac_address"), QStringLiteral("A identidade %1 já é do guichê %2.")
-                                                                .arg(mac->toString(), outro.Fields(0).AsString()));
+        throw EValorRecusado(QStringLiteral("mac_address"),
+                             QStringLiteral("A identidade %1 já é do guichê %2.")
+                                 .arg(mac->toString(), outro.Fields(0).AsString()));
 }
 
 void GravaTiposGuicheConfig(TTransacao& t, int chave, const QList<int>& tipos, const QString& usuario) {
@@ -104,7 +106,8 @@ void TConfiguracaoEscritorio::AlteraGuiche(int chave, const TCampos& campos) {
     TTransacao t(m_anexo);
     const std::optional<TCampos> antigos = LeLinhaConfig(t, TabelaGuiche(), chave);
     if (!antigos)
-        throw EValorRecusado(QStringLiteral("chave"), QStringLiteral("Não há guichê com a chave %1.").arg(chave));
+        throw EValorRecusado(QStringLiteral("chave"),
+                             QStringLiteral("Não há guichê com a chave %1.").arg(chave));
     ConfereGuicheConfig(t, chave, valores);
     if (tipos)
         GravaTiposGuicheConfig(t, chave, TiposDoTextoConfig(t, *tipos), m_usuario);
@@ -147,9 +150,9 @@ TUsuarioConfig LeUsuario(TAnexo& anexo, const TDataSet& d) {
     u.chave = acesso.id;
     u.login = d.Fields(1).AsString();
     u.nome = d.Fields(2).AsString();
-    u.papel = acesso.administrador                   ? TPapelUsuario::Administrador
+    u.papel = acesso.administrador                                      ? TPapelUsuario::Administrador
               : PodeSupervisionar(anexo, acesso, QStringLiteral("QIR")) ? TPapelUsuario::Supervisor
-                                                     : TPapelUsuario::Atendente;
+                                                                        : TPapelUsuario::Atendente;
     u.ativo = d.Fields(5).AsInteger() == 0;
     u.temSenha = !d.Fields(6).AsString().isEmpty();
     return u;
@@ -157,8 +160,9 @@ TUsuarioConfig LeUsuario(TAnexo& anexo, const TDataSet& d) {
 
 std::optional<TUsuarioConfig> UsuarioDaChave(TAnexo& anexo, int chave) {
     const TDataSet d = anexo.Consulta(
-        QStringLiteral("SELECT UCIDUSER, UCLOGIN, UCUSERNAME, UCPROFILE, UCPRIVILEGED, UCINATIVE, UCSENHA_HASH FROM "
-                       "UC_USUARIOS WHERE UCIDUSER = ? AND UCIDUSER < ?"),
+        QStringLiteral(
+            "SELECT UCIDUSER, UCLOGIN, UCUSERNAME, UCPROFILE, UCPRIVILEGED, UCINATIVE, UCSENHA_HASH FROM "
+            "UC_USUARIOS WHERE UCIDUSER = ? AND UCIDUSER < ?"),
         {chave, kIdAdministradorEmail});
     if (d.IsEmpty())
         return std::nullopt;
@@ -175,8 +179,9 @@ void GravaPapel(TTransacao& t, int chave, TPapelUsuario papel) {
 
 QList<TUsuarioConfig> TConfiguracaoEscritorio::ListaUsuarios() {
     TDataSet d = m_anexo.Consulta(
-        QStringLiteral("SELECT UCIDUSER, UCLOGIN, UCUSERNAME, UCPROFILE, UCPRIVILEGED, UCINATIVE, UCSENHA_HASH FROM "
-                       "UC_USUARIOS WHERE UCIDUSER < ? ORDER BY UCLOGIN, UCIDUSER"),
+        QStringLiteral(
+            "SELECT UCIDUSER, UCLOGIN, UCUSERNAME, UCPROFILE, UCPRIVILEGED, UCINATIVE, UCSENHA_HASH FROM "
+            "UC_USUARIOS WHERE UCIDUSER < ? ORDER BY UCLOGIN, UCIDUSER"),
         {kIdAdministradorEmail});
     QList<TUsuarioConfig> usuarios;
     for (d.First(); !d.Eof(); d.Next())
@@ -187,22 +192,27 @@ QList<TUsuarioConfig> TConfiguracaoEscritorio::ListaUsuarios() {
 int TConfiguracaoEscritorio::CriaUsuario(const QString& login, const QString& nome, TPapelUsuario papel) {
     static const QRegularExpression formato(QStringLiteral("^[A-Za-z0-9._@-]+$"));
     if (login.isEmpty() || login.size() > kTamanhoLoginUsuario || !formato.match(login).hasMatch())
-        throw EValorRecusado(QStringLiteral("login"),
-                             QStringLiteral("Login: de 1 a %1 letras sem acento, algarismos ou . _ @ -, sem espaços.")
-                                 .arg(kTamanhoLoginUsuario));
+        throw EValorRecusado(
+            QStringLiteral("login"),
+            QStringLiteral("Login: de 1 a %1 letras sem acento, algarismos ou . _ @ -, sem espaços.")
+                .arg(kTamanhoLoginUsuario));
     const QString nomeValido = NomeValidado(nome);
     if (LeUsuarioPorLogin(m_anexo, login))
-        throw EValorRecusado(QStringLiteral("login"), QStringLiteral("Já há um usuário com o login %1.").arg(login));
+        throw EValorRecusado(QStringLiteral("login"),
+                             QStringLiteral("Já há um usuário com o login %1.").arg(login));
     TTransacao t(m_anexo);
     const int chave = NovaChaveUsuario(t);
-    t.Executa(QStringLiteral("INSERT INTO UC_USUARIOS (UCIDUSER, UCUSERNAME, UCLOGIN, UCPROFILE, UCPRIVILEGED, "
-                             "UCTYPEREC, UCINATIVE) VALUES (?, ?, ?, 0, '0', 'U', 0)"),
-              {chave, nomeValido, login});
+    t.Executa(
+        QStringLiteral("INSERT INTO UC_USUARIOS (UCIDUSER, UCUSERNAME, UCLOGIN, UCPROFILE, UCPRIVILEGED, "
+                       "UCTYPEREC, UCINATIVE) VALUES (?, ?, ?, 0, '0', 'U', 0)"),
+        {chave, nomeValido, login});
     GravaPapel(t, chave, papel);
     const QString texto = QString::number(chave);
     RegistraHistorico(t, m_usuario, kTabelaUsuarios, texto, QStringLiteral("UCLOGIN"), QString(), login);
-    RegistraHistorico(t, m_usuario, kTabelaUsuarios, texto, QStringLiteral("UCUSERNAME"), QString(), nomeValido);
-    RegistraHistorico(t, m_usuario, kTabelaUsuarios, texto, QStringLiteral("PAPEL"), QString(), TextoPapel(papel));
+    RegistraHistorico(t, m_usuario, kTabelaUsuarios, texto, QStringLiteral("UCUSERNAME"), QString(),
+                      nomeValido);
+    RegistraHistorico(t, m_usuario, kTabelaUsuarios, texto, QStringLiteral("PAPEL"), QString(),
+                      TextoPapel(papel));
     t.Commit();
     return chave;
 }
@@ -211,22 +221,26 @@ void TConfiguracaoEscritorio::AlteraUsuario(int chave, const QString& nome, TPap
     const QString nomeValido = NomeValidado(nome);
     const std::optional<TUsuarioConfig> antigo = UsuarioDaChave(m_anexo, chave);
     if (!antigo)
-        throw EValorRecusado(QStringLiteral("chave"), QStringLiteral("Não há usuário com a chave %1.").arg(chave));
+        throw EValorRecusado(QStringLiteral("chave"),
+                             QStringLiteral("Não há usuário com a chave %1.").arg(chave));
     TTransacao t(m_anexo);
     const QString texto = QString::number(chave);
     if (antigo->nome != nomeValido) {
-        t.Executa(QStringLiteral("UPDATE UC_USUARIOS SET UCUSERNAME = ? WHERE UCIDUSER = ?"), {nomeValido, chave});
+        t.Executa(QStringLiteral("UPDATE UC_USUARIOS SET UCUSERNAME = ? WHERE UCIDUSER = ?"),
+                  {nomeValido, chave});
         RegistraHistorico(t, m_usuario, kTabelaUsuarios, texto, QStringLiteral("UCUSERNAME"), antigo->nome,
                           nomeValido);
     }
     if (antigo->papel != papel) {
         GravaPapel(t, chave, papel);
-        RegistraHistorico(t, m_usuario, kTabelaUsuarios, texto, QStringLiteral("PAPEL"), TextoPapel(antigo->papel),
-                          TextoPapel(papel));
+        RegistraHistorico(t, m_usuario, kTabelaUsuarios, texto, QStringLiteral("PAPEL"),
+                          TextoPapel(antigo->papel), TextoPapel(papel));
     }
     if (antigo->ativo != ativo) {
-        t.Executa(QStringLiteral("UPDATE UC_USUARIOS SET UCINATIVE = ? WHERE UCIDUSER = ?"), {ativo ? 0 : 1, chave});
-        RegistraHistorico(t, m_usuario, kTabelaUsuarios, texto, QStringLiteral("UCINATIVE"), antigo->ativo ? QStringLiteral("0") : QStringLiteral("1"),
+        t.Executa(QStringLiteral("UPDATE UC_USUARIOS SET UCINATIVE = ? WHERE UCIDUSER = ?"),
+                  {ativo ? 0 : 1, chave});
+        RegistraHistorico(t, m_usuario, kTabelaUsuarios, texto, QStringLiteral("UCINATIVE"),
+                          antigo->ativo ? QStringLiteral("0") : QStringLiteral("1"),
                           ativo ? QStringLiteral("0") : QStringLiteral("1"));
     }
     t.Commit();
@@ -238,12 +252,14 @@ void TConfiguracaoEscritorio::DefineSenha(int chave, const QByteArray& senha) {
                              QStringLiteral("Senha: ao menos %1 caracteres.").arg(kTamanhoMinimoSenha));
     const std::optional<TUsuarioConfig> usuario = UsuarioDaChave(m_anexo, chave);
     if (!usuario)
-        throw EValorRecusado(QStringLiteral("chave"), QStringLiteral("Não há usuário com a chave %1.").arg(chave));
+        throw EValorRecusado(QStringLiteral("chave"),
+                             QStringLiteral("Não há usuário com a chave %1.").arg(chave));
     TTransacao t(m_anexo);
     t.Executa(QStringLiteral("UPDATE UC_USUARIOS SET UCSENHA_HASH = ? WHERE UCIDUSER = ?"),
               {GeraHashSenha(senha), chave});
     // The history says that it changed, never what it is.
     RegistraHistorico(t, m_usuario, kTabelaUsuarios, QString::number(chave), QStringLiteral("UCSENHA_HASH"),
-                      usuario->temSenha ? QStringLiteral("(definida)") : QString(), QStringLiteral("(nova senha)"));
+                      usuario->temSenha ? QStringLiteral("(definida)") : QString(),
+                      QStringLiteral("(nova senha)"));
     t.Commit();
 }

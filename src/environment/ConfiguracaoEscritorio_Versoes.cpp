@@ -1,6 +1,5 @@
 // Module versions: what the kiosks install, registered with the checks they will make.
 #include "ConfiguracaoEscritorio.h"
-
 #include "data/firebird/Anexo.h"
 #include "data/firebird/Transacao.h"
 #include "environment/VersaoECifra.h"
@@ -39,9 +38,9 @@ QString VersaoGravada(TTransacao& t, const QString& programa) {
 } // namespace
 
 QList<TVersaoConfig> TConfiguracaoEscritorio::ListaVersoes() {
-    TDataSet d = m_anexo.Consulta(
-        QStringLiteral("SELECT M.NOMEEXECUTAVEL, V.VERSAO, OCTET_LENGTH(V.ARQUIVO) FROM UC_MODULOS M LEFT JOIN "
-                       "UC_VERSAO V ON V.UC_IDMODULO = M.UC_IDMODULO ORDER BY M.NOMEEXECUTAVEL"));
+    TDataSet d = m_anexo.Consulta(QStringLiteral(
+        "SELECT M.NOMEEXECUTAVEL, V.VERSAO, OCTET_LENGTH(V.ARQUIVO) FROM UC_MODULOS M LEFT JOIN "
+        "UC_VERSAO V ON V.UC_IDMODULO = M.UC_IDMODULO ORDER BY M.NOMEEXECUTAVEL"));
     QList<TVersaoConfig> versoes;
     for (d.First(); !d.Eof(); d.Next())
         versoes << TVersaoConfig{d.Fields(0).AsString().trimmed(), d.Fields(1).AsString().trimmed(),
@@ -53,10 +52,11 @@ TVersaoRegistrada TConfiguracaoEscritorio::RegistraVersao(const QString& program
                                                           const QString& arquivoZip, bool semArquivo) {
     static const QRegularExpression formato(QStringLiteral(R"(^\d{1,4}\.\d{1,4}\.\d{1,4}\.\d{1,4}$)"));
     if (!formato.match(versao).hasMatch())
-        throw EValorRecusado(QStringLiteral("versao"),
-                             QStringLiteral("versão inválida: %1 (quatro números de até 4 algarismos separados "
-                                            "por pontos, como 1.0.0.2)")
-                                 .arg(versao));
+        throw EValorRecusado(
+            QStringLiteral("versao"),
+            QStringLiteral("versão inválida: %1 (quatro números de até 4 algarismos separados "
+                           "por pontos, como 1.0.0.2)")
+                .arg(versao));
     TTransacao t(m_anexo);
     const TDataSet modulo = t.Consulta(
         QStringLiteral("SELECT UC_IDMODULO FROM UC_MODULOS WHERE NOMEEXECUTAVEL = ?"), {programa.toUpper()});

@@ -72,10 +72,12 @@ void TFrmPrincipal::RecarregaConfiguracao() {
         voltar->hide();
     // Laid out as on the 800 x 600 window they were first built on, then scaled as the start's
     // re-layout scaled those: the rebuilt pages look like the ones they replace.
-    m_escalaBotoes = QSizeF(static_cast<double>(width()) / kLarguraDesenho, static_cast<double>(height()) / kAlturaDesenho);
+    m_escalaBotoes = QSizeF(static_cast<double>(width()) / kLarguraDesenho,
+                            static_cast<double>(height()) / kAlturaDesenho);
     const auto restaura = qScopeGuard([this] { m_escalaBotoes = QSizeF(1, 1); });
     CarregaGruposTipos();
     EscolhePrimeiraPagina();
-    GravaLog(QStringLiteral("Configuração do escritório alterada: páginas refeitas (%1 grupos)").arg(gv_QtdeGrupos),
+    GravaLog(QStringLiteral("Configuração do escritório alterada: páginas refeitas (%1 grupos)")
+                 .arg(gv_QtdeGrupos),
              QStringLiteral("S"));
 }

@@ -230,7 +230,8 @@ void TFrmPrincipal::CriaBotao(int i, int N, const TLinhaBotao& p_Linha, QWidget*
                              ? (T == QLatin1String("N") ? ArredondaPar(FW / 4.0) : ArredondaPar(FW / 2.0)) -
                                    ArredondaPar(largura / 2.0)
                              : (comGemeo ? ArredondaPar(FW / 4.0) : ArredondaPar(FW / 2.0)) - 170;
-    const int topo = (i - 1) * (H + 30) + desenho(m_desenho.pnlTitulo->height(), m_escalaBotoes.height()) + 25;
+    const int topo =
+        (i - 1) * (H + 30) + desenho(m_desenho.pnlTitulo->height(), m_escalaBotoes.height()) + 25;
     QFont fonte(QStringLiteral("VERDANA"));
     if (const int tamanho = painelTipo ? p_Linha.TamanhoFonte : 22; tamanho > 0)
         fonte.setPointSize(tamanho);

@@ -8,10 +8,10 @@
 class TOuvinteEventos;
 
 // What the database tells the programs as it happens: a ticket was called or called again, the
-// waiting list or a ticket in hand changed, the office's configuration changed. The events are listened to on a thread of their own,
-// so a server that does not answer never holds a window; the signals arrive on the thread that
-// created this object. While there is no registration (the server is away) Ouvindo() is false and
-// the windows fall back to reading the database on a timer.
+// waiting list or a ticket in hand changed, the office's configuration changed. The events are
+// listened to on a thread of their own, so a server that does not answer never holds a window; the
+// signals arrive on the thread that created this object. While there is no registration (the server
+// is away) Ouvindo() is false and the windows fall back to reading the database on a timer.
 class TNotificacoesFila final : public QObject {
     Q_OBJECT
 public:

@@ -67,9 +67,14 @@ bool TTerminalAtendimento::Identifica() {
         QStringLiteral("SELECT M.DESCRICAO, M.ATENDIMENTO, (SELECT COUNT(*) FROM ATEND_TERM_TIPO T WHERE "
                        "T.ID_ATEND_TERM = M.ID_ATEND_TERM) AS TIPOS, (SELECT N.NOME FROM "
                        "SP_NOME_TERMINAL(M.ID_ATEND_TERM) N) "
-                       "AS NOME FROM ATEND_TERMINAL M WHERE M.ID_ATEND_TERM = ") +
+                       "AS NOME, M.SITUACAO FROM ATEND_TERMINAL M WHERE M.ID_ATEND_TERM = ") +
             QString::number(m_id),
         QString(), QString(), false);
+    // A terminal the office switched off (SITUACAO I) calls nothing: as if it were not registered.
+    if (!linha->IsEmpty() && linha->FieldByName(QStringLiteral("SITUACAO")).AsString() == QLatin1String("I")) {
+        m_id = 0;
+        return false;
+    }
     if (!linha->IsEmpty()) {
         m_descricao = linha->FieldByName(QStringLiteral("DESCRICAO")).AsString().trimmed();
         m_modo = linha->FieldByName(QStringLiteral("ATENDIMENTO")).AsString();

@@ -1,8 +1,8 @@
 #include "AdminAtendimento.h"
 
 #include "data/firebird/Anexo.h"
-#include "platform/Excecoes.h"
 #include "environment/ConfiguracaoEscritorio.h"
+#include "platform/Excecoes.h"
 #include "tools/AdminBanco.h"
 #include "tools/AdminConfiguracao.h"
 

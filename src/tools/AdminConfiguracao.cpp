@@ -48,7 +48,8 @@ TCampos CamposDasOpcoes(const QStringList& argumentos, const QMap<QString, QStri
     return campos;
 }
 
-void ImprimeRegistros(const QList<TRegistroConfig>& registros, const QStringList& campos, QTextStream& saida) {
+void ImprimeRegistros(const QList<TRegistroConfig>& registros, const QStringList& campos,
+                      QTextStream& saida) {
     for (const TRegistroConfig& r : registros) {
         QStringList linha{QString::number(r.chave)};
         for (const QString& c : campos)
@@ -81,20 +82,21 @@ QByteArray LeArquivo(const QString& caminho) {
 
 // The type with these letters: the active one, else the latest inactive (to switch it on again).
 int ChaveDaSigla(TAnexo& anexo, const QString& sigla) {
-    const TDataSet d = anexo.Consulta(
-        QStringLiteral("SELECT FIRST 1 ID_ATEND_TIPO FROM ATEND_TIPO WHERE SIGLA = ? ORDER BY "
-                       "CASE SITUACAO WHEN 'A' THEN 0 ELSE 1 END, ID_ATEND_TIPO DESC"),
-        {sigla});
+    const TDataSet d =
+        anexo.Consulta(QStringLiteral("SELECT FIRST 1 ID_ATEND_TIPO FROM ATEND_TIPO WHERE SIGLA = ? ORDER BY "
+                                      "CASE SITUACAO WHEN 'A' THEN 0 ELSE 1 END, ID_ATEND_TIPO DESC"),
+                       {sigla});
     if (d.IsEmpty())
-        throw EValorRecusado(QStringLiteral("sigla"), QStringLiteral("Nenhum serviço tem a sigla %1.").arg(sigla));
+        throw EValorRecusado(QStringLiteral("sigla"),
+                             QStringLiteral("Nenhum serviço tem a sigla %1.").arg(sigla));
     return d.Fields(0).AsInteger();
 }
 
 const QStringList kCamposGrupo{QStringLiteral("titulo"), QStringLiteral("ordem"), QStringLiteral("cor_botao"),
                                QStringLiteral("situacao")};
-const QStringList kCamposServico{QStringLiteral("sigla"),     QStringLiteral("titulo"),
+const QStringList kCamposServico{QStringLiteral("sigla"),         QStringLiteral("titulo"),
                                  QStringLiteral("id_grupo_tipo"), QStringLiteral("ordem"),
-                                 QStringLiteral("cor_botao"), QStringLiteral("cor_fonte"),
+                                 QStringLiteral("cor_botao"),     QStringLiteral("cor_fonte"),
                                  QStringLiteral("tamanho_fonte"), QStringLiteral("situacao")};
 
 } // namespace
@@ -107,7 +109,8 @@ int EmpresaAdmin(const QStringList& p_Argumentos, QTextStream& saida) {
     const TCampos campos = CamposDosArgumentos(p_Argumentos.mid(1));
     TSessaoConfig sessao(p_Argumentos.value(0));
     sessao.config.AlteraEmpresa(campos);
-    saida << "Empresa gravada: " << sessao.config.LeEmpresa().campos.value(QStringLiteral("fantasia")) << "\n";
+    saida << "Empresa gravada: " << sessao.config.LeEmpresa().campos.value(QStringLiteral("fantasia"))
+          << "\n";
     return 0;
 }
 
@@ -128,8 +131,9 @@ int GrupoAdmin(const QStringList& p_Argumentos, QTextStream& saida) {
         return 0;
     }
     if (acao == QLatin1String("add") && p_Argumentos.size() >= 3) {
-        TCampos campos = CamposDasOpcoes(p_Argumentos.mid(3), {{QStringLiteral("--ordem"), QStringLiteral("ordem")},
-                                                                {QStringLiteral("--cor"), QStringLiteral("cor_botao")}});
+        TCampos campos =
+            CamposDasOpcoes(p_Argumentos.mid(3), {{QStringLiteral("--ordem"), QStringLiteral("ordem")},
+                                                  {QStringLiteral("--cor"), QStringLiteral("cor_botao")}});
         campos.insert(QStringLiteral("titulo"), p_Argumentos[2]);
         saida << sessao.config.CriaGrupo(campos) << "\n";
         return 0;
@@ -151,11 +155,11 @@ int ServicoAdmin(const QStringList& p_Argumentos, QTextStream& saida) {
         return 0;
     }
     if (acao == QLatin1String("add") && p_Argumentos.size() >= 5) {
-        TCampos campos = CamposDasOpcoes(p_Argumentos.mid(5),
-                                         {{QStringLiteral("--ordem"), QStringLiteral("ordem")},
-                                          {QStringLiteral("--cor-botao"), QStringLiteral("cor_botao")},
-                                          {QStringLiteral("--cor-fonte"), QStringLiteral("cor_fonte")},
-                                          {QStringLiteral("--tamanho-fonte"), QStringLiteral("tamanho_fonte")}});
+        TCampos campos = CamposDasOpcoes(
+            p_Argumentos.mid(5), {{QStringLiteral("--ordem"), QStringLiteral("ordem")},
+                                  {QStringLiteral("--cor-botao"), QStringLiteral("cor_botao")},
+                                  {QStringLiteral("--cor-fonte"), QStringLiteral("cor_fonte")},
+                                  {QStringLiteral("--tamanho-fonte"), QStringLiteral("tamanho_fonte")}});
         campos.insert(QStringLiteral("sigla"), p_Argumentos[2]);
         campos.insert(QStringLiteral("titulo"), p_Argumentos[3]);
         campos.insert(QStringLiteral("id_grupo_tipo"), p_Argumentos[4]);
@@ -182,7 +186,8 @@ int AdministradorAdmin(const QStringList& p_Argumentos, QTextStream& saida) {
                              QStringLiteral("Senha: ao menos %1 caracteres.").arg(kTamanhoMinimoSenha));
     TSessaoConfig sessao(p_Argumentos.value(0));
     const std::optional<TUsuarioAcesso> existente = LeUsuarioPorLogin(sessao.anexo, login);
-    const int chave = existente ? existente->id : sessao.config.CriaUsuario(login, nome, TPapelUsuario::Administrador);
+    const int chave =
+        existente ? existente->id : sessao.config.CriaUsuario(login, nome, TPapelUsuario::Administrador);
     if (existente)
         sessao.config.AlteraUsuario(chave, nome, TPapelUsuario::Administrador, true);
     sessao.config.DefineSenha(chave, senha);
@@ -197,8 +202,8 @@ int ExportaAdmin(const QStringList& p_Argumentos, QTextStream& saida) {
     const QByteArray json = sessao.config.Exporta();
     QSaveFile arquivo(p_Argumentos.value(1));
     if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(json) != json.size() || !arquivo.commit())
-        throw Exception(
-            QStringLiteral("Não foi possível gravar %1: %2").arg(p_Argumentos.value(1), arquivo.errorString()));
+        throw Exception(QStringLiteral("Não foi possível gravar %1: %2")
+                            .arg(p_Argumentos.value(1), arquivo.errorString()));
     saida << "Configuração exportada para " << p_Argumentos.value(1) << ".\n";
     return 0;
 }

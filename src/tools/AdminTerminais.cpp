@@ -115,9 +115,8 @@ int RegistraTerminal(const QStringList& p_Argumentos, QTextStream& saida, QTextS
         chave = config.CriaGuiche(campos);
     else
         config.AlteraGuiche(chave, campos);
-    const QString painel = anexo.Consulta(QStringLiteral("SELECT NOME FROM SP_NOME_TERMINAL(?)"), {chave})
-                               .Fields(0)
-                               .AsString();
+    const QString painel =
+        anexo.Consulta(QStringLiteral("SELECT NOME FROM SP_NOME_TERMINAL(?)"), {chave}).Fields(0).AsString();
     saida << chave << "\n"
           << "Terminal " << chave << (novo ? " cadastrado" : " atualizado") << ": MAC " << mac << ", modo "
           << modo << ", tipos " << descricao.join(QStringLiteral(", ")) << ", nome no painel " << painel

@@ -103,40 +103,37 @@ QString TextoUso() {
         "  prepare-folder PASTA [ORIGEM]                  cria (ou atualiza) uma pasta de programas a "
         "partir da cópia instalada\n"
         "Configuração do escritório (valor recusado: saída 2, nada gravado):\n"
-        "  company LOCAL CAMPO=VALOR...                   grava a empresa; campos com os nomes das colunas de "
-        "EMPRESA\n"
-        "                                                 em minúsculas (razaosocial, fantasia, endereco, "
-        "numeropredio,\n"
-        "                                                 complemento, bairro, cep, cidade, estado, telefone, "
-        "cnpj, cpf)\n"
-        "  logo LOCAL FICHEIRO [--relatorio]              grava o logotipo (PNG, JPEG ou BMP até 1 MB); "
-        "--relatorio: o dos\n"
-        "                                                 relatórios\n"
+        "  company LOCAL CAMPO=VALOR...                   grava a empresa; campos com os nomes das colunas\n"
+        "                                                 de EMPRESA em minúsculas (razaosocial, fantasia,\n"
+        "                                                 endereco, numeropredio, complemento, bairro, cep,\n"
+        "                                                 cidade, estado, telefone, cnpj, cpf)\n"
+        "  logo LOCAL FICHEIRO [--relatorio]              grava o logotipo (PNG, JPEG ou BMP até 1 MB);\n"
+        "                                                 --relatorio: o dos relatórios\n"
         "  group LOCAL add \"Título\" [--ordem N] [--cor COR]  cadastra um grupo de serviços e mostra sua "
         "chave\n"
         "  group LOCAL list                               lista os grupos (chave, título, ordem, cor, "
         "situação)\n"
-        "  group LOCAL set CHAVE CAMPO=VALOR...           altera um grupo (titulo, ordem, cor_botao, situacao "
-        "A|I)\n"
+        "  group LOCAL set CHAVE CAMPO=VALOR...           altera um grupo (titulo, ordem, cor_botao,\n"
+        "                                                 situacao A|I)\n"
         "  service LOCAL add SIGLA \"Título\" GRUPO [--ordem N] [--cor-botao C] [--cor-fonte C] "
         "[--tamanho-fonte N]\n"
         "                                                 cadastra um serviço (sigla: 1 ou 2 letras "
-        "maiúsculas, única\n"
-        "                                                 entre os ativos) e mostra sua chave\n"
+        "maiúsculas,\n"
+        "                                                 única entre os ativos) e mostra sua chave\n"
         "  service LOCAL list                             lista os serviços\n"
         "  service LOCAL set SIGLA CAMPO=VALOR...         altera um serviço (sigla, titulo, id_grupo_tipo, "
         "ordem,\n"
-        "                                                 cor_botao, cor_fonte, tamanho_fonte, situacao; "
-        "situacao=I desativa)\n"
+        "                                                 cor_botao, cor_fonte, tamanho_fonte, situacao;\n"
+        "                                                 situacao=I desativa)\n"
         "  admin-user LOCAL LOGIN \"Nome\"                  cadastra um administrador (senha lida da entrada "
         "padrão)\n"
-        "  export LOCAL FICHEIRO.json                     exporta a configuração (empresa e imagens, grupos, "
-        "serviços,\n"
-        "                                                 guichês, regras, justificativas; nunca senhas nem "
-        "senhas emitidas)\n"
-        "  import LOCAL FICHEIRO.json [--dry-run]         importa uma configuração exportada (tudo conferido "
-        "antes;\n"
-        "                                                 --dry-run: só confere)\n"
+        "  export LOCAL FICHEIRO.json                     exporta a configuração (empresa e imagens, "
+        "grupos,\n"
+        "                                                 serviços, guichês, regras, justificativas; nunca\n"
+        "                                                 senhas emitidas, usuários nem senhas de acesso)\n"
+        "  import LOCAL FICHEIRO.json [--dry-run]         importa uma configuração exportada (tudo "
+        "conferido\n"
+        "                                                 antes; --dry-run: só confere)\n"
         "  --help                                         mostra esta ajuda\n"
         "LOCAL: caminho de um arquivo (banco embutido) ou servidor:caminho (servidor Firebird).\n"
         "MODO: PN preferenciais primeiro, NP normais primeiro, SP só preferenciais, SN só normais, TD todas\n"
@@ -294,8 +291,8 @@ int PreviaSenha(const QStringList& args) {
         QStringLiteral("KORVA Atendimento"),  QStringLiteral("11444777000161"),  QString(),
         QStringLiteral("4133334444"),         QString::fromUtf8("Rua São João"), QStringLiteral("1500"),
         QString::fromUtf8("Jardim Botânico"), QStringLiteral("80210000")};
-    TTextosSenha senha{QStringLiteral("AB"),      QStringLiteral("17"),     QStringLiteral("PREFERENCIAL"),
-                       DateToStr(Agora()),        TimeToStr(Agora()),       TextosSenhaTeste().token};
+    TTextosSenha senha{QStringLiteral("AB"), QStringLiteral("17"), QStringLiteral("PREFERENCIAL"),
+                       DateToStr(Agora()),   TimeToStr(Agora()),   TextosSenhaTeste().token};
     if (args.size() > 3)
         DadosDoBanco(args[3], args.value(4), empresa, senha);
     senha.qrCode = TextoQrCodeSenha(Configuracao::EnderecoQrCodeSenha(), senha.token);
@@ -362,7 +359,8 @@ const QHash<QString, TComando>& Comandos() {
          {2, 2, {1}, 1, [](const QStringList& a) { return DefineSenhaAdmin(a.mid(1), SaidaPadrao()); }}},
         {QStringLiteral("company"),
          {2, 20, {1}, 1, [](const QStringList& a) { return EmpresaAdmin(a.mid(1), SaidaPadrao()); }}},
-        {QStringLiteral("logo"), {2, 3, {1, 2}, 1, [](const QStringList& a) { return LogoAdmin(a.mid(1), SaidaPadrao()); }}},
+        {QStringLiteral("logo"),
+         {2, 3, {1, 2}, 1, [](const QStringList& a) { return LogoAdmin(a.mid(1), SaidaPadrao()); }}},
         {QStringLiteral("group"),
          {2, 20, {1}, 1, [](const QStringList& a) { return GrupoAdmin(a.mid(1), SaidaPadrao()); }}},
         {QStringLiteral("service"),
@@ -377,7 +375,8 @@ const QHash<QString, TComando>& Comandos() {
          {1, 2, {1}, 1, [](const QStringList& a) { return DiaDemonstracao(a.mid(1), SaidaPadrao()); }}},
         {QStringLiteral("ticket-link"),
          {2, 2, {1}, 1, [](const QStringList& a) { return LinkDaSenha(a.mid(1), SaidaPadrao()); }}},
-        {QStringLiteral("simulate"), {0, 2, {}, 0, [](const QStringList& a) { return SimulaEscritorio(a.mid(1), SaidaPadrao()); }}},
+        {QStringLiteral("simulate"),
+         {0, 2, {}, 0, [](const QStringList& a) { return SimulaEscritorio(a.mid(1), SaidaPadrao()); }}},
         // The installation's commands open no office database: the server may not be reachable yet.
         {QStringLiteral("prepare-folder"), {1, 2, {1, 2}, 0, PreparaPasta}},
         {QStringLiteral("setup-server"), {0, 1, {}, 0, PreparaServidorDoEscritorio}},

@@ -177,14 +177,17 @@ TEST_F(PainelNoServidor, ServicoAlteradoChegaSemReiniciar) {
     Painel painel(Parametros(), Parametros(), QString());
     painel.trabalho.DefineEspera(true);
     ASSERT_NO_FATAL_FAILURE(painel.Inicia());
-    ASSERT_TRUE(painel.janela.LblEspera->text().contains("CADASTRO:")) << painel.janela.LblEspera->text().toStdString();
+    ASSERT_TRUE(painel.janela.LblEspera->text().contains("CADASTRO:"))
+        << painel.janela.LblEspera->text().toStdString();
     TConfiguracaoEscritorio config(*direto, QStringLiteral("teste"));
     config.AlteraServico(*config.ChaveServicoAtivo("CA"), {{"titulo", "CADASTRO GERAL"}});
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return painel.janela.LblEspera->text().contains(QString::fromUtf8("CADASTRO GERAL: 1 ·")); }, 2000))
+        [&] { return painel.janela.LblEspera->text().contains(QString::fromUtf8("CADASTRO GERAL: 1 ·")); },
+        2000))
         << painel.janela.LblEspera->text().toStdString();
     config.AlteraServico(*config.ChaveServicoAtivo("PG"), {{"situacao", "I"}});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !painel.janela.LblEspera->text().contains("PAGAMENTOS"); }, 2000))
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !painel.janela.LblEspera->text().contains("PAGAMENTOS"); }, 2000))
         << painel.janela.LblEspera->text().toStdString();
 }
 

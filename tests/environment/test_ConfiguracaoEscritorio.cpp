@@ -30,15 +30,20 @@ protected:
     // Everything a refused change could have touched, as one text.
     QString Estado() {
         return banco.Valor("SELECT COUNT(*) FROM ADM_HISTORICO") + u'|' +
-               banco.Valor("SELECT LIST(RAZAOSOCIAL || COALESCE(CNPJ, '-') || COALESCE(CPF, '-') || CEP || ESTADO || "
-                           "TELEFONE || COALESCE(OCTET_LENGTH(LOGOTIPO), 0), ',') FROM EMPRESA") +
-               u'|' + banco.Valor("SELECT LIST(ID_ATEND_TIPO || SIGLA || TITULO || SITUACAO, ',') FROM ATEND_TIPO") +
-               u'|' + banco.Valor("SELECT LIST(ID_GRUPO_TIPO || TITULO || COR_BOTAO, ',') FROM ATEND_GRUPO_TIPO") +
-               u'|' + banco.Valor("SELECT LIST(ID_ATEND_TERM || MAC_ADDRESS || ATENDIMENTO || COALESCE(NOME_EXIBICAO, '-'), ',') "
+               banco.Valor(
+                   "SELECT LIST(RAZAOSOCIAL || COALESCE(CNPJ, '-') || COALESCE(CPF, '-') || CEP || ESTADO || "
+                   "TELEFONE || COALESCE(OCTET_LENGTH(LOGOTIPO), 0), ',') FROM EMPRESA") +
+               u'|' +
+               banco.Valor("SELECT LIST(ID_ATEND_TIPO || SIGLA || TITULO || SITUACAO, ',') FROM ATEND_TIPO") +
+               u'|' +
+               banco.Valor("SELECT LIST(ID_GRUPO_TIPO || TITULO || COR_BOTAO, ',') FROM ATEND_GRUPO_TIPO") +
+               u'|' +
+               banco.Valor("SELECT LIST(ID_ATEND_TERM || MAC_ADDRESS || ATENDIMENTO || "
+                           "COALESCE(NOME_EXIBICAO, '-'), ',') "
                            "FROM ATEND_TERMINAL") +
                u'|' + banco.Valor("SELECT COUNT(*) FROM ATEND_TERM_TIPO") + u'|' +
-               banco.Valor("SELECT LIST(RELACAO_PREF_NORMAL || LOGIN_ATENDENTE, ',') FROM ATEND_PARAMETRO") + u'|' +
-               banco.Valor("SELECT COUNT(*) FROM CONFIGURACAO") + u'|' +
+               banco.Valor("SELECT LIST(RELACAO_PREF_NORMAL || LOGIN_ATENDENTE, ',') FROM ATEND_PARAMETRO") +
+               u'|' + banco.Valor("SELECT COUNT(*) FROM CONFIGURACAO") + u'|' +
                banco.Valor("SELECT LIST(UCLOGIN || UCPRIVILEGED, ',') FROM UC_USUARIOS");
     }
 
@@ -74,11 +79,15 @@ TEST_F(ConfiguracaoEscritorio, EmpresaConfereCadaCampo) {
         {{{"email", "a@b.c"}}, "email"},
         // A valid value beside a refused one: neither is written.
         {{{"fantasia", "Outro Nome"}, {"cnpj", "11444777000162"}}, "cnpj"},
-        {{{"cnpj", "11.222.333/0001-81"}, {"cep", "01310-100"}, {"estado", "sp"}, {"telefone", "(11) 3333-4444"}},
+        {{{"cnpj", "11.222.333/0001-81"},
+          {"cep", "01310-100"},
+          {"estado", "sp"},
+          {"telefone", "(11) 3333-4444"}},
          ""},
     };
     for (const TCaso& c : casos)
-        EXPECT_EQ(Recusa([&] { config.AlteraEmpresa(c.campos); }), c.recusado) << c.campos.firstKey().toStdString();
+        EXPECT_EQ(Recusa([&] { config.AlteraEmpresa(c.campos); }), c.recusado)
+            << c.campos.firstKey().toStdString();
     const TCampos gravada = config.LeEmpresa().campos;
     EXPECT_EQ(gravada.value("cnpj"), "11222333000181");
     EXPECT_EQ(gravada.value("cep"), "01310100");
@@ -88,7 +97,8 @@ TEST_F(ConfiguracaoEscritorio, EmpresaConfereCadaCampo) {
 }
 
 TEST_F(ConfiguracaoEscritorio, ServicoTemSiglaUnicaEntreOsAtivos) {
-    const auto cria = [&](const QString& sigla, const QString& titulo, const QString& grupo, const TCampos& extra = {}) {
+    const auto cria = [&](const QString& sigla, const QString& titulo, const QString& grupo,
+                          const TCampos& extra = {}) {
         TCampos campos = extra;
         campos.insert("sigla", sigla);
         campos.insert("titulo", titulo);
@@ -115,8 +125,8 @@ TEST_F(ConfiguracaoEscritorio, ServicoTemSiglaUnicaEntreOsAtivos) {
         {"TR", "Nova triagem", "2", {}, ""},
     };
     for (const auto& c : casos)
-        EXPECT_EQ(cria(c.sigla, c.titulo, c.grupo, c.extra), c.recusado) << c.sigla.toStdString() << " "
-                                                                          << c.titulo.toStdString();
+        EXPECT_EQ(cria(c.sigla, c.titulo, c.grupo, c.extra), c.recusado)
+            << c.sigla.toStdString() << " " << c.titulo.toStdString();
     const int ca = *config.ChaveServicoAtivo("CA");
     const int xy = *config.ChaveServicoAtivo("XY");
     EXPECT_EQ(Recusa([&] { config.AlteraServico(xy, {{"sigla", "CA"}}); }), "sigla");
@@ -126,7 +136,8 @@ TEST_F(ConfiguracaoEscritorio, ServicoTemSiglaUnicaEntreOsAtivos) {
     EXPECT_EQ(Recusa([&] { config.AlteraServico(ca, {{"situacao", "A"}}); }), "sigla");
     // A type with tickets is kept; one that never had any may go.
     banco.InsereSenha(900, "CA", 1, 0);
-    banco.Executa(QStringLiteral("UPDATE ATEND_SENHA SET ID_ATEND_TIPO = %1 WHERE ID_ATEND_SENHA = 900").arg(ca));
+    banco.Executa(
+        QStringLiteral("UPDATE ATEND_SENHA SET ID_ATEND_TIPO = %1 WHERE ID_ATEND_SENHA = 900").arg(ca));
     EXPECT_EQ(Recusa([&] { config.ExcluiServico(ca); }), "situacao");
     const int tr = *config.ChaveServicoAtivo("TR");
     EXPECT_EQ(Recusa([&] { config.ExcluiServico(tr); }), "");
@@ -141,21 +152,66 @@ TEST_F(ConfiguracaoEscritorio, GruposGuichesRegrasEJustificativas) {
         std::function<void()> mudanca;
         QString recusado;
     } casos[] = {
-        {"grupo sem título", [&] { config.CriaGrupo({{"titulo", ""}}); }, "titulo"},
-        {"grupo com ordem em letras", [&] { config.AlteraGrupo(grupo, {{"ordem", "abc"}}); }, "ordem"},
-        {"grupo que não existe", [&] { config.AlteraGrupo(9999, {{"titulo", "X"}}); }, "chave"},
-        {"modo desconhecido", [&] { config.CriaGuiche({{"mac_address", "AA"}, {"atendimento", "XX"}}); },
+        {"grupo sem título",
+         [&] {
+             config.CriaGrupo({{"titulo", ""}});
+         },
+         "titulo"},
+        {"grupo com ordem em letras",
+         [&] {
+             config.AlteraGrupo(grupo, {{"ordem", "abc"}});
+         },
+         "ordem"},
+        {"grupo que não existe",
+         [&] {
+             config.AlteraGrupo(9999, {{"titulo", "X"}});
+         },
+         "chave"},
+        {"modo desconhecido",
+         [&] {
+             config.CriaGuiche({{"mac_address", "AA"}, {"atendimento", "XX"}});
+         },
          "atendimento"},
-        {"identidade de outro guichê", [&] { config.CriaGuiche({{"mac_address", kTerminal1}}); }, "mac_address"},
-        {"serviço que não existe", [&] { config.CriaGuiche({{"mac_address", "AA"}, {"tipos", "1,9999"}}); },
+        {"identidade de outro guichê",
+         [&] {
+             config.CriaGuiche({{"mac_address", kTerminal1}});
+         },
+         "mac_address"},
+        {"serviço que não existe",
+         [&] {
+             config.CriaGuiche({{"mac_address", "AA"}, {"tipos", "1,9999"}});
+         },
          "tipos"},
-        {"nome longo no painel", [&] { config.CriaGuiche({{"mac_address", "AA"}, {"nome_exibicao", QString(31, u'x')}}); },
+        {"nome longo no painel",
+         [&] {
+             config.CriaGuiche({{"mac_address", "AA"}, {"nome_exibicao", QString(31, u'x')}});
+         },
          "nome_exibicao"},
-        {"relação zero", [&] { config.AlteraRegras({{"relacao_pref_normal", "0"}}); }, "relacao_pref_normal"},
-        {"rechamadas demais", [&] { config.AlteraRegras({{"limite_rechamadas", "100"}}); }, "limite_rechamadas"},
-        {"login nem S nem N", [&] { config.AlteraRegras({{"login_atendente", "talvez"}}); }, "login_atendente"},
-        {"tela desconhecida", [&] { config.AlteraRegras({{"tela_pref_normal", "X"}}); }, "tela_pref_normal"},
-        {"justificativa vazia", [&] { config.CriaJustificativa({{"descricao", " "}}); }, "descricao"},
+        {"relação zero",
+         [&] {
+             config.AlteraRegras({{"relacao_pref_normal", "0"}});
+         },
+         "relacao_pref_normal"},
+        {"rechamadas demais",
+         [&] {
+             config.AlteraRegras({{"limite_rechamadas", "100"}});
+         },
+         "limite_rechamadas"},
+        {"login nem S nem N",
+         [&] {
+             config.AlteraRegras({{"login_atendente", "talvez"}});
+         },
+         "login_atendente"},
+        {"tela desconhecida",
+         [&] {
+             config.AlteraRegras({{"tela_pref_normal", "X"}});
+         },
+         "tela_pref_normal"},
+        {"justificativa vazia",
+         [&] {
+             config.CriaJustificativa({{"descricao", " "}});
+         },
+         "descricao"},
     };
     for (const auto& c : casos)
         EXPECT_EQ(Recusa(c.mudanca), c.recusado) << c.nome;
@@ -164,7 +220,9 @@ TEST_F(ConfiguracaoEscritorio, GruposGuichesRegrasEJustificativas) {
                                           {"nome_exibicao", "Guichê 9"},
                                           {"atendimento", "pn"},
                                           {"tipos", QStringLiteral("%1,1").arg(tipo)}});
-    config.AlteraRegras({{"relacao_pref_normal", "5"}, {"limite_rechamadas", "0"}, {"login_atendente", "S"},
+    config.AlteraRegras({{"relacao_pref_normal", "5"},
+                         {"limite_rechamadas", "0"},
+                         {"login_atendente", "S"},
                          {"tela_pref_normal", "F"}});
     const TCampos regras = config.LeRegras();
     EXPECT_EQ(regras.value("relacao_pref_normal"), "5");
@@ -313,8 +371,10 @@ TEST_F(ConfiguracaoEscritorio, ImportacaoComUmValorRecusadoNaoGravaNada) {
     } catch (const EValorRecusado& e) {
         EXPECT_EQ(e.Campo(), QStringLiteral("servicos/%1/sigla").arg(ultimo.value("chave").toInt()));
     }
-    for (const char* tabela : {"EMPRESA", "ATEND_GRUPO_TIPO", "ATEND_TIPO", "ATEND_TERMINAL", "ADM_HISTORICO"})
-        EXPECT_EQ(outro.Consulta(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabela)).Fields(0).AsInteger(), 0)
+    for (const char* tabela :
+         {"EMPRESA", "ATEND_GRUPO_TIPO", "ATEND_TIPO", "ATEND_TERMINAL", "ADM_HISTORICO"})
+        EXPECT_EQ(outro.Consulta(QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabela)).Fields(0).AsInteger(),
+                  0)
             << tabela;
     EXPECT_THROW(destino.Importa("{\"formato\": \"outro\"}", false), EValorRecusado);
     EXPECT_THROW(destino.Importa("não é json", false), EValorRecusado);
@@ -323,7 +383,8 @@ TEST_F(ConfiguracaoEscritorio, ImportacaoComUmValorRecusadoNaoGravaNada) {
 // Running programs reload on QIR_CONFIGURACAO: a change posts it when it commits; a call, which
 // counts itself in its type's row, must not, or every kiosk would rebuild its pages at every call.
 TEST_F(ConfiguracaoEscritorio, EventoSoParaMudancasDeConfiguracao) {
-    TOuvinteEventos ouvinte(TAdminBanco::ParametrosDoLocal(banco.CaminhoBanco()), {QStringLiteral("QIR_CONFIGURACAO")});
+    TOuvinteEventos ouvinte(TAdminBanco::ParametrosDoLocal(banco.CaminhoBanco()),
+                            {QStringLiteral("QIR_CONFIGURACAO")});
     QSignalSpy recebidos(&ouvinte, &TOuvinteEventos::Recebidos);
     ouvinte.Inicia();
     ASSERT_TRUE(recebidos.wait(3000)); // the registration's first answer
@@ -340,10 +401,22 @@ TEST_F(ConfiguracaoEscritorio, EventoSoParaMudancasDeConfiguracao) {
         const char* nome;
         std::function<void()> mudanca;
     } mudancas[] = {
-        {"serviço", [&] { config.AlteraServico(*config.ChaveServicoAtivo("CA"), {{"cor_fonte", "clBlack"}}); }},
-        {"empresa", [&] { config.AlteraEmpresa({{"fantasia", "Outro"}}); }},
-        {"regras", [&] { config.AlteraRegras({{"limite_rechamadas", "7"}}); }},
-        {"guichê", [&] { config.AlteraGuiche(1, {{"tipos", "1"}}); }},
+        {"serviço",
+         [&] {
+             config.AlteraServico(*config.ChaveServicoAtivo("CA"), {{"cor_fonte", "clBlack"}});
+         }},
+        {"empresa",
+         [&] {
+             config.AlteraEmpresa({{"fantasia", "Outro"}});
+         }},
+        {"regras",
+         [&] {
+             config.AlteraRegras({{"limite_rechamadas", "7"}});
+         }},
+        {"guichê",
+         [&] {
+             config.AlteraGuiche(1, {{"tipos", "1"}});
+         }},
     };
     for (const auto& m : mudancas) {
         recebidos.clear();

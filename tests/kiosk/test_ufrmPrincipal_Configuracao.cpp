@@ -61,7 +61,8 @@ TEST_F(ConfiguracaoNoQuiosque, RefazAsPaginasEntreClientes) {
     Altera([](TConfiguracaoEscritorio& c) {
         c.AlteraServico(*c.ChaveServicoAtivo("CA"), {{"titulo", "CADASTRO GERAL"}});
     });
-    ASSERT_TRUE(Espera([&] { return Legendas().contains("CADASTRO GERAL"); }, 2000)) << Legendas().join(", ").toStdString();
+    ASSERT_TRUE(Espera([&] { return Legendas().contains("CADASTRO GERAL"); }, 2000))
+        << Legendas().join(", ").toStdString();
     // Rebuilt on the full-screen window as the start built and scaled it.
     EXPECT_EQ(q.Botao(d.PnlTipo_Atend, "CADASTRO GERAL")->geometry(), comoNoInicio);
 
@@ -70,24 +71,29 @@ TEST_F(ConfiguracaoNoQuiosque, RefazAsPaginasEntreClientes) {
     ASSERT_FALSE(NaPrimeiraPagina());
     const QStringList antes = Legendas();
     Altera([](TConfiguracaoEscritorio& c) {
-        c.CriaServico({{"sigla", "XY"}, {"titulo", "NOVO XY"}, {"id_grupo_tipo", "1"}, {"cor_fonte", "clYellow"}});
+        c.CriaServico(
+            {{"sigla", "XY"}, {"titulo", "NOVO XY"}, {"id_grupo_tipo", "1"}, {"cor_fonte", "clYellow"}});
     });
     QTest::qWait(1500); // the event arrives in milliseconds: a rebuild now would show
     EXPECT_EQ(Legendas(), antes);
     q.Toca(d.BtnVoltarTipo_Atend);
     ASSERT_TRUE(NaPrimeiraPagina());
-    ASSERT_TRUE(Espera([&] { return Legendas().contains("NOVO XY"); }, 2000)) << Legendas().join(", ").toStdString();
+    ASSERT_TRUE(Espera([&] { return Legendas().contains("NOVO XY"); }, 2000))
+        << Legendas().join(", ").toStdString();
     EXPECT_EQ(q.Botao(d.PnlTipo_Atend, "NOVO XY")->FontColor(), QColor(Qt::yellow));
     EXPECT_EQ(q.Botao(d.PnlTipo_Atend, "NOVO XY")->Hint(), "XY");
 
     // A service switched off leaves; the pages stay usable (a ticket of the new service).
-    Altera([](TConfiguracaoEscritorio& c) { c.AlteraServico(*c.ChaveServicoAtivo("IN"), {{"situacao", "I"}}); });
+    Altera([](TConfiguracaoEscritorio& c) {
+        c.AlteraServico(*c.ChaveServicoAtivo("IN"), {{"situacao", "I"}});
+    });
     ASSERT_TRUE(Espera([&] { return !Legendas().contains(QString::fromUtf8("INFORMAÇÕES")); }, 2000));
     const int senhas = q.Senhas();
     q.Toca(d.BtnNaoPreferencial);
     q.Toca(q.Botao(d.PnlTipo_Atend, "NOVO XY"));
     EXPECT_EQ(q.Senhas(), senhas + 1);
-    EXPECT_EQ(q.banco.Valor("SELECT FIRST 1 SIGLA_SENHA FROM ATEND_SENHA ORDER BY ID_ATEND_SENHA DESC"), "XY");
+    EXPECT_EQ(q.banco.Valor("SELECT FIRST 1 SIGLA_SENHA FROM ATEND_SENHA ORDER BY ID_ATEND_SENHA DESC"),
+              "XY");
 }
 
 } // namespace

@@ -487,7 +487,8 @@ TEST_F(JanelaNoServidor, ConfiguracaoDoGuicheChegaSemReiniciar) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return avisos.Ouvindo(); }, 5000));
     janela.TmrAtualiza->stop();
     janela.Atualiza();
-    ASSERT_TRUE(janela.LblTerminal->text().contains(QString::fromUtf8("modo TD"))) << janela.LblTerminal->text().toStdString();
+    ASSERT_TRUE(janela.LblTerminal->text().contains(QString::fromUtf8("modo TD")))
+        << janela.LblTerminal->text().toStdString();
 
     TConfiguracaoEscritorio config(*direto, QStringLiteral("teste"));
     config.AlteraGuiche(1, {{"nome_exibicao", QString::fromUtf8("Mesa 7")}, {"atendimento", "PN"}});

@@ -32,7 +32,8 @@ protected:
 
 TEST_F(AdminConfiguracao, DoBancoVazioAPrimeiraSenhaDoServicoDoEscritorio) {
     const QString banco = Novo("escritorio.fdb");
-    const QStringList empresa{"company", banco, "razaosocial=Cartório Central Ltda", "fantasia=Cartório Central"};
+    const QStringList empresa{"company", banco, "razaosocial=Cartório Central Ltda",
+                              "fantasia=Cartório Central"};
 
     SaidaPrograma r = ExecutaAdmin(empresa + QStringList{"cnpj=11.444.777/0001-62"});
     EXPECT_EQ(r.codigo, 2) << r.erros.toStdString();
@@ -86,7 +87,8 @@ TEST_F(AdminConfiguracao, LogotipoEAdministrador) {
 
     EXPECT_EQ(ExecutaAdmin({"admin-user", banco, "chefe", "Chefe do Escritório"}, "curta\n").codigo, 2);
     EXPECT_EQ(ValorNoBanco(banco, "SELECT COUNT(*) FROM UC_USUARIOS"), "0");
-    const SaidaPrograma r = ExecutaAdmin({"admin-user", banco, "chefe", "Chefe do Escritório"}, "senha-do-chefe\n");
+    const SaidaPrograma r =
+        ExecutaAdmin({"admin-user", banco, "chefe", "Chefe do Escritório"}, "senha-do-chefe\n");
     ASSERT_EQ(r.codigo, 0) << r.erros.toStdString();
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(banco));
     const auto chefe = AutenticaUsuario(anexo, "chefe", "senha-do-chefe");
@@ -120,12 +122,12 @@ TEST_F(AdminConfiguracao, ExportaImportaEmOutroBancoVazioEExportaIgual) {
 TEST(AdminConfiguracaoAjuda, ListaOsComandos) {
     const SaidaPrograma r = ExecutaAdmin({"--help"});
     EXPECT_EQ(r.codigo, 0);
-    for (const char* forma : {"company LOCAL CAMPO=VALOR", "logo LOCAL FICHEIRO [--relatorio]",
-                              "group LOCAL add \"Título\" [--ordem N] [--cor COR]", "group LOCAL list",
-                              "group LOCAL set CHAVE CAMPO=VALOR", "service LOCAL add SIGLA \"Título\" GRUPO",
-                              "service LOCAL list", "service LOCAL set SIGLA CAMPO=VALOR",
-                              "admin-user LOCAL LOGIN \"Nome\"", "export LOCAL FICHEIRO.json",
-                              "import LOCAL FICHEIRO.json [--dry-run]"})
+    for (const char* forma :
+         {"company LOCAL CAMPO=VALOR", "logo LOCAL FICHEIRO [--relatorio]",
+          "group LOCAL add \"Título\" [--ordem N] [--cor COR]", "group LOCAL list",
+          "group LOCAL set CHAVE CAMPO=VALOR", "service LOCAL add SIGLA \"Título\" GRUPO",
+          "service LOCAL list", "service LOCAL set SIGLA CAMPO=VALOR", "admin-user LOCAL LOGIN \"Nome\"",
+          "export LOCAL FICHEIRO.json", "import LOCAL FICHEIRO.json [--dry-run]"})
         EXPECT_TRUE(r.saida.contains(QString::fromUtf8(forma))) << forma;
 }
 
