@@ -86,6 +86,17 @@ std::optional<TUsuarioAcesso> LeUsuarioPorLogin(TAnexo& anexo, const QString& lo
     return UsuarioDaLinha(d);
 }
 
+std::optional<TUsuarioAcesso> LeUsuarioPorChave(TAnexo& anexo, int chave) {
+    const TDataSet d = anexo.Consulta(
+        QStringLiteral(
+            "SELECT UCIDUSER, UCLOGIN, UCUSERNAME, UCPROFILE, UCPRIVILEGED, UCINATIVE, UCSENHA_HASH "
+            "FROM UC_USUARIOS WHERE UCIDUSER = ?"),
+        {chave});
+    if (d.IsEmpty())
+        return std::nullopt;
+    return UsuarioDaLinha(d);
+}
+
 std::optional<TUsuarioAcesso> AutenticaUsuario(TAnexo& anexo, const QString& login, const QByteArray& senha) {
     if (login.isEmpty() || login.size() > kTamanhoLoginUsuario) {
         ConfereHashSenha(HashFicticio(), senha);

@@ -31,6 +31,8 @@ struct TUsuarioAcesso {
 // The user with exactly this login (the lowest key when several share it); none when absent. Read
 // through SP_USUARIO_LOGIN: the programs' roles may not read the users table itself.
 std::optional<TUsuarioAcesso> LeUsuarioPorLogin(TAnexo& anexo, const QString& login);
+// The user with this key; none when absent.
+std::optional<TUsuarioAcesso> LeUsuarioPorChave(TAnexo& anexo, int chave);
 
 // The user when `login` exists, is active, has a password and `senha` matches it; none otherwise.
 // An unknown login costs one hash check too, so the time taken does not tell whether it exists.

@@ -203,13 +203,26 @@ TEmpresaConfig TConfiguracaoEscritorio::LeEmpresa() {
 }
 
 void TConfiguracaoEscritorio::AlteraEmpresa(const TCampos& campos) {
+    AlteraEmpresa(campos, {}, {});
+}
+
+void TConfiguracaoEscritorio::AlteraEmpresa(const TCampos& campos, const QByteArray& logotipo,
+                                            const QByteArray& logorel) {
     TValores valores = ConverteCampos(TabelaEmpresa(), campos);
+    const QByteArray pngLogotipo =
+        logotipo.isEmpty() ? QByteArray() : ImagemValidada(logotipo, QStringLiteral("logotipo"));
+    const QByteArray pngLogorel =
+        logorel.isEmpty() ? QByteArray() : ImagemValidada(logorel, QStringLiteral("logorel"));
     TTransacao t(m_anexo);
     if (const std::optional<TCampos> antigos = LeLinhaConfig(t, TabelaEmpresa(), kIdEmpresa))
         AtualizaLinhaConfig(t, TabelaEmpresa(), kIdEmpresa, *antigos, valores, m_usuario);
     else
         InsereLinhaConfig(t, TabelaEmpresa(), kIdEmpresa,
                           CompletaNovaLinha(TabelaEmpresa(), std::move(valores)), m_usuario);
+    if (!pngLogotipo.isEmpty())
+        GravaLogoConfig(t, pngLogotipo, false, m_usuario);
+    if (!pngLogorel.isEmpty())
+        GravaLogoConfig(t, pngLogorel, true, m_usuario);
     t.Commit();
 }
 

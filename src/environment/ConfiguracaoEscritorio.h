@@ -50,6 +50,8 @@ struct TEmpresaConfig {
 
 // Who may do what among the office's users.
 enum class TPapelUsuario { Atendente, Supervisor, Administrador };
+// "atendente", "supervisor" or "administrador": how the history and the pages name a role.
+QString TextoPapel(TPapelUsuario papel);
 
 struct TUsuarioConfig {
     int chave = 0;
@@ -95,6 +97,9 @@ public:
     // Company. AlteraEmpresa creates row 1 when there is none (every required field then given).
     TEmpresaConfig LeEmpresa();
     void AlteraEmpresa(const TCampos& campos);
+    // The texts and the pictures of one form together, in one transaction: a picture refused
+    // (as DefineLogo refuses it) leaves the texts unwritten too. An empty picture stays as it is.
+    void AlteraEmpresa(const TCampos& campos, const QByteArray& logotipo, const QByteArray& logorel);
     // A PNG, JPEG or BMP file of up to 1 MB, decoded and stored re-encoded as PNG: the kiosk's
     // logo (LOGOTIPO), or the reports' (LOGOREL) with `relatorio`.
     void DefineLogo(const QByteArray& arquivo, bool relatorio);

@@ -117,10 +117,6 @@ void TConfiguracaoEscritorio::AlteraGuiche(int chave, const TCampos& campos) {
 
 // ---- Users ----------------------------------------------------------------------------------------------
 
-namespace {
-
-const QString kTabelaUsuarios = QStringLiteral("UC_USUARIOS");
-
 QString TextoPapel(TPapelUsuario papel) {
     switch (papel) {
     case TPapelUsuario::Administrador:
@@ -132,6 +128,10 @@ QString TextoPapel(TPapelUsuario papel) {
     }
     return QStringLiteral("atendente");
 }
+
+namespace {
+
+const QString kTabelaUsuarios = QStringLiteral("UC_USUARIOS");
 
 QString NomeValidado(const QString& nome) {
     const QString valor = nome.trimmed();

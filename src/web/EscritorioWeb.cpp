@@ -49,6 +49,8 @@ TEscritorioWeb::TEscritorioWeb(const QString& nome, const QString& base, const T
     connect(&m_timer, &QTimer::timeout, this, &TEscritorioWeb::Atualiza);
     connect(&m_avisos, &TNotificacoesFila::SenhaChamada, this, &TEscritorioWeb::Atualiza);
     connect(&m_avisos, &TNotificacoesFila::FilaMudou, this, &TEscritorioWeb::Atualiza);
+    // A new company name, service or terminal shows on the pages without waiting for the timer.
+    connect(&m_avisos, &TNotificacoesFila::ConfiguracaoMudou, this, &TEscritorioWeb::Atualiza);
     connect(&m_avisos, &TNotificacoesFila::Estado, this, [this](bool ouvindo) {
         m_timer.setInterval(ouvindo ? kLeituraComAvisosMs : kLeituraSemAvisosMs);
         if (ouvindo)

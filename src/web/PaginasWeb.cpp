@@ -28,7 +28,9 @@ QString Cabecalho(const QString& titulo) {
         .arg(E(titulo));
 }
 
-QString Moldura(const TContextoPagina& c, const QString& titulo, const QString& conteudo) {
+} // namespace
+
+QString PaginaComMoldura(const TContextoPagina& c, const QString& titulo, const QString& conteudo) {
     auto item = [&](const char* chave, const QString& href, const char* nome) {
         return QStringLiteral("<a href=\"%1\"%2>%3</a>")
             .arg(E(href),
@@ -41,6 +43,8 @@ QString Moldura(const TContextoPagina& c, const QString& titulo, const QString& 
         menu += item("agora", c.base + u'/', "Agora") + item("dia", c.base + QStringLiteral("/dia"), "Dia") +
                 item("relatorio", c.base + QStringLiteral("/relatorio"), "Relatório") +
                 item("fila", c.base + QStringLiteral("/fila"), "Fila");
+    if (c.administrador && (!c.rede || !c.base.isEmpty()))
+        menu += item("admin", c.base + QStringLiteral("/admin"), "Administração");
     QString html = Cabecalho(titulo);
     html += QStringLiteral(
                 "<body data-ao-vivo=\"%1\"><header class=\"topo\"><div class=\"marca\"><strong>%2</strong>"
@@ -63,6 +67,8 @@ QString Moldura(const TContextoPagina& c, const QString& titulo, const QString& 
                 .arg(E(titulo), conteudo);
     return html;
 }
+
+namespace {
 
 QString Celula(int n) {
     return QStringLiteral("<td class=\"num\">%1</td>").arg(n);
@@ -326,7 +332,7 @@ QString PaginaAgora(const TContextoPagina& c, const TAgora* agora) {
     const QString conteudo =
         QStringLiteral("<div id=\"agora\" aria-live=\"polite\">%1</div>")
             .arg(agora ? FragmentoAgora(*agora) : QStringLiteral("<p>Lendo o banco de dados…</p>"));
-    return Moldura(c, QStringLiteral("Agora"), conteudo);
+    return PaginaComMoldura(c, QStringLiteral("Agora"), conteudo);
 }
 
 QString FragmentoRede(const std::vector<TResumoEscritorio>& escritorios) {
@@ -386,8 +392,8 @@ QString FragmentoRede(const std::vector<TResumoEscritorio>& escritorios) {
 }
 
 QString PaginaRede(const TContextoPagina& c, const QString& fragmento) {
-    return Moldura(c, QStringLiteral("Rede de escritórios"),
-                   QStringLiteral("<div id=\"agora\" aria-live=\"polite\">%1</div>").arg(fragmento));
+    return PaginaComMoldura(c, QStringLiteral("Rede de escritórios"),
+                            QStringLiteral("<div id=\"agora\" aria-live=\"polite\">%1</div>").arg(fragmento));
 }
 
 QString PaginaDia(const TContextoPagina& c, const QDate& dia, const TFigurasPeriodo* f) {
@@ -401,7 +407,7 @@ QString PaginaDia(const TContextoPagina& c, const QDate& dia, const TFigurasPeri
     if (f)
         conteudo += Graficos(*f) + TabelaServicos(*f) + TabelaTerminais(*f) +
                     ErroDaEstimativa(f->erroEstimativa, QStringLiteral("deste dia"));
-    return Moldura(c, QStringLiteral("Dia %1").arg(DataBr(dia)), conteudo);
+    return PaginaComMoldura(c, QStringLiteral("Dia %1").arg(DataBr(dia)), conteudo);
 }
 
 QString PaginaRelatorio(const TContextoPagina& c, const QDate& de, const QDate& ate,
@@ -443,7 +449,7 @@ QString PaginaRelatorio(const TContextoPagina& c, const QDate& de, const QDate& 
                 conteudo += QStringLiteral("<section class=\"dia\"><h3>%1</h3>%2</section>")
                                 .arg(DataBr(d.de), TabelaServicos(d));
     }
-    return Moldura(c, QStringLiteral("Relatório de %1 a %2").arg(DataBr(de), DataBr(ate)), conteudo);
+    return PaginaComMoldura(c, QStringLiteral("Relatório de %1 a %2").arg(DataBr(de), DataBr(ate)), conteudo);
 }
 
 QString PaginaFila(const TContextoPagina& c, const TFilaAguardando& fila, const QString& aviso, bool erro) {
@@ -490,11 +496,11 @@ QString PaginaFila(const TContextoPagina& c, const TFilaAguardando& fila, const 
     if (fila.senhas.empty())
         conteudo += QStringLiteral("<tr><td colspan=\"5\">Nenhuma senha aguardando.</td></tr>");
     conteudo += QStringLiteral("</tbody></table></div>");
-    return Moldura(c, QStringLiteral("Fila"), conteudo);
+    return PaginaComMoldura(c, QStringLiteral("Fila"), conteudo);
 }
 
 QString PaginaAviso(const TContextoPagina& c, const QString& titulo, const QString& texto) {
-    return Moldura(c, titulo, QStringLiteral("<p class=\"erro\">%1</p>").arg(E(texto)));
+    return PaginaComMoldura(c, titulo, QStringLiteral("<p class=\"erro\">%1</p>").arg(E(texto)));
 }
 
 QByteArray RelatorioCsv(const QDate& de, const QDate& ate, const TFigurasPeriodo& periodo,

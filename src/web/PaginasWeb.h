@@ -22,6 +22,7 @@ struct TContextoPagina {
     QString aoVivo;         // the WebSocket path of the page's live part
     bool rede = false;      // the server shows several offices: the menu links the network page
     QString avisoSeguranca; // shown to the supervisor on every page (the demo database password)
+    bool administrador = false; // the menu links the office's set-up
 };
 
 // One office on the network page.
@@ -50,6 +51,8 @@ QString PaginaRelatorio(const TContextoPagina& contexto, const QDate& de, const 
 // form carrying the session's CSRF token; `aviso` says how the last action went.
 QString PaginaFila(const TContextoPagina& contexto, const TFilaAguardando& fila, const QString& aviso,
                    bool erro);
+// Any page of the manager's: the header, menu and notices around `conteudo` (HTML).
+QString PaginaComMoldura(const TContextoPagina& contexto, const QString& titulo, const QString& conteudo);
 // A page saying that something could not be shown (bad dates, the database away).
 QString PaginaAviso(const TContextoPagina& contexto, const QString& titulo, const QString& texto);
 

@@ -40,6 +40,22 @@ rect.barra{stroke:none}polyline.linha{fill:none;stroke-width:2}
 .acoes{display:flex;flex-wrap:wrap;gap:.4rem}.acoes form{display:flex;gap:.3rem}.acoes select,.acoes button{font:inherit;padding:.15rem .3rem}
 .acoes select{max-width:100%}
 button.perigo{color:var(--alerta)}.erro{color:var(--alerta);font-weight:bold}
+.submenu{display:flex;flex-wrap:wrap;gap:.3rem;margin:0 0 1rem}.submenu a{padding:.3rem .6rem;border:1px solid var(--borda);border-radius:4px;background:#fff;color:var(--destaque);text-decoration:none}
+.submenu a[aria-current=page]{background:var(--destaque);color:#fff}
+.indice{display:grid;grid-template-columns:repeat(auto-fill,minmax(230px,1fr));gap:.7rem}
+.cartao{display:flex;flex-direction:column;gap:.3rem;background:#fff;border:1px solid var(--borda);border-radius:6px;padding:.8rem;color:inherit;text-decoration:none}
+.cartao strong{color:var(--destaque)}.cartao span{color:var(--suave);font-size:.9rem}
+form.cadastro{display:grid;grid-template-columns:repeat(auto-fill,minmax(min(100%,260px),1fr));gap:.8rem 1rem;background:#fff;border:1px solid var(--borda);border-radius:6px;padding:1rem;max-width:900px}
+.campo{display:flex;flex-direction:column;gap:.2rem}.campo label{font-weight:bold;font-size:.9rem}.campo small{color:var(--suave);font-size:.8rem}
+.campo input,.campo select{font:inherit;padding:.4rem;border:1px solid #9aa5b1;border-radius:4px;max-width:100%}
+.campo.caixa{flex-direction:row-reverse;justify-content:flex-end;align-items:center;gap:.5rem}.campo.caixa input{width:1.3rem;height:1.3rem}
+.campo.recusado input,.campo.recusado select{border:2px solid var(--alerta)}.campo .erro{margin:0;font-size:.85rem}
+.marcas{display:flex;flex-wrap:wrap;gap:.3rem .9rem}.marcas label{font-weight:normal}
+.botoes{grid-column:1/-1;display:flex;flex-wrap:wrap;gap:.6rem}.botoes button{font:inherit;padding:.5rem 1.4rem;background:var(--destaque);color:#fff;border:0;border-radius:4px}
+.botoes button.secundario{background:#fff;color:var(--destaque);border:1px solid var(--destaque)}
+.edicao{margin-top:1.2rem}table.cadastro td{vertical-align:middle}svg.amostra{vertical-align:middle}
+.logos{display:flex;flex-wrap:wrap;gap:1rem;margin-bottom:1rem}.logos figure{max-width:260px}img.previa{max-width:100%;max-height:140px;display:block;background:#fff}
+.previas{display:flex;flex-wrap:wrap;gap:.6rem;margin-bottom:.8rem}svg.botao-previa{width:min(100%,300px);height:auto}
 .pagina-login{display:flex;min-height:100vh;align-items:center;justify-content:center}
 .login{background:#fff;border:1px solid var(--borda);border-radius:8px;padding:1.5rem;width:min(380px,92vw)}
 .login form{display:flex;flex-direction:column;gap:.8rem}.login label{display:flex;flex-direction:column;gap:.2rem}

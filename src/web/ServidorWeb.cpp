@@ -8,6 +8,7 @@
 #include "web/PaginaSenha.h"
 #include "web/PaginasWeb.h"
 #include "web/RespostaWeb.h"
+#include "web/admin/PaginasAdmin.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -93,7 +94,7 @@ TServidorWeb::TServidorWeb(const TParametrosConexao& p_Parametros, bool p_Https,
     : TServidorWeb(std::vector<TEscritorio>{{QString(), p_Parametros}}, p_Https, dono) {}
 
 TServidorWeb::TServidorWeb(const std::vector<TEscritorio>& p_Escritorios, bool p_Https, QObject* dono)
-    : QAbstractHttpServer(dono), m_https(p_Https) {
+    : QAbstractHttpServer(dono), m_https(p_Https), m_admin(new TPaginasAdmin(this)) {
     for (const TEscritorio& e : p_Escritorios) {
         const QString base = e.nome.isEmpty() ? QString() : QStringLiteral("/e/") + e.nome;
         m_escritorios.push_back(std::make_unique<TEscritorioWeb>(e.nome, base, e.parametros, this));
@@ -250,6 +251,7 @@ TContextoPagina TServidorWeb::Contexto(const TEscritorioWeb* escritorio, const T
     c.atual = QString::fromLatin1(atual);
     c.rede = Rede();
     if (escritorio) {
+        c.administrador = sessao.administrador.contains(escritorio->Nome());
         c.escritorio = escritorio->Empresa().isEmpty() ? escritorio->Nome()
                        : escritorio->Nome().isEmpty()
                            ? escritorio->Empresa()
@@ -348,6 +350,11 @@ bool TServidorWeb::handleRequest(const QHttpServerRequest& request, QTcpSocket* 
                                            "saia e entre de novo).")));
         return true;
     }
+    if (TPaginasAdmin::EhCaminho(resto)) {
+        m_admin->Responde(*escritorio, resto, request, sessao->usuarios.value(escritorio->Nome()),
+                          Contexto(escritorio, *sessao, "admin"), socket, responder);
+        return true;
+    }
     PaginaDoEscritorio(*escritorio, resto, request, *sessao, socket, responder);
     return true;
 }
@@ -417,6 +424,7 @@ void TServidorWeb::Login(const QHttpServerRequest& request, TResponder responder
         leitura->deleteLater();
         QHash<QString, int> usuarios;
         QHash<QString, QString> nomes;
+        QSet<QString> administrador;
         QString nome;
         QString loginGravado;
         QString erro;
@@ -426,6 +434,8 @@ void TServidorWeb::Login(const QHttpServerRequest& request, TResponder responder
                 nomes.insert(v.escritorio, v.usuario->nome);
                 if (nome.isEmpty())
                     nome = v.usuario->nome;
+                if (v.usuario->administrador)
+                    administrador.insert(v.escritorio);
                 loginGravado = v.usuario->login;
             } else if (!v.erro.isEmpty() && erro.isEmpty()) {
                 erro = v.erro;
@@ -450,7 +460,8 @@ void TServidorWeb::Login(const QHttpServerRequest& request, TResponder responder
                             login));
             return;
         }
-        const QByteArray id = m_sessoes.Abre(usuarios, nome, QDateTime::currentDateTimeUtc(), nomes);
+        const QByteArray id =
+            m_sessoes.Abre(usuarios, nome, QDateTime::currentDateTimeUtc(), nomes, administrador);
         GravaLog(QStringLiteral("qir-web: %1 entrou (de %2)").arg(loginGravado, endereco),
                  QStringLiteral("S"));
         Redireciona(*responder, "/", {{"Set-Cookie", CookieSessao(id, TSessoesWeb::kDuracaoS)}});

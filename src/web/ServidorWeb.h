@@ -14,6 +14,7 @@
 
 class QHttpServerResponder;
 class QWebSocket;
+class TPaginasAdmin;
 class TPaginasSenha;
 struct TContextoPagina;
 
@@ -102,6 +103,7 @@ private:
     qint64 m_versaoRede = 0;
     std::vector<TPaginaRede> m_aoVivoRede;
     std::map<const TEscritorioWeb*, std::unique_ptr<TPaginasSenha>> m_paginasSenha; // the customers' pages
+    TPaginasAdmin* m_admin; // the office's set-up pages
 };
 
 // "ADDR:PORT" or "[IPv6]:PORT"; false when it is not one.

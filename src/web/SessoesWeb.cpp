@@ -11,10 +11,10 @@ QByteArray IdAleatorio() {
 }
 
 QByteArray TSessoesWeb::Abre(const QHash<QString, int>& usuarios, const QString& nome, const QDateTime& agora,
-                             const QHash<QString, QString>& nomes) {
+                             const QHash<QString, QString>& nomes, const QSet<QString>& administrador) {
     Limpa(agora);
     const QByteArray id = IdAleatorio();
-    m_sessoes.insert(id, {usuarios, nome, IdAleatorio(), agora.addSecs(kDuracaoS), nomes});
+    m_sessoes.insert(id, {usuarios, nome, IdAleatorio(), agora.addSecs(kDuracaoS), nomes, administrador});
     return id;
 }
 

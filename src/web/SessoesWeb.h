@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <deque>
 #include <optional>
@@ -21,11 +22,12 @@ public:
         QHash<QString, QString> nomes; // office's name -> the user's name there
         // The name the office's pages show.
         QString NomeEm(const QString& escritorio) const { return nomes.value(escritorio, nome); }
+        QSet<QString> administrador; // offices where the login is an administrator's (the menu only)
     };
 
     // A new session; returns its id (32 hexadecimal digits).
     QByteArray Abre(const QHash<QString, int>& usuarios, const QString& nome, const QDateTime& agora,
-                    const QHash<QString, QString>& nomes = {});
+                    const QHash<QString, QString>& nomes = {}, const QSet<QString>& administrador = {});
     // The live session with that id; an expired one is dropped.
     std::optional<TSessao> Sessao(const QByteArray& id, const QDateTime& agora);
     void Encerra(const QByteArray& id);

@@ -10,8 +10,8 @@ import tempfile
 import re
 import time
 
-from navegador_comum import By, abre_chromium, copia_banco, encerra, espera, executa, exige, inicia_web, \
-    novo_perfil
+from navegador_comum import By, abre_chromium, copia_banco, encerra, entra, espera, executa, exige, \
+    inicia_web, novo_perfil
 
 exige()
 ADMIN = os.environ["QIR_ADMIN_EXE"]
@@ -55,11 +55,7 @@ def main():
 
         # Without a session the dashboard sends the browser to the login.
         driver.get(base + "/")
-        assert driver.current_url.endswith("/login"), driver.current_url
-        driver.find_element(By.NAME, "login").send_keys("gerente")
-        driver.find_element(By.NAME, "senha").send_keys(SENHA)
-        driver.find_element(By.CSS_SELECTOR, "form button[type=submit]").click()
-        assert espera(lambda: driver.current_url == base + "/", 10), driver.current_url
+        entra(driver, base, "gerente", SENHA)
         assert espera(lambda: driver.execute_script("return document.body.getAttribute('data-versao')"), 10)
         agora = driver.find_element(By.ID, "agora")
         assert "Chamando" not in agora.text

@@ -92,6 +92,15 @@ def abre_chromium(perfil, largura, altura):
     return driver
 
 
+def entra(driver, base, login, senha):
+    """Logs in on the login page the browser shows now; waits for the office's first page."""
+    assert driver.current_url.endswith("/login"), driver.current_url
+    driver.find_element(By.NAME, "login").send_keys(login)
+    driver.find_element(By.NAME, "senha").send_keys(senha)
+    driver.find_element(By.CSS_SELECTOR, "form button[type=submit]").click()
+    assert espera(lambda: driver.current_url == base + "/", 10), driver.current_url
+
+
 def encerra(driver, web, perfil, arquivo):
     """Closes the browser, stops qir-web with SIGTERM and removes the profile and the database copy.
     Returns qir-web's exit status (None when it had to be killed or never started)."""
