@@ -34,8 +34,7 @@
 namespace {
 
 QString VersaoDoPrograma() {
-    const NumerosVersao v = VersaoCompilada();
-    return QStringLiteral("%1.%2.%3.%4").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]);
+    return TextoVersao(VersaoCompilada());
 }
 
 QString TextoUso() {
@@ -176,6 +175,12 @@ int RegistraVersao(const QStringList& argumentos) {
     if (args.size() > 4) {
         const TProgramaNoZip encontrado =
             VerificaArquivoAtualizacao(args[4], programa, LimitesArquivoConfigurados());
+        // A kiosk that installed another version than the one registered would find the update again
+        // at every start (or refuse it): the two must be the same.
+        if (encontrado.versao && *encontrado.versao != *InterpretaVersao(versao))
+            throw EAtualizacao(QStringLiteral("o programa %1 do arquivo %2 é da versão %3, não da %4 que se quer "
+                                              "registrar; nada foi registrado")
+                                   .arg(encontrado.entrada, args[4], TextoVersao(*encontrado.versao), versao));
         QFile zip(args[4]);
         if (!zip.open(QIODevice::ReadOnly))
             throw EAtualizacao(QStringLiteral("Não foi possível ler %1: %2").arg(args[4], zip.errorString()));

@@ -485,11 +485,7 @@ void TFrmAtualizaModulo::VerificaVersaoDoNovo(const QString& p_NovoPrograma) con
     if (!numeros)
         return;
     const QString registrada = m_desenho.PnlNovaVersao->text();
-    const QString doArquivo = QStringLiteral("%1.%2.%3.%4")
-                                  .arg((*numeros)[0])
-                                  .arg((*numeros)[1])
-                                  .arg((*numeros)[2])
-                                  .arg((*numeros)[3]);
+    const QString doArquivo = TextoVersao(*numeros);
     if (ExisteVersaoNova(doArquivo, registrada))
         throw EAtualizacao(
             QStringLiteral("o programa do arquivo é da versão %1, mais antiga que a registrada (%2), "
