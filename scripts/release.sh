@@ -25,12 +25,12 @@ zip="$DIST/senhas-$VERSAO.zip"
 deb="$DIST/korva-qir_${VERSAO}_amd64.deb"
 rm -f "$zip" "$deb"
 
-# The archive holds the kiosk program, stripped like the package's: an update puts it in place of
-# the running one; its libraries come with the package, the ticket template and settings are the
-# office's own.
+# The archive holds the kiosk program, stripped as the package strips it (the same file as the
+# package's): an update puts it in place of the running one; its libraries come with the package,
+# the ticket template and the settings are the office's own.
 pasta=$(mktemp -d)
 trap 'rm -rf "$pasta"' EXIT
-strip --strip-debug --strip-unneeded -o "$pasta/senhas" "$QIR_BUILD_DIR/src/senhas"
+strip -o "$pasta/senhas" "$QIR_BUILD_DIR/src/senhas"
 carimbo=$(grep -a -o $'QIRFV\x1f[0-9.]*\x1e' "$pasta/senhas" | tr -d $'\x1e' | cut -d $'\x1f' -f2 | head -n1)
 if [ "$carimbo" != "$VERSAO" ]; then
   echo "release: the kiosk program carries version '$carimbo', not $VERSAO" >&2
