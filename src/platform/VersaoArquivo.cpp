@@ -97,6 +97,10 @@ QString VersaoMaisNova(const QStringList& versoes) {
             maisNova = versao.trimmed();
         }
     }
+    if (!maior)
+        for (const QString& versao : versoes)
+            if (!versao.trimmed().isEmpty())
+                return versao.trimmed();
     return maisNova;
 }
 

@@ -44,6 +44,7 @@ const QColor kCorLegenda(71, 127, 147);
 const QColor kCorValor(140, 184, 200);
 constexpr int kAlturaLinha = 24;
 constexpr int kPassoContagemMs = 200;
+constexpr int kLarguraLegendaPorta = 80;
 
 QWidget* CriaFrmAtualizaModulo(QWidget* dono) {
     return new TFrmAtualizaModulo(dono);
@@ -289,7 +290,7 @@ void TFrmAtualizaModulo::CriaLinhas() {
     NovaCaixa(servidor, "LblServidor", QStringLiteral(" Servidor de Atualização"), 0, 156, true);
     m_desenho.PnlNomeServidorAtualizacao =
         NovaCaixa(servidor, "PnlNomeServidorAtualizacao", QString(), 156, 157, false);
-    NovaCaixa(servidor, "LblPorta", QStringLiteral(" Porta"), 313, 80, true);
+    NovaCaixa(servidor, "LblPorta", QStringLiteral(" Porta"), 313, kLarguraLegendaPorta, true);
     m_desenho.PnlPortaSocket = NovaCaixa(servidor, "PnlPortaSocket", QString(), 393, 80, false);
 
     QFrame* situacao = m_desenho.Panel4 = NovaLinha(this, "Panel4", 194);
@@ -313,7 +314,25 @@ void TFrmAtualizaModulo::showEvent(QShowEvent* evento) {
         FormShow();
 }
 
+// Where the archive comes from: the database's server and port (the design's update server is the
+// database itself); a database file of this machine has neither.
+void TFrmAtualizaModulo::MostraServidor() {
+    const TServidorBanco servidor = DMServer == nullptr
+                                        ? TServidorBanco{}
+                                        : TParametrosConexao::ServidorDoLocal(DMServer->SQLConnectionServer->Parametros.local);
+    m_desenho.PnlNomeServidorAtualizacao->setText(servidor.Embutido() ? QStringLiteral("este computador")
+                                                                      : servidor.host);
+    m_desenho.PnlPortaSocket->setText(servidor.Embutido() ? QString() : QString::number(servidor.porta));
+    m_desenho.PnlPortaSocket->setVisible(!servidor.Embutido());
+    m_desenho.Panel2->findChild<QLabel*>(QStringLiteral("LblPorta"))->setVisible(!servidor.Embutido());
+    const int esquerda = m_desenho.PnlNomeServidorAtualizacao->x();
+    m_desenho.PnlNomeServidorAtualizacao->resize(
+        (servidor.Embutido() ? LarguraCliente : m_desenho.PnlPortaSocket->x() - kLarguraLegendaPorta) - esquerda,
+        kAlturaLinha);
+}
+
 void TFrmAtualizaModulo::FormShow() {
+    MostraServidor();
     const QString nome = QFileInfo(CaminhoExecutavel()).fileName();
     gv_Atualizar_Arquivo = nome.toUpper();
     gv_ArquivoZip = ChangeFileExt(nome, QStringLiteral(".ZIP"));

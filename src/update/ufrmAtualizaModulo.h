@@ -86,6 +86,7 @@ private:
     void FormShow();
     void TimerAtualizaTimer();
     void BtBtnIniciarAtualizacaoClick();
+    void MostraServidor();
 
     // Steps.
     bool CriaPastaTemp() const;

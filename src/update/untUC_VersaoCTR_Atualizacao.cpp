@@ -11,12 +11,47 @@
 #include "ufrmAtualizaModulo.h"
 #include "untUC_VersaoCTR.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <QFileInfo>
 #include <QLabel>
 #include <memory>
 
 namespace {
+// The check runs from the kiosk window's first show, before that window is on the screen: the notice
+// and the update window stand on this backdrop instead of a bare (black) screen.
+std::unique_ptr<QWidget> MostraFundo() {
+    auto fundo = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    fundo->setObjectName(QStringLiteral("FundoAtualizacao"));
+    QPalette paleta = fundo->palette();
+    paleta.setColor(QPalette::Window, QColor(0, 75, 139));
+    paleta.setColor(QPalette::WindowText, Qt::white);
+    fundo->setPalette(paleta);
+    fundo->setAutoFillBackground(true);
+    auto* texto = new QLabel(QStringLiteral("Atualizando o sistema…"), fundo.get());
+    QFont fonte(QStringLiteral("Arial"));
+    fonte.setPixelSize(28);
+    texto->setFont(fonte);
+    texto->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    auto* disposicao = new QVBoxLayout(fundo.get());
+    disposicao->setContentsMargins(0, 0, 0, 80);
+    disposicao->addWidget(texto);
+    if (const QScreen* tela = QGuiApplication::primaryScreen())
+        fundo->setGeometry(tela->geometry());
+    fundo->show();
+    QElapsedTimer espera;
+    espera.start();
+    while (fundo->windowHandle() != nullptr && !fundo->windowHandle()->isExposed() && espera.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+    fundo->repaint();
+    return fundo;
+}
+
 void DefineLegenda(QWidget* janela, const char* nome, const QString& texto) {
     if (auto* caixa = janela->findChild<QLabel*>(QString::fromLatin1(nome)))
         caixa->setText(texto);
@@ -75,10 +110,12 @@ bool TUC_VersaoCTR::VerificaVersaoModulo(TDMClient& p_Cliente, const QString& p_
 
 void TUC_VersaoCTR::AtualizaVersao(const QString& p_NomeExecutavel, const QString& p_VersaoAtual,
                                    const QString& p_NovaVersao) {
+    const std::unique_ptr<QWidget> fundo = MostraFundo();
     ExibeMensagem(0, QStringLiteral("Existe uma atualização disponível para este módulo."), 64, QString(),
                   QString(), EsperasConfiguradas().aviso);
     RegistraFrmAtualizaModulo();
-    std::unique_ptr<QWidget> janela(RegistroFormularios::Cria(QStringLiteral("TFrmAtualizaModulo"), nullptr));
+    // Over the backdrop (a window manager keeps a window above its owner).
+    std::unique_ptr<QWidget> janela(RegistroFormularios::Cria(QStringLiteral("TFrmAtualizaModulo"), fundo.get()));
     DefineLegenda(janela.get(), "PnlModulo", QFileInfo(p_NomeExecutavel).fileName());
     DefineLegenda(janela.get(), "PnlVersaoAtual", p_VersaoAtual);
     DefineLegenda(janela.get(), "PnlNovaVersao", p_NovaVersao);

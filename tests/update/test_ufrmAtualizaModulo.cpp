@@ -169,7 +169,9 @@ TEST_F(JanelaAtualizacao, DesenhoAguardandoOTempoOuOBotao) {
     EXPECT_EQ(CorDeFundo(d.PnlModulo), QColor(140, 184, 200));
     EXPECT_EQ(d.PnlStatus->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_TRUE(d.PnlStatus->text().isEmpty());
-    EXPECT_TRUE(d.PnlNomeServidorAtualizacao->text().isEmpty());
+    // The archive comes from the database: here a file of this machine, so no server port.
+    EXPECT_EQ(d.PnlNomeServidorAtualizacao->text(), "este computador");
+    EXPECT_FALSE(d.PnlPortaSocket->isVisible());
     EXPECT_EQ(d.ProgressBarUpdate->geometry(), QRect(142, 196, 330, 20));
     EXPECT_EQ(d.ProgressBarUpdate->maximum(), 100); // not a marquee yet
     EXPECT_TRUE(d.TimerAtualiza->isActive());
@@ -401,20 +403,31 @@ TEST_F(JanelaAtualizacao, SemPastaTempFechaNaHora) {
     EsperaProgramaIntacto();
 }
 
-// The version check's hand-over: the notice, then the registered window with the three captions.
+// The version check's hand-over: the notice, then the registered window with the three captions,
+// both over a painted backdrop that covers the screen (the kiosk's window is not up yet).
 TEST_F(JanelaAtualizacao, AtualizaVersaoAvisaEAbreAJanelaPeloNome) {
     QString modulo, atual, nova;
     bool deAtualizacao = false;
-    QTimer::singleShot(0, [&] {
+    QImage fundo;
+    QTimer vigia; // the backdrop is painted before the window opens: look until it is open
+    vigia.setInterval(10);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        deAtualizacao = qobject_cast<TFrmAtualizaModulo*>(modal) != nullptr;
         if (modal == nullptr)
             return;
+        vigia.stop();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != modal && w->isVisible() && w->geometry() == QGuiApplication::primaryScreen()->geometry())
+                fundo = w->grab().toImage();
+        if (const QString pasta = qEnvironmentVariable("QIR_SCREENSHOT_DIR"); !pasta.isEmpty())
+            QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(pasta).filePath("atualizacao-tela.png"));
+        deAtualizacao = qobject_cast<TFrmAtualizaModulo*>(modal) != nullptr;
         modulo = modal->findChild<QLabel*>("PnlModulo")->text();
         atual = modal->findChild<QLabel*>("PnlVersaoAtual")->text();
         nova = modal->findChild<QLabel*>("PnlNovaVersao")->text();
         modal->close();
     });
+    vigia.start();
     TUC_VersaoCTR().AtualizaVersao("/opt/Korva/Senhas", "1.0.0.1", "9.0.0.0");
     ASSERT_EQ(mensagens.mensagens.size(), 1u);
     EXPECT_EQ(mensagens.mensagens[0].texto,
@@ -425,6 +438,8 @@ TEST_F(JanelaAtualizacao, AtualizaVersaoAvisaEAbreAJanelaPeloNome) {
     EXPECT_EQ(modulo, "Senhas"); // the file name as it is, not upper-cased
     EXPECT_EQ(atual, "1.0.0.1");
     EXPECT_EQ(nova, "9.0.0.0");
+    ASSERT_FALSE(fundo.isNull()) << "no backdrop behind the update window";
+    EXPECT_EQ(fundo.pixelColor(5, 5), QColor(0, 75, 139));
 }
 
 } // namespace
