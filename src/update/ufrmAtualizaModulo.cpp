@@ -4,6 +4,7 @@
 #include "DescompactacaoZip.h"
 #include "ErroAtualizacao.h"
 #include "SubstituicaoExecutavel.h"
+#include "VersaoRecusada.h"
 #include "data/firebird/Anexo.h"
 #include "data/firebird/LeituraBlob.h"
 #include "data/firebird/Transacao.h"
@@ -399,6 +400,7 @@ void TFrmAtualizaModulo::BaixaAtualizacao() {
         Log(QStringLiteral("lendo o arquivo da versão %1 de %2.")
                 .arg(m_desenho.PnlNovaVersao->text(), gv_Atualizar_Arquivo));
         if (!GravaArquivoZip()) {
+            m_arquivoNovo = TIdentidadeArquivo::SemArquivo();
             InformaFalha(QStringLiteral("Nenhum arquivo de atualização no banco de dados"),
                          QStringLiteral("nenhum arquivo de atualização registrado para %1").arg(gv_Atualizar_Arquivo));
             return;
@@ -443,13 +445,16 @@ bool TFrmAtualizaModulo::GravaArquivoZip() {
     TTransacao transacao(anexo, TAcessoTransacao::SomenteLeitura);
     qint64 tamanho = 0;
     qint64 gravados = 0;
+    TIdentidadeArquivo identidade;
     const bool achou = LeBlobEmPartes(
         transacao, SqlArquivo(gv_Atualizar_Arquivo),
         [&](qint64 total) {
-            if (total > m_limites.arquivo)
+            if (total > m_limites.arquivo) {
+                m_arquivoNovo = TIdentidadeArquivo::AcimaDoLimite(total);
                 throw EAtualizacao(QStringLiteral("o arquivo de atualização tem %1, acima do limite de %2 "
                                                   "(UPDATE_MAX_ARCHIVE_MB)")
                                        .arg(TextoTamanho(total), TextoTamanho(m_limites.arquivo)));
+            }
             tamanho = total;
             if (!arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly))
                 throw ErroGravacao(arquivo);
@@ -461,6 +466,7 @@ bool TFrmAtualizaModulo::GravaArquivoZip() {
                                        .arg(tamanho));
             if (arquivo.write(dados, n) != n)
                 throw ErroGravacao(arquivo);
+            identidade.Acrescenta(dados, n);
         });
     if (!achou)
         return false;
@@ -471,6 +477,7 @@ bool TFrmAtualizaModulo::GravaArquivoZip() {
         throw ErroGravacao(arquivo);
     arquivo.close();
     apaga.dismiss();
+    m_arquivoNovo = identidade.Resultado();
     Log(QStringLiteral("%1 gravado (%2 bytes).").arg(caminho).arg(gravados));
     return true;
 }
@@ -518,7 +525,8 @@ void TFrmAtualizaModulo::SubstituiExecutavel(const QString& p_NovoPrograma) {
                                      m_desenho.PnlNovaVersao->text(),
                                      TInstanciaUnica::CaminhoTravaAtual(),
                                      TInfoConexao::GeraLog,
-                                     ProcessoPrincipalDeServico()};
+                                     ProcessoPrincipalDeServico(),
+                                     m_arquivoNovo};
     SubstituiPrograma(substituicao, p_NovoPrograma, QCoreApplication::applicationPid());
 }
 
@@ -557,8 +565,9 @@ void TFrmAtualizaModulo::InformaFalha(const QString& p_Situacao, const QString& 
     QString recusa;
     if (!versao.isEmpty()) {
         const QString pasta = PastaExecutavel();
-        recusa = GravaVersaoRecusada(pasta, versao)
-                     ? QStringLiteral(" A versão %1 não será instalada de novo; registre outra versão ou apague %2.")
+        recusa = GravaVersaoRecusada(pasta, {versao, m_arquivoNovo})
+                     ? QStringLiteral(" A versão %1 não será instalada de novo com este arquivo; registre outra "
+                                      "versão ou outro arquivo, ou apague %2.")
                            .arg(versao, ArquivoVersaoRecusada(pasta))
                      : QStringLiteral(" A versão %1 não pôde ser marcada como recusada (%2).")
                            .arg(versao, ArquivoVersaoRecusada(pasta));

@@ -1,6 +1,9 @@
 // The version check at start and the hand-over to the update window.
 #include "LimitesAtualizacao.h"
 #include "SubstituicaoExecutavel.h"
+#include "VersaoRecusada.h"
+#include "data/ConexaoSQL.h"
+#include "data/ufrmDMServer.h"
 #include "data/udmDMClient.h"
 #include "environment/VersaoECifra.h"
 #include "environment/untInfoConexao.h"
@@ -70,6 +73,44 @@ bool VersaoMaisNova(const QString& programa, const QString& atual, const QString
         return false;
     }
 }
+// Whether `nova`, with the archive registered now, is the one refused at the last attempt in the
+// program's folder. The same number with another archive (a mended one), or a refusal that names no
+// archive (recorded before archives were told apart), is tried once more.
+bool RecusadaComEsteArquivo(const QString& programa, const QString& caminho, const QString& nova) {
+    const QString pasta = QFileInfo(caminho).absolutePath() + u'/';
+    const TVersaoRecusada recusada = LeVersaoRecusada(pasta);
+    if (recusada.versao != nova)
+        return false;
+    QString registrado;
+    try {
+        if (!recusada.arquivo.isEmpty() && DMServer != nullptr)
+            registrado = IdentidadeArquivoRegistrado(DMServer->SQLConnectionServer->Parametros,
+                                                     QFileInfo(caminho).fileName().toUpper(),
+                                                     LimitesArquivoConfigurados().arquivo);
+    } catch (const Exception& e) {
+        // Unread, the archive is taken as the refused one: the kiosk serves on with its version.
+        GravaLog(QStringLiteral("Verificação de atualização ignorada: o arquivo da versão %1, recusada antes, "
+                                "não pôde ser lido (%2).")
+                     .arg(nova, e.Message()),
+                 QStringLiteral("S"));
+        return true;
+    }
+    if (!registrado.isEmpty() && registrado == recusada.arquivo) {
+        GravaLog(QStringLiteral("Verificação de atualização ignorada: a versão %1 de %2 foi recusada na última "
+                                "tentativa com este arquivo (não se instalou ou não iniciou). Registre outra "
+                                "versão ou outro arquivo, ou apague %3.")
+                     .arg(nova, programa, ArquivoVersaoRecusada(pasta)),
+                 QStringLiteral("S"));
+        return true;
+    }
+    GravaLog(QStringLiteral("Atualização: a versão %1 de %2 foi recusada antes, %3; será tentada de novo.")
+                 .arg(nova, programa,
+                      recusada.arquivo.isEmpty() ? QStringLiteral("sem registro do arquivo")
+                                                 : QStringLiteral("com outro arquivo")),
+             QStringLiteral("S"));
+    return false;
+}
+
 } // namespace
 
 bool TUC_VersaoCTR::VerificaVersaoModulo(TDMClient& p_Cliente, const QString& p_NomeExecutavel,
@@ -77,15 +118,8 @@ bool TUC_VersaoCTR::VerificaVersaoModulo(TDMClient& p_Cliente, const QString& p_
     const QString nova = p_Cliente.RetornaUltimaVersaoModulo(p_NomeExecutavel);
     if (!VersaoMaisNova(p_NomeExecutavel, p_VersaoAtual, nova))
         return false;
-    const QString pasta = QFileInfo(p_CaminhoExecutavel).absolutePath() + u'/';
-    if (VersaoRecusada(pasta) == nova) {
-        GravaLog(
-            QStringLiteral("Verificação de atualização ignorada: a versão %1 de %2 foi recusada na última "
-                           "tentativa (não se instalou ou não iniciou). Registre outra versão ou apague %3.")
-                .arg(nova, p_NomeExecutavel, ArquivoVersaoRecusada(pasta)),
-            QStringLiteral("S"));
+    if (RecusadaComEsteArquivo(p_NomeExecutavel, p_CaminhoExecutavel, nova))
         return false;
-    }
     GravaLog(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormShow (Existe atualização de versão)"),
              TInfoConexao::GeraLog);
     TUC_VersaoCTR versao;

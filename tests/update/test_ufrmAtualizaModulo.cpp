@@ -9,11 +9,13 @@
 #include "tools/AdminBanco.h"
 #include "update/AnimacaoEspera.h"
 #include "update/SubstituicaoExecutavel.h"
+#include "update/VersaoRecusada.h"
 #include "update/ZipTeste.h"
 #include "update/ufrmAtualizaModulo.h"
 #include "update/untUC_VersaoCTR.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <map>
 #include <memory>
 #include <optional>
@@ -205,11 +208,12 @@ TEST(ConsultaArquivoAtualizacao, TextoExatoComONomeEntreAspas) {
 }
 
 TEST_F(JanelaAtualizacao, BotaoInstalaUmaVezEFecha) {
-    RegistraArquivo(CriaZip({{"Nova Versao/", {}},
-                             {"Nova Versao/SENHAS", kNovoPrograma},
-                             {"Nova Versao/LEIAME.txt", "leia"},
-                             {"../fora.txt", "hostil"},
-                             {"atalho", "/etc", true}}));
+    const QByteArray zip = CriaZip({{"Nova Versao/", {}},
+                                    {"Nova Versao/SENHAS", kNovoPrograma},
+                                    {"Nova Versao/LEIAME.txt", "leia"},
+                                    {"../fora.txt", "hostil"},
+                                    {"atalho", "/etc", true}});
+    RegistraArquivo(zip);
     TFrmAtualizaModulo& j = Abre();
     Inicia();
 
@@ -224,10 +228,12 @@ TEST_F(JanelaAtualizacao, BotaoInstalaUmaVezEFecha) {
     EXPECT_TRUE(QFileInfo(Pasta() + "senhas").isExecutable());
     EXPECT_TRUE(QFileInfo(Pasta() + "senhas.OLD").isSymLink());
     EXPECT_EQ(ajudante, Pasta() + "senhas.OLD");
-    ASSERT_EQ(argumentosAjudante.size(), 8);
+    ASSERT_EQ(argumentosAjudante.size(), 9);
     EXPECT_EQ(argumentosAjudante[1].toLongLong(), QCoreApplication::applicationPid());
     EXPECT_EQ(argumentosAjudante[4], "9.0.0.0");
     EXPECT_EQ(argumentosAjudante[7], ""); // not a service's process: the helper starts the new version
+    // The archive installed, for the helper to name in a refusal.
+    EXPECT_EQ(argumentosAjudante[8], "sha256:" + QCryptographicHash::hash(zip, QCryptographicHash::Sha256).toHex());
     // Extracted flat; the archive is gone; nothing written outside TEMP; no link made.
     EXPECT_EQ(Arquivos("TEMP"), QStringList({"LEIAME.txt", "fora.txt"}))
         << Arquivos("TEMP").join(", ").toStdString();
@@ -328,6 +334,11 @@ TEST_F(JanelaAtualizacao, FalhasNaoDeixamNadaERecusamAVersao) {
             << j.Desenho().LblFalha->text().toStdString();
         EXPECT_TRUE(j.Desenho().BtBtnFechar->isVisible());
         EXPECT_EQ(VersaoRecusada(Pasta()), "9.0.0.0");
+        // The refusal names the archive: by its digest, or by its size when it was too large to read.
+        const bool grandeDemais = c.ajuste && c.ajuste->first == std::string_view("QIR_UPDATE_MAX_ARCHIVE_MB");
+        EXPECT_EQ(LeVersaoRecusada(Pasta()).arquivo,
+                  grandeDemais ? QStringLiteral("tamanho:%1").arg(c.zip.size())
+                               : "sha256:" + QCryptographicHash::hash(c.zip, QCryptographicHash::Sha256).toHex());
         EXPECT_EQ(Arquivos("TEMP"), QStringList("VERSAO_RECUSADA.TXT")) << Arquivos("TEMP").join(", ").toStdString();
         EsperaProgramaIntacto();
         EXPECT_TRUE(Log().contains(QString::fromUtf8(c.motivo))) << Log().toStdString();
@@ -387,7 +398,7 @@ TEST_F(JanelaAtualizacao, PastaComEspacos) {
     EXPECT_EQ(novo.readAll(), kNovoPrograma);
     EXPECT_TRUE(QFileInfo(pasta + "senhas.OLD").isSymLink());
     EXPECT_EQ(ajudante, pasta + "senhas.OLD");
-    ASSERT_EQ(argumentosAjudante.size(), 8);
+    ASSERT_EQ(argumentosAjudante.size(), 9);
     EXPECT_EQ(argumentosAjudante[2], pasta);
     EXPECT_FALSE(j.isVisible());
 }
