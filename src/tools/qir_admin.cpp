@@ -1,5 +1,6 @@
 // qir-admin: the office's database tool.
 #include "data/firebird/Anexo.h"
+#include "data/firebird/ErroFirebird.h"
 #include "environment/VersaoECifra.h"
 #include "platform/Configuracoes.h"
 #include "platform/DataHora.h"
@@ -414,6 +415,15 @@ std::unique_ptr<QCoreApplication> CriaAplicacao(int& argc, char** argv) {
 void ConfereBanco(const QString& local) {
     try {
         TAnexo anexo(TAdminBanco::ParametrosDoLocal(local));
+    } catch (const EFirebird& e) {
+        // An embedded database opens in one process at a time: the engine's own words name no one.
+        if (e.AbertoPorOutroProcesso() && TParametrosConexao::LocalEmbutido(local))
+            throw Exception(QStringLiteral("o banco de dados %1 está aberto por outro programa desta máquina, como um "
+                                           "quiosque em execução (um banco embutido só se abre num programa por "
+                                           "vez): feche-o e repita, ou use o banco num servidor Firebird")
+                                .arg(local));
+        throw Exception(
+            QStringLiteral("não foi possível abrir o banco de dados %1: %2").arg(local, e.Message()));
     } catch (const Exception& e) {
         throw Exception(
             QStringLiteral("não foi possível abrir o banco de dados %1: %2").arg(local, e.Message()));
