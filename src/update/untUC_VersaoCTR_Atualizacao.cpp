@@ -32,7 +32,7 @@ std::unique_ptr<QWidget> MostraFundo() {
     auto fundo = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
     fundo->setObjectName(QStringLiteral("FundoAtualizacao"));
     QPalette paleta = fundo->palette();
-    paleta.setColor(QPalette::Window, QColor(0, 75, 139));
+    paleta.setColor(QPalette::Window, QColor(0, 45, 90)); // darker than the window's title strip
     paleta.setColor(QPalette::WindowText, Qt::white);
     fundo->setPalette(paleta);
     fundo->setAutoFillBackground(true);

@@ -450,7 +450,7 @@ TEST_F(JanelaAtualizacao, AtualizaVersaoAvisaEAbreAJanelaPeloNome) {
     EXPECT_EQ(atual, "1.0.0.1");
     EXPECT_EQ(nova, "9.0.0.0");
     ASSERT_FALSE(fundo.isNull()) << "no backdrop behind the update window";
-    EXPECT_EQ(fundo.pixelColor(5, 5), QColor(0, 75, 139));
+    EXPECT_EQ(fundo.pixelColor(5, 5), QColor(0, 45, 90));
 }
 
 } // namespace
