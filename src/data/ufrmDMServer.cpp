@@ -206,7 +206,7 @@ QString TDMServer::RetornaUltimaVersaoModulo(const QString& p_NomeExecutavel) {
     for (consulta->First(); !consulta->Eof(); consulta->Next())
         versoes << consulta->FieldByName(QStringLiteral("VERSAO")).AsString();
     consulta->Close();
-    return VersaoMaisNova(versoes);
+    return MaisNovaDasVersoes(versoes);
 }
 
 bool TDMServer::LoginDuplicado(const QString& p_Coluna, const QString& p_Operacao, const QString& p_Valor,

@@ -87,7 +87,7 @@ std::optional<NumerosVersao> InterpretaVersao(const QString& texto) {
     return numeros;
 }
 
-QString VersaoMaisNova(const QStringList& versoes) {
+QString MaisNovaDasVersoes(const QStringList& versoes) {
     QString maisNova;
     std::optional<NumerosVersao> maior;
     for (const QString& versao : versoes) {

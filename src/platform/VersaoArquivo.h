@@ -24,7 +24,7 @@ std::optional<NumerosVersao> InterpretaVersao(const QString& texto);
 // The newest of the texts, by InterpretaVersao's numbers; texts that are not versions are passed
 // over. When none is a version, the first text that is not empty (for the caller's comparison to
 // report), else empty.
-QString VersaoMaisNova(const QStringList& versoes);
+QString MaisNovaDasVersoes(const QStringList& versoes);
 
 // The four numbers as "1.0.10.2".
 QString TextoVersao(const NumerosVersao& numeros);

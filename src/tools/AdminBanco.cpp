@@ -183,7 +183,7 @@ QString TAdminBanco::VersaoRegistrada(const QString& programa) {
     QStringList versoes;
     for (linhas.First(); !linhas.Eof(); linhas.Next())
         versoes << linhas.Fields(0).AsString();
-    return VersaoMaisNova(versoes);
+    return MaisNovaDasVersoes(versoes);
 }
 
 QByteArray TAdminBanco::ArquivoDemo(const QString& nome) {

@@ -17,12 +17,12 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
-#include <QFileInfo>
-#include <QLabel>
 #include <memory>
 
 namespace {
@@ -73,6 +73,7 @@ bool VersaoMaisNova(const QString& programa, const QString& atual, const QString
         return false;
     }
 }
+
 // Whether `nova`, with the archive registered now, is the one refused at the last attempt in the
 // program's folder. The same number with another archive (a mended one), or a refusal that names no
 // archive (recorded before archives were told apart), is tried once more.
@@ -110,7 +111,6 @@ bool RecusadaComEsteArquivo(const QString& programa, const QString& caminho, con
              QStringLiteral("S"));
     return false;
 }
-
 } // namespace
 
 bool TUC_VersaoCTR::VerificaVersaoModulo(TDMClient& p_Cliente, const QString& p_NomeExecutavel,
