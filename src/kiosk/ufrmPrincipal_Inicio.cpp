@@ -1,8 +1,8 @@
 // The kiosk window's start-up sequence (creation) and first show.
 #include "VigiaImpressora.h"
 #include "data/ConexaoSQL.h"
-#include "data/firebird/ParametrosConexao.h"
 #include "data/Provedores.h"
+#include "data/firebird/ParametrosConexao.h"
 #include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
 #include "environment/untFirebird.h"

@@ -78,7 +78,8 @@ std::optional<NumerosVersao> InterpretaVersao(const QString& texto) {
         return std::nullopt;
     for (qsizetype i = 0; i < partes.size(); ++i) {
         const QString& parte = partes[i];
-        bool ok = !parte.isEmpty() && std::all_of(parte.begin(), parte.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        bool ok = !parte.isEmpty() &&
+                  std::all_of(parte.begin(), parte.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
         const uint valor = ok ? parte.toUInt(&ok) : 0;
         if (!ok || valor > 0xFFFF)
             return std::nullopt;

@@ -176,10 +176,10 @@ void TAdminBanco::RegistraVersao(const QString& programa, const QString& versao,
 
 QString TAdminBanco::VersaoRegistrada(const QString& programa) {
     TAnexo anexo(m_parametros);
-    TDataSet linhas = anexo.Consulta(
-        QStringLiteral("SELECT V.VERSAO FROM UC_VERSAO V JOIN UC_MODULOS M ON V.UC_IDMODULO = "
-                       "M.UC_IDMODULO WHERE M.NOMEEXECUTAVEL = ?"),
-        {programa.toUpper()});
+    TDataSet linhas =
+        anexo.Consulta(QStringLiteral("SELECT V.VERSAO FROM UC_VERSAO V JOIN UC_MODULOS M ON V.UC_IDMODULO = "
+                                      "M.UC_IDMODULO WHERE M.NOMEEXECUTAVEL = ?"),
+                       {programa.toUpper()});
     QStringList versoes;
     for (linhas.First(); !linhas.Eof(); linhas.Next())
         versoes << linhas.Fields(0).AsString();

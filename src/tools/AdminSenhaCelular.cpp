@@ -14,10 +14,8 @@ int Inteiro(const QString& texto, const QString& invalido, int minimo, int maxim
     bool numero = false;
     const int valor = texto.toInt(&numero);
     if (!numero || valor < minimo || valor > maximo)
-        throw EUsoIncorreto(QStringLiteral("%1: %2 (de %3 a %4)")
-                                .arg(invalido, texto)
-                                .arg(minimo)
-                                .arg(maximo));
+        throw EUsoIncorreto(
+            QStringLiteral("%1: %2 (de %3 a %4)").arg(invalido, texto).arg(minimo).arg(maximo));
     return valor;
 }
 
@@ -25,7 +23,8 @@ int Inteiro(const QString& texto, const QString& invalido, int minimo, int maxim
 
 int LinkDaSenha(const QStringList& p_Argumentos, QTextStream& saida) {
     const QString& local = p_Argumentos[0];
-    const int chave = Inteiro(p_Argumentos[1], QStringLiteral("CHAVE inválida"), 1, std::numeric_limits<int>::max());
+    const int chave =
+        Inteiro(p_Argumentos[1], QStringLiteral("CHAVE inválida"), 1, std::numeric_limits<int>::max());
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(local));
     const TDataSet d = anexo.Consulta(
         QStringLiteral("SELECT TOKEN_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = ?"), {chave});
@@ -39,8 +38,11 @@ int LinkDaSenha(const QStringList& p_Argumentos, QTextStream& saida) {
 }
 
 int SimulaEscritorio(const QStringList& p_Argumentos, QTextStream& saida) {
-    const int dias = p_Argumentos.size() > 0 ? Inteiro(p_Argumentos[0], QStringLiteral("DIAS inválidos"), 1, 1000) : 20;
-    const int semente = p_Argumentos.size() > 1 ? Inteiro(p_Argumentos[1], QStringLiteral("SEMENTE inválida"), 0, 1 << 30) : 1;
+    const int dias =
+        p_Argumentos.size() > 0 ? Inteiro(p_Argumentos[0], QStringLiteral("DIAS inválidos"), 1, 1000) : 20;
+    const int semente = p_Argumentos.size() > 1
+                            ? Inteiro(p_Argumentos[1], QStringLiteral("SEMENTE inválida"), 0, 1 << 30)
+                            : 1;
     saida << TabelaSimulacao(SimulaDias(dias, static_cast<unsigned>(semente)));
     return 0;
 }

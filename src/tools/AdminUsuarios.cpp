@@ -1,7 +1,5 @@
 #include "AdminUsuarios.h"
 
-#include "queue/untAtend_SenhaCTR.h"
-
 #include "data/firebird/Anexo.h"
 #include "data/firebird/Transacao.h"
 #include "environment/AcessoUsuario.h"
@@ -63,7 +61,8 @@ std::vector<TTipoDemo> TiposAtivos(TAnexo& anexo) {
 // The office's terminals and the types each attends; the demo needs four, so missing ones are
 // registered (attending every active type) and their names added to `cadastrados`.
 std::vector<std::pair<int, std::vector<int>>> Terminais(const QString& local, TAnexo& anexo,
-                                                        const std::vector<TTipoDemo>& tipos, QStringList& cadastrados) {
+                                                        const std::vector<TTipoDemo>& tipos,
+                                                        QStringList& cadastrados) {
     auto le = [&] {
         std::vector<std::pair<int, std::vector<int>>> terminais;
         TDataSet d = anexo.Consulta(QStringLiteral(
@@ -141,10 +140,12 @@ void GravaSenha(TTransacao& t, const QDate& dia, const TSenhaDemo& s) {
     const int chave =
         t.Consulta(QStringLiteral("SELECT NEXT VALUE FOR GEN_ID_ATEND_SENHA FROM RDB$DATABASE")).Fields(0).AsInteger();
     // As the kiosk inserts a ticket; the trigger gives its number.
-    t.Executa(QStringLiteral("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, DATA_SENHA, "
-                             "HORA_SENHA, STATUS, PREFERENCIAL, PRESENCIAL, TOKEN_SENHA) "
-                             "VALUES (?, ?, ?, ?, ?, 'A', ?, 'S', ?)"),
-              {chave, s.tipo->id, s.tipo->sigla, dia, Hora(s.chegada), s.preferencial, TAtend_SenhaCTR::NovoToken()});
+    t.Executa(
+        QStringLiteral("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, DATA_SENHA, "
+                       "HORA_SENHA, STATUS, PREFERENCIAL, PRESENCIAL, TOKEN_SENHA) "
+                       "VALUES (?, ?, ?, ?, ?, 'A', ?, 'S', ?)"),
+        {chave, s.tipo->id, s.tipo->sigla, dia, Hora(s.chegada), s.preferencial,
+         TAtend_SenhaCTR::NovoToken()});
     if (s.naoImpressa) {
         t.Executa(QStringLiteral("UPDATE ATEND_SENHA SET STATUS = 'I' WHERE ID_ATEND_SENHA = ? AND STATUS = 'A' "
                                  "AND ID_ATEND_TERM IS NULL"),

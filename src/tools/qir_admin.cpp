@@ -179,9 +179,10 @@ int RegistraVersao(const QStringList& argumentos) {
         // A kiosk that installed another version than the one registered would find the update again
         // at every start (or refuse it): the two must be the same.
         if (encontrado.versao && *encontrado.versao != *InterpretaVersao(versao))
-            throw EAtualizacao(QStringLiteral("o programa %1 do arquivo %2 é da versão %3, não da %4 que se quer "
-                                              "registrar; nada foi registrado")
-                                   .arg(encontrado.entrada, args[4], TextoVersao(*encontrado.versao), versao));
+            throw EAtualizacao(
+                QStringLiteral("o programa %1 do arquivo %2 é da versão %3, não da %4 que se quer "
+                               "registrar; nada foi registrado")
+                    .arg(encontrado.entrada, args[4], TextoVersao(*encontrado.versao), versao));
         QFile zip(args[4]);
         if (!zip.open(QIODevice::ReadOnly))
             throw EAtualizacao(QStringLiteral("Não foi possível ler %1: %2").arg(args[4], zip.errorString()));
@@ -418,10 +419,11 @@ void ConfereBanco(const QString& local) {
     } catch (const EFirebird& e) {
         // An embedded database opens in one process at a time: the engine's own words name no one.
         if (e.AbertoPorOutroProcesso() && TParametrosConexao::LocalEmbutido(local))
-            throw Exception(QStringLiteral("o banco de dados %1 está aberto por outro programa desta máquina, como um "
-                                           "quiosque em execução (um banco embutido só se abre num programa por "
-                                           "vez): feche-o e repita, ou use o banco num servidor Firebird")
-                                .arg(local));
+            throw Exception(
+                QStringLiteral("o banco de dados %1 está aberto por outro programa desta máquina, como um "
+                               "quiosque em execução (um banco embutido só se abre num programa por "
+                               "vez): feche-o e repita, ou use o banco num servidor Firebird")
+                    .arg(local));
         throw Exception(
             QStringLiteral("não foi possível abrir o banco de dados %1: %2").arg(local, e.Message()));
     } catch (const Exception& e) {

@@ -367,8 +367,8 @@ int ExecutaConclusaoSubstituicao(int argc, char** argv) {
         return 2;
     }
     const auto texto = [&](int i) { return QString::fromLocal8Bit(argv[i]); };
-    const TSubstituicao s{texto(3), texto(4), texto(5), texto(6),
-                          texto(7), texto(8) == QLatin1String(kComoServico), texto(9)};
+    const TSubstituicao s{
+        texto(3), texto(4), texto(5), texto(6), texto(7), texto(8) == QLatin1String(kComoServico), texto(9)};
     DefineCaminhoExecutavel(s.Caminho());
     const TEsperasAtualizacao esperas = EsperasConfiguradas();
     TLimitesConclusao limites;

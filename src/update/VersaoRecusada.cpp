@@ -33,7 +33,8 @@ bool GravaVersaoRecusada(const QString& pasta, const TVersaoRecusada& recusa) {
     if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) && arquivo.write(texto) == texto.size() &&
         arquivo.flush())
         return true;
-    GravaLog(QStringLiteral("Atualização: não foi possível gravar %1: %2").arg(arquivo.fileName(), arquivo.errorString()),
+    GravaLog(QStringLiteral("Atualização: não foi possível gravar %1: %2")
+                 .arg(arquivo.fileName(), arquivo.errorString()),
              QStringLiteral("S"));
     return false;
 }

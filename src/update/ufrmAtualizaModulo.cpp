@@ -5,10 +5,10 @@
 #include "ErroAtualizacao.h"
 #include "SubstituicaoExecutavel.h"
 #include "VersaoRecusada.h"
+#include "data/ConexaoSQL.h"
 #include "data/firebird/Anexo.h"
 #include "data/firebird/LeituraBlob.h"
 #include "data/firebird/Transacao.h"
-#include "data/ConexaoSQL.h"
 #include "data/ufrmDMServer.h"
 #include "environment/VersaoECifra.h"
 #include "environment/untInfoConexao.h"
@@ -318,9 +318,10 @@ void TFrmAtualizaModulo::showEvent(QShowEvent* evento) {
 // Where the archive comes from: the database's server and port (the design's update server is the
 // database itself); a database file of this machine has neither.
 void TFrmAtualizaModulo::MostraServidor() {
-    const TServidorBanco servidor = DMServer == nullptr
-                                        ? TServidorBanco{}
-                                        : TParametrosConexao::ServidorDoLocal(DMServer->SQLConnectionServer->Parametros.local);
+    const TServidorBanco servidor =
+        DMServer == nullptr
+            ? TServidorBanco{}
+            : TParametrosConexao::ServidorDoLocal(DMServer->SQLConnectionServer->Parametros.local);
     m_desenho.PnlNomeServidorAtualizacao->setText(servidor.Embutido() ? QStringLiteral("este computador")
                                                                       : servidor.host);
     m_desenho.PnlPortaSocket->setText(servidor.Embutido() ? QString() : QString::number(servidor.porta));
@@ -328,7 +329,8 @@ void TFrmAtualizaModulo::MostraServidor() {
     m_desenho.Panel2->findChild<QLabel*>(QStringLiteral("LblPorta"))->setVisible(!servidor.Embutido());
     const int esquerda = m_desenho.PnlNomeServidorAtualizacao->x();
     m_desenho.PnlNomeServidorAtualizacao->resize(
-        (servidor.Embutido() ? LarguraCliente : m_desenho.PnlPortaSocket->x() - kLarguraLegendaPorta) - esquerda,
+        (servidor.Embutido() ? LarguraCliente : m_desenho.PnlPortaSocket->x() - kLarguraLegendaPorta) -
+            esquerda,
         kAlturaLinha);
 }
 
@@ -565,12 +567,13 @@ void TFrmAtualizaModulo::InformaFalha(const QString& p_Situacao, const QString& 
     QString recusa;
     if (!versao.isEmpty()) {
         const QString pasta = PastaExecutavel();
-        recusa = GravaVersaoRecusada(pasta, {versao, m_arquivoNovo})
-                     ? QStringLiteral(" A versão %1 não será instalada de novo com este arquivo; registre outra "
-                                      "versão ou outro arquivo, ou apague %2.")
-                           .arg(versao, ArquivoVersaoRecusada(pasta))
-                     : QStringLiteral(" A versão %1 não pôde ser marcada como recusada (%2).")
-                           .arg(versao, ArquivoVersaoRecusada(pasta));
+        recusa =
+            GravaVersaoRecusada(pasta, {versao, m_arquivoNovo})
+                ? QStringLiteral(" A versão %1 não será instalada de novo com este arquivo; registre outra "
+                                 "versão ou outro arquivo, ou apague %2.")
+                      .arg(versao, ArquivoVersaoRecusada(pasta))
+                : QStringLiteral(" A versão %1 não pôde ser marcada como recusada (%2).")
+                      .arg(versao, ArquivoVersaoRecusada(pasta));
     }
     LogSempre(QStringLiteral("falha: %1; a versão atual continua.%2").arg(p_Detalhe, recusa));
     m_desenho.LblFalha->setText(QStringLiteral("Não foi possível instalar a atualização: %1.").arg(p_Detalhe));

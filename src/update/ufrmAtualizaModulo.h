@@ -21,7 +21,8 @@ class TAnimacaoEspera;
 // ("TFrmAtualizaModulo") through the form registry and shown modally by the version check.
 // A failed installation (download, limits, extraction, no program in the archive) leaves the running
 // version as it was, records the version and its archive as refused in this folder (not tried again
-// until another version or archive is registered) and shows why, with a close button and the seconds until the window closes by itself.
+// until another version or archive is registered) and shows why, with a close button and the seconds until
+// the window closes by itself.
 class TFrmAtualizaModulo final : public QDialog {
     Q_OBJECT
 public:

@@ -3,8 +3,8 @@
 #include "SubstituicaoExecutavel.h"
 #include "VersaoRecusada.h"
 #include "data/ConexaoSQL.h"
-#include "data/ufrmDMServer.h"
 #include "data/udmDMClient.h"
+#include "data/ufrmDMServer.h"
 #include "environment/VersaoECifra.h"
 #include "environment/untInfoConexao.h"
 #include "platform/Processo.h"
@@ -90,18 +90,20 @@ bool RecusadaComEsteArquivo(const QString& programa, const QString& caminho, con
                                                      LimitesArquivoConfigurados().arquivo);
     } catch (const Exception& e) {
         // Unread, the archive is taken as the refused one: the kiosk serves on with its version.
-        GravaLog(QStringLiteral("Verificação de atualização ignorada: o arquivo da versão %1, recusada antes, "
-                                "não pôde ser lido (%2).")
-                     .arg(nova, e.Message()),
-                 QStringLiteral("S"));
+        GravaLog(
+            QStringLiteral("Verificação de atualização ignorada: o arquivo da versão %1, recusada antes, "
+                           "não pôde ser lido (%2).")
+                .arg(nova, e.Message()),
+            QStringLiteral("S"));
         return true;
     }
     if (!registrado.isEmpty() && registrado == recusada.arquivo) {
-        GravaLog(QStringLiteral("Verificação de atualização ignorada: a versão %1 de %2 foi recusada na última "
-                                "tentativa com este arquivo (não se instalou ou não iniciou). Registre outra "
-                                "versão ou outro arquivo, ou apague %3.")
-                     .arg(nova, programa, ArquivoVersaoRecusada(pasta)),
-                 QStringLiteral("S"));
+        GravaLog(
+            QStringLiteral("Verificação de atualização ignorada: a versão %1 de %2 foi recusada na última "
+                           "tentativa com este arquivo (não se instalou ou não iniciou). Registre outra "
+                           "versão ou outro arquivo, ou apague %3.")
+                .arg(nova, programa, ArquivoVersaoRecusada(pasta)),
+            QStringLiteral("S"));
         return true;
     }
     GravaLog(QStringLiteral("Atualização: a versão %1 de %2 foi recusada antes, %3; será tentada de novo.")
@@ -149,7 +151,8 @@ void TUC_VersaoCTR::AtualizaVersao(const QString& p_NomeExecutavel, const QStrin
                   QString(), EsperasConfiguradas().aviso);
     RegistraFrmAtualizaModulo();
     // Over the backdrop (a window manager keeps a window above its owner).
-    std::unique_ptr<QWidget> janela(RegistroFormularios::Cria(QStringLiteral("TFrmAtualizaModulo"), fundo.get()));
+    std::unique_ptr<QWidget> janela(
+        RegistroFormularios::Cria(QStringLiteral("TFrmAtualizaModulo"), fundo.get()));
     DefineLegenda(janela.get(), "PnlModulo", QFileInfo(p_NomeExecutavel).fileName());
     DefineLegenda(janela.get(), "PnlVersaoAtual", p_VersaoAtual);
     DefineLegenda(janela.get(), "PnlNovaVersao", p_NovaVersao);

@@ -34,7 +34,8 @@ TEST(ExisteVersaoNova, Casos) {
 }
 
 TEST(ExisteVersaoNova, TextoQueNaoEVersao) {
-    for (const char* texto : {"1.0.5.x", "1.0.5.beta", "1.0.5.", "1..0.5", "1.0.0.0.1", "1.0.0.70000", "-1.0.0.0"}) {
+    for (const char* texto :
+         {"1.0.5.x", "1.0.5.beta", "1.0.5.", "1..0.5", "1.0.0.0.1", "1.0.0.70000", "-1.0.0.0"}) {
         EXPECT_THROW(ExisteVersaoNova(texto, "1.0.5.3"), EConvertError) << texto;
         EXPECT_THROW(ExisteVersaoNova("1.0.5.3", texto), EConvertError) << texto;
     }

@@ -107,8 +107,9 @@ TEST(AdminEmail, BancoEmbutidoAbertoPorOutroProgramaDizQuem) {
     const SaidaCorreio s =
         AdminCorreio({"mail-account", local, "1", "a@b.example", "smtp.b.example", "587", "S"}, "segredo\n");
     EXPECT_EQ(s.codigo, 1);
-    EXPECT_TRUE(s.texto.contains(QString::fromUtf8("está aberto por outro programa desta máquina, como um quiosque "
-                                                   "em execução")))
+    EXPECT_TRUE(
+        s.texto.contains(QString::fromUtf8("está aberto por outro programa desta máquina, como um quiosque "
+                                           "em execução")))
         << s.texto.toStdString();
     EXPECT_FALSE(s.texto.contains("engine instance")) << s.texto.toStdString();
 }

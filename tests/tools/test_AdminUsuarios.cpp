@@ -114,8 +114,9 @@ TEST_F(AdminUsuarios, DiaDeDemonstracaoRealista) {
                                                    "(02-00-00-00-00-04")))
         << s.saida.toStdString();
     // Each ticket has its own private link, as the kiosk's have.
-    EXPECT_EQ(banco.Valor("SELECT COUNT(DISTINCT TOKEN_SENHA)" + filtro + " AND CHAR_LENGTH(TOKEN_SENHA) = 32"),
-              QString::number(total));
+    EXPECT_EQ(
+        banco.Valor("SELECT COUNT(DISTINCT TOKEN_SENHA)" + filtro + " AND CHAR_LENGTH(TOKEN_SENHA) = 32"),
+        QString::number(total));
     EXPECT_EQ(
         banco.Valor(
             "SELECT COUNT(*)" + filtro +

@@ -100,7 +100,8 @@ TEST_F(VersaoNoInicio, VersaoRecusadaSoComOMesmoArquivo) {
          "a versão 9.0.0.0 de senhas foi recusada antes, com outro arquivo; será tentada de novo."},
         {"registro antigo, só a versão", recusado, "9.0.0.0", 1,
          "a versão 9.0.0.0 de senhas foi recusada antes, sem registro do arquivo; será tentada de novo."},
-        {"arquivo acima do limite, o mesmo", recusado, "9.0.0.0\ntamanho:" + QByteArray::number(recusado.size()), 0,
+        {"arquivo acima do limite, o mesmo", recusado,
+         "9.0.0.0\ntamanho:" + QByteArray::number(recusado.size()), 0,
          "foi recusada na última tentativa com este arquivo"},
     };
     RegistraVersao("1.0.0.1");

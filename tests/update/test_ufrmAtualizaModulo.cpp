@@ -1,8 +1,8 @@
+#include "data/ConexaoSQL.h"
+#include "data/ufrmDMServer.h"
 #include "platform/Processo.h"
 #include "platform/gui/RegistroFormularios.h"
 #include "services/untLib_Funcoes.h"
-#include "data/ConexaoSQL.h"
-#include "data/ufrmDMServer.h"
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"
 #include "support/Suporte.h"
@@ -23,16 +23,16 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTest>
 #include <QRandomGenerator>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <string_view>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -233,7 +233,8 @@ TEST_F(JanelaAtualizacao, BotaoInstalaUmaVezEFecha) {
     EXPECT_EQ(argumentosAjudante[4], "9.0.0.0");
     EXPECT_EQ(argumentosAjudante[7], ""); // not a service's process: the helper starts the new version
     // The archive installed, for the helper to name in a refusal.
-    EXPECT_EQ(argumentosAjudante[8], "sha256:" + QCryptographicHash::hash(zip, QCryptographicHash::Sha256).toHex());
+    EXPECT_EQ(argumentosAjudante[8],
+              "sha256:" + QCryptographicHash::hash(zip, QCryptographicHash::Sha256).toHex());
     // Extracted flat; the archive is gone; nothing written outside TEMP; no link made.
     EXPECT_EQ(Arquivos("TEMP"), QStringList({"LEIAME.txt", "fora.txt"}))
         << Arquivos("TEMP").join(", ").toStdString();
@@ -335,10 +336,12 @@ TEST_F(JanelaAtualizacao, FalhasNaoDeixamNadaERecusamAVersao) {
         EXPECT_TRUE(j.Desenho().BtBtnFechar->isVisible());
         EXPECT_EQ(VersaoRecusada(Pasta()), "9.0.0.0");
         // The refusal names the archive: by its digest, or by its size when it was too large to read.
-        const bool grandeDemais = c.ajuste && c.ajuste->first == std::string_view("QIR_UPDATE_MAX_ARCHIVE_MB");
+        const bool grandeDemais =
+            c.ajuste && c.ajuste->first == std::string_view("QIR_UPDATE_MAX_ARCHIVE_MB");
         EXPECT_EQ(LeVersaoRecusada(Pasta()).arquivo,
-                  grandeDemais ? QStringLiteral("tamanho:%1").arg(c.zip.size())
-                               : "sha256:" + QCryptographicHash::hash(c.zip, QCryptographicHash::Sha256).toHex());
+                  grandeDemais
+                      ? QStringLiteral("tamanho:%1").arg(c.zip.size())
+                      : "sha256:" + QCryptographicHash::hash(c.zip, QCryptographicHash::Sha256).toHex());
         EXPECT_EQ(Arquivos("TEMP"), QStringList("VERSAO_RECUSADA.TXT")) << Arquivos("TEMP").join(", ").toStdString();
         EsperaProgramaIntacto();
         EXPECT_TRUE(Log().contains(QString::fromUtf8(c.motivo))) << Log().toStdString();
@@ -431,7 +434,8 @@ TEST_F(JanelaAtualizacao, AtualizaVersaoAvisaEAbreAJanelaPeloNome) {
             if (w != modal && w->isVisible() && w->geometry() == QGuiApplication::primaryScreen()->geometry())
                 fundo = w->grab().toImage();
         if (const QString pasta = qEnvironmentVariable("QIR_SCREENSHOT_DIR"); !pasta.isEmpty())
-            QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(pasta).filePath("atualizacao-tela.png"));
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QDir(pasta).filePath("atualizacao-tela.png"));
         deAtualizacao = qobject_cast<TFrmAtualizaModulo*>(modal) != nullptr;
         modulo = modal->findChild<QLabel*>("PnlModulo")->text();
         atual = modal->findChild<QLabel*>("PnlVersaoAtual")->text();

@@ -61,7 +61,8 @@ TServidorBanco TParametrosConexao::ServidorDoLocal(const QString& local) {
 }
 
 QString TServidorBanco::Descricao() const {
-    return Embutido() ? QStringLiteral("banco embutido") : QStringLiteral("%1 porta: %2").arg(host).arg(porta);
+    return Embutido() ? QStringLiteral("banco embutido")
+                      : QStringLiteral("%1 porta: %2").arg(host).arg(porta);
 }
 
 QString TParametrosConexao::AvisoSenhaPadrao() const {
