@@ -211,4 +211,18 @@ TEST(UltimaVersaoModulo, NomeEmMaiusculasDaLocalidadeEEntreAspas) {
     EXPECT_EQ(DMClient->RetornaUltimaVersaoModulo("painel"), "");
 }
 
+// Rows left by other registrations: the newest by number, whatever order the rows or texts come in.
+TEST(UltimaVersaoModulo, AMaisNovaPeloNumeroEntreVariasLinhas) {
+    BancoTeste banco;
+    banco.ConectaComoQuiosque();
+    banco.Executa("INSERT INTO UC_MODULOS (UC_IDMODULO, NOMEEXECUTAVEL) VALUES (2, 'PAINEL')");
+    int id = 50;
+    for (const char* versao : {"1.0.9.0", "1.0.10.0", "1.0.2.0"})
+        banco.Executa(QStringLiteral("INSERT INTO UC_VERSAO (ID_VERSAO, UC_IDMODULO, VERSAO) VALUES (%1, 2, '%2')")
+                          .arg(id++)
+                          .arg(QString::fromLatin1(versao)));
+    EXPECT_EQ(DMClient->RetornaUltimaVersaoModulo("painel"), "1.0.10.0");
+    EXPECT_EQ(TAdminBanco(banco.CaminhoBanco()).VersaoRegistrada("painel"), "1.0.10.0");
+}
+
 } // namespace
