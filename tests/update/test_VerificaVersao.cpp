@@ -218,9 +218,10 @@ TEST(UltimaVersaoModulo, AMaisNovaPeloNumeroEntreVariasLinhas) {
     banco.Executa("INSERT INTO UC_MODULOS (UC_IDMODULO, NOMEEXECUTAVEL) VALUES (2, 'PAINEL')");
     int id = 50;
     for (const char* versao : {"1.0.9.0", "1.0.10.0", "1.0.2.0"})
-        banco.Executa(QStringLiteral("INSERT INTO UC_VERSAO (ID_VERSAO, UC_IDMODULO, VERSAO) VALUES (%1, 2, '%2')")
-                          .arg(id++)
-                          .arg(QString::fromLatin1(versao)));
+        banco.Executa(
+            QStringLiteral("INSERT INTO UC_VERSAO (ID_VERSAO, UC_IDMODULO, VERSAO) VALUES (%1, 2, '%2')")
+                .arg(id++)
+                .arg(QString::fromLatin1(versao)));
     EXPECT_EQ(DMClient->RetornaUltimaVersaoModulo("painel"), "1.0.10.0");
     EXPECT_EQ(TAdminBanco(banco.CaminhoBanco()).VersaoRegistrada("painel"), "1.0.10.0");
 }
