@@ -2,6 +2,7 @@
 #
 # Layout on the installed machine:
 #   /usr/bin/qir-admin                      the office's database and set-up tool
+#   /usr/bin/qir-web                        the web server, for `qir-web --local ...` by hand
 #   /usr/bin/qir-terminal, /usr/bin/qir-painel  run the account's own copy (deploy/qir-programa.sh)
 #   /usr/lib/korva-qir/                     the pristine copy: senhas, qir-terminal, qir-painel,
 #                                           qir-web, SENHA.FR3. Programs read their settings
@@ -32,6 +33,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/deploy/korva-qir-senhas.service ${CMAKE_SOURCE
 # The web server, once the build has it: a system service under an account of its own.
 if(TARGET qir-web)
   install(TARGETS qir-web RUNTIME DESTINATION ${QIR_PASTA_PRISTINA})
+  # On PATH as well, like qir-admin: `qir-web --local LOCAL` runs anywhere (the service runs the
+  # account's copy).
+  install(TARGETS qir-web RUNTIME DESTINATION bin)
   install(FILES ${CMAKE_SOURCE_DIR}/deploy/korva-qir-web.service DESTINATION ../lib/systemd/system)
 endif()
 
@@ -57,7 +61,7 @@ set(QIR_ESPERADOS
     usr/lib/systemd/user/korva-qir-senhas.service usr/lib/systemd/user/korva-qir-painel.service
     usr/share/doc/korva-qir/README.md usr/share/doc/korva-qir/copyright usr/share/doc/korva-qir/changelog.gz)
 if(TARGET qir-web)
-  list(APPEND QIR_ESPERADOS usr/lib/korva-qir/qir-web lib/systemd/system/korva-qir-web.service)
+  list(APPEND QIR_ESPERADOS usr/bin/qir-web usr/lib/korva-qir/qir-web lib/systemd/system/korva-qir-web.service)
 endif()
 list(JOIN QIR_ESPERADOS "\n" QIR_ESPERADOS_TEXTO)
 file(WRITE ${CMAKE_BINARY_DIR}/pacote/esperados.txt "${QIR_ESPERADOS_TEXTO}\n")

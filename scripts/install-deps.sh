@@ -16,7 +16,7 @@ PACKAGES=(
   python3-aiosmtpd openssl
   libsodium-dev qt6-httpserver-dev qt6-websockets-dev
   chromium chromium-driver python3-selenium
-  lintian file
+  lintian file zip
 )
 if [ "${1:-}" = "--fuzz" ]; then
   PACKAGES+=(clang libclang-rt-14-dev)

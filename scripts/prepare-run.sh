@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prepares the program folder for the kiosk, the attendant window and the call display: installs
 # what is missing, builds, creates the demo office's database on the first run, writes
-# KORVA_CLIENTE.INI pointing at it and copies the programs and the ticket template.
+# KORVA_CLIENTE.INI pointing at it and brings in the programs and the ticket template (a program
+# that an update made newer stays).
 #   prepare-run.sh COMMAND             ./run, on a database of the local Firebird server, which the
 #                                      kiosk, the attendant window and the display share (an
 #                                      embedded database is locked by the one program that opens it)
@@ -60,5 +61,13 @@ cd "$PASTA"
 if [ ! -f KORVA_CLIENTE.INI ] || { [ -n "$SERVIDOR" ] && grep -q '^SERVIDOR=$' KORVA_CLIENTE.INI; }; then
   printf '[GERAL]\nLOG_ATIVO=S\nAJUDA=\n\n[CLIENTE]\nSERVIDOR=%s\nBANCO=%s\n' "$SERVIDOR" "$DB" > KORVA_CLIENTE.INI
 fi
-cp -f ../build/src/senhas ../build/src/qir-terminal ../build/src/qir-painel ../build/src/qir-web .
-[ -f SENHA.FR3 ] || cp ../templates/SENHA.FR3 SENHA.FR3
+# The programs come in as the package's do (qir-admin prepare-folder): a newer one in the folder,
+# installed by a self-update, stays; an older one, or another build of the same version, is
+# replaced; the ticket template is copied once.
+ORIGEM="$ROOT/build/programas"
+mkdir -p "$ORIGEM"
+for f in src/senhas src/qir-terminal src/qir-painel src/qir-web; do
+  ln -sfn "$ROOT/build/$f" "$ORIGEM/$(basename "$f")"
+done
+ln -sfn "$ROOT/templates/SENHA.FR3" "$ORIGEM/SENHA.FR3"
+QT_QPA_PLATFORM=offscreen "$ROOT/build/src/qir-admin" prepare-folder . "$ORIGEM" >&2

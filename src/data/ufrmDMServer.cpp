@@ -8,6 +8,7 @@
 #include "environment/untFirebird.h"
 #include "environment/untInfoConexao.h"
 #include "platform/Configuracoes.h"
+#include "platform/VersaoArquivo.h"
 #include "platform/gui/CaixaMensagem.h"
 #include "services/untLib_Funcoes.h"
 
@@ -200,10 +201,12 @@ QString TDMServer::RetornaUltimaVersaoModulo(const QString& p_NomeExecutavel) {
         Abre(SQLDSConsulta2, QStringLiteral("SELECT V.VERSAO FROM UC_VERSAO V JOIN UC_MODULOS M ON "
                                             "(V.UC_IDMODULO = M.UC_IDMODULO) WHERE M.NOMEEXECUTAVEL = ") +
                                  QuotedStr(p_NomeExecutavel.toUpper()));
-    const QString versao =
-        consulta->IsEmpty() ? QString() : consulta->FieldByName(QStringLiteral("VERSAO")).AsString();
+    // Rows of other registrations may remain: the newest by number wins, never the first by text.
+    QStringList versoes;
+    for (consulta->First(); !consulta->Eof(); consulta->Next())
+        versoes << consulta->FieldByName(QStringLiteral("VERSAO")).AsString();
     consulta->Close();
-    return versao;
+    return MaisNovaDasVersoes(versoes);
 }
 
 bool TDMServer::LoginDuplicado(const QString& p_Coluna, const QString& p_Operacao, const QString& p_Valor,

@@ -51,7 +51,8 @@ QList<TVersaoConfig> TConfiguracaoEscritorio::ListaVersoes() {
 TVersaoRegistrada TConfiguracaoEscritorio::RegistraVersao(const QString& programa, const QString& versao,
                                                           const QString& arquivoZip, bool semArquivo) {
     static const QRegularExpression formato(QStringLiteral(R"(^\d{1,4}\.\d{1,4}\.\d{1,4}\.\d{1,4}$)"));
-    if (!formato.match(versao).hasMatch())
+    const std::optional<NumerosVersao> numeros = InterpretaVersao(versao);
+    if (!formato.match(versao).hasMatch() || !numeros)
         throw EValorRecusado(
             QStringLiteral("versao"),
             QStringLiteral("versão inválida: %1 (quatro números de até 4 algarismos separados "
@@ -71,6 +72,12 @@ TVersaoRegistrada TConfiguracaoEscritorio::RegistraVersao(const QString& program
     if (!arquivoZip.isEmpty()) {
         const TProgramaNoZip encontrado =
             VerificaArquivoAtualizacao(arquivoZip, programa, LimitesArquivoConfigurados());
+        // A kiosk that installed another version than the one registered would find the update again
+        // at every start (or refuse it): the two must be the same.
+        if (encontrado.versao && *encontrado.versao != *numeros)
+            throw Exception(QStringLiteral("o programa %1 do arquivo %2 é da versão %3, não da %4 que se quer "
+                                           "registrar; nada foi registrado")
+                                .arg(encontrado.entrada, arquivoZip, TextoVersao(*encontrado.versao), versao));
         QFile zip(arquivoZip);
         if (!zip.open(QIODevice::ReadOnly))
             throw Exception(QStringLiteral("Não foi possível ler %1: %2").arg(arquivoZip, zip.errorString()));

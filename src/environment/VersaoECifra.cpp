@@ -11,40 +11,16 @@
 
 namespace {
 
-constexpr qsizetype kMaximoResto = 50;
-
 [[noreturn]] void ErroConversao(const QString& texto) {
     throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(texto));
 }
 
-int Inteiro(const QString& texto) {
-    bool ok = false;
-    const int valor = texto.toInt(&ok, 10);
-    if (!ok)
-        ErroConversao(texto);
-    return valor;
-}
-
-// Takes the text before the first "." out of `resto`; without a "." the part is empty and the rest
-// stays whole. The rest is kept to 50 characters either way.
-QString ProximaParte(QString& resto) {
-    const qsizetype ponto = resto.indexOf(u'.');
-    QString parte = resto.left(std::max<qsizetype>(ponto, 0));
-    resto = resto.mid(ponto + 1, kMaximoResto);
-    return parte;
-}
-
-struct ChaveVersao {
-    QString chave; // major, then minor and release at two characters each
-    QString build;
-};
-
-ChaveVersao DivideVersao(const QString& versao) {
-    QString resto = versao;
-    const QString primeira = ProximaParte(resto);
-    const QString segunda = ProximaParte(resto);
-    const QString terceira = ProximaParte(resto);
-    return {primeira + CompletaEsquerda(segunda, 2, u'0') + CompletaEsquerda(terceira, 2, u'0'), resto};
+// Each part is a number: 1.0.10.0 is newer than 1.0.9.0 and 10.0.0.0 newer than 9.0.0.0.
+NumerosVersao NumerosDaVersao(const QString& versao) {
+    const std::optional<NumerosVersao> numeros = InterpretaVersao(versao);
+    if (!numeros)
+        throw EConvertError(QStringLiteral("'%1' is not a valid version (four numbers)").arg(versao));
+    return *numeros;
 }
 
 int CalculaDigito(int soma) {
@@ -125,14 +101,7 @@ QString RetornaVersaoArquivo(const QString& caminho, const QString& variante) {
 }
 
 bool ExisteVersaoNova(const QString& atual, const QString& nova, QWidget** formulario) {
-    const ChaveVersao daAtual = DivideVersao(atual);
-    const ChaveVersao daNova = DivideVersao(nova);
-    const int comparacao = QString::compare(daNova.chave, daAtual.chave, Qt::CaseSensitive);
-    bool resultado = comparacao > 0;
-    if (comparacao == 0) {
-        const int buildAtual = Inteiro(daAtual.build);
-        resultado = Inteiro(daNova.build) > buildAtual;
-    }
+    const bool resultado = NumerosDaVersao(atual) < NumerosDaVersao(nova);
     if (resultado && formulario != nullptr && *formulario != nullptr) {
         (*formulario)->close();
         delete *formulario;

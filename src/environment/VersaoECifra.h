@@ -11,9 +11,9 @@ class QWidget;
 // when the file has no version stamp or cannot be read.
 QString RetornaVersaoArquivo(const QString& caminho, const QString& variante);
 
-// True when `nova` is newer than `atual`. When true and a form is given, the form is closed and
-// freed and the reference emptied. Raises EConvertError when the keys are equal and a build text is
-// not an integer.
+// True when `nova` is newer than `atual`, each of the four parts compared as a number (missing
+// parts count as 0). When true and a form is given, the form is closed and freed and the reference
+// emptied. Raises EConvertError when either text is not a version (InterpretaVersao).
 bool ExisteVersaoNova(const QString& atual, const QString& nova, QWidget** formulario = nullptr);
 
 // `texto` brought to exactly `largura` characters: filled on the left, or cut.

@@ -2,6 +2,7 @@
 #include "VigiaImpressora.h"
 #include "data/ConexaoSQL.h"
 #include "data/Provedores.h"
+#include "data/firebird/ParametrosConexao.h"
 #include "data/udmDMClient.h"
 #include "data/ufrmDMServer.h"
 #include "environment/untFirebird.h"
@@ -59,9 +60,9 @@ void TFrmPrincipal::FormCreate() {
         DMServer = DMServerJanela;
         DMClient = DMClientJanela;
         gv_oInfoConexao = TInfoConexao::GetInstance(QStringLiteral("CLIENTE"), QStringLiteral("KORVA QIR"));
+        // The database's server as the settings name it (the DataSnap host and port are never used).
         LogDoInicio(QStringLiteral("Acesso ao sistema: FrmPrincipal.FormCreate Conectando em: ") +
-                    TInfoConexao::HostName + QStringLiteral(" porta: ") +
-                    QString::number(TInfoConexao::PortaDataSnap));
+                    TParametrosConexao::ServidorDoLocal(TFirebird::LeLocalBanco()).Descricao());
         m_excecoes = std::make_unique<TExcecoes>();
         TAplicacaoQt::DefineManipuladorExcecao(
             [this](QObject* sender, const Exception& e) { m_excecoes->ManipulaExcecoes(sender, e); });

@@ -6,6 +6,7 @@
 #include "platform/Configuracoes.h"
 #include "platform/SaidaPadrao.h"
 #include "platform/Texto.h"
+#include "platform/VersaoArquivo.h"
 #include "tools/ScriptsBanco.h"
 
 #include <QFile>
@@ -175,11 +176,14 @@ void TAdminBanco::RegistraVersao(const QString& programa, const QString& versao,
 
 QString TAdminBanco::VersaoRegistrada(const QString& programa) {
     TAnexo anexo(m_parametros);
-    TDataSet linha = anexo.Consulta(
-        QStringLiteral("SELECT FIRST 1 V.VERSAO FROM UC_VERSAO V JOIN UC_MODULOS M ON V.UC_IDMODULO = "
-                       "M.UC_IDMODULO WHERE M.NOMEEXECUTAVEL = ?"),
-        {programa.toUpper()});
-    return linha.IsEmpty() ? QString() : linha.Fields(0).AsString().trimmed();
+    TDataSet linhas =
+        anexo.Consulta(QStringLiteral("SELECT V.VERSAO FROM UC_VERSAO V JOIN UC_MODULOS M ON V.UC_IDMODULO = "
+                                      "M.UC_IDMODULO WHERE M.NOMEEXECUTAVEL = ?"),
+                       {programa.toUpper()});
+    QStringList versoes;
+    for (linhas.First(); !linhas.Eof(); linhas.Next())
+        versoes << linhas.Fields(0).AsString();
+    return MaisNovaDasVersoes(versoes);
 }
 
 QByteArray TAdminBanco::ArquivoDemo(const QString& nome) {

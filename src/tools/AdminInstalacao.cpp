@@ -40,10 +40,21 @@ void CopiaPorRenomeacao(const QString& de, const QString& para) {
     }
 }
 
-bool MaisNovo(const QString& de, const QString& para) {
+bool MesmoConteudo(const QString& a, const QString& b) {
+    QFile um(a);
+    QFile outro(b);
+    return um.size() == outro.size() && um.open(QIODevice::ReadOnly) && outro.open(QIODevice::ReadOnly) &&
+           um.readAll() == outro.readAll();
+}
+
+// Whether the program `de` replaces `para`: a newer version, or another build of the same version (a
+// developer's rebuild); a newer program in the folder, put there by a self-update, always stays.
+bool Substitui(const QString& de, const QString& para) {
     const auto nova = LeVersaoDoArquivo(de);
     const auto atual = LeVersaoDoArquivo(para);
-    return nova && (!atual || *atual < *nova);
+    if (!nova)
+        return false;
+    return !atual || *atual < *nova || (*atual == *nova && !MesmoConteudo(de, para));
 }
 
 struct TConta {
@@ -209,7 +220,7 @@ TPastaPreparada PreparaPastaPrograma(const QString& pasta, const QString& origem
         if (!QFileInfo::exists(destino)) {
             CopiaPorRenomeacao(arquivo.filePath(), destino);
             resultado.copiados << arquivo.fileName();
-        } else if (arquivo.isExecutable() && MaisNovo(arquivo.filePath(), destino)) {
+        } else if (arquivo.isExecutable() && Substitui(arquivo.filePath(), destino)) {
             CopiaPorRenomeacao(arquivo.filePath(), destino);
             resultado.atualizados << arquivo.fileName();
         }

@@ -17,9 +17,9 @@ struct TPastaPreparada {
 };
 // Makes `pasta` (and its LOG folder) a program folder: copies each file of `origem` that is
 // missing, and replaces a program whose version stamp is older than the pristine copy's (after an
-// `apt upgrade`). A newer program in the folder (installed by a self-update from the database)
-// stays, and so do the files an office may have edited (the ticket template). Replacements are
-// renames, so a program running from the folder keeps running.
+// `apt upgrade`), or the same with other contents (a rebuild). A newer program in the folder
+// (installed by a self-update from the database) stays, and so do the files an office may have edited (the
+// ticket template). Replacements are renames, so a program running from the folder keeps running.
 TPastaPreparada PreparaPastaPrograma(const QString& pasta, const QString& origem);
 
 // The kinds of machine an account can be set up for: the user unit each one enables.

@@ -12,14 +12,13 @@
 
 namespace {
 
-int Inteiro(const QString& texto, const char* nome, int minimo, int maximo) {
+// `invalido`: the argument's name with the word in its gender and number ("CHAVE inválida").
+int Inteiro(const QString& texto, const QString& invalido, int minimo, int maximo) {
     bool numero = false;
     const int valor = texto.toInt(&numero);
     if (!numero || valor < minimo || valor > maximo)
-        throw EUsoIncorreto(QStringLiteral("%1 inválido: %2 (de %3 a %4)")
-                                .arg(QString::fromLatin1(nome), texto)
-                                .arg(minimo)
-                                .arg(maximo));
+        throw EUsoIncorreto(
+            QStringLiteral("%1: %2 (de %3 a %4)").arg(invalido, texto).arg(minimo).arg(maximo));
     return valor;
 }
 
@@ -27,7 +26,8 @@ int Inteiro(const QString& texto, const char* nome, int minimo, int maximo) {
 
 int LinkDaSenha(const QStringList& p_Argumentos, QTextStream& saida) {
     const QString& local = p_Argumentos[0];
-    const int chave = Inteiro(p_Argumentos[1], "CHAVE", 1, std::numeric_limits<int>::max());
+    const int chave =
+        Inteiro(p_Argumentos[1], QStringLiteral("CHAVE inválida"), 1, std::numeric_limits<int>::max());
     TAnexo anexo(TAdminBanco::ParametrosDoLocal(local));
     const TDataSet d = anexo.Consulta(
         QStringLiteral("SELECT TOKEN_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = ?"), {chave});
@@ -41,8 +41,11 @@ int LinkDaSenha(const QStringList& p_Argumentos, QTextStream& saida) {
 }
 
 int SimulaEscritorio(const QStringList& p_Argumentos, QTextStream& saida) {
-    const int dias = p_Argumentos.size() > 0 ? Inteiro(p_Argumentos[0], "DIAS", 1, 1000) : 20;
-    const int semente = p_Argumentos.size() > 1 ? Inteiro(p_Argumentos[1], "SEMENTE", 0, 1 << 30) : 1;
+    const int dias =
+        p_Argumentos.size() > 0 ? Inteiro(p_Argumentos[0], QStringLiteral("DIAS inválidos"), 1, 1000) : 20;
+    const int semente = p_Argumentos.size() > 1
+                            ? Inteiro(p_Argumentos[1], QStringLiteral("SEMENTE inválida"), 0, 1 << 30)
+                            : 1;
     saida << TabelaSimulacao(SimulaDias(dias, static_cast<unsigned>(semente)));
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "data/firebird/Transacao.h"
 #include "environment/AcessoUsuario.h"
 #include "platform/Excecoes.h"
+#include "queue/untAtend_SenhaCTR.h"
 #include "tools/AdminBanco.h"
 #include "tools/AdminEmail.h"
 #include "tools/AdminTerminais.h"
@@ -58,9 +59,10 @@ std::vector<TTipoDemo> TiposAtivos(TAnexo& anexo) {
 }
 
 // The office's terminals and the types each attends; the demo needs four, so missing ones are
-// registered (attending every active type).
+// registered (attending every active type) and their names added to `cadastrados`.
 std::vector<std::pair<int, std::vector<int>>> Terminais(const QString& local, TAnexo& anexo,
-                                                        const std::vector<TTipoDemo>& tipos) {
+                                                        const std::vector<TTipoDemo>& tipos,
+                                                        QStringList& cadastrados) {
     auto le = [&] {
         std::vector<std::pair<int, std::vector<int>>> terminais;
         TDataSet d = anexo.Consulta(QStringLiteral(
@@ -84,10 +86,12 @@ std::vector<std::pair<int, std::vector<int>>> Terminais(const QString& local, TA
             siglas << t.sigla;
     QString descarte;
     QTextStream nada(&descarte);
-    for (int n = static_cast<int>(terminais.size()) + 1; n <= 4; ++n)
-        RegistraTerminal({local, QStringLiteral("02-00-00-00-00-%1").arg(n, 2, 10, QLatin1Char('0')),
-                          QStringLiteral("TD"), siglas.join(u','), QStringLiteral("Guichê %1").arg(n)},
-                         nada, nada);
+    for (int n = static_cast<int>(terminais.size()) + 1; n <= 4; ++n) {
+        const QString mac = QStringLiteral("02-00-00-00-00-%1").arg(n, 2, 10, QLatin1Char('0'));
+        const QString nome = QStringLiteral("Guichê %1").arg(n);
+        RegistraTerminal({local, mac, QStringLiteral("TD"), siglas.join(u','), nome}, nada, nada);
+        cadastrados << QStringLiteral("%1 (%2, modo TD, tipos %3)").arg(nome, mac, siglas.join(u','));
+    }
     return le();
 }
 
@@ -136,9 +140,12 @@ void GravaSenha(TTransacao& t, const QDate& dia, const TSenhaDemo& s) {
     const int chave =
         t.Consulta(QStringLiteral("SELECT NEXT VALUE FOR GEN_ID_ATEND_SENHA FROM RDB$DATABASE")).Fields(0).AsInteger();
     // As the kiosk inserts a ticket; the trigger gives its number.
-    t.Executa(QStringLiteral("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, DATA_SENHA, "
-                             "HORA_SENHA, STATUS, PREFERENCIAL, PRESENCIAL) VALUES (?, ?, ?, ?, ?, 'A', ?, 'S')"),
-              {chave, s.tipo->id, s.tipo->sigla, dia, Hora(s.chegada), s.preferencial});
+    t.Executa(
+        QStringLiteral("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, DATA_SENHA, "
+                       "HORA_SENHA, STATUS, PREFERENCIAL, PRESENCIAL, TOKEN_SENHA) "
+                       "VALUES (?, ?, ?, ?, ?, 'A', ?, 'S', ?)"),
+        {chave, s.tipo->id, s.tipo->sigla, dia, Hora(s.chegada), s.preferencial,
+         TAtend_SenhaCTR::NovoToken()});
     if (s.naoImpressa) {
         t.Executa(QStringLiteral("UPDATE ATEND_SENHA SET STATUS = 'I' WHERE ID_ATEND_SENHA = ? AND STATUS = 'A' "
                                  "AND ID_ATEND_TERM IS NULL"),
@@ -198,13 +205,17 @@ int DiaDemonstracao(const QStringList& p_Argumentos, QTextStream& saida) {
             .AsInteger() > 0)
         throw Exception(QStringLiteral("%1 já tem senhas; escolha outro dia.").arg(dia.toString(Qt::ISODate)));
     const std::vector<TTipoDemo> tipos = TiposAtivos(anexo);
-    const auto terminais = Terminais(local, anexo, tipos);
+    QStringList cadastrados;
+    const auto terminais = Terminais(local, anexo, tipos, cadastrados);
     const std::vector<TSenhaDemo> senhas = SimulaDia(tipos, terminais, static_cast<quint32>(dia.toJulianDay()));
     TTransacao transacao(anexo);
     for (const TSenhaDemo& s : senhas)
         GravaSenha(transacao, dia, s);
     transacao.Commit();
     const auto naoImpressas = std::count_if(senhas.begin(), senhas.end(), [](const auto& s) { return s.naoImpressa; });
+    // The terminals it had to add stay in the office's set-up: say so.
+    for (const QString& terminal : std::as_const(cadastrados))
+        saida << "Terminal cadastrado para o dia de demonstração: " << terminal << "\n";
     saida << "Dia " << dia.toString(Qt::ISODate) << ": " << senhas.size() << " senhas (" << naoImpressas
           << " não impressas) em " << terminais.size() << " terminais.\n";
     return 0;

@@ -1,6 +1,7 @@
 // qir-admin: the office's database tool.
 #include "data/firebird/Anexo.h"
 #include "environment/ConfiguracaoEscritorio.h"
+#include "data/firebird/ErroFirebird.h"
 #include "environment/VersaoECifra.h"
 #include "platform/Configuracoes.h"
 #include "platform/DataHora.h"
@@ -34,8 +35,7 @@
 namespace {
 
 QString VersaoDoPrograma() {
-    const NumerosVersao v = VersaoCompilada();
-    return QStringLiteral("%1.%2.%3.%4").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]);
+    return TextoVersao(VersaoCompilada());
 }
 
 QString TextoUso() {
@@ -48,7 +48,9 @@ QString TextoUso() {
         "                                                 arquivo que a instala (conferido antes: um ZIP "
         "dentro dos\n"
         "                                                 limites, com o PROGRAMA executável nesta "
-        "máquina);\n"
+        "máquina,\n"
+        "                                                 que, tendo carimbo de versão, seja da VERSAO "
+        "dada);\n"
         "                                                 --sem-arquivo: só o número, sem instalação\n"
         "  preview-ticket MODELO SAIDA.png|SAIDA.pdf [LOCAL [ID_SENHA]]  mostra como o modelo imprime uma "
         "senha\n"
@@ -445,6 +447,16 @@ std::unique_ptr<QCoreApplication> CriaAplicacao(int& argc, char** argv) {
 void ConfereBanco(const QString& local) {
     try {
         TAnexo anexo(TAdminBanco::ParametrosDoLocal(local));
+    } catch (const EFirebird& e) {
+        // An embedded database opens in one process at a time: the engine's own words name no one.
+        if (e.AbertoPorOutroProcesso() && TParametrosConexao::LocalEmbutido(local))
+            throw Exception(
+                QStringLiteral("o banco de dados %1 está aberto por outro programa desta máquina, como um "
+                               "quiosque em execução (um banco embutido só se abre num programa por "
+                               "vez): feche-o e repita, ou use o banco num servidor Firebird")
+                    .arg(local));
+        throw Exception(
+            QStringLiteral("não foi possível abrir o banco de dados %1: %2").arg(local, e.Message()));
     } catch (const Exception& e) {
         throw Exception(
             QStringLiteral("não foi possível abrir o banco de dados %1: %2").arg(local, e.Message()));

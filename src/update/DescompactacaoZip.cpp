@@ -285,14 +285,15 @@ TProgramaNoZip VerificaArquivoAtualizacao(const QString& arquivoZip, const QStri
         throw EAtualizacao(
             QStringLiteral("o arquivo %1 não contém o programa %2").arg(arquivoZip, nomePrograma));
     // Every entry is read to its end, as the kiosk will: a damaged one is found here, not there.
-    QByteArray inicio;
+    QByteArray conteudo;
     for (const TEntrada& e : entradas) {
         if (!e.motivo.isEmpty())
             continue;
         LeEntradaInteira(zip.get(), e, [&](const char* bloco, zip_int64_t lidos) {
-            if (&e == programa && inicio.isEmpty())
-                inicio = QByteArray(bloco, static_cast<qsizetype>(std::min<zip_int64_t>(lidos, 256)));
+            if (&e == programa)
+                conteudo.append(bloco, static_cast<qsizetype>(lidos));
         });
     }
-    return {programa->nome, programa->tamanho, TipoExecutavel(inicio, programa->nome)};
+    return {programa->nome, programa->tamanho, TipoExecutavel(conteudo.left(256), programa->nome),
+            LeVersaoDosBytes(conteudo)};
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "LimitesAtualizacao.h"
+#include "platform/VersaoArquivo.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // What an extraction wrote and what it left out.
 struct TExtracaoZip {
@@ -27,6 +29,7 @@ struct TProgramaNoZip {
     QString entrada; // the entry's name in the archive
     qint64 tamanho = 0;
     QString tipo; // "ELF x86-64", "script (#!/bin/sh)"
+    std::optional<NumerosVersao> versao; // the version stamped into it, when it has one
 };
 
 // Checks an archive before it is registered, as the kiosks will take it: a readable ZIP within

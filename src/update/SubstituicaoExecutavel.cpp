@@ -3,6 +3,7 @@
 #include "ArquivoLote.h"
 #include "ErroAtualizacao.h"
 #include "LimitesAtualizacao.h"
+#include "VersaoRecusada.h"
 #include "platform/Processo.h"
 #include "services/untLib_Funcoes.h"
 
@@ -80,7 +81,8 @@ QStringList ArgumentosConclusao(const TSubstituicao& s, qint64 pidAntigo) {
             s.versaoNova,
             s.trava,
             s.geraLog,
-            s.servico ? QString::fromLatin1(kComoServico) : QString()};
+            s.servico ? QString::fromLatin1(kComoServico) : QString(),
+            s.arquivoNovo};
 }
 
 void IniciaConclusao(const TSubstituicao& s, qint64 pidAntigo) {
@@ -232,13 +234,13 @@ QString DeixaAnteriorAoServico(const std::optional<TIdArquivo>& novo) {
 TResultadoConclusao RestauraAnteriorRecusandoNova(const TSubstituicao& s, const QString& motivo,
                                                   const std::optional<TIdArquivo>& novo) {
     const bool restaurado = RestauraAnterior(s);
-    GravaVersaoRecusada(s.pasta, s.versaoNova);
+    GravaVersaoRecusada(s.pasta, {s.versaoNova, s.arquivoNovo});
     QString anterior =
         QStringLiteral("A versão anterior (%1) não pôde ser restaurada.").arg(s.CaminhoAntigo());
     if (restaurado)
         anterior = s.servico ? DeixaAnteriorAoServico(novo) : IniciaAnterior(s);
-    Registra(QStringLiteral("a versão %1 não iniciou (%2). %3 A versão %1 não será instalada de novo; "
-                            "registre outra versão ou apague %4.")
+    Registra(QStringLiteral("a versão %1 não iniciou (%2). %3 A versão %1 não será instalada de novo com "
+                            "este arquivo; registre outra versão ou outro arquivo, ou apague %4.")
                  .arg(s.versaoNova, motivo, anterior, ArquivoVersaoRecusada(s.pasta)));
     return TResultadoConclusao::NovaVersaoNaoIniciou;
 }
@@ -353,26 +355,6 @@ TResultadoConclusao ConcluiSubstituicao(const TSubstituicao& s, qint64 pidAntigo
     return RegistraNovaVersaoIniciada(s, pid);
 }
 
-QString ArquivoVersaoRecusada(const QString& pasta) {
-    return pasta + QStringLiteral("TEMP/VERSAO_RECUSADA.TXT");
-}
-
-bool GravaVersaoRecusada(const QString& pasta, const QString& versao) {
-    QFile arquivo(ArquivoVersaoRecusada(pasta));
-    if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) && arquivo.write(versao.toUtf8()) >= 0 &&
-        arquivo.flush())
-        return true;
-    Registra(QStringLiteral("não foi possível gravar %1: %2").arg(arquivo.fileName(), arquivo.errorString()));
-    return false;
-}
-
-QString VersaoRecusada(const QString& pasta) {
-    QFile arquivo(ArquivoVersaoRecusada(pasta));
-    if (!arquivo.open(QIODevice::ReadOnly))
-        return QString();
-    return QString::fromUtf8(arquivo.readAll()).trimmed();
-}
-
 bool EhConclusaoSubstituicao(int argc, char** argv) {
     return argc > 1 && std::strcmp(argv[1], kOpcaoConclusao) == 0;
 }
@@ -380,13 +362,13 @@ bool EhConclusaoSubstituicao(int argc, char** argv) {
 int ExecutaConclusaoSubstituicao(int argc, char** argv) {
     // Nothing the old program had open (its database, its display) is kept alive by the helper.
     ::close_range(3, ~0U, 0);
-    if (argc != 9) {
+    if (argc != 10) {
         std::fprintf(stderr, "%s: argumentos inválidos\n", kOpcaoConclusao);
         return 2;
     }
     const auto texto = [&](int i) { return QString::fromLocal8Bit(argv[i]); };
-    const TSubstituicao s{texto(3), texto(4), texto(5),
-                          texto(6), texto(7), texto(8) == QLatin1String(kComoServico)};
+    const TSubstituicao s{
+        texto(3), texto(4), texto(5), texto(6), texto(7), texto(8) == QLatin1String(kComoServico), texto(9)};
     DefineCaminhoExecutavel(s.Caminho());
     const TEsperasAtualizacao esperas = EsperasConfiguradas();
     TLimitesConclusao limites;

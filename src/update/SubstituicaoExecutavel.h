@@ -23,6 +23,7 @@ struct TSubstituicao {
     QString trava;        // the single-instance lock the new program must take; empty: none to watch
     QString geraLog;      // the switch of the log's tracing lines
     bool servico = false; // a systemd service's main process: the service manager starts the new version
+    QString arquivoNovo = {}; // the installed archive's identity (TIdentidadeArquivo), for a refusal
 
     QString Caminho() const;       // the program file
     QString CaminhoAntigo() const; // O: the previous program, kept beside it
@@ -74,16 +75,9 @@ enum class TResultadoConclusao {
 };
 
 // The helper's work, after SubstituiPrograma. A new version that does not come up is recorded as
-// refused (see VersaoRecusada).
+// refused with its archive (VersaoRecusada.h).
 TResultadoConclusao ConcluiSubstituicao(const TSubstituicao& s, qint64 pidAntigo,
                                         const TLimitesConclusao& limites = {});
-
-// The version whose new program did not come up in this folder, so that the restored program does
-// not install it again at every start; empty when none. A successful update clears it.
-QString VersaoRecusada(const QString& pasta);
-QString ArquivoVersaoRecusada(const QString& pasta);
-// Records `versao` as refused in the program folder `pasta`; false (and a log line) when it cannot.
-bool GravaVersaoRecusada(const QString& pasta, const QString& versao);
 
 // The helper's command line, handled by the program's main before anything else.
 bool EhConclusaoSubstituicao(int argc, char** argv);

@@ -4,10 +4,11 @@
 #include "DescompactacaoZip.h"
 #include "ErroAtualizacao.h"
 #include "SubstituicaoExecutavel.h"
+#include "VersaoRecusada.h"
+#include "data/ConexaoSQL.h"
 #include "data/firebird/Anexo.h"
 #include "data/firebird/LeituraBlob.h"
 #include "data/firebird/Transacao.h"
-#include "data/ConexaoSQL.h"
 #include "data/ufrmDMServer.h"
 #include "environment/VersaoECifra.h"
 #include "environment/untInfoConexao.h"
@@ -44,6 +45,7 @@ const QColor kCorLegenda(71, 127, 147);
 const QColor kCorValor(140, 184, 200);
 constexpr int kAlturaLinha = 24;
 constexpr int kPassoContagemMs = 200;
+constexpr int kLarguraLegendaPorta = 80;
 
 QWidget* CriaFrmAtualizaModulo(QWidget* dono) {
     return new TFrmAtualizaModulo(dono);
@@ -289,7 +291,7 @@ void TFrmAtualizaModulo::CriaLinhas() {
     NovaCaixa(servidor, "LblServidor", QStringLiteral(" Servidor de Atualização"), 0, 156, true);
     m_desenho.PnlNomeServidorAtualizacao =
         NovaCaixa(servidor, "PnlNomeServidorAtualizacao", QString(), 156, 157, false);
-    NovaCaixa(servidor, "LblPorta", QStringLiteral(" Porta"), 313, 80, true);
+    NovaCaixa(servidor, "LblPorta", QStringLiteral(" Porta"), 313, kLarguraLegendaPorta, true);
     m_desenho.PnlPortaSocket = NovaCaixa(servidor, "PnlPortaSocket", QString(), 393, 80, false);
 
     QFrame* situacao = m_desenho.Panel4 = NovaLinha(this, "Panel4", 194);
@@ -313,7 +315,27 @@ void TFrmAtualizaModulo::showEvent(QShowEvent* evento) {
         FormShow();
 }
 
+// Where the archive comes from: the database's server and port (the design's update server is the
+// database itself); a database file of this machine has neither.
+void TFrmAtualizaModulo::MostraServidor() {
+    const TServidorBanco servidor =
+        DMServer == nullptr
+            ? TServidorBanco{}
+            : TParametrosConexao::ServidorDoLocal(DMServer->SQLConnectionServer->Parametros.local);
+    m_desenho.PnlNomeServidorAtualizacao->setText(servidor.Embutido() ? QStringLiteral("este computador")
+                                                                      : servidor.host);
+    m_desenho.PnlPortaSocket->setText(servidor.Embutido() ? QString() : QString::number(servidor.porta));
+    m_desenho.PnlPortaSocket->setVisible(!servidor.Embutido());
+    m_desenho.Panel2->findChild<QLabel*>(QStringLiteral("LblPorta"))->setVisible(!servidor.Embutido());
+    const int esquerda = m_desenho.PnlNomeServidorAtualizacao->x();
+    m_desenho.PnlNomeServidorAtualizacao->resize(
+        (servidor.Embutido() ? LarguraCliente : m_desenho.PnlPortaSocket->x() - kLarguraLegendaPorta) -
+            esquerda,
+        kAlturaLinha);
+}
+
 void TFrmAtualizaModulo::FormShow() {
+    MostraServidor();
     const QString nome = QFileInfo(CaminhoExecutavel()).fileName();
     gv_Atualizar_Arquivo = nome.toUpper();
     gv_ArquivoZip = ChangeFileExt(nome, QStringLiteral(".ZIP"));
@@ -380,6 +402,7 @@ void TFrmAtualizaModulo::BaixaAtualizacao() {
         Log(QStringLiteral("lendo o arquivo da versão %1 de %2.")
                 .arg(m_desenho.PnlNovaVersao->text(), gv_Atualizar_Arquivo));
         if (!GravaArquivoZip()) {
+            m_arquivoNovo = TIdentidadeArquivo::SemArquivo();
             InformaFalha(QStringLiteral("Nenhum arquivo de atualização no banco de dados"),
                          QStringLiteral("nenhum arquivo de atualização registrado para %1").arg(gv_Atualizar_Arquivo));
             return;
@@ -424,13 +447,16 @@ bool TFrmAtualizaModulo::GravaArquivoZip() {
     TTransacao transacao(anexo, TAcessoTransacao::SomenteLeitura);
     qint64 tamanho = 0;
     qint64 gravados = 0;
+    TIdentidadeArquivo identidade;
     const bool achou = LeBlobEmPartes(
         transacao, SqlArquivo(gv_Atualizar_Arquivo),
         [&](qint64 total) {
-            if (total > m_limites.arquivo)
+            if (total > m_limites.arquivo) {
+                m_arquivoNovo = TIdentidadeArquivo::AcimaDoLimite(total);
                 throw EAtualizacao(QStringLiteral("o arquivo de atualização tem %1, acima do limite de %2 "
                                                   "(UPDATE_MAX_ARCHIVE_MB)")
                                        .arg(TextoTamanho(total), TextoTamanho(m_limites.arquivo)));
+            }
             tamanho = total;
             if (!arquivo.open(QIODevice::WriteOnly | QIODevice::NewOnly))
                 throw ErroGravacao(arquivo);
@@ -442,6 +468,7 @@ bool TFrmAtualizaModulo::GravaArquivoZip() {
                                        .arg(tamanho));
             if (arquivo.write(dados, n) != n)
                 throw ErroGravacao(arquivo);
+            identidade.Acrescenta(dados, n);
         });
     if (!achou)
         return false;
@@ -452,6 +479,7 @@ bool TFrmAtualizaModulo::GravaArquivoZip() {
         throw ErroGravacao(arquivo);
     arquivo.close();
     apaga.dismiss();
+    m_arquivoNovo = identidade.Resultado();
     Log(QStringLiteral("%1 gravado (%2 bytes).").arg(caminho).arg(gravados));
     return true;
 }
@@ -485,11 +513,7 @@ void TFrmAtualizaModulo::VerificaVersaoDoNovo(const QString& p_NovoPrograma) con
     if (!numeros)
         return;
     const QString registrada = m_desenho.PnlNovaVersao->text();
-    const QString doArquivo = QStringLiteral("%1.%2.%3.%4")
-                                  .arg((*numeros)[0])
-                                  .arg((*numeros)[1])
-                                  .arg((*numeros)[2])
-                                  .arg((*numeros)[3]);
+    const QString doArquivo = TextoVersao(*numeros);
     if (ExisteVersaoNova(doArquivo, registrada))
         throw EAtualizacao(
             QStringLiteral("o programa do arquivo é da versão %1, mais antiga que a registrada (%2), "
@@ -503,7 +527,8 @@ void TFrmAtualizaModulo::SubstituiExecutavel(const QString& p_NovoPrograma) {
                                      m_desenho.PnlNovaVersao->text(),
                                      TInstanciaUnica::CaminhoTravaAtual(),
                                      TInfoConexao::GeraLog,
-                                     ProcessoPrincipalDeServico()};
+                                     ProcessoPrincipalDeServico(),
+                                     m_arquivoNovo};
     SubstituiPrograma(substituicao, p_NovoPrograma, QCoreApplication::applicationPid());
 }
 
@@ -542,11 +567,13 @@ void TFrmAtualizaModulo::InformaFalha(const QString& p_Situacao, const QString& 
     QString recusa;
     if (!versao.isEmpty()) {
         const QString pasta = PastaExecutavel();
-        recusa = GravaVersaoRecusada(pasta, versao)
-                     ? QStringLiteral(" A versão %1 não será instalada de novo; registre outra versão ou apague %2.")
-                           .arg(versao, ArquivoVersaoRecusada(pasta))
-                     : QStringLiteral(" A versão %1 não pôde ser marcada como recusada (%2).")
-                           .arg(versao, ArquivoVersaoRecusada(pasta));
+        recusa =
+            GravaVersaoRecusada(pasta, {versao, m_arquivoNovo})
+                ? QStringLiteral(" A versão %1 não será instalada de novo com este arquivo; registre outra "
+                                 "versão ou outro arquivo, ou apague %2.")
+                      .arg(versao, ArquivoVersaoRecusada(pasta))
+                : QStringLiteral(" A versão %1 não pôde ser marcada como recusada (%2).")
+                      .arg(versao, ArquivoVersaoRecusada(pasta));
     }
     LogSempre(QStringLiteral("falha: %1; a versão atual continua.%2").arg(p_Detalhe, recusa));
     m_desenho.LblFalha->setText(QStringLiteral("Não foi possível instalar a atualização: %1.").arg(p_Detalhe));

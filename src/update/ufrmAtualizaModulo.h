@@ -20,8 +20,9 @@ class TAnimacaoEspera;
 // left are shown), or when the start button is pressed, whichever comes first. Created by name
 // ("TFrmAtualizaModulo") through the form registry and shown modally by the version check.
 // A failed installation (download, limits, extraction, no program in the archive) leaves the running
-// version as it was, records the version as refused in this folder (not tried again until another is
-// registered) and shows why, with a close button and the seconds until the window closes by itself.
+// version as it was, records the version and its archive as refused in this folder (not tried again
+// until another version or archive is registered) and shows why, with a close button and the seconds until
+// the window closes by itself.
 class TFrmAtualizaModulo final : public QDialog {
     Q_OBJECT
 public:
@@ -86,6 +87,7 @@ private:
     void FormShow();
     void TimerAtualizaTimer();
     void BtBtnIniciarAtualizacaoClick();
+    void MostraServidor();
 
     // Steps.
     bool CriaPastaTemp() const;
@@ -116,6 +118,7 @@ private:
     QString gv_Atualizar_Arquivo;
     QString gv_ArquivoZip;
     QStringList m_extraidos; // the files the last extraction wrote into the TEMP folder
+    QString m_arquivoNovo;   // the archive's identity once known (TIdentidadeArquivo); a refusal names it
 };
 
 // Makes sure the window is registered (static libraries may drop the unit's own registration).

@@ -11,33 +11,34 @@
 
 namespace {
 
+// Each part is compared as a number: 9 -> 10 is an update in every part, however the texts sort.
 TEST(ExisteVersaoNova, Casos) {
     struct Caso {
         const char* atual;
         const char* nova;
         bool esperado;
     } casos[] = {
-        {"1.0.5.12", "1.0.5.13", true},  // 10005 = 10005; 13 > 12
-        {"1.2.0.0", "1.10.0.0", true},   // 10200 < 11000
-        {"1.10.0.0", "1.9.0.5", false},  // 11000 > 10900
-        {"9.0.0.1", "10.0.0.1", false},  // "1" sorts before "9"
-        {"1.0.123.0", "1.0.12.9", true}, // 123 is cut to 12; 9 > 0
-        {"1.0.5.12", "", false},         // 10005 against 0000
+        {"9.0.0.0", "10.0.0.0", true},   {"10.0.0.0", "9.0.0.0", false},
+        {"1.9.0.0", "1.10.0.0", true},   {"1.10.0.0", "1.9.0.5", false},
+        {"1.0.9.0", "1.0.10.0", true},   {"1.0.10.0", "1.0.9.0", false},
+        {"1.0.0.9", "1.0.0.10", true},   {"1.0.0.10", "1.0.0.9", false},
+        {"1.0.99.0", "1.0.100.0", true}, {"1.0.123.0", "1.0.12.9", false},
         {"1.0.5.12", "1.0.5.12", false}, {"1.0.5.12", "1.0.5.11", false},
-        {"1.0.5.12", "1.0.6", false}, // 10000 (release empty, build 6) against 10005
-        {"1.0.5", "1.0.6", true},     // both keys 10000; builds 5 and 6
+        {"1.0.5.12", "", false},          // nothing registered
+        {"1.0.5.12", "1.0.6", true},      // a missing part is 0
+        {"1.0.5", "1.0.5.1", true},
+        {"1.0.0.1", " 1.0.0.2 ", true},   // as a CHAR column pads it
     };
     for (const auto& c : casos)
         EXPECT_EQ(ExisteVersaoNova(c.atual, c.nova), c.esperado) << c.atual << " -> " << c.nova;
 }
 
-TEST(ExisteVersaoNova, BuildQueNaoEInteiro) {
-    EXPECT_THROW(ExisteVersaoNova("1.0.5.x", "1.0.5.3"), EConvertError);
-    EXPECT_THROW(ExisteVersaoNova("1.0.5.1", "1.0.5.beta"), EConvertError);
-    EXPECT_THROW(ExisteVersaoNova("1.0.5.", "1.0.5."), EConvertError); // empty build texts
-    // Different keys never look at the builds.
-    EXPECT_TRUE(ExisteVersaoNova("1.0.5.x", "1.0.6.y"));
-    EXPECT_FALSE(ExisteVersaoNova("1.0.6.x", "1.0.5.y"));
+TEST(ExisteVersaoNova, TextoQueNaoEVersao) {
+    for (const char* texto :
+         {"1.0.5.x", "1.0.5.beta", "1.0.5.", "1..0.5", "1.0.0.0.1", "1.0.0.70000", "-1.0.0.0"}) {
+        EXPECT_THROW(ExisteVersaoNova(texto, "1.0.5.3"), EConvertError) << texto;
+        EXPECT_THROW(ExisteVersaoNova("1.0.5.3", texto), EConvertError) << texto;
+    }
 }
 
 TEST(ExisteVersaoNova, FechaOFormularioSoQuandoHaVersaoNova) {

@@ -112,6 +112,32 @@ TEST(FirebirdLocal, NestaMaquinaPeloHostDeLoopback) {
             << c.local;
 }
 
+// The server and port a location really reaches, as the kiosk logs and the update window shows them.
+TEST(FirebirdLocal, ServidorEPortaDoLocal) {
+    const struct {
+        const char* local;
+        const char* host; // empty: embedded
+        int porta;
+    } casos[] = {
+        {"/dados/korva.fdb", "", 0},
+        {":/dados/korva.fdb", "", 0},
+        {"C:\\DADOS\\KORVA.FDB", "", 0},
+        {"srv01:/var/lib/firebird/3.0/data/QIR.FDB", "srv01", 3050},
+        {"SRV01:C:\\DADOS\\KORVA.FDB", "SRV01", 3050},
+        {"srv01/3051:/dados/korva.fdb", "srv01", 3051},
+        {"[::1]/3052:/dados/korva.fdb", "::1", 3052},
+        {"inet://srv02/dados/k.fdb", "srv02", 3050},
+        {"inet://srv02:3053/dados/k.fdb", "srv02", 3053},
+    };
+    for (const auto& c : casos) {
+        const TServidorBanco s = TParametrosConexao::ServidorDoLocal(QString::fromLatin1(c.local));
+        EXPECT_EQ(s.host, QString::fromLatin1(c.host)) << c.local;
+        EXPECT_EQ(s.porta, c.porta) << c.local;
+    }
+    EXPECT_EQ(TParametrosConexao::ServidorDoLocal("srv01:/d.fdb").Descricao(), "srv01 porta: 3050");
+    EXPECT_EQ(TParametrosConexao::ServidorDoLocal("/d.fdb").Descricao(), "banco embutido");
+}
+
 // The demo office's password is warned about only where it travels to another machine.
 TEST(FirebirdLocal, AvisoDaSenhaDeDemonstracaoSoParaServidorDaRede) {
     const QString demo = Configuracao::SenhaBancoPadrao();

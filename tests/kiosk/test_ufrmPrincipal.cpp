@@ -91,7 +91,7 @@ TEST_F(JanelaTeste, PrimeiraAtivacaoMaximizaEscalaEMostraOAviso) {
 
     const QString log = q.banco.pasta.LeArquivo("LOG/" + QFileInfo(ArquivoLogDoDia()).fileName());
     for (const char* linha :
-         {"  Acesso ao sistema: FrmPrincipal.FormCreate Conectando em: LOCALHOST porta: 211",
+         {"  Acesso ao sistema: FrmPrincipal.FormCreate Conectando em: banco embutido\r\n", // what it opens
           "  Acesso ao sistema: FrmPrincipal.FormCreate Conectado",
           "  Acesso ao sistema: FrmPrincipal.FormCreate Obtendo Links",
           "  Acesso ao sistema: FrmPrincipal.FormShow (Verificar atualiza"})

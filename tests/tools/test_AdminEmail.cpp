@@ -1,7 +1,9 @@
 // qir-admin mail-account and send-test-mail, run as a technician runs them, against a copy of the
 // template database and the SMTP test server on loopback.
+#include "data/firebird/Anexo.h"
 #include "environment/untInfoConexao.h"
 #include "support/BancoTeste.h"
+#include "tools/AdminBanco.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -94,6 +96,22 @@ TEST(AdminEmail, SenhaVaziaComAutenticacao) {
                      "");
     EXPECT_EQ(s.codigo, 0) << s.texto.toStdString();
     EXPECT_EQ(banco.Valor("SELECT COALESCE(UCEMAIL_SENHA, '') FROM UC_USUARIOS WHERE UCIDUSER = 42"), "");
+}
+
+// An embedded database that another program holds (a running kiosk): the tool says so instead of
+// the engine's words about engine instances.
+TEST(AdminEmail, BancoEmbutidoAbertoPorOutroProgramaDizQuem) {
+    BancoTeste banco;
+    const QString local = banco.CaminhoBanco();
+    TAnexo quiosque(TAdminBanco::ParametrosDoLocal(local));
+    const SaidaCorreio s =
+        AdminCorreio({"mail-account", local, "1", "a@b.example", "smtp.b.example", "587", "S"}, "segredo\n");
+    EXPECT_EQ(s.codigo, 1);
+    EXPECT_TRUE(
+        s.texto.contains(QString::fromUtf8("está aberto por outro programa desta máquina, como um quiosque "
+                                           "em execução")))
+        << s.texto.toStdString();
+    EXPECT_FALSE(s.texto.contains("engine instance")) << s.texto.toStdString();
 }
 
 TEST(AdminEmail, ArgumentosRuinsNaoGravam) {

@@ -88,6 +88,21 @@ TEST_F(Pristina, PastaGanhaOQueFaltaEOsProgramasMaisNovos) {
     EXPECT_TRUE(denovo.atualizados.isEmpty());
 }
 
+// A rebuild of the same version replaces the folder's program (a developer's run folder); a
+// self-updated newer one stays however the source changes.
+TEST_F(Pristina, MesmaVersaoReconstruidaSubstituiMaisNovaFica) {
+    const QString pasta = dir.filePath("run");
+    QDir().mkpath(pasta);
+    EscreveTexto(pasta + "/senhas", QByteArray("#!/bin/sh\n# outro build\n# QIRFV\x1f") + "1.0.0.5\x1e\n");
+    EscrevePrograma(pasta + "/qir-terminal", "1.0.0.10");
+    EscrevePrograma(origem + "/qir-terminal", "1.0.0.9");
+
+    const TPastaPreparada r = PreparaPastaPrograma(pasta, origem);
+    EXPECT_EQ(r.atualizados, QStringList{"senhas"});
+    EXPECT_EQ(Le(pasta + "/senhas"), Le(origem + "/senhas"));
+    EXPECT_TRUE(Le(pasta + "/qir-terminal").contains("1.0.0.10"));
+}
+
 TEST_F(Pristina, SemCopiaInstaladaNadaECriado) {
     const QString pasta = dir.filePath("casa/korva-qir");
     EXPECT_THROW(PreparaPastaPrograma(pasta, dir.filePath("nada")), Exception);

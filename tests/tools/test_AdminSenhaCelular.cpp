@@ -24,12 +24,12 @@ TEST(LinkDaSenha, CaminhoComOTokenDaSenhaEErrosClaros) {
         int codigo;
         const char* trecho;
     } casos[] = {
-        {{"ticket-link", banco.CaminhoBanco(), "abc"}, 2, "CHAVE inválido: abc"},
-        {{"ticket-link", banco.CaminhoBanco(), "0"}, 2, "CHAVE inválido: 0"},
+        {{"ticket-link", banco.CaminhoBanco(), "abc"}, 2, "CHAVE inválida: abc"},
+        {{"ticket-link", banco.CaminhoBanco(), "0"}, 2, "CHAVE inválida: 0"},
         {{"ticket-link", banco.CaminhoBanco(), "424242"}, 1, "Senha 424242 não encontrada"},
         {{"ticket-link", banco.CaminhoBanco(), "9001"}, 1, "não tem link"},
         {{"ticket-link", banco.CaminhoBanco()}, 2, "faltam argumentos"},
-        {{"simulate", "0"}, 2, "DIAS inválido: 0"},
+        {{"simulate", "0"}, 2, "DIAS inválidos: 0"},
     };
     for (const auto& c : casos) {
         const SaidaPrograma s = ExecutaAdmin(c.argumentos);

@@ -107,8 +107,16 @@ TEST_F(AdminUsuarios, DiaDeDemonstracaoRealista) {
     const int naoImpressas = banco.Valor("SELECT COUNT(*)" + filtro + " AND STATUS = 'I'").toInt();
     EXPECT_GT(naoImpressas, 0);
     EXPECT_LT(naoImpressas, total / 10);
-    // Four terminals worked; every served ticket was called (logged) before it started.
+    // Four terminals worked, the one the demo office lacked registered and named in the output;
+    // every served ticket was called (logged) before it started.
     EXPECT_EQ(banco.Valor("SELECT COUNT(DISTINCT ID_ATEND_TERM)" + filtro), "4");
+    EXPECT_TRUE(s.saida.contains(QString::fromUtf8("Terminal cadastrado para o dia de demonstração: Guichê 4 "
+                                                   "(02-00-00-00-00-04")))
+        << s.saida.toStdString();
+    // Each ticket has its own private link, as the kiosk's have.
+    EXPECT_EQ(
+        banco.Valor("SELECT COUNT(DISTINCT TOKEN_SENHA)" + filtro + " AND CHAR_LENGTH(TOKEN_SENHA) = 32"),
+        QString::number(total));
     EXPECT_EQ(
         banco.Valor(
             "SELECT COUNT(*)" + filtro +

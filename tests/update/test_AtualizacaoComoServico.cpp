@@ -3,6 +3,7 @@
 #include "update/InstalacaoTeste.h"
 #include "update/LimitesAtualizacao.h"
 #include "update/SubstituicaoExecutavel.h"
+#include "update/VersaoRecusada.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -161,6 +162,7 @@ TEST_F(AtualizacaoComoServico, NovaVersaoQueFalhaDaLugarAAnteriorNoReinicio) {
     EXPECT_EQ(Conteudo(pasta + "TEMP/senhas"), defeituosa);
     EXPECT_FALSE(QFileInfo::exists(pasta + "senhas.OLD"));
     EXPECT_EQ(VersaoRecusada(pasta), "9.0.0.0");
+    EXPECT_TRUE(LeVersaoRecusada(pasta).arquivo.startsWith("sha256:")); // handed to the helper
     for (const QString& trecho :
          {QString::fromUtf8("o serviço não a iniciou com a trava de instância única em %1 s").arg(kTravaS),
           QString::fromUtf8("Versão anterior restaurada; o serviço a inicia no próximo reinício")})

@@ -1,6 +1,7 @@
 #include "platform/Processo.h"
 #include "update/InstalacaoTeste.h"
 #include "update/SubstituicaoExecutavel.h"
+#include "update/VersaoRecusada.h"
 
 #include <QDir>
 #include <QElapsedTimer>

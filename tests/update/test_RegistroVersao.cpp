@@ -75,6 +75,7 @@ TEST(RegistroVersao, ConfereVersaoEArquivoAntesDeRegistrar) {
     QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(grande.data()), grande.size() / 4);
     grande.replace(0, 10, "#!/bin/sh\n");
 
+    const QByteArray kCarimbado9009("#!/bin/sh\n# QIRFV\x1f" "9.0.0.9\x1e\n");
     const struct {
         const char* caso;
         const char* versao;
@@ -111,6 +112,12 @@ TEST(RegistroVersao, ConfereVersaoEArquivoAntesDeRegistrar) {
          "programa senhas, script (#!/bin/sh), 20 bytes)."},
         {"mais antiga que a registrada", "9.0.0.0", CriaZip({{"senhas", "#!/bin/sh\n"}}), {}, 0,
          "Os quiosques na versão 9.0.0.2 não a instalam: não é mais nova."},
+        // A program carries its version: registered under another number, a kiosk would install it
+        // at every start (or refuse it at the office).
+        {"programa de outra versão", "9.0.0.10", CriaZip({{"senhas", kCarimbado9009}}), {}, 1,
+         "o programa senhas do arquivo"},
+        {"programa da versão registrada", "9.0.0.9", CriaZip({{"senhas", kCarimbado9009}}), {}, 0,
+         "Versão 9.0.0.9 de SENHAS registrada com o arquivo"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);

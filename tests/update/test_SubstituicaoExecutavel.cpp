@@ -5,6 +5,7 @@
 #include "update/ErroAtualizacao.h"
 #include "update/InstalacaoTeste.h"
 #include "update/SubstituicaoExecutavel.h"
+#include "update/VersaoRecusada.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,6 +30,7 @@ protected:
         QDir().mkpath(pasta.Caminho("tmp"));
         QFile::remove(pasta.Caminho("senhas"));
         s = {pasta.Pasta(), "senhas", "9.0.0.0", TInstanciaUnica("korva-qir-senhas").CaminhoTrava(), "S"};
+        s.arquivoNovo = "sha256:0123abcd";
     }
     ~Substituicao() override {
         DefineInterceptadorConclusao({});
@@ -111,7 +113,7 @@ TEST_F(Substituicao, GuardaOAntigoPoeONovoComAsPermissoesEIniciaOAjudante) {
     // The helper is the kept old program, told whom to wait for and what to watch.
     EXPECT_EQ(ajudante, pasta.Caminho("senhas.OLD"));
     EXPECT_EQ(argumentos, QStringList({"--conclui-atualizacao", "4242", pasta.Pasta(), "senhas", "9.0.0.0",
-                                       s.trava, "S", ""}));
+                                       s.trava, "S", "", "sha256:0123abcd"}));
 }
 
 // As a service the old process ends with the status on which the unit restarts it, and the helper
@@ -197,6 +199,7 @@ TEST_F(Substituicao, NovaVersaoQueNaoIniciaDevolveAAnterior) {
         EXPECT_FALSE(QFileInfo::exists(propria.Caminho("senhas.OLD")));
         EXPECT_EQ(propria.LeArquivo("TEMP/senhas").toUtf8(), c.programa);
         EXPECT_EQ(VersaoRecusada(propria.Pasta()), "9.0.0.0");
+        EXPECT_EQ(LeVersaoRecusada(propria.Pasta()).arquivo, "sha256:0123abcd"); // the archive refused
         const QString log = propria.LeArquivo("LOG/" + QFileInfo(ArquivoLogDoDia()).fileName());
         EXPECT_TRUE(log.contains(QString::fromUtf8(c.motivo))) << log.toStdString();
         EXPECT_TRUE(log.contains(QString::fromUtf8("Versão anterior restaurada e iniciada")))

@@ -7,9 +7,12 @@
 #include "support/Suporte.h"
 #include "tools/AdminBanco.h"
 #include "update/SubstituicaoExecutavel.h"
+#include "update/VersaoRecusada.h"
 #include "update/ZipTeste.h"
+#include "update/untUC_VersaoCTR.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QFileInfo>
 #include <QTimer>
@@ -74,14 +77,48 @@ TEST_F(VersaoNoInicio, VersaoIlegivelEIgnoradaComRegistroNoLog) {
         << Log().toStdString();
 }
 
-// The version whose new program did not come up here is not installed again at every start.
-TEST_F(VersaoNoInicio, VersaoRecusadaNaoEReinstalada) {
-    RegistraVersao("9.0.0.0");
-    q.banco.pasta.EscreveArquivo("TEMP/VERSAO_RECUSADA.TXT", "9.0.0.0");
-    EsperaAtendimento();
-    EXPECT_TRUE(Log().contains(QString::fromUtf8(
-        "Verificação de atualização ignorada: a versão 9.0.0.0 de senhas foi recusada na última tentativa")))
-        << Log().toStdString();
+// A refusal holds for the version's archive: the same archive is not installed again at every start;
+// a mended archive under the same number, or a refusal recorded without its archive (by an older
+// version of the program), is tried once more.
+TEST_F(VersaoNoInicio, VersaoRecusadaSoComOMesmoArquivo) {
+    const QByteArray recusado = CriaZip({{"senhas", "#!/bin/sh\nexit 3\n"}});
+    const QByteArray consertado = CriaZip({{"senhas", "#!/bin/sh\nexit 0\n"}});
+    const auto identidade = [](const QByteArray& zip) {
+        return "sha256:" + QCryptographicHash::hash(zip, QCryptographicHash::Sha256).toHex();
+    };
+    const struct {
+        const char* caso;
+        QByteArray registrado;
+        QByteArray recusa; // TEMP/VERSAO_RECUSADA.TXT
+        int janelas;
+        const char* log;
+    } casos[] = {
+        {"o mesmo arquivo", recusado, "9.0.0.0\n" + identidade(recusado) + "\n", 0,
+         "Verificação de atualização ignorada: a versão 9.0.0.0 de senhas foi recusada na última tentativa "
+         "com este arquivo"},
+        {"outro arquivo", consertado, "9.0.0.0\n" + identidade(recusado) + "\n", 1,
+         "a versão 9.0.0.0 de senhas foi recusada antes, com outro arquivo; será tentada de novo."},
+        {"registro antigo, só a versão", recusado, "9.0.0.0", 1,
+         "a versão 9.0.0.0 de senhas foi recusada antes, sem registro do arquivo; será tentada de novo."},
+        {"arquivo acima do limite, o mesmo", recusado,
+         "9.0.0.0\ntamanho:" + QByteArray::number(recusado.size()), 0,
+         "foi recusada na última tentativa com este arquivo"},
+    };
+    RegistraVersao("1.0.0.1");
+    EsperaAtendimento(); // the kiosk up, with its database
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        std::optional<VariavelAmbienteTeste> limite;
+        if (c.recusa.contains("tamanho:"))
+            limite.emplace("QIR_UPDATE_MAX_ARCHIVE_MB", "0.0001");
+        TAdminBanco(q.banco.CaminhoBanco()).RegistraVersao("senhas", "9.0.0.0", c.registrado);
+        q.banco.pasta.EscreveArquivo("TEMP/VERSAO_RECUSADA.TXT", c.recusa);
+        janelasAtualizacao = 0;
+        EXPECT_EQ(TUC_VersaoCTR::VerificaVersaoModulo(*DMClient, "senhas", CaminhoExecutavel(), "1.0.0.1"),
+                  c.janelas > 0);
+        EXPECT_EQ(janelasAtualizacao, c.janelas);
+        EXPECT_TRUE(Log().contains(QString::fromUtf8(c.log))) << Log().toStdString();
+    }
 }
 
 TEST_F(VersaoNoInicio, OutraVersaoQueARecusadaEInstalada) {
@@ -172,6 +209,21 @@ TEST(UltimaVersaoModulo, NomeEmMaiusculasDaLocalidadeEEntreAspas) {
     banco.Executa("INSERT INTO UC_VERSAO (ID_VERSAO, UC_IDMODULO, VERSAO) VALUES (50, 2, '2.0.0.0')");
     EXPECT_EQ(DMClient->RetornaUltimaVersaoModulo(QString::fromUtf8("painel d'água-ção")), "2.0.0.0");
     EXPECT_EQ(DMClient->RetornaUltimaVersaoModulo("painel"), "");
+}
+
+// Rows left by other registrations: the newest by number, whatever order the rows or texts come in.
+TEST(UltimaVersaoModulo, AMaisNovaPeloNumeroEntreVariasLinhas) {
+    BancoTeste banco;
+    banco.ConectaComoQuiosque();
+    banco.Executa("INSERT INTO UC_MODULOS (UC_IDMODULO, NOMEEXECUTAVEL) VALUES (2, 'PAINEL')");
+    int id = 50;
+    for (const char* versao : {"1.0.9.0", "1.0.10.0", "1.0.2.0"})
+        banco.Executa(
+            QStringLiteral("INSERT INTO UC_VERSAO (ID_VERSAO, UC_IDMODULO, VERSAO) VALUES (%1, 2, '%2')")
+                .arg(id++)
+                .arg(QString::fromLatin1(versao)));
+    EXPECT_EQ(DMClient->RetornaUltimaVersaoModulo("painel"), "1.0.10.0");
+    EXPECT_EQ(TAdminBanco(banco.CaminhoBanco()).VersaoRegistrada("painel"), "1.0.10.0");
 }
 
 } // namespace

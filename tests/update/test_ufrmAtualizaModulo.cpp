@@ -1,19 +1,21 @@
+#include "data/ConexaoSQL.h"
+#include "data/ufrmDMServer.h"
 #include "platform/Processo.h"
 #include "platform/gui/RegistroFormularios.h"
 #include "services/untLib_Funcoes.h"
-#include "data/ConexaoSQL.h"
-#include "data/ufrmDMServer.h"
 #include "support/BancoTeste.h"
 #include "support/CapturaMensagens.h"
 #include "support/Suporte.h"
 #include "tools/AdminBanco.h"
 #include "update/AnimacaoEspera.h"
 #include "update/SubstituicaoExecutavel.h"
+#include "update/VersaoRecusada.h"
 #include "update/ZipTeste.h"
 #include "update/ufrmAtualizaModulo.h"
 #include "update/untUC_VersaoCTR.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,8 +23,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTest>
 #include <QRandomGenerator>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -30,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace {
 
@@ -169,7 +172,9 @@ TEST_F(JanelaAtualizacao, DesenhoAguardandoOTempoOuOBotao) {
     EXPECT_EQ(CorDeFundo(d.PnlModulo), QColor(140, 184, 200));
     EXPECT_EQ(d.PnlStatus->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_TRUE(d.PnlStatus->text().isEmpty());
-    EXPECT_TRUE(d.PnlNomeServidorAtualizacao->text().isEmpty());
+    // The archive comes from the database: here a file of this machine, so no server port.
+    EXPECT_EQ(d.PnlNomeServidorAtualizacao->text(), "este computador");
+    EXPECT_FALSE(d.PnlPortaSocket->isVisible());
     EXPECT_EQ(d.ProgressBarUpdate->geometry(), QRect(142, 196, 330, 20));
     EXPECT_EQ(d.ProgressBarUpdate->maximum(), 100); // not a marquee yet
     EXPECT_TRUE(d.TimerAtualiza->isActive());
@@ -203,11 +208,12 @@ TEST(ConsultaArquivoAtualizacao, TextoExatoComONomeEntreAspas) {
 }
 
 TEST_F(JanelaAtualizacao, BotaoInstalaUmaVezEFecha) {
-    RegistraArquivo(CriaZip({{"Nova Versao/", {}},
-                             {"Nova Versao/SENHAS", kNovoPrograma},
-                             {"Nova Versao/LEIAME.txt", "leia"},
-                             {"../fora.txt", "hostil"},
-                             {"atalho", "/etc", true}}));
+    const QByteArray zip = CriaZip({{"Nova Versao/", {}},
+                                    {"Nova Versao/SENHAS", kNovoPrograma},
+                                    {"Nova Versao/LEIAME.txt", "leia"},
+                                    {"../fora.txt", "hostil"},
+                                    {"atalho", "/etc", true}});
+    RegistraArquivo(zip);
     TFrmAtualizaModulo& j = Abre();
     Inicia();
 
@@ -222,10 +228,13 @@ TEST_F(JanelaAtualizacao, BotaoInstalaUmaVezEFecha) {
     EXPECT_TRUE(QFileInfo(Pasta() + "senhas").isExecutable());
     EXPECT_TRUE(QFileInfo(Pasta() + "senhas.OLD").isSymLink());
     EXPECT_EQ(ajudante, Pasta() + "senhas.OLD");
-    ASSERT_EQ(argumentosAjudante.size(), 8);
+    ASSERT_EQ(argumentosAjudante.size(), 9);
     EXPECT_EQ(argumentosAjudante[1].toLongLong(), QCoreApplication::applicationPid());
     EXPECT_EQ(argumentosAjudante[4], "9.0.0.0");
     EXPECT_EQ(argumentosAjudante[7], ""); // not a service's process: the helper starts the new version
+    // The archive installed, for the helper to name in a refusal.
+    EXPECT_EQ(argumentosAjudante[8],
+              "sha256:" + QCryptographicHash::hash(zip, QCryptographicHash::Sha256).toHex());
     // Extracted flat; the archive is gone; nothing written outside TEMP; no link made.
     EXPECT_EQ(Arquivos("TEMP"), QStringList({"LEIAME.txt", "fora.txt"}))
         << Arquivos("TEMP").join(", ").toStdString();
@@ -326,6 +335,13 @@ TEST_F(JanelaAtualizacao, FalhasNaoDeixamNadaERecusamAVersao) {
             << j.Desenho().LblFalha->text().toStdString();
         EXPECT_TRUE(j.Desenho().BtBtnFechar->isVisible());
         EXPECT_EQ(VersaoRecusada(Pasta()), "9.0.0.0");
+        // The refusal names the archive: by its digest, or by its size when it was too large to read.
+        const bool grandeDemais =
+            c.ajuste && c.ajuste->first == std::string_view("QIR_UPDATE_MAX_ARCHIVE_MB");
+        EXPECT_EQ(LeVersaoRecusada(Pasta()).arquivo,
+                  grandeDemais
+                      ? QStringLiteral("tamanho:%1").arg(c.zip.size())
+                      : "sha256:" + QCryptographicHash::hash(c.zip, QCryptographicHash::Sha256).toHex());
         EXPECT_EQ(Arquivos("TEMP"), QStringList("VERSAO_RECUSADA.TXT")) << Arquivos("TEMP").join(", ").toStdString();
         EsperaProgramaIntacto();
         EXPECT_TRUE(Log().contains(QString::fromUtf8(c.motivo))) << Log().toStdString();
@@ -385,7 +401,7 @@ TEST_F(JanelaAtualizacao, PastaComEspacos) {
     EXPECT_EQ(novo.readAll(), kNovoPrograma);
     EXPECT_TRUE(QFileInfo(pasta + "senhas.OLD").isSymLink());
     EXPECT_EQ(ajudante, pasta + "senhas.OLD");
-    ASSERT_EQ(argumentosAjudante.size(), 8);
+    ASSERT_EQ(argumentosAjudante.size(), 9);
     EXPECT_EQ(argumentosAjudante[2], pasta);
     EXPECT_FALSE(j.isVisible());
 }
@@ -401,20 +417,32 @@ TEST_F(JanelaAtualizacao, SemPastaTempFechaNaHora) {
     EsperaProgramaIntacto();
 }
 
-// The version check's hand-over: the notice, then the registered window with the three captions.
+// The version check's hand-over: the notice, then the registered window with the three captions,
+// both over a painted backdrop that covers the screen (the kiosk's window is not up yet).
 TEST_F(JanelaAtualizacao, AtualizaVersaoAvisaEAbreAJanelaPeloNome) {
     QString modulo, atual, nova;
     bool deAtualizacao = false;
-    QTimer::singleShot(0, [&] {
+    QImage fundo;
+    QTimer vigia; // the backdrop is painted before the window opens: look until it is open
+    vigia.setInterval(10);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        deAtualizacao = qobject_cast<TFrmAtualizaModulo*>(modal) != nullptr;
         if (modal == nullptr)
             return;
+        vigia.stop();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != modal && w->isVisible() && w->geometry() == QGuiApplication::primaryScreen()->geometry())
+                fundo = w->grab().toImage();
+        if (const QString pasta = qEnvironmentVariable("QIR_SCREENSHOT_DIR"); !pasta.isEmpty())
+            QGuiApplication::primaryScreen()->grabWindow(0).save(
+                QDir(pasta).filePath("atualizacao-tela.png"));
+        deAtualizacao = qobject_cast<TFrmAtualizaModulo*>(modal) != nullptr;
         modulo = modal->findChild<QLabel*>("PnlModulo")->text();
         atual = modal->findChild<QLabel*>("PnlVersaoAtual")->text();
         nova = modal->findChild<QLabel*>("PnlNovaVersao")->text();
         modal->close();
     });
+    vigia.start();
     TUC_VersaoCTR().AtualizaVersao("/opt/Korva/Senhas", "1.0.0.1", "9.0.0.0");
     ASSERT_EQ(mensagens.mensagens.size(), 1u);
     EXPECT_EQ(mensagens.mensagens[0].texto,
@@ -425,6 +453,8 @@ TEST_F(JanelaAtualizacao, AtualizaVersaoAvisaEAbreAJanelaPeloNome) {
     EXPECT_EQ(modulo, "Senhas"); // the file name as it is, not upper-cased
     EXPECT_EQ(atual, "1.0.0.1");
     EXPECT_EQ(nova, "9.0.0.0");
+    ASSERT_FALSE(fundo.isNull()) << "no backdrop behind the update window";
+    EXPECT_EQ(fundo.pixelColor(5, 5), QColor(0, 45, 90));
 }
 
 } // namespace

@@ -32,6 +32,10 @@ bool EFirebird::ExcecaoDoBanco(const QString& nome) const {
     return TemCodigo(isc_except) && Message().split(u'\n').contains(u'-' + nome.toUpper());
 }
 
+bool EFirebird::AbertoPorOutroProcesso() const {
+    return TemCodigo(isc_already_opened);
+}
+
 FalhaConexao EFirebird::Falha() const {
     switch (m_classe) {
     case ClasseErroFirebird::Recusada:

@@ -31,6 +31,8 @@ public:
     bool LoginRecusado() const;
     // The database's own exception `nome` (CREATE EXCEPTION), raised by a procedure or trigger.
     bool ExcecaoDoBanco(const QString& nome) const;
+    // An embedded database that another process of this machine holds open.
+    bool AbertoPorOutroProcesso() const;
     FalhaConexao Falha() const override;
 
     // The failed operation certainly changed nothing in the database: it failed while starting a

@@ -41,6 +41,30 @@ bool TParametrosConexao::LocalNestaMaquina(const QString& local) {
     return inet_pton(AF_INET6, texto.constData(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
+TServidorBanco TParametrosConexao::ServidorDoLocal(const QString& local) {
+    constexpr int kPortaPadrao = 3050;
+    if (local.startsWith(u':') || LocalEmbutido(local))
+        return {};
+    // "host/port:path" (the port after a slash), or a URL with "host:port/path".
+    static const QRegularExpression classico(QStringLiteral(R"(^(?:\[([^\]]*)\]|([^:/\\]+))(?:/(\d+))?:)"));
+    static const QRegularExpression url(
+        QStringLiteral(R"(^(?:inet[46]?|wnet|xnet)://(?:\[([^\]]*)\]|([^:/\\]+))(?::(\d+))?)"),
+        QRegularExpression::CaseInsensitiveOption);
+    auto m = url.match(local);
+    if (!m.hasMatch())
+        m = classico.match(local);
+    if (!m.hasMatch())
+        return {local.left(local.indexOf(u':')), kPortaPadrao};
+    const QString host = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+    const int porta = m.captured(3).toInt();
+    return {host, porta > 0 ? porta : kPortaPadrao};
+}
+
+QString TServidorBanco::Descricao() const {
+    return Embutido() ? QStringLiteral("banco embutido")
+                      : QStringLiteral("%1 porta: %2").arg(host).arg(porta);
+}
+
 QString TParametrosConexao::AvisoSenhaPadrao() const {
     if (LocalNestaMaquina(local) || senha != Configuracao::SenhaBancoPadrao())
         return QString();

@@ -2,6 +2,16 @@
 
 #include <QString>
 
+// The server a location reaches: its host and TCP port; an embedded location has no host.
+struct TServidorBanco {
+    QString host;  // empty: the embedded engine of this process opens the file
+    int porta = 0; // the port given in the location, else the engine's default (3050)
+
+    bool Embutido() const { return host.isEmpty(); }
+    // For a log line: "srv01 porta: 3050", or "banco embutido" for a file.
+    QString Descricao() const;
+};
+
 // Where and as whom to attach. Dialect 3 always.
 struct TParametrosConexao {
     // An embedded file path ("/dados/korva.fdb", "C:\dados\korva.fdb") or a server location
@@ -23,6 +33,8 @@ struct TParametrosConexao {
     // True when the database runs on this machine: an embedded location, or a server named by a
     // loopback host ("localhost", 127.x.x.x, ::1). Names are not resolved.
     static bool LocalNestaMaquina(const QString& local);
+    // Host and port of a server location ("srv01:/d.fdb", "srv01/3051:/d.fdb", "inet://srv01:3051/d.fdb").
+    static TServidorBanco ServidorDoLocal(const QString& local);
 
     // The warning a program gives at every start when it attaches to a server beyond this machine
     // with the demo office's password (the DB_PASSWORD setting left at its default); else empty.
