@@ -18,6 +18,7 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -58,68 +59,6 @@ QStringList Celulas(const QString& html, const QString& rotulo) {
     for (auto it = celula.globalMatch(m.captured(1)); it.hasNext();)
         celulas << it.next().captured(1);
     return celulas;
-}
-
-// Five failures within a minute block the login name from any address and the address for any
-// name; a minute after the oldest failure the next try is allowed again.
-TEST(LimiteTentativas, CincoFalhasPorLoginOuEnderecoNumMinuto) {
-    const struct {
-        const char* caso;
-        const char* logins[5];
-        const char* enderecos[5];
-        const char* login;
-        const char* endereco;
-        qint64 depoisMs;
-        bool permitido;
-    } casos[] = {
-        {"same login, other addresses",
-         {"ana", "ana", "ANA", "ana", "ana"},
-         {"a", "b", "c", "d", "e"},
-         "ana",
-         "f",
-         1000,
-         false},
-        {"same address, other logins",
-         {"a", "b", "c", "d", "e"},
-         {"x", "x", "x", "x", "x"},
-         "f",
-         "x",
-         1000,
-         false},
-        {"four failures only",
-         {"ana", "ana", "ana", "ana", "bia"},
-         {"a", "b", "c", "d", "e"},
-         "ana",
-         "f",
-         1000,
-         true},
-        {"a minute later",
-         {"ana", "ana", "ana", "ana", "ana"},
-         {"x", "x", "x", "x", "x"},
-         "ana",
-         "x",
-         60000,
-         true},
-        {"just before the minute",
-         {"ana", "ana", "ana", "ana", "ana"},
-         {"x", "x", "x", "x", "x"},
-         "ana",
-         "x",
-         59999,
-         false},
-    };
-    for (const auto& c : casos) {
-        TLimiteTentativas limite;
-        for (int i = 0; i < 5; ++i) {
-            EXPECT_TRUE(
-                limite.Permite(QString::fromLatin1(c.logins[i]), QString::fromLatin1(c.enderecos[i]), 0))
-                << c.caso;
-            limite.Falhou(QString::fromLatin1(c.logins[i]), QString::fromLatin1(c.enderecos[i]), 0);
-        }
-        EXPECT_EQ(limite.Permite(QString::fromLatin1(c.login), QString::fromLatin1(c.endereco), c.depoisMs),
-                  c.permitido)
-            << c.caso;
-    }
 }
 
 class ServidorWeb : public TesteNoServidor {
@@ -204,6 +143,33 @@ protected:
         resposta.tipo = r->rawHeader("Content-Type");
         r->deleteLater();
         return resposta;
+    }
+    struct Tentativa {
+        QString login;
+        QString senha;
+        QString origem = QStringLiteral("127.0.0.1"); // a loopback address
+    };
+    // Logins sent at once, each on a connection of its own; their answers' status codes in order.
+    std::vector<int> EntraJuntos(const std::vector<Tentativa>& tentativas) {
+        std::vector<std::unique_ptr<QTcpSocket>> conexoes;
+        for (const auto& [login, senha, origem] : tentativas) {
+            const QByteArray corpo =
+                "login=" + QUrl::toPercentEncoding(login) + "&senha=" + QUrl::toPercentEncoding(senha);
+            auto s = std::make_unique<QTcpSocket>();
+            s->bind(QHostAddress(origem));
+            s->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(porta));
+            s->write("POST /login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                     "application/x-www-form-urlencoded\r\nContent-Length: " +
+                     QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo);
+            conexoes.push_back(std::move(s));
+        }
+        std::vector<int> estados;
+        for (auto& s : conexoes) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return s->canReadLine() || s->state() == QAbstractSocket::UnconnectedState; }, 30000));
+            estados.push_back(s->readLine().split(' ').value(1).toInt());
+        }
+        return estados;
     }
     Resposta Entra(const QString& login, const QString& senha) {
         return Pede(QStringLiteral("/login"),
@@ -413,12 +379,39 @@ TEST_F(ServidorWeb, LoginSoDeSupervisorOuAdministradorSemDizerSeOLoginExiste) {
     // A system administrator enters without the supervisor's row.
     EXPECT_EQ(Entra(QStringLiteral("admin"), QStringLiteral("senha-da-admin-1")).status, 303);
 
-    // Two more failures make five from this address within a minute: even the right password waits.
-    EXPECT_EQ(Entra(QStringLiteral("gerente"), QStringLiteral("errada-2")).status, 401);
-    EXPECT_EQ(Entra(QStringLiteral("outro"), QStringLiteral("errada-3")).status, 401);
+    // Five failures of "gerente" from this address (its login above cleared the first): even the
+    // right password waits here; from an address that has not failed it enters.
+    for (int i = 0; i < TLimiteTentativas::kLivres; ++i)
+        EXPECT_EQ(Entra(QStringLiteral("gerente"), QStringLiteral("errada-2")).status, 401);
     const Resposta espera = Entra(QStringLiteral("gerente"), kSenhaGerente);
     EXPECT_EQ(espera.status, 429);
     EXPECT_TRUE(espera.cookie.isEmpty());
+    EXPECT_EQ(EntraJuntos({{QStringLiteral("gerente"), kSenhaGerente, QStringLiteral("127.0.0.2")}}),
+              std::vector<int>{303});
+}
+
+// A hundred guesses sent at once for one login: each is counted before its password is checked and
+// only a couple are checked at a time, so a handful at most are checked (401) and the rest wait
+// (429); then the right password waits too. Guesses for many logins from many addresses fill the
+// checks' own small queue (503) while the ticket pages go on being read.
+TEST_F(ServidorWeb, TentativasJuntasNaoPassamDoLimite) {
+    IniciaWeb(banco.Local());
+    const std::vector<int> estados =
+        EntraJuntos(std::vector<Tentativa>(100, {QStringLiteral("gerente"), QStringLiteral("errada")}));
+    const auto conta = [&](int status) { return std::count(estados.begin(), estados.end(), status); };
+    EXPECT_GE(conta(401), 1);
+    EXPECT_LE(conta(401), TLimiteTentativas::kLivres);
+    EXPECT_EQ(conta(401) + conta(429), 100);
+    EXPECT_EQ(EntraJuntos({{QStringLiteral("gerente"), kSenhaGerente}}), std::vector<int>{429});
+
+    std::vector<Tentativa> lote;
+    for (int i = 0; i < 10; ++i)
+        lote.push_back({QStringLiteral("nome-%1").arg(i), QStringLiteral("x"), QStringLiteral("127.0.1.%1").arg(i / 2 + 1)});
+    const std::vector<int> espalhadas = EntraJuntos(lote);
+    EXPECT_GE(std::count(espalhadas.begin(), espalhadas.end(), 503), 1);
+    EXPECT_EQ(std::count(espalhadas.begin(), espalhadas.end(), 401) +
+                  std::count(espalhadas.begin(), espalhadas.end(), 503),
+              10);
 }
 
 TEST_F(ServidorWeb, DiaCalculadoAMaoNaPaginaENoCsv) {
@@ -738,6 +731,14 @@ TEST_F(ServidorWeb, RedeDeEscritoriosCadaUmNoSeuBancoEOForaDoArComoTal) {
     EXPECT_FALSE(redeAna.contains(QLatin1String("href=\"/e/centro/\"")));
     EXPECT_TRUE(redeAna.contains(QLatin1String("<article class=\"escritorio sem-acesso\"><h2>centro</h2>")));
     EXPECT_TRUE(redeAna.contains(QLatin1String("<article class=\"escritorio fora\"><h2>sul</h2>")));
+
+    // With "sul" away a wrong password is still a failure, answered as with every office there.
+    sessao.clear();
+    std::vector<int> estados;
+    for (int i = 0; i < 7; ++i)
+        estados.push_back(Entra(QStringLiteral("ana"), QStringLiteral("errada")).status);
+    EXPECT_EQ(estados, (std::vector<int>{401, 401, 401, 401, 401, 429, 429}));
+    EXPECT_EQ(Entra(QStringLiteral("ana"), QStringLiteral("senha-da-ana-1")).status, 429);
 }
 
 } // namespace
