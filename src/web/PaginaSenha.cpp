@@ -181,14 +181,6 @@ QByteArray Mensagem(const TSituacaoSenha* s, const QString& aviso) {
     return QJsonDocument(m).toJson(QJsonDocument::Compact);
 }
 
-// What follows "/s/" (the office's own prefix, in a network, comes before it).
-QString TokenDoCaminho(QString caminho) {
-    caminho = caminho.mid(caminho.lastIndexOf(kPrefixo) + kPrefixo.size());
-    if (caminho.endsWith(kAoVivo))
-        caminho.chop(kAoVivo.size());
-    return caminho;
-}
-
 } // namespace
 
 QString FragmentoSenha(const TSituacaoSenha& s) {

@@ -110,3 +110,13 @@ QString CampoLimitado(const QUrlQuery& q, const char* nome, int maximo) {
 bool MesmaOrigem(const QByteArray& host, const QString& origem) {
     return !host.isEmpty() && QUrl(origem).authority().toUtf8() == host;
 }
+
+QString TokenDoCaminho(const QString& caminho) {
+    static const QString prefixo = QStringLiteral("/s/");
+    static const QString aoVivo = QStringLiteral("/ao-vivo");
+    const qsizetype inicio = caminho.lastIndexOf(prefixo);
+    QString token = inicio < 0 ? QString() : caminho.mid(inicio + prefixo.size());
+    if (token.endsWith(aoVivo))
+        token.chop(aoVivo.size());
+    return token;
+}

@@ -40,3 +40,6 @@ QUrlQuery CamposFormulario(const QByteArray& corpo);
 QString CampoLimitado(const QUrlQuery& q, const char* nome, int maximo);
 // Whether a WebSocket upgrade comes from a page of this server: its Origin names the Host.
 bool MesmaOrigem(const QByteArray& host, const QString& origem);
+// What follows the last "/s/" of a ticket page's path (an office's prefix may come before it),
+// without a final "/ao-vivo".
+QString TokenDoCaminho(const QString& caminho);
