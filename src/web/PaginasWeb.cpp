@@ -441,13 +441,12 @@ QString PaginaFila(const TContextoPagina& c, const TFilaAguardando& fila, const 
                         "class=\"num\">%4</td><td><div class=\"acoes\">"
                         "<form method=\"post\" action=\"%5/fila/mover\">%6<input type=\"hidden\" "
                         "name=\"senha\" value=\"%7\">"
-                        "<input type=\"hidden\" name=\"rotulo\" value=\"%1\"><select name=\"sigla\" "
+                        "<select name=\"sigla\" "
                         "aria-label=\"Novo serviço de %1\">%8</select>"
                         "<button type=\"submit\">Encaminhar</button></form>"
                         "<form method=\"post\" action=\"%5/fila/cancelar\" data-confirma=\"Cancelar a senha "
                         "%1?\">%6"
-                        "<input type=\"hidden\" name=\"senha\" value=\"%7\"><input type=\"hidden\" "
-                        "name=\"rotulo\" value=\"%1\">"
+                        "<input type=\"hidden\" name=\"senha\" value=\"%7\">"
                         "<button type=\"submit\" class=\"perigo\">Cancelar</button></form></div></td></tr>")
                         .arg(E(s.senha), E(s.fila),
                              s.preferencial ? QStringLiteral("Preferencial") : QStringLiteral("Normal"),

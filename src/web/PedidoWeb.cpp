@@ -108,7 +108,9 @@ QString CampoLimitado(const QUrlQuery& q, const char* nome, int maximo) {
 }
 
 bool MesmaOrigem(const QByteArray& host, const QString& origem) {
-    return !host.isEmpty() && QUrl(origem).authority().toUtf8() == host;
+    // Compared as the browser writes it ("scheme://host[:port]"), not as a URL parser would mend it.
+    const QByteArray texto = origem.toUtf8();
+    return !host.isEmpty() && (texto == "http://" + host || texto == "https://" + host);
 }
 
 QString TokenDoCaminho(const QString& caminho) {

@@ -547,22 +547,31 @@ void TServidorWeb::Fila(TEscritorioWeb& escritorio, const QHttpServerRequest& re
                         const TSessoesWeb::TSessao& sessao, QTcpSocket* socket, TResponder responder) {
     const TContextoPagina contexto = Contexto(&escritorio, sessao, "fila");
     const QUrlQuery q = request.query();
-    // A word it does not know reads as "no longer waiting".
+    // The result of a change names its ticket by key; the page shows what the database has for it,
+    // never text of the address. A word it does not know reads as "no longer waiting".
     const QString palavra = Campo(q, "r");
     bool mover = false;
     const EResultadoAcao resultado = ResultadoDaPalavra(palavra, mover).value_or(EResultadoAcao::NaoAguarda);
-    const QString aviso =
-        palavra.isEmpty() ? QString()
-                          : TextoResultado(resultado, Campo(q, "s"), mover ? Campo(q, "para") : QString());
-    const bool erro = resultado != EResultadoAcao::Feita;
-    NoPool<TFilaAguardando>(
-        this, escritorio.Parametros(), socket, [](TAnexo& anexo) { return LeFilaAguardando(anexo); },
-        [=](const TFilaAguardando* fila, const QString& falha) {
-            if (!fila) {
+    const int chave = Campo(q, "s").toInt();
+    struct TLeituraFila {
+        TFilaAguardando fila;
+        std::optional<TRotuloSenha> rotulo;
+    };
+    NoPool<TLeituraFila>(
+        this, escritorio.Parametros(), socket,
+        [chave](TAnexo& anexo) {
+            return TLeituraFila{LeFilaAguardando(anexo), chave > 0 ? LeRotuloSenha(anexo, chave) : std::nullopt};
+        },
+        [=](const TLeituraFila* lida, const QString& falha) {
+            if (!lida) {
                 RespondeSemBanco(*responder, contexto, QStringLiteral("Fila"), falha);
                 return;
             }
-            RespondeHtml(*responder, TStatus::Ok, PaginaFila(contexto, *fila, aviso, erro));
+            QString aviso;
+            if (!palavra.isEmpty() && lida->rotulo)
+                aviso = TextoResultado(resultado, lida->rotulo->senha, mover ? lida->rotulo->fila : QString());
+            RespondeHtml(*responder, TStatus::Ok,
+                         PaginaFila(contexto, lida->fila, aviso, resultado != EResultadoAcao::Feita));
         });
 }
 
@@ -579,10 +588,6 @@ void TServidorWeb::AcaoNaFila(TEscritorioWeb& escritorio, const QHttpServerReque
     bool numero = false;
     const int chave = Campo(campos, "senha").toInt(&numero);
     const QString sigla = Campo(campos, "sigla").trimmed().toUpper();
-    // Only what a ticket's label can be: it goes back into the page's address and text.
-    static const QRegularExpression rotuloValido(QStringLiteral("^[A-Z0-9]{0,2}-?[0-9]{1,9}$"));
-    const QString rotulo = rotuloValido.match(Campo(campos, "rotulo")).hasMatch() ? Campo(campos, "rotulo")
-                                                                                  : QString::number(chave);
     static const QRegularExpression siglaValida(QStringLiteral("^[A-Z0-9]{1,2}$"));
     if (!numero || chave <= 0 || (mover && !siglaValida.match(sigla).hasMatch())) {
         Responde(*responder, TStatus::BadRequest, "text/plain; charset=utf-8",
@@ -593,26 +598,31 @@ void TServidorWeb::AcaoNaFila(TEscritorioWeb& escritorio, const QHttpServerReque
     const QString base = escritorio.Base();
     const TContextoPagina contexto = Contexto(&escritorio, sessao, "fila");
     const QString quem = sessao.nome;
-    NoPool<EResultadoAcao>(
+    struct TAcao {
+        EResultadoAcao resultado;
+        std::optional<TRotuloSenha> rotulo; // as the database has it: the form's own is not trusted
+    };
+    NoPool<TAcao>(
         this, escritorio.Parametros(), socket,
         [=](TAnexo& anexo) {
-            return mover ? MoveSenha(anexo, chave, sigla, usuario) : CancelaSenha(anexo, chave, usuario);
+            const EResultadoAcao r =
+                mover ? MoveSenha(anexo, chave, sigla, usuario) : CancelaSenha(anexo, chave, usuario);
+            return TAcao{r, LeRotuloSenha(anexo, chave)};
         },
-        [=, this](const EResultadoAcao* resultado, const QString& falha) {
-            if (!resultado) {
+        [=](const TAcao* acao, const QString& falha) {
+            if (!acao) {
                 RespondeSemBanco(*responder, contexto, QStringLiteral("Fila"), falha);
                 return;
             }
-            if (*resultado == EResultadoAcao::Feita)
+            if (acao->resultado == EResultadoAcao::Feita)
                 GravaLog(QStringLiteral("qir-web: %1 %2 a senha %3%4")
                              .arg(quem, mover ? QStringLiteral("encaminhou") : QStringLiteral("cancelou"),
-                                  rotulo, mover ? QStringLiteral(" para ") + sigla : QString()),
+                                  acao->rotulo ? acao->rotulo->senha : QString::number(chave),
+                                  mover ? QStringLiteral(" para ") + sigla : QString()),
                          QStringLiteral("S"));
             QUrlQuery volta;
-            volta.addQueryItem(QStringLiteral("r"), PalavraResultado(*resultado, mover));
-            volta.addQueryItem(QStringLiteral("s"), rotulo);
-            if (mover)
-                volta.addQueryItem(QStringLiteral("para"), sigla);
+            volta.addQueryItem(QStringLiteral("r"), PalavraResultado(acao->resultado, mover));
+            volta.addQueryItem(QStringLiteral("s"), QString::number(chave));
             Redireciona(*responder,
                         (base + QStringLiteral("/fila?") + volta.toString(QUrl::FullyEncoded)).toUtf8());
         });

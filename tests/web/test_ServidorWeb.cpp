@@ -6,10 +6,14 @@
 #include "support/Programa.h"
 #include "support/ProxyTcp.h"
 #include "support/ServidorTeste.h"
+#include "support/TextoArquivo.h"
 #include "web/ProgramaWeb.h"
 #include "web/SessoesWeb.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -508,6 +512,30 @@ TEST_F(ServidorWeb, CsvDeHojeContaAsSenhasEmitidasPeloAdmin) {
     EXPECT_TRUE(texto.contains(QStringLiteral("\r\n%1;Serviço;Todos;5;0;0;0;").arg(hoje)));
 }
 
+// Names are data in the CSV: one that a spreadsheet would run as a formula arrives as text, and a
+// "%1" in a name stays as it is, its row keeping every column.
+TEST_F(ServidorWeb, CsvGuardaNomesComoTexto) {
+    DiaCalculadoAMao();
+    direto->Executa(QStringLiteral("UPDATE ATEND_TERMINAL SET NOME_EXIBICAO = ? WHERE ID_ATEND_TERM = ?"),
+                    {QStringLiteral("=1+2"), 1});
+    direto->Executa(QStringLiteral("UPDATE ATEND_TERMINAL SET NOME_EXIBICAO = ? WHERE ID_ATEND_TERM = ?"),
+                    {QStringLiteral("NEG %1 %2 DEB"), 2});
+    IniciaWeb(banco.Local());
+    EntraComoGerente();
+    const Resposta csv = Pede(QStringLiteral("/relatorio.csv?de=%1&ate=%1").arg(kDia));
+    ASSERT_EQ(csv.status, 200);
+    const QStringList linhas = csv.Texto().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const qsizetype colunas = linhas.front().split(u';').size();
+    QStringList terminais;
+    for (const QString& linha : linhas) {
+        EXPECT_EQ(linha.split(u';').size(), colunas) << linha.toStdString();
+        if (linha.startsWith(QStringLiteral("10/03/2026;Terminal;")))
+            terminais << linha.section(u';', 2, 2);
+    }
+    EXPECT_EQ(terminais, (QStringList{QStringLiteral("'=1+2"), QStringLiteral("NEG %1 %2 DEB")}))
+        << csv.Texto().toStdString();
+}
+
 TEST_F(ServidorWeb, CadaChamadaChegaAPaginaAoVivoEOBancoPerdidoApareceEVolta) {
     ProxyTcp ponte(3050);
     IniciaWeb(PelaPonte(ponte));
@@ -615,7 +643,10 @@ TEST_F(ServidorWeb, SupervisorCancelaEEncaminhaComCsrfEAuditoria) {
     };
     for (int n = 1; n <= 3; ++n)
         EXPECT_TRUE(pagina.contains(QStringLiteral("name=\"senha\" value=\"%1\"").arg(chave(n)))) << n;
-    const QByteArray cancelaUm = ("senha=" + chave(1) + "&rotulo=CA-1").toLatin1();
+    // The label a form claims is not believed: the page and the log say the database's.
+    const QByteArray cancelaUm = ("senha=" + chave(1) + "&rotulo=ZZ-999").toLatin1();
+    EXPECT_TRUE(pagina.contains(QStringLiteral("data-confirma=\"Cancelar a senha CA-1?\"")));
+    EXPECT_FALSE(pagina.contains(QStringLiteral("onsubmit")));
 
     // Without the token, or with another one, nothing changes.
     EXPECT_EQ(Pede(QStringLiteral("/fila/cancelar"), cancelaUm, true).status, 403);
@@ -627,7 +658,12 @@ TEST_F(ServidorWeb, SupervisorCancelaEEncaminhaComCsrfEAuditoria) {
     const Resposta cancelada =
         Pede(QStringLiteral("/fila/cancelar"), cancelaUm + "&csrf=" + csrf.toLatin1(), true);
     EXPECT_EQ(cancelada.status, 303);
-    EXPECT_TRUE(cancelada.localizacao.startsWith("/fila?r=cancelada")) << cancelada.localizacao.constData();
+    EXPECT_EQ(cancelada.localizacao, "/fila?r=cancelada&s=" + chave(1).toLatin1());
+    EXPECT_TRUE(Pede(QString::fromLatin1(cancelada.localizacao)).Texto().contains(QStringLiteral("Senha CA-1 cancelada.")));
+    // Nothing of the address is shown back.
+    const QString inventada =
+        Pede(QStringLiteral("/fila?r=cancelada&s=999999&para=Ligue%20para%200800")).Texto();
+    EXPECT_FALSE(inventada.contains(QStringLiteral("999999")) || inventada.contains(QStringLiteral("0800")));
     EXPECT_EQ(Valor("SELECT STATUS FROM ATEND_SENHA WHERE ID_ATEND_SENHA = " + chave(1)),
               QStringLiteral("X"));
     // Twice: the second finds it no longer waiting.
@@ -636,7 +672,7 @@ TEST_F(ServidorWeb, SupervisorCancelaEEncaminhaComCsrfEAuditoria) {
 
     const Resposta movida =
         Pede(QStringLiteral("/fila/mover"),
-             ("senha=" + chave(2) + "&rotulo=CA-2&sigla=PG&csrf=" + csrf).toLatin1(), true);
+             ("senha=" + chave(2) + "&sigla=PG&csrf=" + csrf).toLatin1(), true);
     EXPECT_TRUE(movida.localizacao.startsWith("/fila?r=encaminhada")) << movida.localizacao.constData();
     EXPECT_EQ(Valor("SELECT SIGLA_FILA || '|' || SIGLA_SENHA || '|' || NUMERO_SENHA || '|' || STATUS FROM "
                     "ATEND_SENHA "
@@ -646,6 +682,14 @@ TEST_F(ServidorWeb, SupervisorCancelaEEncaminhaComCsrfEAuditoria) {
     EXPECT_TRUE(Pede(QString::fromLatin1(movida.localizacao))
                     .Texto()
                     .contains(QStringLiteral("Senha CA-2 encaminhada para a fila PG.")));
+
+    QString log;
+    for (const QFileInfo& f : QDir(QFileInfo(QStringLiteral(QIR_WEB_EXE)).path() + QStringLiteral("/LOG"))
+                                  .entryInfoList(QDir::Files))
+        if (QFile arquivo(f.filePath()); arquivo.open(QIODevice::ReadOnly))
+            log += TextoDoArquivo(arquivo.readAll());
+    EXPECT_TRUE(log.contains(QStringLiteral("cancelou a senha CA-1")));
+    EXPECT_FALSE(log.contains(QStringLiteral("ZZ-999")));
 
     const QString gerente = Valor("SELECT UCIDUSER FROM UC_USUARIOS WHERE UCLOGIN = 'gerente'");
     EXPECT_EQ(
