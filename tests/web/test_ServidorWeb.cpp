@@ -20,7 +20,9 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSslCertificate>
+#include <QSslCipher>
 #include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -41,6 +43,7 @@ struct Resposta {
     QByteArray localizacao;
     QByteArray cookie; // Set-Cookie
     QByteArray tipo;
+    QByteArray hsts;
     QString Texto() const { return QString::fromUtf8(corpo); }
 };
 
@@ -145,6 +148,7 @@ protected:
         resposta.localizacao = r->rawHeader("Location");
         resposta.cookie = r->rawHeader("Set-Cookie");
         resposta.tipo = r->rawHeader("Content-Type");
+        resposta.hsts = r->rawHeader("Strict-Transport-Security");
         r->deleteLater();
         return resposta;
     }
@@ -283,6 +287,22 @@ TEST_F(ServidorWeb, HttpsComCertificadoEChave) {
     const Resposta r = Entra(QStringLiteral("gerente"), kSenhaGerente);
     EXPECT_EQ(r.status, 303);
     EXPECT_TRUE(r.cookie.contains("; Secure")) << r.cookie.toStdString();
+    EXPECT_TRUE(r.hsts.startsWith("max-age=")) << r.hsts.toStdString();
+    // TLS 1.2 with forward secrecy and authenticated encryption only.
+    for (const auto& [nome, aceita] : {std::pair{"ECDHE-RSA-AES128-GCM-SHA256", true},
+                                       std::pair{"AES128-SHA", false}, std::pair{"ECDHE-RSA-AES128-SHA", false},
+                                       std::pair{"AES128-GCM-SHA256", false}}) {
+        const QSslCipher cifra(QString::fromLatin1(nome));
+        ASSERT_FALSE(cifra.isNull()) << nome << " cannot be offered by this client";
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates({confianca});
+        tls.setProtocol(QSsl::TlsV1_2);
+        tls.setCiphers({cifra});
+        QSslSocket cliente;
+        cliente.setSslConfiguration(tls);
+        cliente.connectToHostEncrypted(QStringLiteral("127.0.0.1"), static_cast<quint16>(porta));
+        EXPECT_EQ(cliente.waitForEncrypted(5000), aceita) << nome << ": " << cliente.errorString().toStdString();
+    }
     esquema = QStringLiteral("http");
     EXPECT_EQ(Pede(QStringLiteral("/login")).status, 0); // no plain HTTP answer on that port
 }
@@ -583,6 +603,13 @@ TEST_F(ServidorWeb, CadaChamadaChegaAPaginaAoVivoEOBancoPerdidoApareceEVolta) {
                     .Texto()
                     .contains(QLatin1String("id=\"aviso-banco\" class=\"aviso\" role=\"status\" hidden")));
     EXPECT_EQ(Pede(QStringLiteral("/dia")).status, 200);
+
+    // Its session's logout closes it: the page's script then goes to the login.
+    const QString csrf =
+        Pede(QStringLiteral("/")).Texto().section(QStringLiteral("name=\"csrf\" value=\""), 1).section(u'"', 0, 0);
+    EXPECT_EQ(Pede(QStringLiteral("/sair"), "csrf=" + csrf.toLatin1(), true).status, 303);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pagina.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_EQ(pagina.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
 
     // A service stop ends it cleanly.
     web->terminate();
