@@ -364,6 +364,7 @@ void TPaginasSenha::TerminaLeitura() {
         m_foto = std::move(r.foto);
     std::vector<QWebSocket*> encerrar;
     const qint64 agora = QDateTime::currentMSecsSinceEpoch();
+    QHash<QString, QByteArray> feitas;
     for (TAberta& a : m_abertas) {
         if (m_foto && m_bancoOk && !m_foto->porToken.contains(a.token)) {
             // Unknown, or of another day: nothing will change. A miss, as on the page's own path.
@@ -371,7 +372,7 @@ void TPaginasSenha::TerminaLeitura() {
                 m_limite.Falhou(a.endereco, a.endereco, agora);
             encerrar.push_back(a.socket);
         } else {
-            Envia(a);
+            Envia(a, &feitas);
         }
     }
     for (QWebSocket* s : encerrar)
@@ -381,11 +382,16 @@ void TPaginasSenha::TerminaLeitura() {
         Atualiza();
 }
 
-void TPaginasSenha::Envia(TAberta& aberta) {
-    const std::optional<TSituacaoSenha> s = m_foto ? SituacaoNaFoto(*m_foto, aberta.token) : std::nullopt;
-    const QByteArray m =
-        Mensagem(s ? &*s : nullptr,
-                 m_bancoOk ? QString() : QStringLiteral("Sem conexão com o sistema: tentando novamente…"));
+void TPaginasSenha::Envia(TAberta& aberta, QHash<QString, QByteArray>* feitas) {
+    // Pages of one ticket (a family's phones) get the message written once for each reading.
+    QByteArray m = feitas ? feitas->value(aberta.token) : QByteArray();
+    if (m.isEmpty()) {
+        const std::optional<TSituacaoSenha> s = m_foto ? SituacaoNaFoto(*m_foto, aberta.token) : std::nullopt;
+        m = Mensagem(s ? &*s : nullptr,
+                     m_bancoOk ? QString() : QStringLiteral("Sem conexão com o sistema: tentando novamente…"));
+        if (feitas)
+            feitas->insert(aberta.token, m);
+    }
     if (m == aberta.ultima)
         return;
     aberta.ultima = m;

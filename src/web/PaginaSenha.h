@@ -71,7 +71,8 @@ private:
     void NaoEncontrada(const QString& endereco, std::shared_ptr<QHttpServerResponder> responder);
     void Atualiza();
     void TerminaLeitura();
-    void Envia(TAberta& aberta);
+    // `feitas`: the messages already written in this round, by token.
+    void Envia(TAberta& aberta, QHash<QString, QByteArray>* feitas = nullptr);
 
     TParametrosConexao m_parametros;
     TLimiteTentativas m_limite; // unknown tokens per address
