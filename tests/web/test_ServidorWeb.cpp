@@ -2,7 +2,6 @@
 // without a session gets, the login and its refusals, a small day computed by hand checked figure
 // by figure in the page, the charts and the CSV, tickets issued by qir-admin counted in the CSV,
 // the live push on a WebSocket, a lost database shown and recovered, and the stop on SIGTERM.
-#include "platform/Excecoes.h"
 #include "support/Programa.h"
 #include "support/ProxyTcp.h"
 #include "support/ServidorTeste.h"
