@@ -41,8 +41,8 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QWebSocket>
 #include <benchmark/benchmark.h>
 #include <map>
@@ -234,7 +234,8 @@ public:
         m_socket.bind(QHostAddress(origem));
         QObject::connect(&m_socket, &QIODevice::readyRead, [this] { Le(); });
         m_socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(porta));
-        m_socket.write("GET " + caminho.toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(porta) +
+        m_socket.write("GET " + caminho.toLatin1() +
+                       " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(porta) +
                        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: "
                        "dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\nOrigin: http://127.0.0.1:" +
                        QByteArray::number(porta) + "\r\n\r\n");
@@ -320,14 +321,17 @@ void BM_ChamadaAPaginasDeSenha(benchmark::State& estado) {
                 QStringLiteral("127.0.3.%1").arg(i / 500 + 1), porta,
                 QStringLiteral("/s/%1/ao-vivo").arg(tokens[static_cast<size_t>(i % senhas)]),
                 [&, i] { quando[static_cast<size_t>(i)] = relogio.nsecsElapsed(); }));
-        if (!QTest::qWaitFor([&] { return std::all_of(abertas.begin() + lote, abertas.end(), [](const auto& p) {
-                                  return p->Aberta() || p->Fechada();
-                              }); },
-                             30000))
+        if (!QTest::qWaitFor(
+                [&] {
+                    return std::all_of(abertas.begin() + lote, abertas.end(),
+                                       [](const auto& p) { return p->Aberta() || p->Fechada(); });
+                },
+                30000))
             throw std::runtime_error("a ticket page was not upgraded");
     }
     if (!QTest::qWaitFor(
-            [&] { return std::all_of(quando.begin(), quando.end(), [](qint64 t) { return t > 0; }); }, 120000))
+            [&] { return std::all_of(quando.begin(), quando.end(), [](qint64 t) { return t > 0; }); },
+            120000))
         throw std::runtime_error("not every ticket page got its state");
     QTest::qWait(2000);
     const double memoria = MemoriaMb(web.processId());
@@ -343,7 +347,10 @@ void BM_ChamadaAPaginasDeSenha(benchmark::State& estado) {
                 if (static_cast<int>(i) % senhas >= c)
                     seguem.push_back(i);
             if (!QTest::qWaitFor(
-                    [&] { return std::all_of(seguem.begin(), seguem.end(), [&](size_t i) { return quando[i] > inicio; }); },
+                    [&] {
+                        return std::all_of(seguem.begin(), seguem.end(),
+                                           [&](size_t i) { return quando[i] > inicio; });
+                    },
                     120000))
                 throw std::runtime_error("a call did not reach every ticket page");
             for (size_t i : seguem)
@@ -383,7 +390,8 @@ private:
         QTcpSocket* s = Novo(QStringLiteral("127.0.2.%1").arg(i % 200 + 1));
         const QByteArray corpo = "login=ataque-" + QByteArray::number(m_proximo++) + "&senha=errada";
         s->write("POST /login HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                 "Content-Length: " + QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo);
+                 "Content-Length: " +
+                 QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo);
         QObject::connect(s, &QIODevice::readyRead, s, [this, s] {
             if (s->canReadLine()) {
                 ++respostasLogin;
@@ -409,7 +417,8 @@ private:
     void CorpoGrande() {
         QTcpSocket* s = Novo(QStringLiteral("127.0.5.1"));
         constexpr qint64 kTotal = 100 * 1024 * 1024;
-        s->write("POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(kTotal) + "\r\n\r\n");
+        s->write("POST /login HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(kTotal) +
+                 "\r\n\r\n");
         auto enviados = std::make_shared<qint64>(0);
         auto envia = [s, enviados] {
             static const QByteArray bloco(256 * 1024, 'x');
@@ -456,16 +465,18 @@ double PedidoNormal(int porta, const QByteArray& caminho) {
 void BM_SobAtaque(benchmark::State& estado) {
     TAnexo anexo(Parametros());
     const QString token = TAtend_SenhaCTR::NovoToken();
-    anexo.Executa(QStringLiteral("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, DATA_SENHA, "
-                                 "STATUS, PREFERENCIAL, PRESENCIAL, TOKEN_SENHA) VALUES (4000000, 1, 'CA', "
-                                 "CURRENT_DATE, 'A', 0, 'S', ?)"),
-                  {token});
+    anexo.Executa(
+        QStringLiteral("INSERT INTO ATEND_SENHA (ID_ATEND_SENHA, ID_ATEND_TIPO, SIGLA_SENHA, DATA_SENHA, "
+                       "STATUS, PREFERENCIAL, PRESENCIAL, TOKEN_SENHA) VALUES (4000000, 1, 'CA', "
+                       "CURRENT_DATE, 'A', 0, 'S', ?)"),
+        {token});
     const int porta = PortaLivre();
     QProcess web;
     IniciaWeb(web, porta);
     double memoria = MemoriaMb(web.processId());
     QTimer amostra;
-    QObject::connect(&amostra, &QTimer::timeout, [&] { memoria = std::max(memoria, MemoriaMb(web.processId())); });
+    QObject::connect(&amostra, &QTimer::timeout,
+                     [&] { memoria = std::max(memoria, MemoriaMb(web.processId())); });
     amostra.start(100);
     // The same requests on the quiet server first: what the machine itself gives.
     std::vector<double> calmo;
@@ -500,7 +511,12 @@ void BM_SobAtaque(benchmark::State& estado) {
 
 BENCHMARK(BM_RelatorioTrintaDias)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChamadaAQuinhentasPaginas)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ChamadaAPaginasDeSenha)->Arg(500)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChamadaAPaginasDeSenha)
+    ->Arg(500)
+    ->Arg(5000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_SobAtaque)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

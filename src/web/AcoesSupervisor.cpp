@@ -55,7 +55,8 @@ TFilaAguardando LeFilaAguardando(TAnexo& anexo) {
 
 std::optional<TRotuloSenha> LeRotuloSenha(TAnexo& anexo, int chave) {
     const TDataSet d = anexo.Consulta(
-        QStringLiteral("SELECT SIGLA_SENHA, NUMERO_SENHA, SIGLA_FILA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = ?"),
+        QStringLiteral(
+            "SELECT SIGLA_SENHA, NUMERO_SENHA, SIGLA_FILA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = ?"),
         {chave});
     if (d.Eof())
         return std::nullopt;

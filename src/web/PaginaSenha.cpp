@@ -388,7 +388,8 @@ void TPaginasSenha::Envia(TAberta& aberta, QHash<QString, QByteArray>* feitas) {
     if (m.isEmpty()) {
         const std::optional<TSituacaoSenha> s = m_foto ? SituacaoNaFoto(*m_foto, aberta.token) : std::nullopt;
         m = Mensagem(s ? &*s : nullptr,
-                     m_bancoOk ? QString() : QStringLiteral("Sem conexão com o sistema: tentando novamente…"));
+                     m_bancoOk ? QString()
+                               : QStringLiteral("Sem conexão com o sistema: tentando novamente…"));
         if (feitas)
             feitas->insert(aberta.token, m);
     }

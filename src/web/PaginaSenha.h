@@ -22,7 +22,8 @@ class TNotificacoesFila;
 // It shows the ticket, its state, the tickets ahead and the estimated wait, and the counter once
 // it is called; it follows the ticket live on a WebSocket (/s/TOKEN/ao-vivo). Unknown or malformed
 // tokens answer 404 with no detail, and an address that asks for too many of them, by either path,
-// is slowed down (429) and logged, except for the tickets it is known to hold. Nothing else of the office's queue is shown.
+// is slowed down (429) and logged, except for the tickets it is known to hold. Nothing else of the office's
+// queue is shown.
 class TPaginasSenha final : public QObject {
     Q_OBJECT
 public:

@@ -217,13 +217,14 @@ QString CsvLinhas(const QString& dia, const TFigurasPeriodo& f) {
         servico(s);
     servico(f.total);
     for (const TFigurasTerminal& t : f.terminais)
-        csv += CsvLinha({dia, QStringLiteral("Terminal"), CsvTexto(t.nome), vazia, vazia, n(t.atendidas), vazia,
-                         vazia, vazia, vazia, CsvEstatistica(t.atendimento),
-                         t.Ociosidade() < 0 ? QString() : Numero(t.Ociosidade() * 100), Numero(t.pausaS / 60.0),
-                         vazia, vazia});
+        csv += CsvLinha({dia, QStringLiteral("Terminal"), CsvTexto(t.nome), vazia, vazia, n(t.atendidas),
+                         vazia, vazia, vazia, vazia, CsvEstatistica(t.atendimento),
+                         t.Ociosidade() < 0 ? QString() : Numero(t.Ociosidade() * 100),
+                         Numero(t.pausaS / 60.0), vazia, vazia});
     for (const TFigurasAtendente& a : f.atendentes)
-        csv += CsvLinha({dia, QStringLiteral("Atendente"), CsvTexto(a.nome), vazia, vazia, n(a.atendidas), vazia,
-                         vazia, vazia, vazia, CsvEstatistica(a.atendimento), vazia, vazia, vazia, vazia});
+        csv +=
+            CsvLinha({dia, QStringLiteral("Atendente"), CsvTexto(a.nome), vazia, vazia, n(a.atendidas), vazia,
+                      vazia, vazia, vazia, CsvEstatistica(a.atendimento), vazia, vazia, vazia, vazia});
     return csv;
 }
 

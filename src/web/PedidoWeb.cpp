@@ -39,7 +39,8 @@ QString TCabecalhoPedido::Caminho() const {
     return QUrl(QString::fromLatin1(alvo)).path();
 }
 
-ELeituraCabecalho LeCabecalhoPedido(const QByteArray& dados, TCabecalhoPedido& cabecalho, qsizetype& tamanho) {
+ELeituraCabecalho LeCabecalhoPedido(const QByteArray& dados, TCabecalhoPedido& cabecalho,
+                                    qsizetype& tamanho) {
     qsizetype inicio = 0;
     // Blank lines before a request are allowed between kept-alive requests.
     while (inicio < dados.size() && (dados[inicio] == '\r' || dados[inicio] == '\n'))

@@ -13,10 +13,10 @@
 
 struct TCabecalhoPedido {
     QByteArray metodo;
-    QByteArray alvo; // the request line's target, as sent
+    QByteArray alvo;                                 // the request line's target, as sent
     QList<std::pair<QByteArray, QByteArray>> campos; // names in lower case, values trimmed
-    std::optional<qint64> tamanhoCorpo;               // Content-Length; none without one
-    bool emPedacos = false;                           // Transfer-Encoding present (chunked or other)
+    std::optional<qint64> tamanhoCorpo;              // Content-Length; none without one
+    bool emPedacos = false;                          // Transfer-Encoding present (chunked or other)
 
     QByteArray Valor(const QByteArray& nome) const; // the first field of that name (lower case)
     QString Caminho() const;                        // the target's path, decoded
@@ -25,7 +25,7 @@ struct TCabecalhoPedido {
 enum class ELeituraCabecalho {
     Incompleto, // the blank line that ends the head has not arrived yet
     Completo,
-    Invalido,   // not an HTTP/1 request head, or Content-Length unreadable or contradictory
+    Invalido, // not an HTTP/1 request head, or Content-Length unreadable or contradictory
 };
 
 // Reads the head at the start of `dados`; when complete, `tamanho` is the head's size with its

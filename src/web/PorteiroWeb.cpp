@@ -20,8 +20,10 @@ qint64 Agora() {
 
 QByteArray RespostaRecusa(int status, const QByteArray& frase, const QByteArray& texto) {
     return "HTTP/1.1 " + QByteArray::number(status) + ' ' + frase +
-           "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " + QByteArray::number(texto.size()) +
-           "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n" + texto;
+           "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+           QByteArray::number(texto.size()) +
+           "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n" +
+           texto;
 }
 
 // A plain TCP server whose sockets reach the door before they reach Qt's parser.
@@ -132,7 +134,7 @@ void TPorteiroWeb::Le(QTcpSocket* socket) {
     // Qt's parser reads everything at each arrival, so what is available now is what is new.
     const qint64 novos = socket->bytesAvailable();
     qint64 lidos = 0;
-    while (lidos < novos && c.fase != EFase::Recusada) {
+    while (lidos < novos) {
         if (c.fase == EFase::Corpo) {
             const qint64 n = std::min(novos - lidos, c.restante);
             c.restante -= n;
@@ -146,6 +148,8 @@ void TPorteiroWeb::Le(QTcpSocket* socket) {
         const qsizetype antes = c.cabecalho.size();
         c.cabecalho += socket->peek(lidos + cabe).mid(lidos);
         const qsizetype usados = LeCabecalho(c, lidos - antes);
+        if (usados < 0)
+            return;                                  // refused: its record may be gone
         lidos += usados > 0 ? usados - antes : cabe; // the head's bytes out of this arrival
     }
 }
@@ -155,28 +159,30 @@ qsizetype TPorteiroWeb::LeCabecalho(TConexao& c, qint64 inicio) {
     qsizetype tamanho = 0;
     switch (LeCabecalhoPedido(c.cabecalho, cabecalho, tamanho)) {
     case ELeituraCabecalho::Incompleto:
-        if (c.cabecalho.size() > m_limites.cabecalho)
-            Recusa(c, 431, "Request Header Fields Too Large", "Cabeçalho grande demais.\n", -1);
-        return 0;
+        if (c.cabecalho.size() <= m_limites.cabecalho)
+            return 0;
+        Recusa(c, 431, "Request Header Fields Too Large", "Cabeçalho grande demais.\n", -1);
+        return -1;
     case ELeituraCabecalho::Invalido:
         Recusa(c, 400, "Bad Request", "Pedido inválido.\n", -1);
-        return 0;
+        return -1;
     case ELeituraCabecalho::Completo:
         break;
     }
     if (tamanho > m_limites.cabecalho) {
         Recusa(c, 431, "Request Header Fields Too Large", "Cabeçalho grande demais.\n", -1);
-        return 0;
+        return -1;
     }
     if (cabecalho.emPedacos) {
         Recusa(c, 411, "Length Required", "Envie o tamanho do corpo (Content-Length).\n", -1);
-        return 0;
+        return -1;
     }
     const qint64 corpo = cabecalho.tamanhoCorpo.value_or(0);
     if (corpo > m_limite(cabecalho)) {
         // Dropped from the start of this arrival: what came before, the head, the body.
-        Recusa(c, 413, "Content Too Large", "Conteúdo grande demais.\n", std::max<qint64>(inicio + tamanho, 0) + corpo);
-        return 0;
+        Recusa(c, 413, "Content Too Large", "Conteúdo grande demais.\n",
+               std::max<qint64>(inicio + tamanho, 0) + corpo);
+        return -1;
     }
     c.cabecalho.clear();
     c.restante = corpo;
@@ -187,19 +193,22 @@ qsizetype TPorteiroWeb::LeCabecalho(TConexao& c, qint64 inicio) {
 
 void TPorteiroWeb::Recusa(TConexao& c, int status, const QByteArray& frase, const QByteArray& texto,
                           qint64 descartar) {
-    QTcpSocket* socket = c.socket;
+    const QPointer<QTcpSocket> socket = c.socket;
     // Qt's parser reads nothing more of it; what it kept of an unfinished head is let go.
     QObject::disconnect(socket, &QIODevice::readyRead, m_http, nullptr);
     if (socket->isTransactionStarted())
         socket->commitTransaction();
-    socket->write(RespostaRecusa(status, frase, texto));
-    socket->flush();
     c.fase = EFase::Recusada;
     c.cabecalho.clear();
     c.restante = descartar;
     c.prazo = Agora() + kDescarteMs;
     c.desde = 0; // the first to close when room is needed
-    Descarta(c);
+    // A failed write may end the connection (and its record) at once.
+    socket->write(RespostaRecusa(status, frase, texto));
+    socket->flush();
+    const auto it = m_conexoes.find(socket);
+    if (socket && it != m_conexoes.end())
+        Descarta(*it);
 }
 
 void TPorteiroWeb::Descarta(TConexao& c) {
@@ -207,8 +216,9 @@ void TPorteiroWeb::Descarta(TConexao& c) {
     if (c.restante < 0)
         return; // length unknown: dropped until the deadline
     c.restante -= std::max<qint64>(n, 0);
+    // Later: closing now would drop this connection's record while it is being read.
     if (c.restante <= 0)
-        c.socket->disconnectFromHost();
+        QMetaObject::invokeMethod(c.socket, &QAbstractSocket::disconnectFromHost, Qt::QueuedConnection);
 }
 
 void TPorteiroWeb::Respondeu(QTcpSocket* socket) {

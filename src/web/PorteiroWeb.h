@@ -51,15 +51,16 @@ private:
         QPointer<QTcpSocket> socket;
         QHostAddress endereco;
         EFase fase = EFase::Cabecalho;
-        QByteArray cabecalho;  // what arrived of the head being read
-        qint64 restante = 0;   // body bytes still to come (Corpo), or to drop (Recusada)
-        qint64 prazo = 0;      // ms since the epoch; 0: none (a request is being answered)
-        qint64 desde = 0;      // when it became idle, for choosing which one to close
+        QByteArray cabecalho; // what arrived of the head being read
+        qint64 restante = 0;  // body bytes still to come (Corpo), or to drop (Recusada)
+        qint64 prazo = 0;     // ms since the epoch; 0: none (a request is being answered)
+        qint64 desde = 0;     // when it became idle, for choosing which one to close
     };
 
     bool Acolhe(QTcpSocket* socket);
     void Le(QTcpSocket* socket);
-    // The bytes of `c.cabecalho` that made a complete head; 0 while it is incomplete or refused.
+    // The bytes of `c.cabecalho` that made a complete head; 0 while it is incomplete, -1 when the
+    // request was refused (and `c` may be gone).
     // `inicio`: where the head starts in this arrival (negative when it began in an earlier one).
     qsizetype LeCabecalho(TConexao& c, qint64 inicio);
     // Answers `status` and closes once `descartar` more bytes from the start of this arrival are

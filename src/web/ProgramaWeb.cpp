@@ -15,9 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSslCertificate>
-#include <QSslKey>
 #include <QSslCipher>
 #include <QSslConfiguration>
+#include <QSslKey>
 #include <QTcpServer>
 #include <sys/resource.h>
 

@@ -19,10 +19,9 @@ void Responde(QHttpServerResponder& r, TStatus status, const QByteArray& tipo, c
     r.writeHeader("X-Content-Type-Options", "nosniff");
     r.writeHeader("X-Frame-Options", "DENY");
     r.writeHeader("Referrer-Policy", "same-origin");
-    r.writeHeader(
-        "Content-Security-Policy",
-        "default-src 'self'; connect-src 'self'; img-src 'self' data:; frame-ancestors 'none'; "
-        "form-action 'self'; script-src 'self'; base-uri 'none'; object-src 'none'");
+    r.writeHeader("Content-Security-Policy",
+                  "default-src 'self'; connect-src 'self'; img-src 'self' data:; frame-ancestors 'none'; "
+                  "form-action 'self'; script-src 'self'; base-uri 'none'; object-src 'none'");
     if (g_hsts)
         r.writeHeader("Strict-Transport-Security", "max-age=31536000");
     for (const auto& [chave, valor] : extras)

@@ -106,7 +106,8 @@ TServidorWeb::TServidorWeb(const TParametrosConexao& p_Parametros, bool p_Https,
 TServidorWeb::TServidorWeb(const std::vector<TEscritorio>& p_Escritorios, bool p_Https, QObject* dono)
     : QAbstractHttpServer(dono), m_https(p_Https),
       m_porteiro(new TPorteiroWeb(
-          this, [this](const TCabecalhoPedido& c) { return LimiteCorpo(c); }, TPorteiroWeb::TLimites(), this)) {
+          this, [this](const TCabecalhoPedido& c) { return LimiteCorpo(c); }, TPorteiroWeb::TLimites(),
+          this)) {
     AtivaHsts(p_Https);
     // One check at a time: each takes the hash's memory (64 MB) for a moment.
     m_verificacoes.setMaxThreadCount(1);
@@ -154,8 +155,9 @@ qint64 TServidorWeb::LimiteCorpo(const TCabecalhoPedido& cabecalho) {
     const QByteArray id = ValorCookie(cabecalho.Valor("cookie"), kCookie);
     if (id.isEmpty() || !m_sessoes.Sessao(id, QDateTime::currentDateTimeUtc()))
         return kCorpoFormulario;
-    return resto == QLatin1String("/admin/versoes") ? qint64(Configuracao::MegabytesEnvioVersao()) * 1024 * 1024
-                                                    : kCorpoEnvioAdmin;
+    return resto == QLatin1String("/admin/versoes")
+               ? qint64(Configuracao::MegabytesEnvioVersao()) * 1024 * 1024
+               : kCorpoEnvioAdmin;
 }
 
 void TServidorWeb::Varre() {
@@ -469,10 +471,10 @@ void TServidorWeb::Login(const QHttpServerRequest& request, TResponder responder
     }
     if (m_verificacoesAbertas > kVerificacoesEsperando) {
         m_tentativas.Terminou(login, endereco, false);
-        RespondeHtml(*responder, TStatus::ServiceUnavailable,
-                     PaginaLogin(QStringLiteral("Muitos logins ao mesmo tempo. Tente de novo em instantes."),
-                                 login),
-                     {{"Retry-After", "2"}});
+        RespondeHtml(
+            *responder, TStatus::ServiceUnavailable,
+            PaginaLogin(QStringLiteral("Muitos logins ao mesmo tempo. Tente de novo em instantes."), login),
+            {{"Retry-After", "2"}});
         return;
     }
     // Checked in every office: a network's manager logs in once, into the offices where the login
@@ -560,7 +562,8 @@ void TServidorWeb::Fila(TEscritorioWeb& escritorio, const QHttpServerRequest& re
     NoPool<TLeituraFila>(
         this, escritorio.Parametros(), socket,
         [chave](TAnexo& anexo) {
-            return TLeituraFila{LeFilaAguardando(anexo), chave > 0 ? LeRotuloSenha(anexo, chave) : std::nullopt};
+            return TLeituraFila{LeFilaAguardando(anexo),
+                                chave > 0 ? LeRotuloSenha(anexo, chave) : std::nullopt};
         },
         [=](const TLeituraFila* lida, const QString& falha) {
             if (!lida) {
@@ -569,7 +572,8 @@ void TServidorWeb::Fila(TEscritorioWeb& escritorio, const QHttpServerRequest& re
             }
             QString aviso;
             if (!palavra.isEmpty() && lida->rotulo)
-                aviso = TextoResultado(resultado, lida->rotulo->senha, mover ? lida->rotulo->fila : QString());
+                aviso =
+                    TextoResultado(resultado, lida->rotulo->senha, mover ? lida->rotulo->fila : QString());
             RespondeHtml(*responder, TStatus::Ok,
                          PaginaFila(contexto, lida->fila, aviso, resultado != EResultadoAcao::Feita));
         });

@@ -80,14 +80,15 @@ bool TLimiteTentativas::Permite(const QString& login, const QString& endereco, q
 }
 
 void TLimiteTentativas::Falhou(const QString& login, const QString& endereco, qint64 agoraMs) {
-    for (TRegistro* r : {&Registro(m_pares, Par(login, endereco), agoraMs), &Registro(m_enderecos, endereco, agoraMs)}) {
+    for (TRegistro* r :
+         {&Registro(m_pares, Par(login, endereco), agoraMs), &Registro(m_enderecos, endereco, agoraMs)}) {
         ++r->falhas;
         r->ultima = agoraMs;
     }
 }
 
-TLimiteTentativas::EDecisao TLimiteTentativas::Tenta(const QString& login, const QString& endereco, qint64 agoraMs,
-                                                     qint64* esperaMs) {
+TLimiteTentativas::EDecisao TLimiteTentativas::Tenta(const QString& login, const QString& endereco,
+                                                     qint64 agoraMs, qint64* esperaMs) {
     const QString par = Par(login, endereco);
     if (!Permite(login, endereco, agoraMs)) {
         if (esperaMs)
@@ -126,7 +127,8 @@ void TLimiteTentativas::Terminou(const QString& login, const QString& endereco, 
 void TLimiteTentativas::Limpa(qint64 agoraMs) {
     for (TTabela* tabela : {&m_pares, &m_enderecos})
         for (auto it = tabela->begin(); it != tabela->end();)
-            it = it->emCurso == 0 && agoraMs - it->ultima >= kEsquecimentoMs ? tabela->erase(it) : std::next(it);
+            it = it->emCurso == 0 && agoraMs - it->ultima >= kEsquecimentoMs ? tabela->erase(it)
+                                                                             : std::next(it);
 }
 
 void TResumoRecusas::Conta(const QString& endereco) {
@@ -145,11 +147,12 @@ QString TResumoRecusas::Linha() {
     QStringList lista;
     for (size_t i = 0; i < maiores.size() && i < kEnderecosNaLinha; ++i)
         lista << QStringLiteral("%1 (%2)").arg(maiores[i].second).arg(maiores[i].first);
-    const QString linha = QStringLiteral("qir-web: %1 login(s) recusado(s) desde a última linha, de %2 endereço(s): %3%4")
-                              .arg(m_recusas)
-                              .arg(m_porEndereco.size())
-                              .arg(lista.join(QStringLiteral(", ")),
-                                   maiores.size() > kEnderecosNaLinha ? QStringLiteral(", …") : QString());
+    const QString linha =
+        QStringLiteral("qir-web: %1 login(s) recusado(s) desde a última linha, de %2 endereço(s): %3%4")
+            .arg(m_recusas)
+            .arg(m_porEndereco.size())
+            .arg(lista.join(QStringLiteral(", ")),
+                 maiores.size() > kEnderecosNaLinha ? QStringLiteral(", …") : QString());
     m_recusas = 0;
     m_porEndereco.clear();
     return linha;

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* dados, size_t tamanho) {
     const QByteArray host = cabecalho.Valor("host");
     const QString origem = QString::fromUtf8(cabecalho.Valor("origin"));
     if (MesmaOrigem(host, origem))
-        QIR_EXIGE(!host.isEmpty() && origem.endsWith(QStringLiteral("://") + QString::fromUtf8(host)), origem);
+        QIR_EXIGE(!host.isEmpty() && origem.endsWith(QStringLiteral("://") + QString::fromUtf8(host)),
+                  origem);
 
     const QUrlQuery campos = CamposFormulario(entrada.mid(fim));
     for (const char* nome : {"login", "senha", "csrf", "rotulo", "sigla"})

@@ -225,9 +225,12 @@ TEST_F(PaginaSenha, UmLinkNaoTomaAsVagasEQuemEnviaEFechado) {
         auto s = std::make_unique<QWebSocket>(QStringLiteral("http://127.0.0.1:%1").arg(porta));
         QSignalSpy chegadas(s.get(), &QWebSocket::textMessageReceived);
         s->open(QUrl(url));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !chegadas.isEmpty() || s->closeCode() != 1000 ||
-                                                 s->state() == QAbstractSocket::UnconnectedState; },
-                                    10000));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !chegadas.isEmpty() || s->closeCode() != 1000 ||
+                       s->state() == QAbstractSocket::UnconnectedState;
+            },
+            10000));
         [[maybe_unused]] const bool fechada =
             QTest::qWaitFor([&] { return s->state() == QAbstractSocket::UnconnectedState; }, 300);
         abertas.push_back(std::move(s));
@@ -243,8 +246,8 @@ TEST_F(PaginaSenha, UmLinkNaoTomaAsVagasEQuemEnviaEFechado) {
     abertas[0]->sendTextMessage(QStringLiteral("oi"));
     abertas[1]->sendBinaryMessage(QByteArray(4096, 'x'));
     for (int i = 0; i < 2; ++i)
-        EXPECT_TRUE(QTest::qWaitFor([&] { return abertas[i]->state() == QAbstractSocket::UnconnectedState; },
-                                    5000))
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return abertas[i]->state() == QAbstractSocket::UnconnectedState; }, 5000))
             << i;
     EXPECT_EQ(abertas[0]->closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
     EXPECT_EQ(abertas[1]->closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);

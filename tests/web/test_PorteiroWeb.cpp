@@ -25,7 +25,9 @@ public:
     explicit TServidorEco(const TPorteiroWeb::TLimites& limites)
         : porteiro(
               this,
-              [](const TCabecalhoPedido& c) { return c.Caminho() == QLatin1String("/grande") ? kGrande : kPequeno; },
+              [](const TCabecalhoPedido& c) {
+                  return c.Caminho() == QLatin1String("/grande") ? kGrande : kPequeno;
+              },
               limites) {
         QTcpServer* servidor = porteiro.Escuta(QHostAddress::LocalHost, 0);
         bind(servidor);
@@ -66,7 +68,9 @@ QByteArray LeAteFechar(QTcpSocket& s, int esperaMs = 5000, size_t respostas = 10
     QByteArray recebido;
     const auto conexao = QObject::connect(&s, &QIODevice::readyRead, [&] { recebido += s.readAll(); });
     [[maybe_unused]] const bool fechou = QTest::qWaitFor(
-        [&] { return s.state() == QAbstractSocket::UnconnectedState || Estados(recebido).size() >= respostas; },
+        [&] {
+            return s.state() == QAbstractSocket::UnconnectedState || Estados(recebido).size() >= respostas;
+        },
         esperaMs);
     QTest::qWait(s.state() == QAbstractSocket::UnconnectedState ? 0 : 100);
     QObject::disconnect(conexao);
@@ -74,8 +78,9 @@ QByteArray LeAteFechar(QTcpSocket& s, int esperaMs = 5000, size_t respostas = 10
 }
 
 QByteArray Post(const char* caminho, qint64 tamanho) {
-    return "POST " + QByteArray(caminho) + " HTTP/1.1\r\nHost: a\r\nContent-Length: " + QByteArray::number(tamanho) +
-           "\r\n\r\n" + QByteArray(tamanho, 'x');
+    return "POST " + QByteArray(caminho) +
+           " HTTP/1.1\r\nHost: a\r\nContent-Length: " + QByteArray::number(tamanho) + "\r\n\r\n" +
+           QByteArray(tamanho, 'x');
 }
 
 double MemoriaMb() {
@@ -99,15 +104,23 @@ TEST(PorteiroWeb, CabecalhoECorpoAlemDoLimiteRecusadosAntesDeLidos) {
         {"body past the form limit", Post("/x", kPequeno + 1), {413}, 0},
         {"the same size where more is allowed", Post("/grande", kPequeno + 1), {200}, 1},
         {"past the larger limit too", Post("/grande", kGrande + 1), {413}, 0},
-        {"no length, chunked", "POST /x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n0\r\n\r\n",
-         {411}, 0},
-        {"two lengths that differ", "POST /x HTTP/1.1\r\nHost: a\r\nContent-Length: 1\r\nContent-Length: 900000\r\n\r\nx",
-         {400}, 0},
-        {"a head past its limit", "GET / HTTP/1.1\r\nHost: a\r\nX-A: " + QByteArray(17 * 1024, 'a') + "\r\n\r\n",
-         {431}, 0},
+        {"no length, chunked",
+         "POST /x HTTP/1.1\r\nHost: a\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n0\r\n\r\n",
+         {411},
+         0},
+        {"two lengths that differ",
+         "POST /x HTTP/1.1\r\nHost: a\r\nContent-Length: 1\r\nContent-Length: 900000\r\n\r\nx",
+         {400},
+         0},
+        {"a head past its limit",
+         "GET / HTTP/1.1\r\nHost: a\r\nX-A: " + QByteArray(17 * 1024, 'a') + "\r\n\r\n",
+         {431},
+         0},
         {"not a request", "\x16\x03\x01\x02\x01\xfc\x03\x03\r\n\r\n", {400}, 0},
         {"kept alive: a small request, then a large one", Post("/x", 3), {200, 413}, 1},
-        {"a length that no body of the limit can have", Post("/x", 0).replace("0", "99999999999999999999"), {400},
+        {"a length that no body of the limit can have",
+         Post("/x", 0).replace("0", "99999999999999999999"),
+         {400},
          0},
     };
     for (const auto& c : casos) {
@@ -139,7 +152,8 @@ TEST(PorteiroWeb, CemMegabytesRecusadosSemGuardar) {
     QObject::connect(s.get(), &QIODevice::readyRead, [&] { resposta += s->readAll(); });
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            while (enviados < kTotal && s->bytesToWrite() < bloco.size() && s->state() == QAbstractSocket::ConnectedState) {
+            while (enviados < kTotal && s->bytesToWrite() < bloco.size() &&
+                   s->state() == QAbstractSocket::ConnectedState) {
                 s->write(bloco);
                 enviados += bloco.size();
             }

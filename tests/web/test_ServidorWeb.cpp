@@ -287,9 +287,9 @@ TEST_F(ServidorWeb, HttpsComCertificadoEChave) {
     EXPECT_TRUE(r.cookie.contains("; Secure")) << r.cookie.toStdString();
     EXPECT_TRUE(r.hsts.startsWith("max-age=")) << r.hsts.toStdString();
     // TLS 1.2 with forward secrecy and authenticated encryption only.
-    for (const auto& [nome, aceita] : {std::pair{"ECDHE-RSA-AES128-GCM-SHA256", true},
-                                       std::pair{"AES128-SHA", false}, std::pair{"ECDHE-RSA-AES128-SHA", false},
-                                       std::pair{"AES128-GCM-SHA256", false}}) {
+    for (const auto& [nome, aceita] :
+         {std::pair{"ECDHE-RSA-AES128-GCM-SHA256", true}, std::pair{"AES128-SHA", false},
+          std::pair{"ECDHE-RSA-AES128-SHA", false}, std::pair{"AES128-GCM-SHA256", false}}) {
         const QSslCipher cifra(QString::fromLatin1(nome));
         ASSERT_FALSE(cifra.isNull()) << nome << " cannot be offered by this client";
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -299,7 +299,8 @@ TEST_F(ServidorWeb, HttpsComCertificadoEChave) {
         QSslSocket cliente;
         cliente.setSslConfiguration(tls);
         cliente.connectToHostEncrypted(QStringLiteral("127.0.0.1"), static_cast<quint16>(porta));
-        EXPECT_EQ(cliente.waitForEncrypted(5000), aceita) << nome << ": " << cliente.errorString().toStdString();
+        EXPECT_EQ(cliente.waitForEncrypted(5000), aceita)
+            << nome << ": " << cliente.errorString().toStdString();
     }
     esquema = QStringLiteral("http");
     EXPECT_EQ(Pede(QStringLiteral("/login")).status, 0); // no plain HTTP answer on that port
@@ -378,7 +379,8 @@ TEST_F(ServidorWeb, TentativasJuntasNaoPassamDoLimite) {
 
     std::vector<Tentativa> lote;
     for (int i = 0; i < 10; ++i)
-        lote.push_back({QStringLiteral("nome-%1").arg(i), QStringLiteral("x"), QStringLiteral("127.0.1.%1").arg(i / 2 + 1)});
+        lote.push_back({QStringLiteral("nome-%1").arg(i), QStringLiteral("x"),
+                        QStringLiteral("127.0.1.%1").arg(i / 2 + 1)});
     const std::vector<int> espalhadas = EntraJuntos(lote);
     EXPECT_GE(std::count(espalhadas.begin(), espalhadas.end(), 503), 1);
     EXPECT_EQ(std::count(espalhadas.begin(), espalhadas.end(), 401) +
@@ -553,8 +555,10 @@ TEST_F(ServidorWeb, CadaChamadaChegaAPaginaAoVivoEOBancoPerdidoApareceEVolta) {
     EXPECT_EQ(Pede(QStringLiteral("/dia")).status, 200);
 
     // Its session's logout closes it: the page's script then goes to the login.
-    const QString csrf =
-        Pede(QStringLiteral("/")).Texto().section(QStringLiteral("name=\"csrf\" value=\""), 1).section(u'"', 0, 0);
+    const QString csrf = Pede(QStringLiteral("/"))
+                             .Texto()
+                             .section(QStringLiteral("name=\"csrf\" value=\""), 1)
+                             .section(u'"', 0, 0);
     EXPECT_EQ(Pede(QStringLiteral("/sair"), "csrf=" + csrf.toLatin1(), true).status, 303);
     ASSERT_TRUE(QTest::qWaitFor([&] { return pagina.state() == QAbstractSocket::UnconnectedState; }, 5000));
     EXPECT_EQ(pagina.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
@@ -634,7 +638,9 @@ TEST_F(ServidorWeb, SupervisorCancelaEEncaminhaComCsrfEAuditoria) {
         Pede(QStringLiteral("/fila/cancelar"), cancelaUm + "&csrf=" + csrf.toLatin1(), true);
     EXPECT_EQ(cancelada.status, 303);
     EXPECT_EQ(cancelada.localizacao, "/fila?r=cancelada&s=" + chave(1).toLatin1());
-    EXPECT_TRUE(Pede(QString::fromLatin1(cancelada.localizacao)).Texto().contains(QStringLiteral("Senha CA-1 cancelada.")));
+    EXPECT_TRUE(Pede(QString::fromLatin1(cancelada.localizacao))
+                    .Texto()
+                    .contains(QStringLiteral("Senha CA-1 cancelada.")));
     // Nothing of the address is shown back.
     const QString inventada =
         Pede(QStringLiteral("/fila?r=cancelada&s=999999&para=Ligue%20para%200800")).Texto();
@@ -645,9 +651,8 @@ TEST_F(ServidorWeb, SupervisorCancelaEEncaminhaComCsrfEAuditoria) {
     EXPECT_TRUE(Pede(QStringLiteral("/fila/cancelar"), cancelaUm + "&csrf=" + csrf.toLatin1(), true)
                     .localizacao.startsWith("/fila?r=nao"));
 
-    const Resposta movida =
-        Pede(QStringLiteral("/fila/mover"),
-             ("senha=" + chave(2) + "&sigla=PG&csrf=" + csrf).toLatin1(), true);
+    const Resposta movida = Pede(QStringLiteral("/fila/mover"),
+                                 ("senha=" + chave(2) + "&sigla=PG&csrf=" + csrf).toLatin1(), true);
     EXPECT_TRUE(movida.localizacao.startsWith("/fila?r=encaminhada")) << movida.localizacao.constData();
     EXPECT_EQ(Valor("SELECT SIGLA_FILA || '|' || SIGLA_SENHA || '|' || NUMERO_SENHA || '|' || STATUS FROM "
                     "ATEND_SENHA "

@@ -25,7 +25,8 @@ TEST(LimiteTentativas, EsperaCresceSoParaOParQueFalhou) {
         {"five failures, a minute later", 5, "ana", "x", kMinuto, EDecisao::Permitida},
         {"six failures wait two minutes", 6, "ana", "x", 2 * kMinuto - 1, EDecisao::Espera},
         {"six failures, two minutes later", 6, "ana", "x", 2 * kMinuto, EDecisao::Permitida},
-        {"many failures wait a quarter of an hour at most", 40, "ana", "x", 15 * kMinuto, EDecisao::Permitida},
+        {"many failures wait a quarter of an hour at most", 40, "ana", "x", 15 * kMinuto,
+         EDecisao::Permitida},
         {"same login, an address that has not failed", 40, "ana", "y", 1, EDecisao::Permitida},
         {"same address, another login", 10, "bia", "x", 1, EDecisao::Permitida},
     };
