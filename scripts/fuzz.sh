@@ -18,7 +18,7 @@ CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelW
 cmake --build "$BUILD_DIR" --target fuzz -j"$(nproc)"
 
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(ini fr3 cores mascara versao decifra script zip)
+[ ${#targets[@]} -eq 0 ] && targets=(ini fr3 cores mascara versao decifra script zip pedido)
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

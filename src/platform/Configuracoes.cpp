@@ -137,6 +137,10 @@ int SegundosCaixaFalhaInicio() {
     return std::max(0, Inteiro(QStringLiteral("START_FAILURE_BOX_SECONDS"), 30));
 }
 
+int MegabytesEnvioVersao() {
+    return std::clamp(Inteiro(QStringLiteral("WEB_VERSION_UPLOAD_MB"), 64), 1, 1024);
+}
+
 QString ArquivoCAEmail() {
     return Valor(QStringLiteral("MAIL_CA_FILE"), QString());
 }

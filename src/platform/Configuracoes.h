@@ -40,6 +40,9 @@ int SegundosTrabalhoParado();
 // Not a secret: START_FAILURE_BOX_SECONDS, how long a box of a failed kiosk start waits for a
 // click before the kiosk ends by itself with a failure status (30 by default; 0: until clicked).
 int SegundosCaixaFalhaInicio();
+// Not a secret: WEB_VERSION_UPLOAD_MB, the largest module version archive a logged-in manager may
+// upload to qir-web, in megabytes (64 by default); every other request body is far smaller.
+int MegabytesEnvioVersao();
 
 // The machine's settings file, read after the program folder's; tests point it elsewhere.
 QString ArquivoSistema();

@@ -53,6 +53,17 @@ TFilaAguardando LeFilaAguardando(TAnexo& anexo) {
     return fila;
 }
 
+std::optional<TRotuloSenha> LeRotuloSenha(TAnexo& anexo, int chave) {
+    const TDataSet d = anexo.Consulta(
+        QStringLiteral(
+            "SELECT SIGLA_SENHA, NUMERO_SENHA, SIGLA_FILA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = ?"),
+        {chave});
+    if (d.Eof())
+        return std::nullopt;
+    return TRotuloSenha{d.Fields(0).AsString().trimmed() + u'-' + QString::number(d.Fields(1).AsInteger()),
+                        d.Fields(2).AsString().trimmed()};
+}
+
 EResultadoAcao CancelaSenha(TAnexo& anexo, int chave, int usuario) {
     TTransacao t(anexo);
     const QString letra =

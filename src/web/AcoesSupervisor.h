@@ -37,6 +37,13 @@ enum class EResultadoAcao {
     MesmaFila,  // it already waits in that queue
 };
 
+// A ticket's label and the queue it waits in, as the database has them; none for an unknown key.
+struct TRotuloSenha {
+    QString senha; // "CA-12"
+    QString fila;
+};
+std::optional<TRotuloSenha> LeRotuloSenha(TAnexo& anexo, int chave);
+
 EResultadoAcao CancelaSenha(TAnexo& anexo, int chave, int usuario);
 EResultadoAcao MoveSenha(TAnexo& anexo, int chave, const QString& sigla, int usuario);
 // How the queue page's address names a result ("r="): "cancelada" or "encaminhada" when done,

@@ -3,6 +3,7 @@
 #include "queue/NotificacoesFila.h"
 #include "services/untLib_Funcoes.h"
 #include "web/EscritorioWeb.h"
+#include "web/PedidoWeb.h"
 #include "web/RespostaWeb.h"
 
 #include <QDateTime>
@@ -186,14 +187,6 @@ QByteArray Mensagem(const TSituacaoSenha* s, const QString& aviso) {
     return QJsonDocument(m).toJson(QJsonDocument::Compact);
 }
 
-// What follows "/s/" (the office's own prefix, in a network, comes before it).
-QString TokenDoCaminho(QString caminho) {
-    caminho = caminho.mid(caminho.lastIndexOf(kPrefixo) + kPrefixo.size());
-    if (caminho.endsWith(kAoVivo))
-        caminho.chop(kAoVivo.size());
-    return caminho;
-}
-
 } // namespace
 
 QString FragmentoSenha(const TSituacaoSenha& s) {
@@ -240,12 +233,19 @@ bool TPaginasSenha::EhCaminho(const QString& caminho) {
     return caminho.startsWith(kPrefixo);
 }
 
-bool TPaginasSenha::Limitado(const QString& endereco, std::shared_ptr<QHttpServerResponder> responder) {
-    if (m_limite.Permite(endereco, endereco, QDateTime::currentMSecsSinceEpoch()))
-        return false;
-    ::Responde(*responder, TStatus::TooManyRequests, "text/plain; charset=utf-8",
-               "Muitas consultas. Aguarde um minuto.\n", {{"Retry-After", "60"}});
-    return true;
+bool TPaginasSenha::Conhecido(const QString& token) const {
+    return m_conhecidos.contains(token) || (m_foto && m_foto->porToken.contains(token));
+}
+
+bool TPaginasSenha::Cheio(const QString& token, const QString& endereco) const {
+    int doToken = 0;
+    int doEndereco = 0;
+    for (const TAberta& a : m_abertas) {
+        doToken += a.token == token;
+        doEndereco += a.endereco == endereco;
+    }
+    return static_cast<int>(m_abertas.size()) >= kMaximoPaginas || doToken >= kPaginasPorToken ||
+           doEndereco >= kPaginasPorEndereco;
 }
 
 void TPaginasSenha::NaoEncontrada(const QString& endereco, std::shared_ptr<QHttpServerResponder> responder) {
@@ -275,9 +275,12 @@ void TPaginasSenha::Responde(const QHttpServerRequest& request, QTcpSocket* sock
         ::Responde(*responder, TStatus::Ok, "text/javascript; charset=utf-8", kScript);
         return;
     }
-    if (Limitado(endereco, responder))
-        return;
     const QString token = TokenDoCaminho(caminho);
+    if (!m_limite.Permite(endereco, endereco, QDateTime::currentMSecsSinceEpoch()) && !Conhecido(token)) {
+        ::Responde(*responder, TStatus::TooManyRequests, "text/plain; charset=utf-8",
+                   "Muitas consultas. Aguarde um minuto.\n", {{"Retry-After", "60"}});
+        return;
+    }
     if (caminho.endsWith(kAoVivo) || !TokenValido(token)) {
         NaoEncontrada(endereco, responder);
         return;
@@ -295,6 +298,9 @@ void TPaginasSenha::Responde(const QHttpServerRequest& request, QTcpSocket* sock
             } else if (!*situacao) {
                 NaoEncontrada(endereco, responder);
             } else {
+                if (m_conhecidos.size() >= kConhecidosMaximo)
+                    m_conhecidos.clear();
+                m_conhecidos.insert(token);
                 RespondeHtml(*responder, TStatus::Ok, PaginaDaSenha(**situacao, token));
             }
         });
@@ -305,17 +311,24 @@ void TPaginasSenha::NovaConexao(QWebSocket* s) {
     const QNetworkRequest pedido = s->request();
     const QString caminho = pedido.url().path();
     const QByteArray host = pedido.rawHeader("Host");
-    const bool mesmaOrigem = !host.isEmpty() && QUrl(s->origin()).authority().toUtf8() == host;
     const QString token = TokenDoCaminho(caminho);
     const QString endereco = s->peerAddress().toString();
-    if (!caminho.endsWith(kAoVivo) || !TokenValido(token) || !mesmaOrigem ||
-        static_cast<int>(m_abertas.size()) >= kMaximoPaginas ||
-        !m_limite.Permite(endereco, endereco, QDateTime::currentMSecsSinceEpoch())) {
+    const qint64 agora = QDateTime::currentMSecsSinceEpoch();
+    const bool valido = caminho.endsWith(kAoVivo) && TokenValido(token);
+    if (!valido || !MesmaOrigem(host, s->origin()) ||
+        (!m_limite.Permite(endereco, endereco, agora) && !Conhecido(token))) {
+        if (!valido)
+            m_limite.Falhou(endereco, endereco, agora);
         s->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("senha"));
         s->deleteLater();
         return;
     }
-    m_abertas.push_back({s, token, {}});
+    if (Cheio(token, endereco)) {
+        s->close(static_cast<QWebSocketProtocol::CloseCode>(kCodigoCheio), QStringLiteral("cheio"));
+        s->deleteLater();
+        return;
+    }
+    m_abertas.push_back({s, token, endereco, {}});
     connect(s, &QWebSocket::disconnected, this, [this, s] {
         std::erase_if(m_abertas, [s](const TAberta& a) { return a.socket == s; });
         s->deleteLater();
@@ -356,11 +369,17 @@ void TPaginasSenha::TerminaLeitura() {
     if (r.foto)
         m_foto = std::move(r.foto);
     std::vector<QWebSocket*> encerrar;
+    const qint64 agora = QDateTime::currentMSecsSinceEpoch();
+    QHash<QString, QByteArray> feitas;
     for (TAberta& a : m_abertas) {
-        if (m_foto && m_bancoOk && !m_foto->porToken.contains(a.token))
-            encerrar.push_back(a.socket); // unknown, or of another day: nothing will change
-        else
-            Envia(a);
+        if (m_foto && m_bancoOk && !m_foto->porToken.contains(a.token)) {
+            // Unknown, or of another day: nothing will change. A miss, as on the page's own path.
+            if (!m_conhecidos.contains(a.token))
+                m_limite.Falhou(a.endereco, a.endereco, agora);
+            encerrar.push_back(a.socket);
+        } else {
+            Envia(a, &feitas);
+        }
     }
     for (QWebSocket* s : encerrar)
         s->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("senha"));
@@ -369,11 +388,17 @@ void TPaginasSenha::TerminaLeitura() {
         Atualiza();
 }
 
-void TPaginasSenha::Envia(TAberta& aberta) {
-    const std::optional<TSituacaoSenha> s = m_foto ? SituacaoNaFoto(*m_foto, aberta.token) : std::nullopt;
-    const QByteArray m =
-        Mensagem(s ? &*s : nullptr,
-                 m_bancoOk ? QString() : QStringLiteral("Sem conexão com o sistema: tentando novamente…"));
+void TPaginasSenha::Envia(TAberta& aberta, QHash<QString, QByteArray>* feitas) {
+    // Pages of one ticket (a family's phones) get the message written once for each reading.
+    QByteArray m = feitas ? feitas->value(aberta.token) : QByteArray();
+    if (m.isEmpty()) {
+        const std::optional<TSituacaoSenha> s = m_foto ? SituacaoNaFoto(*m_foto, aberta.token) : std::nullopt;
+        m = Mensagem(s ? &*s : nullptr,
+                     m_bancoOk ? QString()
+                               : QStringLiteral("Sem conexão com o sistema: tentando novamente…"));
+        if (feitas)
+            feitas->insert(aberta.token, m);
+    }
     if (m == aberta.ultima)
         return;
     aberta.ultima = m;

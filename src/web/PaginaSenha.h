@@ -6,6 +6,7 @@
 
 #include <QFutureWatcher>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -20,13 +21,21 @@ class TNotificacoesFila;
 // The customer's page of one ticket, /s/TOKEN: public (the token is the only key), for a phone.
 // It shows the ticket, its state, the tickets ahead and the estimated wait, and the counter once
 // it is called; it follows the ticket live on a WebSocket (/s/TOKEN/ao-vivo). Unknown or malformed
-// tokens answer 404 with no detail, and an address that asks for too many of them is slowed down
-// (429) and logged. Nothing else of the office's queue is shown.
+// tokens answer 404 with no detail, and an address that asks for too many of them, by either path,
+// is slowed down (429) and logged, except for the tickets it is known to hold. Nothing else of the office's
+// queue is shown.
 class TPaginasSenha final : public QObject {
     Q_OBJECT
 public:
     static constexpr int kLeituraMs = 30000; // the estimate moves with the clock too
     static constexpr int kMaximoPaginas = 5000;
+    // Live pages of one ticket (a family's phones), and of one address (an office's Wi-Fi is one).
+    static constexpr int kPaginasPorToken = 8;
+    static constexpr int kPaginasPorEndereco = 1000;
+    static constexpr int kConhecidosMaximo = 50000;
+    // The close code of a page refused for lack of room (of the range left to applications; Qt
+    // refuses 1013): its script tries again later.
+    static constexpr int kCodigoCheio = 4013;
 
     TPaginasSenha(const TParametrosConexao& p_Parametros, TNotificacoesFila& p_Avisos,
                   QObject* dono = nullptr);
@@ -49,6 +58,7 @@ private:
     struct TAberta {
         QWebSocket* socket = nullptr;
         QString token;
+        QString endereco;
         QByteArray ultima; // the last message sent
     };
     struct TLeitura {
@@ -56,11 +66,14 @@ private:
         QString erro;
     };
 
-    bool Limitado(const QString& endereco, std::shared_ptr<QHttpServerResponder> responder);
+    // A token this server has shown or holds in its last reading: never refused for its address.
+    bool Conhecido(const QString& token) const;
+    bool Cheio(const QString& token, const QString& endereco) const;
     void NaoEncontrada(const QString& endereco, std::shared_ptr<QHttpServerResponder> responder);
     void Atualiza();
     void TerminaLeitura();
-    void Envia(TAberta& aberta);
+    // `feitas`: the messages already written in this round, by token.
+    void Envia(TAberta& aberta, QHash<QString, QByteArray>* feitas = nullptr);
 
     TParametrosConexao m_parametros;
     TLimiteTentativas m_limite; // unknown tokens per address
@@ -70,6 +83,7 @@ private:
     std::optional<TFotoFila> m_foto;
     bool m_bancoOk = true;
     std::vector<TAberta> m_abertas;
+    QSet<QString> m_conhecidos;
 };
 
 // The page and its live part (exposed for the tests).

@@ -198,40 +198,43 @@ QString CsvEstatistica(const TEstatistica& e) {
     return Numero(e.media / 60) + u';' + Numero(e.mediana / 60.0) + u';' + Numero(e.p90 / 60.0);
 }
 
+// A name as one cell: a spreadsheet takes a cell that starts with = + - @, a tab or a carriage
+// return as a formula, so such a cell starts with an apostrophe; then quoted when it holds the
+// separator, a quote or a line break.
 QString CsvTexto(QString t) {
-    if (t.contains(u';') || t.contains(u'"') || t.contains(u'\n'))
+    if (!t.isEmpty() && QStringLiteral("=+-@\t\r").contains(t.front()))
+        t.prepend(u'\'');
+    if (t.contains(u';') || t.contains(u'"') || t.contains(u'\n') || t.contains(u'\r'))
         return u'"' + t.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
     return t;
 }
 
+// One row from its cells, each already a cell's text: joined, never substituted into a pattern.
+QString CsvLinha(const QStringList& celulas) {
+    return celulas.join(u';') + QStringLiteral("\r\n");
+}
+
 QString CsvLinhas(const QString& dia, const TFigurasPeriodo& f) {
     QString csv;
+    const QString vazia;
+    auto n = [](int v) { return QString::number(v); };
     auto servico = [&](const TFigurasServico& s) {
-        csv += QStringLiteral("%1;Serviço;%2;%3;%4;%5;%6;%7;%8;;;%9;%10\r\n")
-                   .arg(dia, CsvTexto(s.nome))
-                   .arg(s.emitidas)
-                   .arg(s.chamadas)
-                   .arg(s.atendidas)
-                   .arg(s.naoImpressas)
-                   .arg(CsvEstatistica(s.espera), CsvEstatistica(s.atendimento))
-                   .arg(s.naoCompareceram)
-                   .arg(s.canceladas);
+        csv += CsvLinha({dia, QStringLiteral("Serviço"), CsvTexto(s.nome), n(s.emitidas), n(s.chamadas),
+                         n(s.atendidas), n(s.naoImpressas), CsvEstatistica(s.espera),
+                         CsvEstatistica(s.atendimento), vazia, vazia, n(s.naoCompareceram), n(s.canceladas)});
     };
     for (const TFigurasServico& s : f.servicos)
         servico(s);
     servico(f.total);
     for (const TFigurasTerminal& t : f.terminais)
-        csv +=
-            QStringLiteral("%1;Terminal;%2;;;%3;;;;;%4;%5;%6;;\r\n")
-                .arg(dia, CsvTexto(t.nome))
-                .arg(t.atendidas)
-                .arg(CsvEstatistica(t.atendimento),
-                     t.Ociosidade() < 0 ? QString() : Numero(t.Ociosidade() * 100), Numero(t.pausaS / 60.0));
+        csv += CsvLinha({dia, QStringLiteral("Terminal"), CsvTexto(t.nome), vazia, vazia, n(t.atendidas),
+                         vazia, vazia, vazia, vazia, CsvEstatistica(t.atendimento),
+                         t.Ociosidade() < 0 ? QString() : Numero(t.Ociosidade() * 100),
+                         Numero(t.pausaS / 60.0), vazia, vazia});
     for (const TFigurasAtendente& a : f.atendentes)
-        csv += QStringLiteral("%1;Atendente;%2;;;%3;;;;;%4;;;;\r\n")
-                   .arg(dia, CsvTexto(a.nome))
-                   .arg(a.atendidas)
-                   .arg(CsvEstatistica(a.atendimento));
+        csv +=
+            CsvLinha({dia, QStringLiteral("Atendente"), CsvTexto(a.nome), vazia, vazia, n(a.atendidas), vazia,
+                      vazia, vazia, vazia, CsvEstatistica(a.atendimento), vazia, vazia, vazia, vazia});
     return csv;
 }
 
@@ -481,13 +484,12 @@ QString PaginaFila(const TContextoPagina& c, const TFilaAguardando& fila, const 
                         "class=\"num\">%4</td><td><div class=\"acoes\">"
                         "<form method=\"post\" action=\"%5/fila/mover\">%6<input type=\"hidden\" "
                         "name=\"senha\" value=\"%7\">"
-                        "<input type=\"hidden\" name=\"rotulo\" value=\"%1\"><select name=\"sigla\" "
+                        "<select name=\"sigla\" "
                         "aria-label=\"Novo serviço de %1\">%8</select>"
                         "<button type=\"submit\">Encaminhar</button></form>"
-                        "<form method=\"post\" action=\"%5/fila/cancelar\" onsubmit=\"return "
-                        "confirm('Cancelar a senha %1?')\">%6"
-                        "<input type=\"hidden\" name=\"senha\" value=\"%7\"><input type=\"hidden\" "
-                        "name=\"rotulo\" value=\"%1\">"
+                        "<form method=\"post\" action=\"%5/fila/cancelar\" data-confirma=\"Cancelar a senha "
+                        "%1?\">%6"
+                        "<input type=\"hidden\" name=\"senha\" value=\"%7\">"
                         "<button type=\"submit\" class=\"perigo\">Cancelar</button></form></div></td></tr>")
                         .arg(E(s.senha), E(s.fila),
                              s.preferencial ? QStringLiteral("Preferencial") : QStringLiteral("Normal"),

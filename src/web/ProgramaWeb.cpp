@@ -16,8 +16,11 @@
 #include <QDir>
 #include <QFile>
 #include <QSslCertificate>
+#include <QSslCipher>
+#include <QSslConfiguration>
 #include <QSslKey>
 #include <QTcpServer>
+#include <sys/resource.h>
 
 namespace {
 
@@ -38,7 +41,31 @@ void ConfiguraHttps(TServidorWeb& servidor, const TOpcoesWeb& opcoes) {
     if (chave.isNull())
         throw Exception(
             QStringLiteral("Chave privada inválida (PEM RSA ou EC, sem senha): %1").arg(opcoes.chave));
-    servidor.sslSetup(certificado, chave);
+    // TLS 1.2 or later, and only forward-secret key exchange with authenticated encryption.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificado);
+    tls.setPrivateKey(chave);
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    QList<QSslCipher> cifras;
+    for (const QSslCipher& c : QSslConfiguration::supportedCiphers()) {
+        const bool aead = c.encryptionMethod().contains(QLatin1String("GCM")) ||
+                          c.encryptionMethod().contains(QLatin1String("CHACHA20"));
+        const bool tls13 = c.protocol() == QSsl::TlsV1_3;
+        if (tls13 || (aead && c.keyExchangeMethod() == QLatin1String("ECDH")))
+            cifras.append(c);
+    }
+    tls.setCiphers(cifras);
+    servidor.DefineTls(tls);
+}
+
+// A connection is a file: the default soft limit (1 024) is too few for thousands of live pages.
+void AumentaLimiteArquivos() {
+    rlimit limite{};
+    if (getrlimit(RLIMIT_NOFILE, &limite) == 0 && limite.rlim_cur < limite.rlim_max) {
+        limite.rlim_cur = std::min<rlim_t>(limite.rlim_max, 65536);
+        setrlimit(RLIMIT_NOFILE, &limite);
+    }
 }
 
 // Each office of a network attaches with a credential of its own when its settings name one:
@@ -84,7 +111,8 @@ int Serve(const TOpcoesWeb& opcoes) {
         TServidorWeb servidor(escritorios, https);
         if (https)
             ConfiguraHttps(servidor, opcoes);
-        if (servidor.listen(endereco, porta) == 0)
+        AumentaLimiteArquivos();
+        if (servidor.Escuta(endereco, porta) == 0)
             throw Exception(
                 QStringLiteral("Não foi possível escutar em %1 (endereço em uso ou não desta máquina).")
                     .arg(opcoes.escuta));

@@ -76,6 +76,11 @@ QByteArray ScriptPainel() {
     return QByteArrayLiteral(R"JS("use strict";
 // Live updates: the server pushes the database's state (and the "Agora" part) on a WebSocket.
 (function () {
+  // Forms that ask first: the question is data of the page, never code in it.
+  document.addEventListener("submit", function (e) {
+    var pergunta = e.target.getAttribute && e.target.getAttribute("data-confirma");
+    if (pergunta && !window.confirm(pergunta)) e.preventDefault();
+  });
   var aviso = document.getElementById("aviso-banco");
   var agora = document.getElementById("agora");
   if (!aviso) return;

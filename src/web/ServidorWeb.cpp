@@ -3,10 +3,12 @@
 #include "data/firebird/PoolAnexos.h"
 #include "environment/AcessoUsuario.h"
 #include "environment/untInfoConexao.h"
+#include "platform/Configuracoes.h"
 #include "platform/Excecoes.h"
 #include "services/untLib_Funcoes.h"
 #include "web/PaginaSenha.h"
 #include "web/PaginasWeb.h"
+#include "web/PorteiroWeb.h"
 #include "web/RespostaWeb.h"
 #include "web/admin/PaginasAdmin.h"
 
@@ -28,6 +30,9 @@ namespace {
 const QByteArray kCookie = QByteArrayLiteral("qir_sessao");
 constexpr int kMaximoPaginasAoVivo = 2000;
 constexpr int kTamanhoMaximoCampo = 200;
+constexpr qint64 kQuadroMaximo = 1024;
+constexpr int kFechamentoMs = 1000;
+constexpr int kVarreduraMs = 30000;
 
 // A page whose figures could not be read: it says so, with the database's first line.
 void RespondeSemBanco(QHttpServerResponder& r, TContextoPagina contexto, const QString& titulo,
@@ -46,23 +51,29 @@ void Redireciona(QHttpServerResponder& r, const QByteArray& destino, const TCabe
     Responde(r, TStatus::SeeOther, "text/plain; charset=utf-8", "", cabecalhos);
 }
 
-QByteArray ValorCookie(const QByteArray& cabecalho, const QByteArray& nome) {
-    for (const QByteArray& parte : cabecalho.split(';')) {
-        const QByteArray item = parte.trimmed();
-        if (item.startsWith(nome + '='))
-            return item.mid(nome.size() + 1);
-    }
-    return {};
-}
-
 QUrlQuery Formulario(const QHttpServerRequest& request) {
-    QByteArray corpo = request.body();
-    corpo.replace('+', "%20");
-    return QUrlQuery(QString::fromUtf8(corpo));
+    return CamposFormulario(request.body());
 }
 
 QString Campo(const QUrlQuery& q, const char* nome) {
-    return q.queryItemValue(QString::fromLatin1(nome), QUrl::FullyDecoded).left(kTamanhoMaximoCampo);
+    return CampoLimitado(q, nome, kTamanhoMaximoCampo);
+}
+
+// What no page sends: a live page that sends anything, or a frame past the small limit, is closed.
+void LimitaEntrada(QWebSocket* s) {
+    s->setMaxAllowedIncomingFrameSize(kQuadroMaximo);
+    s->setMaxAllowedIncomingMessageSize(kQuadroMaximo);
+    auto fecha = [s] {
+        s->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("nada a receber"));
+        QMetaObject::invokeMethod(s, &QWebSocket::abort, Qt::QueuedConnection);
+    };
+    QObject::connect(s, &QWebSocket::textFrameReceived, s, fecha);
+    QObject::connect(s, &QWebSocket::binaryFrameReceived, s, fecha);
+    // A close that the other side never completes (a huge frame still arriving) ends anyway.
+    QObject::connect(s, &QWebSocket::stateChanged, s, [s](QAbstractSocket::SocketState estado) {
+        if (estado == QAbstractSocket::ClosingState)
+            QTimer::singleShot(kFechamentoMs, s, &QWebSocket::abort);
+    });
 }
 
 std::optional<QDate> Data(const QUrlQuery& q, const char* nome, const QDate& padrao) {
@@ -94,7 +105,17 @@ TServidorWeb::TServidorWeb(const TParametrosConexao& p_Parametros, bool p_Https,
     : TServidorWeb(std::vector<TEscritorio>{{QString(), p_Parametros}}, p_Https, dono) {}
 
 TServidorWeb::TServidorWeb(const std::vector<TEscritorio>& p_Escritorios, bool p_Https, QObject* dono)
-    : QAbstractHttpServer(dono), m_https(p_Https), m_admin(new TPaginasAdmin(this)) {
+    : QAbstractHttpServer(dono), m_https(p_Https),
+      m_porteiro(new TPorteiroWeb(
+          this, [this](const TCabecalhoPedido& c) { return LimiteCorpo(c); }, TPorteiroWeb::TLimites(),
+          this)),
+      m_admin(new TPaginasAdmin(this)) {
+    AtivaHsts(p_Https);
+    // One check at a time: each takes the hash's memory (64 MB) for a moment.
+    m_verificacoes.setMaxThreadCount(1);
+    m_varredura.setInterval(kVarreduraMs);
+    connect(&m_varredura, &QTimer::timeout, this, &TServidorWeb::Varre);
+    m_varredura.start();
     for (const TEscritorio& e : p_Escritorios) {
         const QString base = e.nome.isEmpty() ? QString() : QStringLiteral("/e/") + e.nome;
         m_escritorios.push_back(std::make_unique<TEscritorioWeb>(e.nome, base, e.parametros, this));
@@ -113,6 +134,57 @@ TServidorWeb::~TServidorWeb() {
 bool TServidorWeb::NomeValido(const QString& nome) {
     static const QRegularExpression valido(QStringLiteral("^[A-Za-z0-9_-]{1,40}$"));
     return valido.match(nome).hasMatch();
+}
+
+void TServidorWeb::DefineTls(const QSslConfiguration& tls) {
+    m_tls = tls;
+}
+
+quint16 TServidorWeb::Escuta(const QHostAddress& endereco, quint16 porta) {
+    QTcpServer* servidor = m_porteiro->Escuta(endereco, porta, m_tls);
+    if (!servidor)
+        return 0;
+    bind(servidor);
+    return servidor->serverPort();
+}
+
+qint64 TServidorWeb::LimiteCorpo(const TCabecalhoPedido& cabecalho) {
+    QString resto;
+    if (!EscritorioDoCaminho(cabecalho.Caminho(), resto) || !resto.startsWith(QLatin1String("/admin/")) ||
+        !cabecalho.Valor("content-type").toLower().startsWith("multipart/form-data"))
+        return kCorpoFormulario;
+    // Only a session's upload is read at that size; nobody else's large body ever is.
+    const QByteArray id = ValorCookie(cabecalho.Valor("cookie"), kCookie);
+    if (id.isEmpty() || !m_sessoes.Sessao(id, QDateTime::currentDateTimeUtc()))
+        return kCorpoFormulario;
+    return resto == QLatin1String("/admin/versoes")
+               ? qint64(Configuracao::MegabytesEnvioVersao()) * 1024 * 1024
+               : kCorpoEnvioAdmin;
+}
+
+void TServidorWeb::Varre() {
+    const QDateTime agora = QDateTime::currentDateTimeUtc();
+    m_sessoes.Limpa(agora);
+    m_tentativas.Limpa(agora.toMSecsSinceEpoch());
+    const QList<QByteArray> ids = m_paginasDaSessao.keys();
+    for (const QByteArray& id : ids)
+        if (!m_sessoes.Sessao(id, agora))
+            FechaPaginasDaSessao(id);
+    if (const QString linha = m_recusas.Linha(); !linha.isEmpty())
+        GravaLog(linha, QStringLiteral("S"));
+}
+
+void TServidorWeb::SegueSessao(const QByteArray& id, QWebSocket* s) {
+    QList<QPointer<QWebSocket>>& paginas = m_paginasDaSessao[id];
+    paginas.removeAll(nullptr);
+    paginas.append(s);
+}
+
+void TServidorWeb::FechaPaginasDaSessao(const QByteArray& id) {
+    // The script goes to the login page on this code.
+    for (const QPointer<QWebSocket>& s : m_paginasDaSessao.take(id))
+        if (s)
+            s->close(QWebSocketProtocol::CloseCodePolicyViolated, QStringLiteral("login"));
 }
 
 void TServidorWeb::Inicia() {
@@ -195,6 +267,7 @@ void TServidorWeb::TransmiteRede() {
 void TServidorWeb::NovaConexaoAoVivo() {
     while (hasPendingWebSocketConnections()) {
         QWebSocket* s = nextPendingWebSocketConnection().release();
+        LimitaEntrada(s);
         if (TPaginasSenha* paginas = PaginasSenhaDoCaminho(s->request().url().path())) {
             paginas->NovaConexao(s);
             continue;
@@ -203,8 +276,7 @@ void TServidorWeb::NovaConexaoAoVivo() {
         const QByteArray id = ValorCookie(pedido.rawHeader("Cookie"), kCookie);
         const QByteArray host = pedido.rawHeader("Host");
         // Pages of this server only: the browser sends the page's origin with the upgrade.
-        const QUrl origem(s->origin());
-        const bool mesmaOrigem = !host.isEmpty() && origem.authority().toUtf8() == host;
+        const bool mesmaOrigem = MesmaOrigem(host, s->origin());
         const std::optional<TSessoesWeb::TSessao> sessao =
             m_sessoes.Sessao(id, QDateTime::currentDateTimeUtc());
         int abertas = static_cast<int>(m_aoVivoRede.size());
@@ -221,6 +293,7 @@ void TServidorWeb::NovaConexaoAoVivo() {
             s->deleteLater();
             continue;
         }
+        SegueSessao(id, s);
         if (doEscritorio) {
             escritorio->AdicionaPagina(s);
             continue;
@@ -275,8 +348,12 @@ QByteArray TServidorWeb::CookieSessao(const QByteArray& id, qint64 maxAge) const
 bool TServidorWeb::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     // Qt 6.4 upgrades a WebSocket request only when this returns true having written nothing; the
     // session and the page's origin are checked once the socket is upgraded (NovaConexaoAoVivo).
-    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+    if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+        m_porteiro->Promovida(socket);
+        // What a live page's socket may hold unread: a large frame waits in the network, not here.
+        socket->setReadBufferSize(64 * 1024);
         return true;
+    }
     auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
     const QString caminho = request.url().path();
     const bool get = request.method() == QHttpServerRequest::Method::Get;
@@ -398,17 +475,28 @@ void TServidorWeb::Login(const QHttpServerRequest& request, TResponder responder
     const QString login = Campo(campos, "login").trimmed();
     const QByteArray senha = Campo(campos, "senha").toUtf8();
     const QString endereco = request.remoteAddress().toString();
-    const qint64 agoraMs = QDateTime::currentMSecsSinceEpoch();
-    if (!m_tentativas.Permite(login, endereco, agoraMs)) {
+    qint64 esperaMs = 0;
+    // Counted before the check: guesses sent at once meet the count of those before them.
+    if (m_tentativas.Tenta(login, endereco, QDateTime::currentMSecsSinceEpoch(), &esperaMs) !=
+        TLimiteTentativas::EDecisao::Permitida) {
+        m_recusas.Conta(endereco);
         RespondeHtml(
             *responder, TStatus::TooManyRequests,
             PaginaLogin(QStringLiteral("Muitas tentativas sem sucesso. Aguarde um minuto e tente de novo."),
                         login),
-            {{"Retry-After", "60"}});
+            {{"Retry-After", QByteArray::number(std::max<qint64>((esperaMs + 999) / 1000, 1))}});
         return;
     }
-    // Checked in every office at once: a network's manager logs in once, into the offices where
-    // the login is a supervisor's or an administrator's.
+    if (m_verificacoesAbertas > kVerificacoesEsperando) {
+        m_tentativas.Terminou(login, endereco, false);
+        RespondeHtml(
+            *responder, TStatus::ServiceUnavailable,
+            PaginaLogin(QStringLiteral("Muitos logins ao mesmo tempo. Tente de novo em instantes."), login),
+            {{"Retry-After", "2"}});
+        return;
+    }
+    // Checked in every office: a network's manager logs in once, into the offices where the login
+    // is a supervisor's or an administrator's.
     struct TVerificacao {
         QString escritorio;
         TParametrosConexao parametros;
@@ -419,16 +507,20 @@ void TServidorWeb::Login(const QHttpServerRequest& request, TResponder responder
     QList<TVerificacao> alvos;
     for (const auto& e : m_escritorios)
         alvos.append({e->Nome(), e->Parametros(), std::nullopt, false, QString()});
-    auto* leitura = new QFutureWatcher<TVerificacao>(this);
+    ++m_verificacoesAbertas;
+    auto* leitura = new QFutureWatcher<QList<TVerificacao>>(this);
     connect(leitura, &QFutureWatcherBase::finished, this, [=, this] {
         leitura->deleteLater();
+        --m_verificacoesAbertas;
         QHash<QString, int> usuarios;
         QHash<QString, QString> nomes;
         QSet<QString> administrador;
         QString nome;
         QString loginGravado;
         QString erro;
-        for (const TVerificacao& v : leitura->future().results()) {
+        bool respondeu = false; // some office's database checked the password
+        for (const TVerificacao& v : leitura->result()) {
+            respondeu = respondeu || v.erro.isEmpty();
             if (v.autorizado) {
                 usuarios.insert(v.escritorio, v.usuario->id);
                 nomes.insert(v.escritorio, v.usuario->nome);
@@ -441,7 +533,8 @@ void TServidorWeb::Login(const QHttpServerRequest& request, TResponder responder
                 erro = v.erro;
             }
         }
-        if (usuarios.isEmpty() && !erro.isEmpty()) {
+        m_tentativas.Terminou(login, endereco, !usuarios.isEmpty());
+        if (usuarios.isEmpty() && !respondeu) {
             GravaLog(QStringLiteral("qir-web: login não verificado (%1)").arg(erro.section(u'\n', 0, 0)),
                      QStringLiteral("S"));
             RespondeHtml(*responder, TStatus::ServiceUnavailable,
@@ -452,8 +545,8 @@ void TServidorWeb::Login(const QHttpServerRequest& request, TResponder responder
             return;
         }
         if (usuarios.isEmpty()) {
-            m_tentativas.Falhou(login, endereco, agoraMs);
-            GravaLog(QStringLiteral("qir-web: login recusado de %1").arg(endereco), QStringLiteral("S"));
+            // The same answer whatever the reason, and whether or not another office is away.
+            m_recusas.Conta(endereco);
             RespondeHtml(
                 *responder, TStatus::Unauthorized,
                 PaginaLogin(QStringLiteral("Login ou senha incorretos, ou sem acesso a este painel."),
@@ -466,12 +559,14 @@ void TServidorWeb::Login(const QHttpServerRequest& request, TResponder responder
                  QStringLiteral("S"));
         Redireciona(*responder, "/", {{"Set-Cookie", CookieSessao(id, TSessoesWeb::kDuracaoS)}});
     });
-    leitura->setFuture(QtConcurrent::mapped(alvos, [login, senha](TVerificacao v) {
-        v.erro = NoAnexoDoPool(v.parametros, [&](TAnexo& anexo) {
-            v.usuario = AutenticaUsuario(anexo, login, senha);
-            v.autorizado = v.usuario && PodeSupervisionar(anexo, *v.usuario, TAplicacao::CodigoModulo);
-        });
-        return v;
+    leitura->setFuture(QtConcurrent::run(&m_verificacoes, [alvos, login, senha] {
+        QList<TVerificacao> resultado = alvos;
+        for (TVerificacao& v : resultado)
+            v.erro = NoAnexoDoPool(v.parametros, [&](TAnexo& anexo) {
+                v.usuario = AutenticaUsuario(anexo, login, senha);
+                v.autorizado = v.usuario && PodeSupervisionar(anexo, *v.usuario, TAplicacao::CodigoModulo);
+            });
+        return resultado;
     }));
 }
 
@@ -479,22 +574,33 @@ void TServidorWeb::Fila(TEscritorioWeb& escritorio, const QHttpServerRequest& re
                         const TSessoesWeb::TSessao& sessao, QTcpSocket* socket, TResponder responder) {
     const TContextoPagina contexto = Contexto(&escritorio, sessao, "fila");
     const QUrlQuery q = request.query();
-    // A word it does not know reads as "no longer waiting".
+    // The result of a change names its ticket by key; the page shows what the database has for it,
+    // never text of the address. A word it does not know reads as "no longer waiting".
     const QString palavra = Campo(q, "r");
     bool mover = false;
     const EResultadoAcao resultado = ResultadoDaPalavra(palavra, mover).value_or(EResultadoAcao::NaoAguarda);
-    const QString aviso =
-        palavra.isEmpty() ? QString()
-                          : TextoResultado(resultado, Campo(q, "s"), mover ? Campo(q, "para") : QString());
-    const bool erro = resultado != EResultadoAcao::Feita;
-    NoPool<TFilaAguardando>(
-        this, escritorio.Parametros(), socket, [](TAnexo& anexo) { return LeFilaAguardando(anexo); },
-        [=](const TFilaAguardando* fila, const QString& falha) {
-            if (!fila) {
+    const int chave = Campo(q, "s").toInt();
+    struct TLeituraFila {
+        TFilaAguardando fila;
+        std::optional<TRotuloSenha> rotulo;
+    };
+    NoPool<TLeituraFila>(
+        this, escritorio.Parametros(), socket,
+        [chave](TAnexo& anexo) {
+            return TLeituraFila{LeFilaAguardando(anexo),
+                                chave > 0 ? LeRotuloSenha(anexo, chave) : std::nullopt};
+        },
+        [=](const TLeituraFila* lida, const QString& falha) {
+            if (!lida) {
                 RespondeSemBanco(*responder, contexto, QStringLiteral("Fila"), falha);
                 return;
             }
-            RespondeHtml(*responder, TStatus::Ok, PaginaFila(contexto, *fila, aviso, erro));
+            QString aviso;
+            if (!palavra.isEmpty() && lida->rotulo)
+                aviso =
+                    TextoResultado(resultado, lida->rotulo->senha, mover ? lida->rotulo->fila : QString());
+            RespondeHtml(*responder, TStatus::Ok,
+                         PaginaFila(contexto, lida->fila, aviso, resultado != EResultadoAcao::Feita));
         });
 }
 
@@ -511,10 +617,6 @@ void TServidorWeb::AcaoNaFila(TEscritorioWeb& escritorio, const QHttpServerReque
     bool numero = false;
     const int chave = Campo(campos, "senha").toInt(&numero);
     const QString sigla = Campo(campos, "sigla").trimmed().toUpper();
-    // Only what a ticket's label can be: it goes back into the page's address and text.
-    static const QRegularExpression rotuloValido(QStringLiteral("^[A-Z0-9]{0,2}-?[0-9]{1,9}$"));
-    const QString rotulo = rotuloValido.match(Campo(campos, "rotulo")).hasMatch() ? Campo(campos, "rotulo")
-                                                                                  : QString::number(chave);
     static const QRegularExpression siglaValida(QStringLiteral("^[A-Z0-9]{1,2}$"));
     if (!numero || chave <= 0 || (mover && !siglaValida.match(sigla).hasMatch())) {
         Responde(*responder, TStatus::BadRequest, "text/plain; charset=utf-8",
@@ -525,26 +627,31 @@ void TServidorWeb::AcaoNaFila(TEscritorioWeb& escritorio, const QHttpServerReque
     const QString base = escritorio.Base();
     const TContextoPagina contexto = Contexto(&escritorio, sessao, "fila");
     const QString quem = sessao.NomeEm(escritorio.Nome());
-    NoPool<EResultadoAcao>(
+    struct TAcao {
+        EResultadoAcao resultado;
+        std::optional<TRotuloSenha> rotulo; // as the database has it: the form's own is not trusted
+    };
+    NoPool<TAcao>(
         this, escritorio.Parametros(), socket,
         [=](TAnexo& anexo) {
-            return mover ? MoveSenha(anexo, chave, sigla, usuario) : CancelaSenha(anexo, chave, usuario);
+            const EResultadoAcao r =
+                mover ? MoveSenha(anexo, chave, sigla, usuario) : CancelaSenha(anexo, chave, usuario);
+            return TAcao{r, LeRotuloSenha(anexo, chave)};
         },
-        [=, this](const EResultadoAcao* resultado, const QString& falha) {
-            if (!resultado) {
+        [=](const TAcao* acao, const QString& falha) {
+            if (!acao) {
                 RespondeSemBanco(*responder, contexto, QStringLiteral("Fila"), falha);
                 return;
             }
-            if (*resultado == EResultadoAcao::Feita)
+            if (acao->resultado == EResultadoAcao::Feita)
                 GravaLog(QStringLiteral("qir-web: %1 %2 a senha %3%4")
                              .arg(quem, mover ? QStringLiteral("encaminhou") : QStringLiteral("cancelou"),
-                                  rotulo, mover ? QStringLiteral(" para ") + sigla : QString()),
+                                  acao->rotulo ? acao->rotulo->senha : QString::number(chave),
+                                  mover ? QStringLiteral(" para ") + sigla : QString()),
                          QStringLiteral("S"));
             QUrlQuery volta;
-            volta.addQueryItem(QStringLiteral("r"), PalavraResultado(*resultado, mover));
-            volta.addQueryItem(QStringLiteral("s"), rotulo);
-            if (mover)
-                volta.addQueryItem(QStringLiteral("para"), sigla);
+            volta.addQueryItem(QStringLiteral("r"), PalavraResultado(acao->resultado, mover));
+            volta.addQueryItem(QStringLiteral("s"), QString::number(chave));
             Redireciona(*responder,
                         (base + QStringLiteral("/fila?") + volta.toString(QUrl::FullyEncoded)).toUtf8());
         });
@@ -558,6 +665,7 @@ void TServidorWeb::Sair(const QHttpServerRequest& request, TResponder responder)
         return;
     }
     m_sessoes.Encerra(id);
+    FechaPaginasDaSessao(id);
     Redireciona(*responder, "/login", {{"Set-Cookie", CookieSessao("", 0)}});
 }
 

@@ -3,9 +3,14 @@
 #include "data/firebird/ParametrosConexao.h"
 #include "web/EscritorioWeb.h"
 #include "web/FigurasAtendimento.h"
+#include "web/PedidoWeb.h"
 #include "web/SessoesWeb.h"
 
 #include <QAbstractHttpServer>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QThreadPool>
+#include <QTimer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +21,7 @@ class QHttpServerResponder;
 class QWebSocket;
 class TPaginasAdmin;
 class TPaginasSenha;
+class TPorteiroWeb;
 struct TContextoPagina;
 
 // qir-web's server: the manager's pages behind a login, and the live state pushed on WebSockets
@@ -26,6 +32,9 @@ class TServidorWeb final : public QAbstractHttpServer {
     Q_OBJECT
 public:
     static constexpr int kMaximoDiasRelatorio = 366;
+    static constexpr qint64 kCorpoFormulario = 16 * 1024;
+    static constexpr qint64 kCorpoEnvioAdmin = 2 * 1024 * 1024; // a picture of about a megabyte
+    static constexpr int kVerificacoesEsperando = 4; // password checks queued behind the running one
 
     struct TEscritorio {
         QString nome; // letters, digits, "-" and "_"; empty for the single office at the root
@@ -38,6 +47,14 @@ public:
     TServidorWeb(const std::vector<TEscritorio>& p_Escritorios, bool p_Https, QObject* dono = nullptr);
     ~TServidorWeb() override;
     Q_DISABLE_COPY_MOVE(TServidorWeb)
+
+    // Serves HTTPS with this configuration (before `Escuta`).
+    void DefineTls(const QSslConfiguration& tls);
+    // Listens there; the port, 0 when it cannot.
+    quint16 Escuta(const QHostAddress& endereco, quint16 porta);
+    // The largest body a request may carry: a few kilobytes of form, more only for a logged-in
+    // session's uploads under "/admin/" (the update archive's limit is a setting).
+    qint64 LimiteCorpo(const TCabecalhoPedido& cabecalho);
 
     // Starts listening to the databases and reading the offices.
     void Inicia();
@@ -59,6 +76,10 @@ private:
     // The ticket pages of the office whose path this is ("/s/..." or "/e/NOME/s/..."), or none.
     TPaginasSenha* PaginasSenhaDoCaminho(const QString& caminho) const;
     void NovaConexaoAoVivo();
+    // A live page of this session: closed when the session ends.
+    void SegueSessao(const QByteArray& id, QWebSocket* s);
+    void FechaPaginasDaSessao(const QByteArray& id);
+    void Varre();
     void TransmiteRede();
     // The network's figures as this session may see them: offices where it is not a supervisor's
     // show their name only.
@@ -92,6 +113,13 @@ private:
     QByteArray CookieSessao(const QByteArray& id, qint64 maxAge) const;
 
     bool m_https;
+    std::optional<QSslConfiguration> m_tls;
+    TPorteiroWeb* m_porteiro;
+    QThreadPool m_verificacoes; // password checks only: readings never wait behind them
+    int m_verificacoesAbertas = 0;
+    TResumoRecusas m_recusas;
+    QTimer m_varredura;
+    QHash<QByteArray, QList<QPointer<QWebSocket>>> m_paginasDaSessao;
     std::vector<std::unique_ptr<TEscritorioWeb>> m_escritorios;
     TSessoesWeb m_sessoes;
     TLimiteTentativas m_tentativas;

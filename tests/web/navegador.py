@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """qir-web in a real browser (headless Chromium driven by Selenium) on a server copy of the demo
-office: logs in as a supervisor, sees "Agora" change after a call made with qir-terminal, and saves
-screenshots of the pages at 1366x768 and 390x844 into $QIR_WEB_CAPTURAS; on the queue page every
-service name of the transfer lists shows whole, on the screen. Exits 77 (skipped) where
+office: logs in as a supervisor, sees "Agora" change after a call made with qir-terminal, cancels a
+ticket from the queue page after its confirmation, and saves screenshots of the pages at 1366x768
+and 390x844 into $QIR_WEB_CAPTURAS; on the queue page every service name of the transfer lists
+shows whole, on the screen; the day's and the report's pages show the estimate's measured error.
+Exits 77 (skipped) where
 the browser, its driver or the Firebird test server is missing."""
 import datetime
 import os
@@ -102,6 +104,21 @@ def main():
         assert re.search(r"Espera estimada no período: erro mediano de", texto), texto
         driver.get(base + "/dia")
         assert "ainda não foi medida" in driver.find_element(By.TAG_NAME, "main").text
+
+        # Cancelling from the queue page asks first, through our script: the content policy allows
+        # no inline handler. Declined, nothing is sent; accepted, the ticket is cancelled.
+        driver.set_window_size(1366, 768)
+        driver.get(base + "/fila")
+        pergunta = driver.find_element(By.CSS_SELECTOR, "form[data-confirma]").get_attribute("data-confirma")
+        driver.find_element(By.CSS_SELECTOR, "form[data-confirma] button").click()
+        alerta = driver.switch_to.alert
+        assert alerta.text == pergunta, alerta.text
+        alerta.dismiss()
+        time.sleep(0.5)
+        assert driver.current_url == base + "/fila", driver.current_url
+        driver.find_element(By.CSS_SELECTOR, "form[data-confirma] button").click()
+        driver.switch_to.alert.accept()
+        assert espera(lambda: "cancelada." in driver.find_element(By.TAG_NAME, "main").text, 10), driver.page_source
     finally:
         codigo = encerra(driver, web, perfil, arquivo)
         if web and codigo != 0:

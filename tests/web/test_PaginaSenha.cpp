@@ -1,10 +1,11 @@
 // The customer's ticket page on qir-web, on a server copy of the demo office: the link that
 // qir-admin prints, the page through a real call, start and finish at a terminal (on the page and
-// pushed live), a ticket of another day and one not printed, 404s that say nothing, and an address
-// walking tokens slowed down.
+// pushed live), a ticket of another day and one not printed, 404s that say nothing, an address
+// walking tokens slowed down, and the live pages' limits.
 #include "support/MaquinaTeste.h"
 #include "support/Programa.h"
 #include "support/ServidorTeste.h"
+#include "web/PaginaSenha.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -12,6 +13,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -70,6 +72,23 @@ protected:
                                                QString::fromUtf8(r->readAll())};
         r->deleteLater();
         return resposta;
+    }
+    // Opens the live page at `caminho` ("/s/TOKEN"), waits for its first message or its close;
+    // the code and reason of the close (1000 when it was open and closed here).
+    std::pair<int, QString> AoVivo(const QString& caminho) {
+        QWebSocket s(QStringLiteral("http://127.0.0.1:%1").arg(porta));
+        QSignalSpy chegadas(&s, &QWebSocket::textMessageReceived);
+        s.open(QUrl(QStringLiteral("ws://127.0.0.1:%1%2/ao-vivo").arg(porta).arg(caminho)));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !chegadas.isEmpty() || s.state() == QAbstractSocket::UnconnectedState; }, 10000));
+        // An unknown token's page is closed after the reading that does not find it.
+        [[maybe_unused]] const bool fechada =
+            QTest::qWaitFor([&] { return s.state() == QAbstractSocket::UnconnectedState; }, 2000);
+        if (s.state() != QAbstractSocket::UnconnectedState) {
+            s.close();
+            return {QWebSocketProtocol::CloseCodeNormal, QString()};
+        }
+        return {s.closeCode(), s.closeReason()};
     }
     QString Link(int chave) {
         return Programa(QIR_ADMIN_EXE, {"ticket-link", banco.Local(), QString::number(chave)})
@@ -212,8 +231,9 @@ TEST_F(PaginaSenha, EsperaSoDeGuichesQueAtendem) {
               QStringLiteral("1"));
 }
 
-// The key, a random token, a malformed one: 404 with nothing but "Não encontrado". Five unknown
-// tokens within a minute block the address (its valid link too) with 429 and a log line.
+// The key, a random token, a malformed one: 404 with nothing but "Não encontrado". Unknown tokens
+// asked on either path, the page's or its live socket's, count the same: five within a minute make
+// the address wait (429, and a log line) for any other unknown token, never for a ticket it holds.
 TEST_F(PaginaSenha, DesconhecidasDao404EUmEnderecoQueVarreTokensEspera) {
     Programa(QIR_ADMIN_EXE, {"issue-ticket", banco.Local(), "IN", "preferential", "1"});
     const int chave = UltimaChave();
@@ -226,10 +246,56 @@ TEST_F(PaginaSenha, DesconhecidasDao404EUmEnderecoQueVarreTokensEspera) {
         EXPECT_EQ(status, 404) << caminho.toStdString();
         EXPECT_EQ(texto, QStringLiteral("Não encontrado\n")) << caminho.toStdString();
     }
-    for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(Pede(QStringLiteral("/s/") + TokenAleatorio()).first, 404);
+    for (int i = 0; i < 2; ++i) {
+        const auto [codigo, motivo] = AoVivo(QStringLiteral("/s/") + TokenAleatorio());
+        EXPECT_EQ(codigo, QWebSocketProtocol::CloseCodePolicyViolated);
+    }
     EXPECT_EQ(Pede(QStringLiteral("/s/") + TokenAleatorio()).first, 429);
-    EXPECT_EQ(Pede(link).first, 429);
+    EXPECT_EQ(Pede(link).first, 200);
+    EXPECT_EQ(AoVivo(link).first, QWebSocketProtocol::CloseCodeNormal); // still open: closed by us
+}
+
+// One ticket's link holds a few live pages, never every slot: past them a page is refused with a
+// code its script retries on, and the others stay. Pages send nothing: one that sends anything,
+// or a frame past the small limit, is closed.
+TEST_F(PaginaSenha, UmLinkNaoTomaAsVagasEQuemEnviaEFechado) {
+    Programa(QIR_ADMIN_EXE, {"issue-ticket", banco.Local(), "CA", "normal", "1"});
+    const QString url = QStringLiteral("ws://127.0.0.1:%1%2/ao-vivo").arg(porta).arg(Link(UltimaChave()));
+    std::vector<std::unique_ptr<QWebSocket>> abertas;
+    auto abre = [&] {
+        auto s = std::make_unique<QWebSocket>(QStringLiteral("http://127.0.0.1:%1").arg(porta));
+        QSignalSpy chegadas(s.get(), &QWebSocket::textMessageReceived);
+        s->open(QUrl(url));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !chegadas.isEmpty() || s->closeCode() != 1000 ||
+                       s->state() == QAbstractSocket::UnconnectedState;
+            },
+            10000));
+        [[maybe_unused]] const bool fechada =
+            QTest::qWaitFor([&] { return s->state() == QAbstractSocket::UnconnectedState; }, 300);
+        abertas.push_back(std::move(s));
+    };
+    const int vagas = TPaginasSenha::kPaginasPorToken;
+    for (int i = 0; i <= vagas; ++i)
+        abre();
+    for (int i = 0; i < vagas; ++i)
+        EXPECT_EQ(abertas[i]->state(), QAbstractSocket::ConnectedState) << i;
+    EXPECT_EQ(abertas[vagas]->closeCode(), TPaginasSenha::kCodigoCheio);
+    EXPECT_EQ(abertas[vagas]->closeReason(), QStringLiteral("cheio"));
+
+    abertas[0]->sendTextMessage(QStringLiteral("oi"));
+    abertas[1]->sendBinaryMessage(QByteArray(4096, 'x'));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return abertas[i]->state() == QAbstractSocket::UnconnectedState; }, 5000))
+            << i;
+    EXPECT_EQ(abertas[0]->closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    EXPECT_EQ(abertas[1]->closeCode(), QWebSocketProtocol::CloseCodeTooMuchData);
+    for (int i = 2; i < vagas; ++i)
+        EXPECT_EQ(abertas[i]->state(), QAbstractSocket::ConnectedState) << i;
+    abre(); // a slot freed
+    EXPECT_EQ(abertas.back()->state(), QAbstractSocket::ConnectedState);
 }
 
 } // namespace

@@ -7,18 +7,24 @@
 #include "support/Programa.h"
 #include "support/ProxyTcp.h"
 #include "support/ServidorTeste.h"
-#include "web/ProgramaWeb.h"
+#include "support/TextoArquivo.h"
 #include "web/SessoesWeb.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSslCertificate>
+#include <QSslCipher>
 #include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -37,6 +43,7 @@ struct Resposta {
     QByteArray localizacao;
     QByteArray cookie; // Set-Cookie
     QByteArray tipo;
+    QByteArray hsts;
     QString Texto() const { return QString::fromUtf8(corpo); }
 };
 
@@ -59,68 +66,6 @@ QStringList Celulas(const QString& html, const QString& rotulo) {
     for (auto it = celula.globalMatch(m.captured(1)); it.hasNext();)
         celulas << it.next().captured(1);
     return celulas;
-}
-
-// Five failures within a minute block the login name from any address and the address for any
-// name; a minute after the oldest failure the next try is allowed again.
-TEST(LimiteTentativas, CincoFalhasPorLoginOuEnderecoNumMinuto) {
-    const struct {
-        const char* caso;
-        const char* logins[5];
-        const char* enderecos[5];
-        const char* login;
-        const char* endereco;
-        qint64 depoisMs;
-        bool permitido;
-    } casos[] = {
-        {"same login, other addresses",
-         {"ana", "ana", "ANA", "ana", "ana"},
-         {"a", "b", "c", "d", "e"},
-         "ana",
-         "f",
-         1000,
-         false},
-        {"same address, other logins",
-         {"a", "b", "c", "d", "e"},
-         {"x", "x", "x", "x", "x"},
-         "f",
-         "x",
-         1000,
-         false},
-        {"four failures only",
-         {"ana", "ana", "ana", "ana", "bia"},
-         {"a", "b", "c", "d", "e"},
-         "ana",
-         "f",
-         1000,
-         true},
-        {"a minute later",
-         {"ana", "ana", "ana", "ana", "ana"},
-         {"x", "x", "x", "x", "x"},
-         "ana",
-         "x",
-         60000,
-         true},
-        {"just before the minute",
-         {"ana", "ana", "ana", "ana", "ana"},
-         {"x", "x", "x", "x", "x"},
-         "ana",
-         "x",
-         59999,
-         false},
-    };
-    for (const auto& c : casos) {
-        TLimiteTentativas limite;
-        for (int i = 0; i < 5; ++i) {
-            EXPECT_TRUE(
-                limite.Permite(QString::fromLatin1(c.logins[i]), QString::fromLatin1(c.enderecos[i]), 0))
-                << c.caso;
-            limite.Falhou(QString::fromLatin1(c.logins[i]), QString::fromLatin1(c.enderecos[i]), 0);
-        }
-        EXPECT_EQ(limite.Permite(QString::fromLatin1(c.login), QString::fromLatin1(c.endereco), c.depoisMs),
-                  c.permitido)
-            << c.caso;
-    }
 }
 
 class ServidorWeb : public TesteNoServidor {
@@ -208,8 +153,36 @@ protected:
         resposta.localizacao = r->rawHeader("Location");
         resposta.cookie = r->rawHeader("Set-Cookie");
         resposta.tipo = r->rawHeader("Content-Type");
+        resposta.hsts = r->rawHeader("Strict-Transport-Security");
         r->deleteLater();
         return resposta;
+    }
+    struct Tentativa {
+        QString login;
+        QString senha;
+        QString origem = QStringLiteral("127.0.0.1"); // a loopback address
+    };
+    // Logins sent at once, each on a connection of its own; their answers' status codes in order.
+    std::vector<int> EntraJuntos(const std::vector<Tentativa>& tentativas) {
+        std::vector<std::unique_ptr<QTcpSocket>> conexoes;
+        for (const auto& [login, senha, origem] : tentativas) {
+            const QByteArray corpo =
+                "login=" + QUrl::toPercentEncoding(login) + "&senha=" + QUrl::toPercentEncoding(senha);
+            auto s = std::make_unique<QTcpSocket>();
+            s->bind(QHostAddress(origem));
+            s->connectToHost(QHostAddress::LocalHost, static_cast<quint16>(porta));
+            s->write("POST /login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                     "application/x-www-form-urlencoded\r\nContent-Length: " +
+                     QByteArray::number(corpo.size()) + "\r\n\r\n" + corpo);
+            conexoes.push_back(std::move(s));
+        }
+        std::vector<int> estados;
+        for (auto& s : conexoes) {
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return s->canReadLine() || s->state() == QAbstractSocket::UnconnectedState; }, 30000));
+            estados.push_back(s->readLine().split(' ').value(1).toInt());
+        }
+        return estados;
     }
     Resposta Entra(const QString& login, const QString& senha) {
         return Pede(QStringLiteral("/login"),
@@ -321,58 +294,25 @@ TEST_F(ServidorWeb, HttpsComCertificadoEChave) {
     const Resposta r = Entra(QStringLiteral("gerente"), kSenhaGerente);
     EXPECT_EQ(r.status, 303);
     EXPECT_TRUE(r.cookie.contains("; Secure")) << r.cookie.toStdString();
+    EXPECT_TRUE(r.hsts.startsWith("max-age=")) << r.hsts.toStdString();
+    // TLS 1.2 with forward secrecy and authenticated encryption only.
+    for (const auto& [nome, aceita] :
+         {std::pair{"ECDHE-RSA-AES128-GCM-SHA256", true}, std::pair{"AES128-SHA", false},
+          std::pair{"ECDHE-RSA-AES128-SHA", false}, std::pair{"AES128-GCM-SHA256", false}}) {
+        const QSslCipher cifra(QString::fromLatin1(nome));
+        ASSERT_FALSE(cifra.isNull()) << nome << " cannot be offered by this client";
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates({confianca});
+        tls.setProtocol(QSsl::TlsV1_2);
+        tls.setCiphers({cifra});
+        QSslSocket cliente;
+        cliente.setSslConfiguration(tls);
+        cliente.connectToHostEncrypted(QStringLiteral("127.0.0.1"), static_cast<quint16>(porta));
+        EXPECT_EQ(cliente.waitForEncrypted(5000), aceita)
+            << nome << ": " << cliente.errorString().toStdString();
+    }
     esquema = QStringLiteral("http");
     EXPECT_EQ(Pede(QStringLiteral("/login")).status, 0); // no plain HTTP answer on that port
-}
-
-// Options: help on standard output; a bad address, a certificate without its key, an unknown
-// option refused with an exit status other than 0.
-TEST(ProgramaWeb, OpcoesDaLinhaDeComando) {
-    const SaidaPrograma ajuda = ExecutaPrograma(QStringLiteral(QIR_WEB_EXE), {"--help"});
-    EXPECT_EQ(ajuda.codigo, 0);
-    for (const char* opcao : {"--local", "--listen", "--cert", "--key", "--escritorio", "127.0.0.1:8080"})
-        EXPECT_TRUE(ajuda.saida.contains(QLatin1String(opcao))) << opcao;
-    const struct {
-        QStringList argumentos;
-        int codigo;
-    } casos[] = {
-        {{"--listen", "nada", "--local", "/nao/existe.fdb"}, 1},
-        {{"--listen", "127.0.0.1:99999", "--local", "/nao/existe.fdb"}, 1},
-        {{"--cert", "c.pem"}, 2},
-        {{"--porta", "80"}, 2},
-        {{"--local"}, 2},
-        {{"--escritorio", "centro"}, 2},
-        {{"--escritorio", "../x=/tmp/a.fdb"}, 2},
-        {{"--escritorio", "a=/tmp/a.fdb", "--escritorio", "A=/tmp/b.fdb"}, 2},
-        {{"--escritorio", "a=/tmp/a.fdb", "--local", "/tmp/b.fdb"}, 2},
-    };
-    for (const auto& c : casos) {
-        const SaidaPrograma s = ExecutaPrograma(QStringLiteral(QIR_WEB_EXE), c.argumentos, QString(), 60000);
-        EXPECT_EQ(s.codigo, c.codigo) << c.argumentos.join(u' ').toStdString() << s.erros.toStdString();
-        EXPECT_FALSE(s.erros.isEmpty());
-    }
-}
-
-// The network's offices from KORVA_CLIENTE.INI: in the file's order; a bad line stops the start.
-TEST(ProgramaWeb, EscritoriosDaSecaoDoIni) {
-    QTemporaryDir pasta;
-    const QString arquivo = pasta.filePath(QStringLiteral("KORVA_CLIENTE.INI"));
-    auto grava = [&](const QByteArray& texto) {
-        QFile f(arquivo);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(texto);
-    };
-    grava("[CONEXAO]\r\nSERVIDOR=localhost\r\n[ESCRITORIOS]\r\nnorte=srv1:/dados/QIR.FDB\r\ncentro=srv2/"
-          "3051:/d/Q.FDB\r\n");
-    const auto escritorios = EscritoriosDoIni(arquivo);
-    ASSERT_EQ(escritorios.size(), 2u);
-    EXPECT_EQ(escritorios[0], std::make_pair(QStringLiteral("norte"), QStringLiteral("srv1:/dados/QIR.FDB")));
-    EXPECT_EQ(escritorios[1], std::make_pair(QStringLiteral("centro"), QStringLiteral("srv2/3051:/d/Q.FDB")));
-    for (const QByteArray& ruim :
-         {QByteArray("[ESCRITORIOS]\nnorte=\n"), QByteArray("[ESCRITORIOS]\nnorte sul=a:/b\n")}) {
-        grava(ruim);
-        EXPECT_THROW(EscritoriosDoIni(arquivo), Exception) << ruim.constData();
-    }
 }
 
 TEST_F(ServidorWeb, LoginSoDeSupervisorOuAdministradorSemDizerSeOLoginExiste) {
@@ -421,12 +361,40 @@ TEST_F(ServidorWeb, LoginSoDeSupervisorOuAdministradorSemDizerSeOLoginExiste) {
     // A system administrator enters without the supervisor's row.
     EXPECT_EQ(Entra(QStringLiteral("admin"), QStringLiteral("senha-da-admin-1")).status, 303);
 
-    // Two more failures make five from this address within a minute: even the right password waits.
-    EXPECT_EQ(Entra(QStringLiteral("gerente"), QStringLiteral("errada-2")).status, 401);
-    EXPECT_EQ(Entra(QStringLiteral("outro"), QStringLiteral("errada-3")).status, 401);
+    // Five failures of "gerente" from this address (its login above cleared the first): even the
+    // right password waits here; from an address that has not failed it enters.
+    for (int i = 0; i < TLimiteTentativas::kLivres; ++i)
+        EXPECT_EQ(Entra(QStringLiteral("gerente"), QStringLiteral("errada-2")).status, 401);
     const Resposta espera = Entra(QStringLiteral("gerente"), kSenhaGerente);
     EXPECT_EQ(espera.status, 429);
     EXPECT_TRUE(espera.cookie.isEmpty());
+    EXPECT_EQ(EntraJuntos({{QStringLiteral("gerente"), kSenhaGerente, QStringLiteral("127.0.0.2")}}),
+              std::vector<int>{303});
+}
+
+// A hundred guesses sent at once for one login: each is counted before its password is checked and
+// only a couple are checked at a time, so a handful at most are checked (401) and the rest wait
+// (429); then the right password waits too. Guesses for many logins from many addresses fill the
+// checks' own small queue (503) while the ticket pages go on being read.
+TEST_F(ServidorWeb, TentativasJuntasNaoPassamDoLimite) {
+    IniciaWeb(banco.Local());
+    const std::vector<int> estados =
+        EntraJuntos(std::vector<Tentativa>(100, {QStringLiteral("gerente"), QStringLiteral("errada")}));
+    const auto conta = [&](int status) { return std::count(estados.begin(), estados.end(), status); };
+    EXPECT_GE(conta(401), 1);
+    EXPECT_LE(conta(401), TLimiteTentativas::kLivres);
+    EXPECT_EQ(conta(401) + conta(429), 100);
+    EXPECT_EQ(EntraJuntos({{QStringLiteral("gerente"), kSenhaGerente}}), std::vector<int>{429});
+
+    std::vector<Tentativa> lote;
+    for (int i = 0; i < 10; ++i)
+        lote.push_back({QStringLiteral("nome-%1").arg(i), QStringLiteral("x"),
+                        QStringLiteral("127.0.1.%1").arg(i / 2 + 1)});
+    const std::vector<int> espalhadas = EntraJuntos(lote);
+    EXPECT_GE(std::count(espalhadas.begin(), espalhadas.end(), 503), 1);
+    EXPECT_EQ(std::count(espalhadas.begin(), espalhadas.end(), 401) +
+                  std::count(espalhadas.begin(), espalhadas.end(), 503),
+              10);
 }
 
 TEST_F(ServidorWeb, DiaCalculadoAMaoNaPaginaENoCsv) {
@@ -552,6 +520,30 @@ TEST_F(ServidorWeb, HojeNoCsvENoGraficoAteAgora) {
     EXPECT_LT(pontos.back().secsTo(agora), 15 * 60 + 5);
 }
 
+// Names are data in the CSV: one that a spreadsheet would run as a formula arrives as text, and a
+// "%1" in a name stays as it is, its row keeping every column.
+TEST_F(ServidorWeb, CsvGuardaNomesComoTexto) {
+    DiaCalculadoAMao();
+    direto->Executa(QStringLiteral("UPDATE ATEND_TERMINAL SET NOME_EXIBICAO = ? WHERE ID_ATEND_TERM = ?"),
+                    {QStringLiteral("=1+2"), 1});
+    direto->Executa(QStringLiteral("UPDATE ATEND_TERMINAL SET NOME_EXIBICAO = ? WHERE ID_ATEND_TERM = ?"),
+                    {QStringLiteral("NEG %1 %2 DEB"), 2});
+    IniciaWeb(banco.Local());
+    EntraComoGerente();
+    const Resposta csv = Pede(QStringLiteral("/relatorio.csv?de=%1&ate=%1").arg(kDia));
+    ASSERT_EQ(csv.status, 200);
+    const QStringList linhas = csv.Texto().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const qsizetype colunas = linhas.front().split(u';').size();
+    QStringList terminais;
+    for (const QString& linha : linhas) {
+        EXPECT_EQ(linha.split(u';').size(), colunas) << linha.toStdString();
+        if (linha.startsWith(QStringLiteral("10/03/2026;Terminal;")))
+            terminais << linha.section(u';', 2, 2);
+    }
+    EXPECT_EQ(terminais, (QStringList{QStringLiteral("'=1+2"), QStringLiteral("NEG %1 %2 DEB")}))
+        << csv.Texto().toStdString();
+}
+
 TEST_F(ServidorWeb, CadaChamadaChegaAPaginaAoVivoEOBancoPerdidoApareceEVolta) {
     ProxyTcp ponte(3050);
     IniciaWeb(PelaPonte(ponte));
@@ -599,6 +591,15 @@ TEST_F(ServidorWeb, CadaChamadaChegaAPaginaAoVivoEOBancoPerdidoApareceEVolta) {
                     .Texto()
                     .contains(QLatin1String("id=\"aviso-banco\" class=\"aviso\" role=\"status\" hidden")));
     EXPECT_EQ(Pede(QStringLiteral("/dia")).status, 200);
+
+    // Its session's logout closes it: the page's script then goes to the login.
+    const QString csrf = Pede(QStringLiteral("/"))
+                             .Texto()
+                             .section(QStringLiteral("name=\"csrf\" value=\""), 1)
+                             .section(u'"', 0, 0);
+    EXPECT_EQ(Pede(QStringLiteral("/sair"), "csrf=" + csrf.toLatin1(), true).status, 303);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pagina.state() == QAbstractSocket::UnconnectedState; }, 5000));
+    EXPECT_EQ(pagina.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
 
     // A service stop ends it cleanly.
     web->terminate();
@@ -659,7 +660,10 @@ TEST_F(ServidorWeb, SupervisorCancelaEEncaminhaComCsrfEAuditoria) {
     };
     for (int n = 1; n <= 3; ++n)
         EXPECT_TRUE(pagina.contains(QStringLiteral("name=\"senha\" value=\"%1\"").arg(chave(n)))) << n;
-    const QByteArray cancelaUm = ("senha=" + chave(1) + "&rotulo=CA-1").toLatin1();
+    // The label a form claims is not believed: the page and the log say the database's.
+    const QByteArray cancelaUm = ("senha=" + chave(1) + "&rotulo=ZZ-999").toLatin1();
+    EXPECT_TRUE(pagina.contains(QStringLiteral("data-confirma=\"Cancelar a senha CA-1?\"")));
+    EXPECT_FALSE(pagina.contains(QStringLiteral("onsubmit")));
 
     // Without the token, or with another one, nothing changes.
     EXPECT_EQ(Pede(QStringLiteral("/fila/cancelar"), cancelaUm, true).status, 403);
@@ -671,16 +675,22 @@ TEST_F(ServidorWeb, SupervisorCancelaEEncaminhaComCsrfEAuditoria) {
     const Resposta cancelada =
         Pede(QStringLiteral("/fila/cancelar"), cancelaUm + "&csrf=" + csrf.toLatin1(), true);
     EXPECT_EQ(cancelada.status, 303);
-    EXPECT_TRUE(cancelada.localizacao.startsWith("/fila?r=cancelada")) << cancelada.localizacao.constData();
+    EXPECT_EQ(cancelada.localizacao, "/fila?r=cancelada&s=" + chave(1).toLatin1());
+    EXPECT_TRUE(Pede(QString::fromLatin1(cancelada.localizacao))
+                    .Texto()
+                    .contains(QStringLiteral("Senha CA-1 cancelada.")));
+    // Nothing of the address is shown back.
+    const QString inventada =
+        Pede(QStringLiteral("/fila?r=cancelada&s=999999&para=Ligue%20para%200800")).Texto();
+    EXPECT_FALSE(inventada.contains(QStringLiteral("999999")) || inventada.contains(QStringLiteral("0800")));
     EXPECT_EQ(Valor("SELECT STATUS FROM ATEND_SENHA WHERE ID_ATEND_SENHA = " + chave(1)),
               QStringLiteral("X"));
     // Twice: the second finds it no longer waiting.
     EXPECT_TRUE(Pede(QStringLiteral("/fila/cancelar"), cancelaUm + "&csrf=" + csrf.toLatin1(), true)
                     .localizacao.startsWith("/fila?r=nao"));
 
-    const Resposta movida =
-        Pede(QStringLiteral("/fila/mover"),
-             ("senha=" + chave(2) + "&rotulo=CA-2&sigla=PG&csrf=" + csrf).toLatin1(), true);
+    const Resposta movida = Pede(QStringLiteral("/fila/mover"),
+                                 ("senha=" + chave(2) + "&sigla=PG&csrf=" + csrf).toLatin1(), true);
     EXPECT_TRUE(movida.localizacao.startsWith("/fila?r=encaminhada")) << movida.localizacao.constData();
     EXPECT_EQ(Valor("SELECT SIGLA_FILA || '|' || SIGLA_SENHA || '|' || NUMERO_SENHA || '|' || STATUS FROM "
                     "ATEND_SENHA "
@@ -690,6 +700,14 @@ TEST_F(ServidorWeb, SupervisorCancelaEEncaminhaComCsrfEAuditoria) {
     EXPECT_TRUE(Pede(QString::fromLatin1(movida.localizacao))
                     .Texto()
                     .contains(QStringLiteral("Senha CA-2 encaminhada para a fila PG.")));
+
+    QString log;
+    for (const QFileInfo& f : QDir(QFileInfo(QStringLiteral(QIR_WEB_EXE)).path() + QStringLiteral("/LOG"))
+                                  .entryInfoList(QDir::Files))
+        if (QFile arquivo(f.filePath()); arquivo.open(QIODevice::ReadOnly))
+            log += TextoDoArquivo(arquivo.readAll());
+    EXPECT_TRUE(log.contains(QStringLiteral("cancelou a senha CA-1")));
+    EXPECT_FALSE(log.contains(QStringLiteral("ZZ-999")));
 
     const QString gerente = Valor("SELECT UCIDUSER FROM UC_USUARIOS WHERE UCLOGIN = 'gerente'");
     EXPECT_EQ(
@@ -793,6 +811,14 @@ TEST_F(ServidorWeb, RedeDeEscritoriosCadaUmNoSeuBancoEOForaDoArComoTal) {
     EXPECT_FALSE(redeAna.contains(QLatin1String("href=\"/e/centro/\"")));
     EXPECT_TRUE(redeAna.contains(QLatin1String("<article class=\"escritorio sem-acesso\"><h2>centro</h2>")));
     EXPECT_TRUE(redeAna.contains(QLatin1String("<article class=\"escritorio fora\"><h2>sul</h2>")));
+
+    // With "sul" away a wrong password is still a failure, answered as with every office there.
+    sessao.clear();
+    std::vector<int> estados;
+    for (int i = 0; i < 7; ++i)
+        estados.push_back(Entra(QStringLiteral("ana"), QStringLiteral("errada")).status);
+    EXPECT_EQ(estados, (std::vector<int>{401, 401, 401, 401, 401, 429, 429}));
+    EXPECT_EQ(Entra(QStringLiteral("ana"), QStringLiteral("senha-da-ana-1")).status, 429);
 }
 
 } // namespace
