@@ -424,7 +424,7 @@ QString PaginaRelatorio(const TContextoPagina& c, const QDate& de, const QDate& 
             "value=\"%1\"></label><label>Até <input type=\"date\" name=\"ate\" value=\"%2\"></label>"
             "<button type=\"submit\">Ver</button><a class=\"baixar\" href=\"%4/relatorio.csv?%3\">Baixar "
             "CSV</a>"
-            "<button type=\"button\" class=\"imprimir\" onclick=\"print()\">Imprimir / PDF</button></form>")
+            "<button type=\"button\" class=\"imprimir\">Imprimir / PDF</button></form>")
             .arg(de.toString(Qt::ISODate), ate.toString(Qt::ISODate), consulta, E(c.base));
     if (periodo) {
         conteudo += QStringLiteral("<h2>Período</h2>") + Graficos(*periodo) + TabelaServicos(*periodo) +

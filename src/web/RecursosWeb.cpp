@@ -81,6 +81,10 @@ QByteArray ScriptPainel() {
     var pergunta = e.target.getAttribute && e.target.getAttribute("data-confirma");
     if (pergunta && !window.confirm(pergunta)) e.preventDefault();
   });
+  // The report's print button.
+  document.addEventListener("click", function (e) {
+    if (e.target.classList && e.target.classList.contains("imprimir")) window.print();
+  });
   var aviso = document.getElementById("aviso-banco");
   var agora = document.getElementById("agora");
   if (!aviso) return;
