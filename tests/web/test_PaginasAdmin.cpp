@@ -457,7 +457,8 @@ TEST_F(PaginasAdminWeb, CadastrosAceitosERecusados) {
                                                             {"tela_pref_normal", "F"}}))
                   .status,
               303);
-    EXPECT_EQ(Valor(QStringLiteral("SELECT FIRST 1 RELACAO_PREF_NORMAL FROM ATEND_PARAMETRO ORDER BY ID_ATEND_PARAM")),
+    EXPECT_EQ(Valor(QStringLiteral(
+                  "SELECT FIRST 1 RELACAO_PREF_NORMAL FROM ATEND_PARAMETRO ORDER BY ID_ATEND_PARAM")),
               QStringLiteral("4"));
     const QString historico = Get(QStringLiteral("/admin/historico")).corpo;
     EXPECT_TRUE(historico.contains(QLatin1String("LIMITE_RECHAMADAS"))) << historico.toStdString();
@@ -507,7 +508,8 @@ TEST_F(PaginasAdminWeb, SobOPapelUsuariosEVersoesSoNoServidor) {
     Entra(QStringLiteral("chefe"), kSenhaAdmin);
     const RespostaAdmin usuarios = Get(QStringLiteral("/admin/usuarios"));
     EXPECT_EQ(usuarios.status, 200);
-    EXPECT_TRUE(usuarios.corpo.contains(QLatin1String("<td>supervisora</td>"))) << usuarios.corpo.toStdString();
+    EXPECT_TRUE(usuarios.corpo.contains(QLatin1String("<td>supervisora</td>")))
+        << usuarios.corpo.toStdString();
     EXPECT_TRUE(usuarios.corpo.contains(QLatin1String("qir-admin user-password")));
     EXPECT_FALSE(usuarios.corpo.contains(QLatin1String("<form class=\"cadastro\"")));
     const RespostaAdmin versoes = Get(QStringLiteral("/admin/versoes"));
@@ -521,7 +523,8 @@ TEST_F(PaginasAdminWeb, SobOPapelUsuariosEVersoesSoNoServidor) {
     const QString estado = QStringLiteral(
         "SELECT COUNT(*) || '|' || LIST(UCLOGIN || UCPRIVILEGED || UCINATIVE || COALESCE(UCSENHA_HASH, '')) "
         "FROM UC_USUARIOS");
-    const QString versao = QStringLiteral("SELECT COUNT(*) || '|' || COALESCE(LIST(VERSAO), '') FROM UC_VERSAO");
+    const QString versao =
+        QStringLiteral("SELECT COUNT(*) || '|' || COALESCE(LIST(VERSAO), '') FROM UC_VERSAO");
     const QString usuariosAntes = Valor(estado);
     const QString versoesAntes = Valor(versao);
     const struct {
@@ -540,7 +543,8 @@ TEST_F(PaginasAdminWeb, SobOPapelUsuariosEVersoesSoNoServidor) {
                  {"papel", "administrador"},
                  {"situacao", "S"},
                  {"senha", "outra-senha-qualquer"}})},
-        {"version", "/admin/versoes", Campos({{"programa", "senhas"}, {"versao", "9.0.0.1"}, {"sem_arquivo", "S"}})},
+        {"version", "/admin/versoes",
+         Campos({{"programa", "senhas"}, {"versao", "9.0.0.1"}, {"sem_arquivo", "S"}})},
     };
     for (const auto& f : forjados) {
         const RespostaAdmin r = Post(QLatin1String(f.pagina), f.campos);

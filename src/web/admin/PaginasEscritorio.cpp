@@ -58,10 +58,10 @@ QString TabelaVersoes(TConfiguracaoEscritorio& configuracao) {
         linhas.push_back({Escapa(v.programa), Escapa(v.versao),
                           v.tamanhoArquivo > 0 ? QStringLiteral("%1 KB").arg((v.tamanhoArquivo + 1023) / 1024)
                                                : QStringLiteral("sem arquivo")});
-    return TabelaHtml(QStringLiteral("Versões registradas"),
-                      {QStringLiteral("Programa"), QStringLiteral("Versão"),
-                       QStringLiteral("Arquivo de instalação")},
-                      linhas, QStringLiteral("Nenhuma versão registrada."));
+    return TabelaHtml(
+        QStringLiteral("Versões registradas"),
+        {QStringLiteral("Programa"), QStringLiteral("Versão"), QStringLiteral("Arquivo de instalação")},
+        linhas, QStringLiteral("Nenhuma versão registrada."));
 }
 
 } // namespace
