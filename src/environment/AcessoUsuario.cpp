@@ -22,6 +22,7 @@ const QString& HashFicticio() {
     return hash;
 }
 
+// The columns both procedures return first, in the same order.
 TUsuarioAcesso UsuarioDaLinha(const TDataSet& d) {
     TUsuarioAcesso u;
     u.id = d.Fields(0).AsInteger();
@@ -30,7 +31,6 @@ TUsuarioAcesso UsuarioDaLinha(const TDataSet& d) {
     u.perfil = d.Fields(3).AsInteger();
     u.administrador = d.Fields(4).AsString() == QLatin1String("-1");
     u.inativo = d.Fields(5).AsInteger() != 0;
-    u.hash = d.Fields(6).AsString();
     return u;
 }
 
@@ -83,18 +83,31 @@ std::optional<TUsuarioAcesso> LeUsuarioPorLogin(TAnexo& anexo, const QString& lo
         {login});
     if (d.IsEmpty())
         return std::nullopt;
-    return UsuarioDaLinha(d);
+    TUsuarioAcesso u = UsuarioDaLinha(d);
+    u.hash = d.Fields(6).AsString();
+    u.temSenha = !u.hash.isEmpty();
+    return u;
+}
+
+QList<TUsuarioAcesso> LeUsuarios(TAnexo& anexo, std::optional<int> chave) {
+    TDataSet d = anexo.Consulta(
+        QStringLiteral("SELECT UCIDUSER, UCLOGIN, UCUSERNAME, UCPROFILE, UCPRIVILEGED, UCINATIVE, TEM_SENHA "
+                       "FROM SP_USUARIO_DADOS(?)"),
+        {chave ? QVariant(*chave) : QVariant()});
+    QList<TUsuarioAcesso> usuarios;
+    for (d.First(); !d.Eof(); d.Next()) {
+        TUsuarioAcesso u = UsuarioDaLinha(d);
+        u.temSenha = d.Fields(6).AsInteger() != 0;
+        usuarios << u;
+    }
+    return usuarios;
 }
 
 std::optional<TUsuarioAcesso> LeUsuarioPorChave(TAnexo& anexo, int chave) {
-    const TDataSet d = anexo.Consulta(
-        QStringLiteral(
-            "SELECT UCIDUSER, UCLOGIN, UCUSERNAME, UCPROFILE, UCPRIVILEGED, UCINATIVE, UCSENHA_HASH "
-            "FROM UC_USUARIOS WHERE UCIDUSER = ?"),
-        {chave});
-    if (d.IsEmpty())
+    const QList<TUsuarioAcesso> usuarios = LeUsuarios(anexo, chave);
+    if (usuarios.isEmpty())
         return std::nullopt;
-    return UsuarioDaLinha(d);
+    return usuarios.first();
 }
 
 std::optional<TUsuarioAcesso> AutenticaUsuario(TAnexo& anexo, const QString& login, const QByteArray& senha) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -25,13 +26,17 @@ struct TUsuarioAcesso {
     int perfil = 0;
     bool administrador = false; // UCPRIVILEGED is "-1"
     bool inativo = false;
-    QString hash; // empty: no password set
+    QString hash;          // only from a login check; empty otherwise
+    bool temSenha = false; // a password is set
 };
 
 // The user with exactly this login (the lowest key when several share it); none when absent. Read
 // through SP_USUARIO_LOGIN: the programs' roles may not read the users table itself.
 std::optional<TUsuarioAcesso> LeUsuarioPorLogin(TAnexo& anexo, const QString& login);
-// The user with this key; none when absent.
+// The user with this key, or every user by login (none: no key); never the hash. Read through
+// SP_USUARIO_DADOS, so the owner and the web's role take the same path.
+QList<TUsuarioAcesso> LeUsuarios(TAnexo& anexo, std::optional<int> chave);
+// The user with this key, without the hash; none when absent.
 std::optional<TUsuarioAcesso> LeUsuarioPorChave(TAnexo& anexo, int chave);
 
 // The user when `login` exists, is active, has a password and `senha` matches it; none otherwise.

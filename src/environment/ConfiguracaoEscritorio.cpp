@@ -482,11 +482,7 @@ void GravaRegrasConfig(TTransacao& t, const TCampos& campos, const QString& usua
     const QString antigo = LimiteRechamadas(t);
     if (antigo == novoLimite.toString())
         return;
-    t.Executa(
-        QStringLiteral("UPDATE OR INSERT INTO CONFIGURACAO (MAQUINA, IDENTIFICADOR, PARAMETRO, CONTEUDO) "
-                       "VALUES ('#CONFIG_SISTEMA#', 'PAINEL', 'LIMITE_RECHAMADAS', ?) "
-                       "MATCHING (MAQUINA, IDENTIFICADOR, PARAMETRO)"),
-        {novoLimite.toString()});
+    t.Executa(QStringLiteral("EXECUTE PROCEDURE SP_DEFINE_LIMITE_RECHAMADAS(?)"), {novoLimite.toInt()});
     RegistraHistorico(t, usuario, QStringLiteral("CONFIGURACAO"), QStringLiteral("PAINEL"),
                       QStringLiteral("LIMITE_RECHAMADAS"), antigo, novoLimite.toString());
 }

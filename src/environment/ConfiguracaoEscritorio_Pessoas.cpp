@@ -141,32 +141,24 @@ QString NomeValidado(const QString& nome) {
     return valor;
 }
 
-TUsuarioConfig LeUsuario(TAnexo& anexo, const TDataSet& d) {
-    TUsuarioAcesso acesso;
-    acesso.id = d.Fields(0).AsInteger();
-    acesso.perfil = d.Fields(3).AsInteger();
-    acesso.administrador = d.Fields(4).AsString() == QLatin1String("-1");
+TUsuarioConfig UsuarioConfig(TAnexo& anexo, const TUsuarioAcesso& acesso) {
     TUsuarioConfig u;
     u.chave = acesso.id;
-    u.login = d.Fields(1).AsString();
-    u.nome = d.Fields(2).AsString();
+    u.login = acesso.login;
+    u.nome = acesso.nome;
     u.papel = acesso.administrador                                      ? TPapelUsuario::Administrador
               : PodeSupervisionar(anexo, acesso, QStringLiteral("QIR")) ? TPapelUsuario::Supervisor
                                                                         : TPapelUsuario::Atendente;
-    u.ativo = d.Fields(5).AsInteger() == 0;
-    u.temSenha = !d.Fields(6).AsString().isEmpty();
+    u.ativo = !acesso.inativo;
+    u.temSenha = acesso.temSenha;
     return u;
 }
 
 std::optional<TUsuarioConfig> UsuarioDaChave(TAnexo& anexo, int chave) {
-    const TDataSet d = anexo.Consulta(
-        QStringLiteral(
-            "SELECT UCIDUSER, UCLOGIN, UCUSERNAME, UCPROFILE, UCPRIVILEGED, UCINATIVE, UCSENHA_HASH FROM "
-            "UC_USUARIOS WHERE UCIDUSER = ? AND UCIDUSER < ?"),
-        {chave, kIdAdministradorEmail});
-    if (d.IsEmpty())
+    const std::optional<TUsuarioAcesso> acesso = LeUsuarioPorChave(anexo, chave);
+    if (!acesso || acesso->id >= kIdAdministradorEmail)
         return std::nullopt;
-    return LeUsuario(anexo, d);
+    return UsuarioConfig(anexo, *acesso);
 }
 
 void GravaPapel(TTransacao& t, int chave, TPapelUsuario papel) {
@@ -178,14 +170,10 @@ void GravaPapel(TTransacao& t, int chave, TPapelUsuario papel) {
 } // namespace
 
 QList<TUsuarioConfig> TConfiguracaoEscritorio::ListaUsuarios() {
-    TDataSet d = m_anexo.Consulta(
-        QStringLiteral(
-            "SELECT UCIDUSER, UCLOGIN, UCUSERNAME, UCPROFILE, UCPRIVILEGED, UCINATIVE, UCSENHA_HASH FROM "
-            "UC_USUARIOS WHERE UCIDUSER < ? ORDER BY UCLOGIN, UCIDUSER"),
-        {kIdAdministradorEmail});
     QList<TUsuarioConfig> usuarios;
-    for (d.First(); !d.Eof(); d.Next())
-        usuarios << LeUsuario(m_anexo, d);
+    for (const TUsuarioAcesso& acesso : LeUsuarios(m_anexo, std::nullopt))
+        if (acesso.id < kIdAdministradorEmail)
+            usuarios << UsuarioConfig(m_anexo, acesso);
     return usuarios;
 }
 

@@ -57,6 +57,8 @@ constexpr TConcessao kModulos[] = {
     {"PROCEDURE SP_USUARIO_LOGIN", "SELECT", "UC_USUARIOS"},
     {"PROCEDURE SP_SENHA_NAO_IMPRESSA", "SELECT,UPDATE", "ATEND_SENHA"},
     {"TRIGGER QIR_MAQUINA_CONECTA", "SELECT,INSERT,UPDATE", "QIR_MAQUINA_CONEXAO"},
+    {"PROCEDURE SP_USUARIO_DADOS", "SELECT", "UC_USUARIOS"},
+    {"PROCEDURE SP_DEFINE_LIMITE_RECHAMADAS", "SELECT,INSERT,UPDATE", "CONFIGURACAO"},
 };
 
 // What every program reads at start: the connection settings, the module and the company.
@@ -131,6 +133,24 @@ constexpr TConcessao kPapeis[] = {
     {"QIR_WEB", "SELECT,INSERT,UPDATE", "ATEND_ESTIMATIVA_FAIXA"},
     {"QIR_WEB", "SELECT,INSERT", "ATEND_ESTIMATIVA_DIA"},
     {"QIR_WEB", "SELECT,INSERT", "ATEND_ESTIMATIVA_MEDIDA"},
+    // ...and the office set-up of /admin with its history; users and versions stay the owner's.
+    {"QIR_WEB", "EXECUTE", "SP_USUARIO_DADOS"},
+    {"QIR_WEB", "INSERT,UPDATE", "EMPRESA"},
+    {"QIR_WEB", "SELECT,INSERT,UPDATE", "ATEND_GRUPO_TIPO"},
+    {"QIR_WEB", "USAGE", "GEN_ID_GRUPO_TIPO"},
+    {"QIR_WEB", "INSERT,UPDATE", "ATEND_TIPO"},
+    {"QIR_WEB", "USAGE", "GEN_ID_ATEND_TIPO"},
+    {"QIR_WEB", "INSERT,UPDATE", "ATEND_TERMINAL"},
+    {"QIR_WEB", "USAGE", "GEN_ID_ATEND_TERM"},
+    {"QIR_WEB", "INSERT,DELETE", "ATEND_TERM_TIPO"},
+    {"QIR_WEB", "INSERT,UPDATE", "ATEND_PARAMETRO"},
+    {"QIR_WEB", "EXECUTE", "SP_LIMITE_RECHAMADAS"},
+    {"QIR_WEB", "EXECUTE", "SP_DEFINE_LIMITE_RECHAMADAS"},
+    {"QIR_WEB", "SELECT,INSERT,UPDATE", "ATEND_JUSTIFICATIVA"},
+    {"QIR_WEB", "USAGE", "GEN_ID_ATEND_JUST"},
+    {"QIR_WEB", "SELECT,INSERT", "ADM_HISTORICO"},
+    {"QIR_WEB", "USAGE", "GEN_ID_ADM_HISTORICO"},
+    {"QIR_WEB", "SELECT", "UC_VERSAO"},
 };
 
 void Expande(const TConcessao& c, QStringList& linhas) {

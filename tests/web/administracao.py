@@ -5,7 +5,9 @@ with its logo, a group, two services with their colours, a terminal and an atten
 refused value comes back beside its field, and saves screenshots of the set-up pages at 1366x768 and
 390x844 into $QIR_WEB_CAPTURAS (the README's docs/admin-*.png). The database is
 $QIR_ADMINISTRACAO_LOCAL when set (the kiosk's end-to-end test then goes on with it), else a new
-embedded one. Exits 77 (skipped) where the browser or its driver is missing."""
+embedded one. qir-web runs as the database owner here, as in the embedded demo: the flow creates an
+attendant, a change of users that the web's database role may not make. Exits 77 (skipped) where
+the browser or its driver is missing."""
 import os
 import shutil
 import subprocess

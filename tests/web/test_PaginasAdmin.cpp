@@ -1,6 +1,9 @@
 // The office's set-up pages of qir-web, through the real server on a server copy of the demo
 // office: who may open them, the CSRF token, and per page the values saved and the values refused
-// (with the message beside the field and nothing written).
+// (with the message beside the field and nothing written). qir-web attaches as an office's web
+// server does, a machine user with the role QIR_WEB, so a missing grant fails here; the writes of
+// users and versions, which that role may not make, run with qir-web as the database owner.
+#include "support/MaquinaTeste.h"
 #include "support/Programa.h"
 #include "support/ServidorTeste.h"
 #include "web/admin/FormularioAdmin.h"
@@ -20,6 +23,7 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -43,6 +47,17 @@ QByteArray Imagem(const char* formato, int lado = 32) {
     return bytes;
 }
 
+// A form posted to a page: refused on one field with nothing written, or saved with `novas` more
+// rows in `tabela`.
+struct CasoCadastro {
+    const char* caso;
+    const char* pagina;
+    QUrlQuery campos;
+    const char* recusado; // the field refused; empty: saved
+    const char* tabela;   // counted before and after
+    int novas;
+};
+
 } // namespace
 
 class PaginasAdminWeb : public TesteNoServidor {
@@ -54,6 +69,7 @@ protected:
         Usuario(QStringLiteral("chefe"), kSenhaAdmin, {});
         direto->Executa(QStringLiteral("UPDATE UC_USUARIOS SET UCPRIVILEGED = '-1' WHERE UCLOGIN = 'chefe'"));
         Usuario(QStringLiteral("supervisora"), kSenhaSupervisor, {QStringLiteral("--supervisor")});
+        maquina = std::make_unique<MaquinaTeste>(banco.Local(), QStringLiteral("web"));
         IniciaWeb({"--local", banco.Local()});
     }
     void TearDown() override {
@@ -73,13 +89,20 @@ protected:
         ASSERT_EQ(definida.codigo, 0) << definida.erros.toStdString();
     }
 
-    void IniciaWeb(const QStringList& argumentos) {
+    // qir-web under the web's machine user and role, with `ambiente` added; as the database
+    // owner (no role) with `comoDono`.
+    void IniciaWeb(const QStringList& argumentos, bool comoDono = false,
+                   const QProcessEnvironment& ambiente = {}) {
         TearDown();
         QTcpServer livre;
         livre.listen(QHostAddress::LocalHost, 0);
         porta = livre.serverPort();
         livre.close();
         web = std::make_unique<QProcess>();
+        QProcessEnvironment completo =
+            comoDono ? QProcessEnvironment::systemEnvironment() : maquina->Ambiente();
+        completo.insert(ambiente);
+        web->setProcessEnvironment(completo);
         web->start(QStringLiteral(QIR_WEB_EXE),
                    argumentos + QStringList{"--listen", QStringLiteral("127.0.0.1:%1").arg(porta)});
         ASSERT_TRUE(web->waitForStarted());
@@ -160,7 +183,9 @@ protected:
     QString Contagem(const QString& sql) const {
         return Valor(QStringLiteral("SELECT COUNT(*) FROM ") + sql);
     }
+    void PostaCasos(std::span<const CasoCadastro> casos);
 
+    std::unique_ptr<MaquinaTeste> maquina;
     std::unique_ptr<QProcess> web;
     int porta = 0;
     QByteArray sessao;
@@ -180,6 +205,18 @@ void EsperaRecusa(const RespostaAdmin& r, const QString& campo, const std::strin
 }
 
 } // namespace
+
+void PaginasAdminWeb::PostaCasos(std::span<const CasoCadastro> casos) {
+    for (const CasoCadastro& c : casos) {
+        const QString antes = Contagem(QLatin1String(c.tabela));
+        const RespostaAdmin r = Post(QLatin1String(c.pagina), c.campos);
+        if (*c.recusado)
+            EsperaRecusa(r, QLatin1String(c.recusado), c.caso);
+        else
+            EXPECT_EQ(r.status, 303) << c.caso << r.corpo.toStdString();
+        EXPECT_EQ(Contagem(QLatin1String(c.tabela)).toInt(), antes.toInt() + c.novas) << c.caso;
+    }
+}
 
 // Parts of a multipart body the browsers send, and bodies that are no form.
 TEST(FormularioAdmin, CorpoMultipartEUrlencoded) {
@@ -335,14 +372,7 @@ TEST_F(PaginasAdminWeb, CadastrosAceitosERecusados) {
         Valor(QStringLiteral("SELECT FIRST 1 ID_GRUPO_TIPO FROM ATEND_GRUPO_TIPO ORDER BY 1"));
     const QString tipoCA = Valor(
         QStringLiteral("SELECT FIRST 1 ID_ATEND_TIPO FROM ATEND_TIPO WHERE SIGLA = 'CA' AND SITUACAO = 'A'"));
-    const struct {
-        const char* caso;
-        const char* pagina;
-        QUrlQuery campos;
-        const char* recusado; // the field refused; empty: saved
-        const char* tabela;   // counted before and after
-        int novas;
-    } casos[] = {
+    const CasoCadastro casos[] = {
         {"group without title", "/admin/grupos", Campos({{"titulo", QString()}, {"situacao", "S"}}), "titulo",
          "ATEND_GRUPO_TIPO", 0},
         {"group", "/admin/grupos",
@@ -389,21 +419,6 @@ TEST_F(PaginasAdminWeb, CadastrosAceitosERecusados) {
                  {"tipos", tipoCA},
                  {"situacao", "S"}}),
          "", "ATEND_TERMINAL", 1},
-        {"short password", "/admin/usuarios",
-         Campos({{"login", "beatriz"},
-                 {"nome", QStringLiteral("Beatriz Souza")},
-                 {"papel", "atendente"},
-                 {"senha", "curta"}}),
-         "senha", "UC_USUARIOS", 0},
-        {"unknown role", "/admin/usuarios",
-         Campos({{"login", "beatriz"}, {"nome", QStringLiteral("Beatriz Souza")}, {"papel", "dono"}}),
-         "papel", "UC_USUARIOS", 0},
-        {"attendant", "/admin/usuarios",
-         Campos({{"login", "beatriz"},
-                 {"nome", QStringLiteral("Beatriz Souza")},
-                 {"papel", "atendente"},
-                 {"senha", "senha-da-beatriz"}}),
-         "", "UC_USUARIOS", 1},
         {"ratio not a number", "/admin/regras",
          Campos({{"relacao_pref_normal", "muitas"},
                  {"limite_rechamadas", "2"},
@@ -411,15 +426,7 @@ TEST_F(PaginasAdminWeb, CadastrosAceitosERecusados) {
                  {"tela_pref_normal", "S"}}),
          "relacao_pref_normal", "ATEND_PARAMETRO", 0},
     };
-    for (const auto& c : casos) {
-        const QString antes = Contagem(QLatin1String(c.tabela));
-        const RespostaAdmin r = Post(QLatin1String(c.pagina), c.campos);
-        if (*c.recusado)
-            EsperaRecusa(r, QLatin1String(c.recusado), c.caso);
-        else
-            EXPECT_EQ(r.status, 303) << c.caso << r.corpo.toStdString();
-        EXPECT_EQ(Contagem(QLatin1String(c.tabela)).toInt(), antes.toInt() + c.novas) << c.caso;
-    }
+    PostaCasos(casos);
     EXPECT_EQ(
         Valor(QStringLiteral("SELECT COUNT(*) FROM ATEND_TIPO WHERE SIGLA = 'XY' AND SITUACAO = 'A' AND "
                              "COR_BOTAO = '$00804000'")),
@@ -443,14 +450,116 @@ TEST_F(PaginasAdminWeb, CadastrosAceitosERecusados) {
     EXPECT_EQ(Contagem(QStringLiteral("ATEND_TIPO")), tipos);
     // The list shows the button's colour as the kiosk reads it: $00BBGGRR.
     EXPECT_TRUE(Get(QStringLiteral("/admin/servicos")).corpo.contains(QLatin1String("fill=\"#004080\"")));
+    // The rules and the recall limit, and the history of every change above.
+    EXPECT_EQ(Post(QStringLiteral("/admin/regras"), Campos({{"relacao_pref_normal", "4"},
+                                                            {"limite_rechamadas", "5"},
+                                                            {"tempo_painel", "4"},
+                                                            {"tela_pref_normal", "F"}}))
+                  .status,
+              303);
+    EXPECT_EQ(Valor(QStringLiteral(
+                  "SELECT FIRST 1 RELACAO_PREF_NORMAL FROM ATEND_PARAMETRO ORDER BY ID_ATEND_PARAM")),
+              QStringLiteral("4"));
+    const QString historico = Get(QStringLiteral("/admin/historico")).corpo;
+    EXPECT_TRUE(historico.contains(QLatin1String("LIMITE_RECHAMADAS"))) << historico.toStdString();
+    EXPECT_TRUE(historico.contains(QStringLiteral("Guichê 9")));
+    // A justification, the last list the pages write.
+    const QString justificativas = Contagem(QStringLiteral("ATEND_JUSTIFICATIVA"));
+    EXPECT_EQ(Post(QStringLiteral("/admin/justificativas"),
+                   Campos({{"descricao", QStringLiteral("Documento ilegível")}, {"situacao", "S"}}))
+                  .status,
+              303);
+    EXPECT_EQ(Contagem(QStringLiteral("ATEND_JUSTIFICATIVA")).toInt(), justificativas.toInt() + 1);
+}
+
+// Users as the database owner runs qir-web (the embedded demo): created with a password, or
+// refused with nothing written.
+TEST_F(PaginasAdminWeb, UsuariosGravadosComoDono) {
+    IniciaWeb({"--local", banco.Local()}, true);
+    Entra(QStringLiteral("chefe"), kSenhaAdmin);
+    const CasoCadastro casos[] = {
+        {"short password", "/admin/usuarios",
+         Campos({{"login", "beatriz"},
+                 {"nome", QStringLiteral("Beatriz Souza")},
+                 {"papel", "atendente"},
+                 {"senha", "curta"}}),
+         "senha", "UC_USUARIOS", 0},
+        {"unknown role", "/admin/usuarios",
+         Campos({{"login", "beatriz"}, {"nome", QStringLiteral("Beatriz Souza")}, {"papel", "dono"}}),
+         "papel", "UC_USUARIOS", 0},
+        {"attendant", "/admin/usuarios",
+         Campos({{"login", "beatriz"},
+                 {"nome", QStringLiteral("Beatriz Souza")},
+                 {"papel", "atendente"},
+                 {"senha", "senha-da-beatriz"}}),
+         "", "UC_USUARIOS", 1},
+    };
+    PostaCasos(casos);
     // The new attendant logs in nowhere here (not a supervisor), but the password was stored.
     EXPECT_FALSE(
         Valor(QStringLiteral("SELECT UCSENHA_HASH FROM UC_USUARIOS WHERE UCLOGIN = 'beatriz'")).isEmpty());
+    EXPECT_TRUE(Get(QStringLiteral("/admin/usuarios")).corpo.contains(QStringLiteral("Beatriz Souza")));
+}
+
+// Under the web's role the users and versions pages list what exists and say that their changes
+// are made with qir-admin on the server; a forged post with a valid token (making oneself or a new
+// login an administrator, registering a version) is refused with nothing written.
+TEST_F(PaginasAdminWeb, SobOPapelUsuariosEVersoesSoNoServidor) {
+    Entra(QStringLiteral("chefe"), kSenhaAdmin);
+    const RespostaAdmin usuarios = Get(QStringLiteral("/admin/usuarios"));
+    EXPECT_EQ(usuarios.status, 200);
+    EXPECT_TRUE(usuarios.corpo.contains(QLatin1String("<td>supervisora</td>")))
+        << usuarios.corpo.toStdString();
+    EXPECT_TRUE(usuarios.corpo.contains(QLatin1String("qir-admin user-password")));
+    EXPECT_FALSE(usuarios.corpo.contains(QLatin1String("<form class=\"cadastro\"")));
+    const RespostaAdmin versoes = Get(QStringLiteral("/admin/versoes"));
+    EXPECT_EQ(versoes.status, 200);
+    EXPECT_TRUE(versoes.corpo.contains(QLatin1String("qir-admin register-version")));
+    EXPECT_TRUE(versoes.corpo.contains(QStringLiteral("Versões registradas")));
+    EXPECT_FALSE(versoes.corpo.contains(QLatin1String("<form class=\"cadastro\"")));
+
+    const QString supervisora =
+        Valor(QStringLiteral("SELECT UCIDUSER FROM UC_USUARIOS WHERE UCLOGIN = 'supervisora'"));
+    const QString estado = QStringLiteral(
+        "SELECT COUNT(*) || '|' || LIST(UCLOGIN || UCPRIVILEGED || UCINATIVE || COALESCE(UCSENHA_HASH, '')) "
+        "FROM UC_USUARIOS");
+    const QString versao =
+        QStringLiteral("SELECT COUNT(*) || '|' || COALESCE(LIST(VERSAO), '') FROM UC_VERSAO");
+    const QString usuariosAntes = Valor(estado);
+    const QString versoesAntes = Valor(versao);
+    const struct {
+        const char* caso;
+        const char* pagina;
+        QUrlQuery campos;
+    } forjados[] = {
+        {"new administrator", "/admin/usuarios",
+         Campos({{"login", "intruso"},
+                 {"nome", QStringLiteral("Intruso")},
+                 {"papel", "administrador"},
+                 {"senha", "senha-do-intruso"}})},
+        {"supervisor made administrator", "/admin/usuarios",
+         Campos({{"chave", supervisora},
+                 {"nome", QStringLiteral("Supervisora")},
+                 {"papel", "administrador"},
+                 {"situacao", "S"},
+                 {"senha", "outra-senha-qualquer"}})},
+        {"version", "/admin/versoes",
+         Campos({{"programa", "senhas"}, {"versao", "9.0.0.1"}, {"sem_arquivo", "S"}})},
+    };
+    for (const auto& f : forjados) {
+        const RespostaAdmin r = Post(QLatin1String(f.pagina), f.campos);
+        EXPECT_EQ(r.status, 403) << f.caso << r.corpo.toStdString();
+        EXPECT_TRUE(r.corpo.contains(QLatin1String("Nada foi gravado"))) << f.caso;
+        EXPECT_TRUE(r.corpo.contains(QLatin1String("qir-admin"))) << f.caso;
+    }
+    EXPECT_EQ(Valor(estado), usuariosAntes);
+    EXPECT_EQ(Valor(versao), versoesAntes);
 }
 
 // Versions: the archive gets the checks of qir-admin register-version (a text file is no update
 // archive, a version is four numbers), nothing registered when refused; a number alone is.
 TEST_F(PaginasAdminWeb, VersaoComAsVerificacoesDoRegistro) {
+    IniciaWeb({"--local", banco.Local()}, true);
     Entra(QStringLiteral("chefe"), kSenhaAdmin);
     const QString versoes =
         QStringLiteral("SELECT COUNT(*) || '|' || COALESCE(LIST(VERSAO), '') FROM UC_VERSAO");
@@ -490,7 +599,13 @@ TEST_F(PaginasAdminWeb, VersaoComAsVerificacoesDoRegistro) {
 TEST_F(PaginasAdminWeb, NaRedeCadaEscritorioComSeusAdministradores) {
     BancoServidorTeste outro;
     Usuario(QStringLiteral("chefe"), kSenhaAdmin, {QStringLiteral("--supervisor")}, outro.Local());
-    IniciaWeb({"--escritorio", "centro=" + banco.Local(), "--escritorio", "norte=" + outro.Local()});
+    MaquinaTeste maquinaNorte(outro.Local(), QStringLiteral("web"));
+    QProcessEnvironment norte;
+    norte.insert(QStringLiteral("QIR_DB_USER_NORTE"), maquinaNorte.credencial.usuario);
+    norte.insert(QStringLiteral("QIR_DB_PASSWORD_NORTE"), maquinaNorte.credencial.senha);
+    norte.insert(QStringLiteral("QIR_DB_ROLE_NORTE"), maquinaNorte.credencial.papel);
+    IniciaWeb({"--escritorio", "centro=" + banco.Local(), "--escritorio", "norte=" + outro.Local()}, false,
+              norte);
     Entra(QStringLiteral("chefe"), kSenhaAdmin, QStringLiteral("/rede"));
     const RespostaAdmin indice = Get(QStringLiteral("/e/centro/admin"));
     EXPECT_EQ(indice.status, 200);

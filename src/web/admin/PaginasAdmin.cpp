@@ -91,6 +91,7 @@ void TPaginasAdmin::Responde(const TEscritorioWeb& escritorio, const QString& re
     pedido.consulta = request.query();
     pedido.base = escritorio.Base() + QStringLiteral("/admin");
     pedido.csrf = contexto.csrf;
+    pedido.comPapel = !escritorio.Parametros().papel.isEmpty();
     if (request.method() == QHttpServerRequest::Method::Post) {
         pedido.formulario = TFormularioAdmin::Le(request);
         if (!pedido.formulario) {
@@ -149,6 +150,16 @@ TRespostaAdmin GravaOuDesenha(const TPedidoAdmin& pedido, const QString& titulo,
     }
     return {recusa.mensagem.isEmpty() ? TStatus::Ok : TStatus::UnprocessableEntity, titulo, desenha(recusa),
             QString()};
+}
+
+TRespostaAdmin SoNoServidor(const TPedidoAdmin& pedido, const QString& titulo, const QString& lista,
+                            const QString& comoMudar) {
+    const QString aviso = QStringLiteral("<p class=\"nota\" role=\"note\">%1</p>").arg(comoMudar);
+    if (pedido.formulario)
+        return {TStatus::Forbidden, titulo,
+                QStringLiteral("<p class=\"erro\" role=\"alert\">Nada foi gravado.</p>") + aviso + lista,
+                QString()};
+    return {TStatus::Ok, titulo, aviso + lista, QString()};
 }
 
 TCampos CamposPostados(const TPedidoAdmin& pedido, const QStringList& nomes, bool edicao) {

@@ -31,6 +31,9 @@ struct TPedidoAdmin {
     std::optional<TFormularioAdmin> formulario; // the posted form, none for a GET
     QString base;                               // where the family's pages start: "/admin", "/e/NOME/admin"
     QByteArray csrf;
+    // The office's connection attaches with a database role (DB_ROLE): users and versions are
+    // then not granted, and are changed on the server with qir-admin.
+    bool comPapel = false;
 };
 
 // What a page answers: a page (titled, with its content) or a redirection after a saved change.

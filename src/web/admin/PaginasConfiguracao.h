@@ -27,6 +27,10 @@ TRespostaAdmin PaginaHistorico(TConfiguracaoEscritorio& configuracao, const TPed
 TRespostaAdmin GravaOuDesenha(const TPedidoAdmin& pedido, const QString& titulo,
                               const std::function<QString()>& grava,
                               const std::function<QString(const TRecusaHtml&)>& desenha);
+// A page whose changes the web's database role may not make: the list and `comoMudar` (how the
+// change is made on the server); a post is refused (403) with nothing written.
+TRespostaAdmin SoNoServidor(const TPedidoAdmin& pedido, const QString& titulo, const QString& lista,
+                            const QString& comoMudar);
 // The posted values of `nomes` (a form's text fields), as the configuration takes them: for a new
 // row (`edicao` false) the empty ones are left out, so that they take their defaults.
 TCampos CamposPostados(const TPedidoAdmin& pedido, const QStringList& nomes, bool edicao);

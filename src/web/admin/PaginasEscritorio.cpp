@@ -33,10 +33,48 @@ TCampoHtml Caixa(const TPedidoAdmin& pedido, const TCampos& guardados, const cha
                  Valor(pedido, guardados, n) == QLatin1String("S") ? QStringLiteral("S") : QString());
 }
 
+const QString kPaginaUsuarios = QStringLiteral("/usuarios");
+const QString kPaginaVersoes = QStringLiteral("/versoes");
+
+QString TabelaUsuarios(const QList<TUsuarioConfig>& usuarios, const TPedidoAdmin& pedido, bool editaveis) {
+    std::vector<QStringList> linhas;
+    for (const TUsuarioConfig& u : usuarios) {
+        linhas.push_back({Escapa(u.login), Escapa(u.nome), Escapa(TextoPapel(u.papel)),
+                          u.ativo ? QStringLiteral("Ativo") : QStringLiteral("Inativo"),
+                          u.temSenha ? QStringLiteral("Definida") : QStringLiteral("—")});
+        if (editaveis)
+            linhas.back() << Editar(pedido, kPaginaUsuarios, u.chave);
+    }
+    QStringList colunas = {QStringLiteral("Login"), QStringLiteral("Nome"), QStringLiteral("Papel"),
+                           QStringLiteral("Situação"), QStringLiteral("Senha")};
+    if (editaveis)
+        colunas << QString();
+    return TabelaHtml(QStringLiteral("Usuários"), colunas, linhas, QStringLiteral("Nenhum usuário ainda."));
+}
+
+QString TabelaVersoes(TConfiguracaoEscritorio& configuracao) {
+    std::vector<QStringList> linhas;
+    for (const TVersaoConfig& v : configuracao.ListaVersoes())
+        linhas.push_back({Escapa(v.programa), Escapa(v.versao),
+                          v.tamanhoArquivo > 0 ? QStringLiteral("%1 KB").arg((v.tamanhoArquivo + 1023) / 1024)
+                                               : QStringLiteral("sem arquivo")});
+    return TabelaHtml(
+        QStringLiteral("Versões registradas"),
+        {QStringLiteral("Programa"), QStringLiteral("Versão"), QStringLiteral("Arquivo de instalação")},
+        linhas, QStringLiteral("Nenhuma versão registrada."));
+}
+
 } // namespace
 
 TRespostaAdmin PaginaUsuarios(TConfiguracaoEscritorio& configuracao, const TPedidoAdmin& pedido) {
-    const QString pagina = QStringLiteral("/usuarios");
+    const QString& pagina = kPaginaUsuarios;
+    if (pedido.comPapel)
+        return SoNoServidor(
+            pedido, QStringLiteral("Usuários"), TabelaUsuarios(configuracao.ListaUsuarios(), pedido, false),
+            QStringLiteral("Por segurança, o servidor web só mostra os usuários. Criar, renomear, mudar o "
+                           "papel, definir a senha ou desativar um usuário se faz no servidor, com "
+                           "<code>qir-admin admin-user</code>, <code>qir-admin user</code> e "
+                           "<code>qir-admin user-password</code>."));
     return GravaOuDesenha(
         pedido, QStringLiteral("Usuários"),
         [&] {
@@ -63,15 +101,9 @@ TRespostaAdmin PaginaUsuarios(TConfiguracaoEscritorio& configuracao, const TPedi
             const QList<TUsuarioConfig> usuarios = configuracao.ListaUsuarios();
             const int chave = ChaveDoPedido(pedido);
             TUsuarioConfig atual;
-            std::vector<QStringList> linhas;
-            for (const TUsuarioConfig& u : usuarios) {
+            for (const TUsuarioConfig& u : usuarios)
                 if (u.chave == chave)
                     atual = u;
-                linhas.push_back({Escapa(u.login), Escapa(u.nome), Escapa(TextoPapel(u.papel)),
-                                  u.ativo ? QStringLiteral("Ativo") : QStringLiteral("Inativo"),
-                                  u.temSenha ? QStringLiteral("Definida") : QStringLiteral("—"),
-                                  Editar(pedido, pagina, u.chave)});
-            }
             auto postado = [&](const char* nome, const QString& guardado) {
                 return pedido.formulario ? pedido.formulario->Campo(QLatin1String(nome)) : guardado;
             };
@@ -95,10 +127,7 @@ TRespostaAdmin PaginaUsuarios(TConfiguracaoEscritorio& configuracao, const TPedi
                                 : QStringLiteral("Ao menos 8 caracteres")));
             return ListaEFormulario(
                 pedido, pagina,
-                TabelaHtml(QStringLiteral("Usuários"),
-                           {QStringLiteral("Login"), QStringLiteral("Nome"), QStringLiteral("Papel"),
-                            QStringLiteral("Situação"), QStringLiteral("Senha"), QString()},
-                           linhas, QStringLiteral("Nenhum usuário ainda.")) +
+                TabelaUsuarios(usuarios, pedido, true) +
                     QStringLiteral("<p class=\"nota\">Ninguém é excluído, para que os números guardem os "
                                    "nomes: desative quem saiu.</p>"),
                 campos, recusa, QStringLiteral("Novo usuário"));
@@ -157,7 +186,12 @@ TRespostaAdmin PaginaRegras(TConfiguracaoEscritorio& configuracao, const TPedido
 }
 
 TRespostaAdmin PaginaVersoes(TConfiguracaoEscritorio& configuracao, const TPedidoAdmin& pedido) {
-    const QString pagina = QStringLiteral("/versoes");
+    const QString& pagina = kPaginaVersoes;
+    if (pedido.comPapel)
+        return SoNoServidor(pedido, QStringLiteral("Versões"), TabelaVersoes(configuracao),
+                            QStringLiteral("Por segurança, o servidor web só mostra as versões. Registrar "
+                                           "uma versão e o arquivo que os quiosques instalam se faz no "
+                                           "servidor, com <code>qir-admin register-version</code>."));
     QString registrada;
     return GravaOuDesenha(
         pedido, QStringLiteral("Versões"),
@@ -197,20 +231,10 @@ TRespostaAdmin PaginaVersoes(TConfiguracaoEscritorio& configuracao, const TPedid
             return DestinoGravado(pedido, pagina);
         },
         [&](const TRecusaHtml& recusa) {
-            std::vector<QStringList> linhas;
-            for (const TVersaoConfig& v : configuracao.ListaVersoes())
-                linhas.push_back({Escapa(v.programa), Escapa(v.versao),
-                                  v.tamanhoArquivo > 0
-                                      ? QStringLiteral("%1 KB").arg((v.tamanhoArquivo + 1023) / 1024)
-                                      : QStringLiteral("sem arquivo")});
             auto postado = [&](const char* nome, const QString& padrao) {
                 return pedido.formulario ? pedido.formulario->Campo(QLatin1String(nome)) : padrao;
             };
-            return AvisoHtml(Gravado(pedido), recusa) +
-                   TabelaHtml(QStringLiteral("Versões registradas"),
-                              {QStringLiteral("Programa"), QStringLiteral("Versão"),
-                               QStringLiteral("Arquivo de instalação")},
-                              linhas, QStringLiteral("Nenhuma versão registrada.")) +
+            return AvisoHtml(Gravado(pedido), recusa) + TabelaVersoes(configuracao) +
                    QStringLiteral("<section class=\"edicao\"><h2>Registrar uma versão</h2>") +
                    FormularioHtml(
                        pedido.base + pagina, pedido.csrf,
