@@ -40,10 +40,14 @@ int ExibeMensagem(const ParametrosMensagem& parametros) {
 }
 
 int AvisaFalhaConexao(int numero, const QString& texto) {
+    return EntregaFalhaConexao(texto) ? 0 : ExibeMensagem(numero, texto, 16);
+}
+
+bool EntregaFalhaConexao(const QString& texto) {
     if (!DestinoFalhaConexao())
-        return ExibeMensagem(numero, texto, 16);
+        return false;
     DestinoFalhaConexao()(texto);
-    return 0;
+    return true;
 }
 
 void DefineDestinoFalhaConexao(std::function<void(const QString& detalhes)> destino) {

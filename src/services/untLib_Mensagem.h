@@ -23,6 +23,8 @@ int ExibeMensagem(const ParametrosMensagem& parametros);
 // its own way and keeps the details for the log. Returns what ExibeMensagem returns, 0 when the
 // destination took it.
 int AvisaFalhaConexao(int numero, const QString& texto);
+// Hands such a failure to the program's destination; false when it has none.
+bool EntregaFalhaConexao(const QString& texto);
 // An empty destination brings the box back.
 void DefineDestinoFalhaConexao(std::function<void(const QString& detalhes)> destino);
 
