@@ -46,8 +46,8 @@ void EDBException::TrataErroBanco(const Exception& Ae) {
     if (isFK(Ae) || isPK(Ae) || isUK(Ae) || isCK(Ae))
         ExibeMensagem(2, QStringLiteral("Erro de Banco de Dados. Mensagem recebida:\r\n") + mensagem, 16);
     else if (isNW(Ae))
-        ExibeMensagem(3, QStringLiteral("Erro de conexão com servidor. Mensagem recebida:\r\n") + mensagem,
-                      16);
+        AvisaFalhaConexao(3,
+                          QStringLiteral("Erro de conexão com servidor. Mensagem recebida:\r\n") + mensagem);
     else
         ExibeMensagem(
             10, QStringLiteral("Erro ao realizar esta operacao.\r\nMensagem recebida:\r\n") + mensagem, 16);
@@ -325,7 +325,7 @@ bool TFactorySQL::ValidaCamposObrigatorios(const TObjetoPublicado& p_Objeto) {
 namespace {
 
 void MostraErroCarga(const QString& mensagem) {
-    ExibeMensagem(3, QStringLiteral("Erro de conexão com servidor. Mensagem recebida:\r\n") + mensagem, 16);
+    AvisaFalhaConexao(3, QStringLiteral("Erro de conexão com servidor. Mensagem recebida:\r\n") + mensagem);
 }
 
 // The stored bytes through the temporary file, read as whatever picture format they hold.

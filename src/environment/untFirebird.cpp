@@ -166,12 +166,11 @@ bool TFirebird::ConectaBanco(TSQLConnection* p_SQLCon) {
                                "revoke). Uma credencial nova sai de qir-admin machine LOCAL add.")
                     .arg(p_SQLCon->Parametros.usuario),
                 QStringLiteral("S"));
-        ExibeMensagem(2,
-                      QStringLiteral(
-                          "Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n") +
-                          p_SQLCon->ParamValue(QStringLiteral("Database")) + QStringLiteral("\r\n") +
-                          QStringLiteral("Erro ocorrido:") + QStringLiteral("\r\n") + MensagemDe(e),
-                      16);
+        AvisaFalhaConexao(
+            2, QStringLiteral(
+                   "Não foi possível criar uma conexão com o Firebird para o banco de dados em:\r\n") +
+                   p_SQLCon->ParamValue(QStringLiteral("Database")) + QStringLiteral("\r\n") +
+                   QStringLiteral("Erro ocorrido:") + QStringLiteral("\r\n") + MensagemDe(e));
         return false;
     }
 }

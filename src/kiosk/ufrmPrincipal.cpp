@@ -1,8 +1,11 @@
 #include "ufrmPrincipal.h"
 
 #include "AvisoCliente.h"
+#include "VigiaBanco.h"
 #include "VigiaImpressora.h"
+#include "data/ConexaoSQL.h"
 #include "data/Provedores.h"
+#include "data/ufrmDMServer.h"
 #include "platform/gui/Aplicacao.h"
 #include "platform/gui/BotaoNavegacao.h"
 #include "platform/gui/Componentes.h"
@@ -77,6 +80,7 @@ TFrmPrincipal::TFrmPrincipal(QWidget* parent) : QWidget(parent, Qt::Window | Qt:
 TFrmPrincipal::~TFrmPrincipal() {
     qApp->removeEventFilter(this);
     TAplicacaoQt::DefineManipuladorExcecao({});
+    DefineDestinoFalhaConexao({});
     DefineShellBloqueado(false);
 }
 
@@ -107,11 +111,14 @@ void TFrmPrincipal::CriaDesenho() {
     CriaVigias();
 }
 
-// The notices over the pages, the printer's watch and the idle return.
+// The notices over the pages, the printer's and the database's watches and the idle return.
 void TFrmPrincipal::CriaVigias() {
     m_desenho.PnlAvisoCliente = new TAvisoCliente(m_desenho.PgCntrlSenhas);
     m_vigia = new TVigiaImpressora(this);
     connect(m_vigia, &TVigiaImpressora::EstadoMudou, this, &TFrmPrincipal::MostraEstadoImpressora);
+    m_vigiaBanco = new TVigiaBanco(
+        [] { DMServer->SQLConnectionServer->Consulta(QStringLiteral("SELECT 1 FROM RDB$DATABASE")); }, this);
+    connect(m_vigiaBanco, &TVigiaBanco::EstadoMudou, this, &TFrmPrincipal::MostraEstadoBanco);
     m_tmrOcioso = new QTimer(this);
     m_tmrOcioso->setSingleShot(true);
     connect(m_tmrOcioso, &QTimer::timeout, this, &TFrmPrincipal::RetornaAoInicio);

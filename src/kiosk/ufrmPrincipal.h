@@ -11,6 +11,7 @@ class QAction;
 class QTimer;
 class TAtend_parametroCTR;
 class TAvisoCliente;
+class TVigiaBanco;
 class TVigiaImpressora;
 class Exception;
 struct TTextosSenha;
@@ -183,6 +184,9 @@ private:
     void ImprimeSenhaDoCliente(int p_IDSenha, const QString& p_Impressora);
     void RetiraSenhaNaoImpressa(int p_IDSenha, const TTextosSenha& senha, const Exception& erro);
     void MostraEstadoImpressora(bool podeImprimir);
+    void MostraEstadoBanco(bool disponivel);
+    // The out-of-service notice for what is away now (the database first), or none.
+    void AtualizaForaDeServico();
 
     // The design.
     void CriaDesenho();
@@ -238,6 +242,8 @@ private:
     bool m_inicioFalhou = false;
     QString m_motivoFechamento;
     TVigiaImpressora* m_vigia = nullptr;
+    TVigiaBanco* m_vigiaBanco = nullptr;
+    bool m_impressoraPode = true;
     QTimer* m_tmrOcioso = nullptr;
     std::unique_ptr<TNotificacoesFila> m_avisos;
     bool m_configuracaoPendente = false;

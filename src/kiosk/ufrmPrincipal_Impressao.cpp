@@ -1,10 +1,12 @@
 // Issuing and printing tickets from the kiosk window.
 #include "AvisoCliente.h"
+#include "VigiaBanco.h"
 #include "VigiaImpressora.h"
-#include "data/Provedores.h"
 #include "data/ConexaoSQL.h"
-#include "data/ufrmDMServer.h"
+#include "data/Provedores.h"
 #include "data/udmDMClient.h"
+#include "data/ufrmDMServer.h"
+#include "data/untFactorySQL.h"
 #include "environment/untInfoEmpresa.h"
 #include "platform/Configuracoes.h"
 #include "platform/gui/BotaoNavegacao.h"
@@ -25,6 +27,7 @@ constexpr int kConfirmacaoMs = 4000;
 constexpr int kFalhaMs = 8000;
 
 const QString kForaDeServico = QStringLiteral("Impressora indisponível.\nProcure o atendimento.");
+const QString kBancoIndisponivel = QStringLiteral("Sistema indisponível no momento. Procure o atendimento.");
 const QString kNaoImpressa = QStringLiteral("Sua senha não foi impressa.\nProcure o atendimento.");
 
 QString SiglaENumero(const TTextosSenha& senha) {
@@ -56,11 +59,18 @@ void TFrmPrincipal::EmiteSenha(TJvNavPanelButton* /*Sender*/) {
     if (!m_vigia->Confirma())
         return;
     const QString impressora = m_vigia->Impressora();
-    const int idSenha = TAtend_SenhaCTR::GeraSenha(gv_oAtend_Senha->SIGLA_SENHA, gv_DescricaoSenha,
-                                                   gv_oAtend_Senha->PREFERENCIAL,
-                                                   gv_oAtend_Senha->ID_ATEND_TIPO, QStringLiteral("S"), 0, 0);
-    if (idSenha > 0)
-        ImprimeSenhaDoCliente(idSenha, impressora);
+    try {
+        const int idSenha = TAtend_SenhaCTR::GeraSenha(
+            gv_oAtend_Senha->SIGLA_SENHA, gv_DescricaoSenha, gv_oAtend_Senha->PREFERENCIAL,
+            gv_oAtend_Senha->ID_ATEND_TIPO, QStringLiteral("S"), 0, 0);
+        if (idSenha > 0)
+            ImprimeSenhaDoCliente(idSenha, impressora);
+    } catch (const Exception& e) {
+        // Nobody at a kiosk may answer a box: the customer reads the notice, the office the log.
+        if (!EDBException::isNW(e))
+            throw;
+        m_vigiaBanco->Perdeu(e.Message());
+    }
 }
 
 void TFrmPrincipal::ImprimeSenhaDoCliente(int p_IDSenha, const QString& p_Impressora) {
@@ -95,10 +105,22 @@ void TFrmPrincipal::RetiraSenhaNaoImpressa(int p_IDSenha, const TTextosSenha& se
     m_vigia->Confirma();
 }
 
-// Out of service, the kiosk waits on its first page: the customer who comes back starts over.
 void TFrmPrincipal::MostraEstadoImpressora(bool podeImprimir) {
-    m_desenho.PnlAvisoCliente->DefineForaDeServico(podeImprimir ? QString() : kForaDeServico);
-    if (!podeImprimir)
+    m_impressoraPode = podeImprimir;
+    AtualizaForaDeServico();
+}
+
+void TFrmPrincipal::MostraEstadoBanco(bool /*disponivel*/) {
+    AtualizaForaDeServico();
+}
+
+// Out of service, the kiosk waits on its first page: the customer who comes back starts over.
+void TFrmPrincipal::AtualizaForaDeServico() {
+    const QString texto = !m_vigiaBanco->Disponivel() ? kBancoIndisponivel
+                          : !m_impressoraPode         ? kForaDeServico
+                                                      : QString();
+    m_desenho.PnlAvisoCliente->DefineForaDeServico(texto);
+    if (!texto.isEmpty())
         RetornaAoInicio();
 }
 

@@ -1,4 +1,5 @@
 // The kiosk window's start-up sequence (creation) and first show.
+#include "VigiaBanco.h"
 #include "VigiaImpressora.h"
 #include "data/ConexaoSQL.h"
 #include "data/Provedores.h"
@@ -142,6 +143,8 @@ void TFrmPrincipal::FormShow() {
     m_tmrOcioso->setInterval(Configuracao::SegundosRetornoOcioso() * 1000);
     m_vigia->Inicia(frxReportSenha->PrintOptions().Printer);
     OuveConfiguracao();
+    // From now on a lost database takes the kiosk out of service instead of putting up a box.
+    DefineDestinoFalhaConexao([this](const QString& detalhes) { m_vigiaBanco->Perdeu(detalhes); });
 }
 
 // Without a readable template no ticket can print: the program says which file and why, and ends

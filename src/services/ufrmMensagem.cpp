@@ -371,6 +371,11 @@ void TFrmMensagem::FormShow() {
     ChkBxConfirmacao->setVisible(false);
     LblAbrirLocalArquivo->setVisible(false);
     PnlMensagemChkBx->setVisible(false);
+    // Where nothing may leave the program (the kiosk) the box offers no way out of it: no help page,
+    // no mail to support, no folder, nor the copy that only those would take somewhere.
+    const bool saidas = !ShellBloqueado();
+    for (QToolButton* botao : {SpdBtnAjuda, SpdBtnCopiarMensagem, SpeedButton1})
+        botao->setVisible(saidas);
 
     if (!ChkBxConfirmacao->text().isEmpty()) {
         ChkBxConfirmacao->setVisible(true);
@@ -379,7 +384,7 @@ void TFrmMensagem::FormShow() {
             if (!botao->isHidden() && ExigeConfirmacao(botao))
                 botao->setEnabled(false);
         }
-    } else if (!m_parametros.caminhoArquivo.isEmpty()) {
+    } else if (!m_parametros.caminhoArquivo.isEmpty() && saidas) {
         PnlMensagemChkBx->setVisible(true);
         LblAbrirLocalArquivo->setVisible(true);
     }

@@ -6,6 +6,7 @@
 #include "platform/gui/CaixaMensagem.h"
 #include "platform/gui/ControlePaginas.h"
 #include "platform/gui/FilaEntrada.h"
+#include "untLib_Mensagem.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -111,7 +112,8 @@ void TExcecoes::ManipulaExcecoes(QObject* /*Sender*/, const Exception& E) {
                                "Verifique sua conexão de rede e tente novamente.\r\n\r\n");
     else
         return;
-    MostraCaixaMensagem(aviso + mensagem, QStringLiteral("Erro"), IconeCaixa::Erro);
+    if (!EntregaFalhaConexao(aviso + mensagem))
+        MostraCaixaMensagem(aviso + mensagem, QStringLiteral("Erro"), IconeCaixa::Erro);
     GravaLog(QStringLiteral("Connection refused: ") + mensagem, QStringLiteral("S"));
     // Ending for a failure: a status a service manager can tell from a stop, and the reason in its
     // journal.

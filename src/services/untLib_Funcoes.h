@@ -20,7 +20,8 @@ QString ArquivoLogDoDia(bool servidor = false);
 // connection failure ends the process.
 extern bool gv_EncerraNaFalhaConexao;
 
-// The application-wide exception handler: reports refused and lost connections, drops the rest.
+// The application-wide exception handler: reports refused and lost connections (in a box, or to the
+// program's destination for connection failures), drops the rest.
 class TExcecoes final {
 public:
     void ManipulaExcecoes(QObject* Sender, const Exception& E);

@@ -8,6 +8,13 @@
 
 #include <memory>
 
+namespace {
+std::function<void(const QString&)>& DestinoFalhaConexao() {
+    static std::function<void(const QString&)> destino;
+    return destino;
+}
+} // namespace
+
 int ExibeMensagem(int numero, const QString& texto, int tipo, const QString& textoConfirmacao,
                   const QString& caminhoArquivo, int tempoEsperaMs, const QStringList& legendas,
                   int botaoPadrao) {
@@ -30,6 +37,21 @@ int ExibeMensagem(const ParametrosMensagem& parametros) {
     DefineCursorTela(CursorTela::Padrao);
     dialogo->exec();
     return dialogo->Resposta;
+}
+
+int AvisaFalhaConexao(int numero, const QString& texto) {
+    return EntregaFalhaConexao(texto) ? 0 : ExibeMensagem(numero, texto, 16);
+}
+
+bool EntregaFalhaConexao(const QString& texto) {
+    if (!DestinoFalhaConexao())
+        return false;
+    DestinoFalhaConexao()(texto);
+    return true;
+}
+
+void DefineDestinoFalhaConexao(std::function<void(const QString& detalhes)> destino) {
+    DestinoFalhaConexao() = std::move(destino);
 }
 
 QString TextoMensagemPadrao(int numero) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct ParametrosMensagem;
 
@@ -16,6 +17,16 @@ int ExibeMensagem(int numero, const QString& texto, int tipo, const QString& tex
 
 // The same with every setting, among them the area the box must leave visible.
 int ExibeMensagem(const ParametrosMensagem& parametros);
+
+// A failure to reach the database, in the message box (error icon, OK) unless the program has a
+// destination for such failures: a program that nobody at the machine may answer (the kiosk) says it
+// its own way and keeps the details for the log. Returns what ExibeMensagem returns, 0 when the
+// destination took it.
+int AvisaFalhaConexao(int numero, const QString& texto);
+// Hands such a failure to the program's destination; false when it has none.
+bool EntregaFalhaConexao(const QString& texto);
+// An empty destination brings the box back.
+void DefineDestinoFalhaConexao(std::function<void(const QString& detalhes)> destino);
 
 // Text put in front of the caller's text for some message numbers; empty for the others.
 QString TextoMensagemPadrao(int numero);

@@ -2,6 +2,7 @@
 #include "environment/untFirebird.h"
 #include "platform/gui/Aplicacao.h"
 #include "services/untLib_Funcoes.h"
+#include "services/untLib_Mensagem.h"
 #include "support/CapturaMensagens.h"
 #include "support/Suporte.h"
 #include "support/TextoArquivo.h"
@@ -52,6 +53,27 @@ TEST_F(FirebirdTeste, LocalDoArquivoDoClienteEParametrosQueChegamAoBanco) {
         pasta.Caminho("nao-existe.fdb") + "\r\nErro ocorrido:\r\n"));
     EXPECT_FALSE(mensagens.mensagens[0].texto.contains("qirkorva")); // never the password
     EXPECT_TRUE(TFirebird::UltimoErro() != nullptr);
+}
+
+// A program with a destination for connection failures (the kiosk) gets the report there and no
+// box; without one the box is back.
+TEST_F(FirebirdTeste, FalhaDeConexaoVaiAoDestinoDoProgramaSemCaixa) {
+    pasta.EscreveArquivo("KORVA_CLIENTE.INI",
+                         "[CLIENTE]\nBANCO=" + pasta.Caminho("nao-existe.fdb").toUtf8() + "\n");
+    QStringList recebidas;
+    DefineDestinoFalhaConexao([&recebidas](const QString& detalhes) { recebidas << detalhes; });
+    EXPECT_FALSE(TFirebird::CriaConexao(&conexao, "", false));
+    DefineDestinoFalhaConexao({});
+    ASSERT_EQ(recebidas.size(), 1);
+    EXPECT_TRUE(
+        recebidas[0].startsWith(QString::fromUtf8("Não foi possível criar uma conexão com o Firebird")))
+        << recebidas[0].toStdString();
+    EXPECT_TRUE(recebidas[0].contains(pasta.Caminho("nao-existe.fdb")));
+    EXPECT_TRUE(mensagens.mensagens.empty());
+
+    EXPECT_FALSE(TFirebird::CriaConexao(&conexao, "", false));
+    EXPECT_EQ(recebidas.size(), 1);
+    EXPECT_EQ(mensagens.mensagens.size(), 1u);
 }
 
 TEST_F(FirebirdTeste, LocalCarregadoNaoReleOArquivoAteCarregarDeNovo) {

@@ -264,19 +264,26 @@ TEST_F(JanelaTeste, SemModeloDeImpressaoUtilizavelAvisaEEncerra) {
     }
 }
 
-// Nothing in the message dialog opens another program over the kiosk; the same clicks open the
-// help page and the folder once the kiosk window is gone.
+// The message dialog on the kiosk offers nothing that opens another program over it (help page,
+// mail to support, folder) nor the copy; the same box once the kiosk window is gone has them all
+// and its clicks open the help page and the folder.
 TEST_F(JanelaTeste, DialogoNoQuiosqueNaoAbreOutroPrograma) {
     QStringList abertos;
     DefineInterceptadorShell([&abertos](const QString& alvo) { abertos << alvo; });
     const auto restaura = qScopeGuard([] { DefineInterceptadorShell({}); });
-    const auto clicaTudo = [] {
-        QTimer::singleShot(0, [] {
+    const auto clicaTudo = [](bool saidas) {
+        QTimer::singleShot(0, [saidas] {
             auto* dialogo = qobject_cast<TFrmMensagem*>(QApplication::activeModalWidget());
             ASSERT_NE(dialogo, nullptr);
-            QTest::mouseClick(dialogo->SpdBtnAjuda, Qt::LeftButton);
-            QTest::mouseClick(dialogo->LblAbrirLocalArquivo, Qt::LeftButton);
-            QTest::mouseClick(dialogo->SpdBtnCopiarMensagem, Qt::LeftButton);
+            for (QWidget* w :
+                 std::initializer_list<QWidget*>{dialogo->SpdBtnAjuda, dialogo->SpdBtnCopiarMensagem,
+                                                 dialogo->SpeedButton1, dialogo->LblAbrirLocalArquivo})
+                EXPECT_EQ(w->isVisible(), saidas) << w->toolTip().toStdString();
+            if (saidas) {
+                QTest::mouseClick(dialogo->SpdBtnAjuda, Qt::LeftButton);
+                QTest::mouseClick(dialogo->LblAbrirLocalArquivo, Qt::LeftButton);
+                QTest::mouseClick(dialogo->SpdBtnCopiarMensagem, Qt::LeftButton);
+            }
             EXPECT_TRUE(dialogo->isVisible());
             dialogo->BtnOpcao3->click();
         });
@@ -286,10 +293,9 @@ TEST_F(JanelaTeste, DialogoNoQuiosqueNaoAbreOutroPrograma) {
     q.Inicia();
     RegistroFormularios::Remove("TFrmMensagem");
     RegistraFrmMensagem();
-    clicaTudo();
-    EXPECT_TRUE(abertos.isEmpty()) << abertos.join(", ").toStdString();
+    clicaTudo(false);
     q.janela.reset();
-    clicaTudo();
+    clicaTudo(true);
     EXPECT_EQ(abertos.size(), 2);
 }
 

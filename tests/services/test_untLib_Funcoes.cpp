@@ -1,11 +1,13 @@
 #include "platform/gui/Aplicacao.h"
 #include "services/untLib_Funcoes.h"
+#include "services/untLib_Mensagem.h"
 #include "support/Suporte.h"
 #include "support/TextoArquivo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <functional>
 #include <gtest/gtest.h>
@@ -214,6 +216,19 @@ TEST_F(ManipulaExcecoesTeste, ConexaoRecusadaOuPerdidaMostraACaixaEAbandonaAAcao
         EXPECT_TRUE(LinhasDoLog(pasta).join("\n").contains("  Connection refused: " + c.excecao->Message()));
         delete c.excecao;
     }
+}
+
+// A program with its own destination for connection failures (the kiosk) gets them there, no box;
+// the action is still abandoned.
+TEST_F(ManipulaExcecoesTeste, ComDestinoDoProgramaAFalhaNaoMostraCaixa) {
+    QStringList recebidas;
+    DefineDestinoFalhaConexao([&recebidas](const QString& detalhes) { recebidas << detalhes; });
+    const auto restaura = qScopeGuard([] { DefineDestinoFalhaConexao({}); });
+    EXPECT_THROW(excecoes.ManipulaExcecoes(nullptr, FalhaDeTeste("lost", FalhaConexao::Perdida)), EAbort);
+    EXPECT_TRUE(captura.caixas.empty());
+    EXPECT_EQ(recebidas,
+              QStringList(QString::fromUtf8("A conexão com o Servidor foi perdida.\r\n"
+                                            "Verifique sua conexão de rede e tente novamente.\r\n\r\nlost")));
 }
 
 TEST_F(ManipulaExcecoesTeste, OutrasExcecoesSaoDescartadasSemPalavra) {

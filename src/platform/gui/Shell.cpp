@@ -33,6 +33,10 @@ void DefineShellBloqueado(bool bloqueado) {
     gBloqueado = bloqueado;
 }
 
+bool ShellBloqueado() {
+    return gBloqueado;
+}
+
 void DefineInterceptadorShell(std::function<void(const QString& alvo)> interceptador) {
     Interceptador() = std::move(interceptador);
 }

@@ -13,8 +13,9 @@ void AbreNoShell(const QString& alvo);
 QUrl UrlParaShell(const QString& alvo);
 
 // A blocked shell opens nothing, not even through the interceptor (the kiosk: a customer must
-// never get another program over it).
+// never get another program over it); the message dialog then offers none of its ways out.
 void DefineShellBloqueado(bool bloqueado);
+bool ShellBloqueado();
 
 // An empty function restores the real opening.
 void DefineInterceptadorShell(std::function<void(const QString& alvo)> interceptador);
