@@ -139,13 +139,13 @@ std::map<int, TEstimativa> ReproduzChamadas(const std::vector<TSenhaEmEspera>& a
                 proximo = t;
         if (proximo == terminais.size())
             break; // what is left, no terminal calls
-        const std::vector<int> ordem = OrdemDoTerminal(restantes, terminais[proximo], contador, relacao);
-        if (ordem.empty()) {
+        const std::optional<int> primeira = PrimeiroDoTerminal(restantes, terminais[proximo], contador, relacao);
+        if (!primeira) {
             ativo[proximo] = false;
             continue;
         }
         const auto chamada = std::find_if(restantes.begin(), restantes.end(),
-                                          [&](const TSenhaEmEspera& s) { return s.chave == ordem.front(); });
+                                          [&](const TSenhaEmEspera& s) { return s.chave == *primeira; });
         chamadas[chamada->chave] = {static_cast<int>(std::lround(livre[proximo])), !tempos.TemHistorico()};
         contador = chamada->preferencial == 0 ? contador + 1 : 0;
         livre[proximo] += tempos.Medio(chamada->sigla);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <optional>
 #include <vector>
 
 // The calling order of the attendant terminals worked out in memory, for whoever must know where
@@ -33,6 +34,12 @@ bool TerminalOferece(const TTerminalFila& terminal, const TSenhaEmEspera& senha)
 // run of normal calls (RetornaContadorAtendimento), `relacao` the office's ratio.
 std::vector<int> OrdemDoTerminal(const std::vector<TSenhaEmEspera>& aguardando, const TTerminalFila& terminal,
                                  int contador, int relacao);
+
+// The key the terminal calls first over `aguardando` (key order), none when it offers none: the
+// head of OrdemDoTerminal, found in one pass without ordering the whole queue (the estimate plays
+// one call after another over long queues).
+std::optional<int> PrimeiroDoTerminal(const std::vector<TSenhaEmEspera>& aguardando, const TTerminalFila& terminal, int contador,
+                       int relacao);
 
 // Where one ticket stands: the tickets that some terminal offering it would call before it (each
 // once, by the earliest place it has in any of those queues) and which terminals offer it.

@@ -134,6 +134,29 @@ TEST(PosicaoNaFila, ModosERelacao) {
 
 // The demo office's terminal 1 on random queues of every mode, ratio and counter: the order worked
 // out in memory from one reading is RetornaListaSenhas's, entry for entry.
+// The first of a terminal's queue found in one pass is the head of the whole ordering, in every
+// mode, run of normal calls and ratio, on random queues.
+TEST(PosicaoNaFila, PrimeiroEACabecaDaOrdem) {
+    QRandomGenerator aleatorio(1214);
+    const char* modos[] = {"TD", "PN", "NP", "SP", "SN", "XX"};
+    const QStringList siglas = {QStringLiteral("CA"), QStringLiteral("IN"), QStringLiteral("AP")};
+    for (int rodada = 0; rodada < 3000; ++rodada) {
+        std::vector<TSenhaEmEspera> fila;
+        for (int chave = 1, n = aleatorio.bounded(12); chave <= n; ++chave)
+            fila.push_back({chave, siglas[aleatorio.bounded(3)], chave, aleatorio.bounded(3) == 0 ? 1 : 0});
+        const TTerminalFila terminal{1, QString::fromLatin1(modos[rodada % 6]),
+                                     siglas.mid(0, 1 + aleatorio.bounded(3))};
+        const int contador = aleatorio.bounded(6);
+        const int relacao = aleatorio.bounded(5);
+        const std::vector<int> ordem = OrdemDoTerminal(fila, terminal, contador, relacao);
+        const std::optional<int> primeiro = PrimeiroDoTerminal(fila, terminal, contador, relacao);
+        ASSERT_EQ(primeiro.has_value(), !ordem.empty()) << rodada;
+        if (primeiro) {
+            ASSERT_EQ(*primeiro, ordem.front()) << "rodada " << rodada << ", modo " << modos[rodada % 6];
+        }
+    }
+}
+
 TEST(PosicaoNaFila, MesmaOrdemQueRetornaListaSenhasEmFilasAleatorias) {
     BancoTeste banco;
     banco.ConectaComoQuiosque();
