@@ -14,6 +14,7 @@
 #include "tools/AdminAtendimento.h"
 #include "tools/AdminBanco.h"
 #include "tools/AdminConfiguracao.h"
+#include "tools/AdminCopias.h"
 #include "tools/AdminEmail.h"
 #include "tools/AdminInstalacao.h"
 #include "tools/AdminMaquinas.h"
@@ -103,6 +104,19 @@ QString TextoUso() {
         "  machine LOCAL list                             lista as máquinas com a última conexão de cada "
         "uma\n"
         "  machine LOCAL revoke NOME                      remove o usuário da máquina: ela não conecta mais\n"
+        "Cópias de segurança (como o SYSDBA: SYSDBA_PASSWORD ou o arquivo do servidor; o banco nesta "
+        "máquina):\n"
+        "  backup LOCAL DESTINO                           copia o banco em uso, num instante só, para o "
+        "arquivo\n"
+        "                                                 DESTINO (numa pasta: QIR-AAAAMMDD-HHMMSS.fbk, e "
+        "remove\n"
+        "                                                 as cópias com mais de BACKUP_KEEP_DAYS dias, "
+        "padrão 14)\n"
+        "  restore ARQUIVO LOCAL_NOVO                     restaura a cópia num banco novo (nunca sobre um "
+        "existente)\n"
+        "  verify-backup ARQUIVO [LOCAL]                  restaura a cópia num banco de rascunho e confere "
+        "as\n"
+        "                                                 linhas de cada tabela (e com LOCAL, quando dado)\n"
         "Instalação pelo pacote (como root):\n"
         "  setup-server [--network]                       gera a senha do usuário do banco, aplica-a no "
         "servidor Firebird\n"
@@ -402,6 +416,12 @@ const QHash<QString, TComando>& Comandos() {
          {2, 2, {1}, 1, [](const QStringList& a) { return LinkDaSenha(a.mid(1), SaidaPadrao()); }}},
         {QStringLiteral("machine"),
          {2, 4, {1}, 1, [](const QStringList& a) { return MaquinasAdmin(a.mid(1), SaidaPadrao()); }}},
+        {QStringLiteral("backup"),
+         {2, 2, {1, 2}, 1, [](const QStringList& a) { return CopiasAdmin(a, SaidaPadrao()); }}},
+        {QStringLiteral("restore"),
+         {2, 2, {1, 2}, 0, [](const QStringList& a) { return CopiasAdmin(a, SaidaPadrao()); }}},
+        {QStringLiteral("verify-backup"),
+         {1, 2, {1, 2}, 0, [](const QStringList& a) { return CopiasAdmin(a, SaidaPadrao()); }}},
         {QStringLiteral("simulate"),
          {0, 2, {}, 0, [](const QStringList& a) { return SimulaEscritorio(a.mid(1), SaidaPadrao()); }}},
         {QStringLiteral("estimate-error"),
