@@ -71,13 +71,18 @@ void ServicoComo(const QString& local,
     acao(SeparaLocal(local), sysdba.usuario, sysdba.senha);
 }
 
-// Removes QIR-*.fbk in `pasta` older than BACKUP_KEEP_DAYS days.
-void RemoveCopiasAntigas(const QString& pasta, QTextStream& saida) {
+// BACKUP_KEEP_DAYS: how many days the backups of a folder are kept.
+int DiasDeRetencao() {
     bool numero = false;
     const int dias =
         Configuracao::Valor(QStringLiteral("BACKUP_KEEP_DAYS"), QStringLiteral("14")).toInt(&numero);
     if (!numero || dias < 1)
         throw Exception(QStringLiteral("BACKUP_KEEP_DAYS inválido: um número de dias a partir de 1"));
+    return dias;
+}
+
+// Removes the QIR-*.fbk of `pasta` older than `dias` days.
+void RemoveCopiasAntigas(const QString& pasta, int dias, QTextStream& saida) {
     const QDateTime limite = QDateTime::currentDateTime().addDays(-dias);
     for (const QFileInfo& f : QDir(pasta).entryInfoList({QStringLiteral("QIR-*.fbk")}, QDir::Files))
         if (f.lastModified() < limite && QFile::remove(f.filePath()))
@@ -124,6 +129,8 @@ QStringList TabelasDoBanco(TAnexo& anexo) {
 QString CopiaBanco(const QString& local, const QString& destino, QTextStream& saida) {
     ExigeNestaMaquina(local);
     const bool pasta = QFileInfo(destino).isDir();
+    // Read before the backup: a wrong setting stops it before anything is written.
+    const int dias = pasta ? DiasDeRetencao() : 0;
     const QString arquivo = pasta ? QDir(destino).filePath(QDateTime::currentDateTime().toString(
                                         QStringLiteral("'QIR-'yyyyMMdd-HHmmss'.fbk'")))
                                   : destino;
@@ -147,7 +154,7 @@ QString CopiaBanco(const QString& local, const QString& destino, QTextStream& sa
     }
     saida << "Cópia de segurança gravada: " << arquivo << " (" << QFileInfo(arquivo).size() << " bytes)\n";
     if (pasta)
-        RemoveCopiasAntigas(destino, saida);
+        RemoveCopiasAntigas(destino, dias, saida);
     return arquivo;
 }
 

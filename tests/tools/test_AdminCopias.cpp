@@ -1,5 +1,6 @@
 // Backups through the server's services manager: taken while another process issues tickets,
 // restored into a new database, checked by a scratch restore; refused where they would harm.
+#include "support/BancoTeste.h"
 #include "support/Programa.h"
 #include "support/ServidorTeste.h"
 #include "tools/AdminBanco.h"
@@ -8,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUuid>
 #include <gtest/gtest.h>
@@ -127,6 +130,64 @@ TEST_F(CopiasNoServidor, RefusesToRestoreOverADatabaseAndABrokenFile) {
         quebrada.erros.contains(QStringLiteral("Restauração de ") + truncado + QStringLiteral(" falhou")))
         << quebrada.erros.toStdString();
     EXPECT_FALSE(quebrada.saida.contains(QStringLiteral("Cópia conferida")));
+}
+
+// A backup file of `pasta`, last written `dias` days ago.
+QString CopiaDeDiasAtras(const QString& pasta, const QString& nome, int dias) {
+    const QString f = pasta + u'/' + nome;
+    QFile arquivo(f);
+    arquivo.open(QIODevice::WriteOnly);
+    arquivo.write("antiga");
+    arquivo.flush(); // else closing writes it now
+    arquivo.setFileTime(QDateTime::currentDateTime().addDays(-dias), QFileDevice::FileModificationTime);
+    return f;
+}
+
+// The embedded engine backs a database file up and restores it through its own services; into a
+// folder, the backup is named by its time and the backups past the retention go.
+TEST(CopiasEmbutidas, FolderBackupOfAFileKeepsTheRecentAndRestores) {
+    BancoTeste banco;
+    banco.InsereSenha(9001, QStringLiteral("CA"), 41, 0);
+    const QString senhas = banco.Valor(QStringLiteral("SELECT COUNT(*) FROM ATEND_SENHA"));
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString velha = CopiaDeDiasAtras(pasta.path(), QStringLiteral("QIR-20250101-023000.fbk"), 20);
+    const QString recente = CopiaDeDiasAtras(pasta.path(), QStringLiteral("QIR-20250115-023000.fbk"), 13);
+    const QString alheia = CopiaDeDiasAtras(pasta.path(), QStringLiteral("outra.fbk"), 20);
+
+    // A retention that is no number of days stops it before anything is written.
+    qputenv("QIR_BACKUP_KEEP_DAYS", "nunca");
+    const SaidaPrograma recusada =
+        ExecutaAdmin({QStringLiteral("backup"), banco.CaminhoBanco(), pasta.path()});
+    qunsetenv("QIR_BACKUP_KEEP_DAYS");
+    EXPECT_EQ(recusada.codigo, 1);
+    EXPECT_TRUE(recusada.erros.contains(QStringLiteral("BACKUP_KEEP_DAYS inválido")))
+        << recusada.erros.toStdString();
+    EXPECT_TRUE(QFile::exists(velha));
+
+    const SaidaPrograma copia = ExecutaAdmin({QStringLiteral("backup"), banco.CaminhoBanco(), pasta.path()});
+    ASSERT_EQ(copia.codigo, 0) << copia.erros.toStdString();
+    EXPECT_FALSE(QFile::exists(velha));
+    EXPECT_TRUE(QFile::exists(recente));
+    EXPECT_TRUE(QFile::exists(alheia));
+    const QStringList novas = QDir(pasta.path())
+                                  .entryList({QStringLiteral("QIR-*.fbk")}, QDir::Files)
+                                  .filter(QRegularExpression(QStringLiteral("^QIR-\\d{8}-\\d{6}\\.fbk$")));
+    ASSERT_EQ(novas.size(), 2) << novas.join(u' ').toStdString();
+    const QString arquivo = pasta.filePath(novas.last());
+
+    const QString novo = pasta.filePath(QStringLiteral("RESTAURADO.FDB"));
+    const SaidaPrograma restauro = ExecutaAdmin({QStringLiteral("restore"), arquivo, novo});
+    ASSERT_EQ(restauro.codigo, 0) << restauro.erros.toStdString();
+    TAnexo restaurado(TAdminBanco::ParametrosDoLocal(novo));
+    EXPECT_EQ(restaurado.Consulta(QStringLiteral("SELECT COUNT(*) FROM ATEND_SENHA")).Fields(0).AsString(),
+              senhas);
+    EXPECT_EQ(
+        restaurado
+            .Consulta(QStringLiteral("SELECT NUMERO_SENHA FROM ATEND_SENHA WHERE ID_ATEND_SENHA = 9001"))
+            .Fields(0)
+            .AsInteger(),
+        41);
 }
 
 } // namespace
