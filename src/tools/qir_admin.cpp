@@ -1,7 +1,7 @@
 // qir-admin: the office's database tool.
 #include "data/firebird/Anexo.h"
-#include "environment/ConfiguracaoEscritorio.h"
 #include "data/firebird/ErroFirebird.h"
+#include "environment/ConfiguracaoEscritorio.h"
 #include "environment/VersaoECifra.h"
 #include "platform/Configuracoes.h"
 #include "platform/DataHora.h"
@@ -502,15 +502,7 @@ int Executa(const QStringList& args) {
     return comando->executa(args);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const auto app = CriaAplicacao(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    if (PedeAjuda(args)) {
-        SaidaPadrao() << TextoUso();
-        return 0;
-    }
+int Roda(const QStringList& args) {
     try {
         return Executa(args);
     } catch (const EUsoIncorreto& e) {
@@ -523,4 +515,31 @@ int main(int argc, char** argv) {
         ErroPadrao() << "qir-admin: " << UmaLinha(e.Message()) << "\n";
         return 1;
     }
+}
+
+// After a backup or restore through the embedded engine, the engine's threads may still be ending
+// while the client library unloads its plugins at exit, which crashes the process now and then.
+// Everything is written and closed by then: the process ends without that teardown.
+[[noreturn]] void TerminaSemDescarregarMotor(int codigo) {
+    SaidaPadrao().flush();
+    ErroPadrao().flush();
+    std::fflush(nullptr);
+    _exit(codigo);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto app = CriaAplicacao(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (PedeAjuda(args)) {
+        SaidaPadrao() << TextoUso();
+        return 0;
+    }
+    const int codigo = Roda(args);
+    static const QStringList copias = {QStringLiteral("backup"), QStringLiteral("restore"),
+                                       QStringLiteral("verify-backup")};
+    if (!args.isEmpty() && copias.contains(args[0]))
+        TerminaSemDescarregarMotor(codigo);
+    return codigo;
 }

@@ -2,8 +2,10 @@
 
 #include "Interno.h"
 
+#include <chrono>
 #include <ibase.h>
 #include <memory>
+#include <thread>
 
 using namespace FbInterno;
 
@@ -61,13 +63,28 @@ public:
                 return;
             const int tamanho = isc_portable_integer(resposta + 1, 2);
             if (tamanho <= 0 || tamanho > static_cast<int>(sizeof resposta) - 3)
-                return; // an empty line: the action is over
+                return EsperaTerminar(); // an empty line: the action is over
             if (linha)
                 linha(QString::fromUtf8(reinterpret_cast<const char*>(resposta + 3), tamanho));
         }
     }
 
 private:
+    // The engine's service thread still tidies up after its last line: detached before it ends,
+    // it would work on what the detach freed.
+    void EsperaTerminar() {
+        const unsigned char pedido[] = {isc_info_svc_running};
+        for (int i = 0; i < 6000; ++i) {
+            TStatus status;
+            unsigned char resposta[16] = {};
+            m_servico->query(&status, 0, nullptr, sizeof pedido, pedido, sizeof resposta, resposta);
+            if (status.Falhou() || resposta[0] != isc_info_svc_running ||
+                isc_portable_integer(resposta + 1, 4) == 0)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
     TRef<Firebird::IService> m_servico;
 };
 
