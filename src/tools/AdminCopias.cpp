@@ -152,6 +152,8 @@ QString CopiaBanco(const QString& local, const QString& destino, QTextStream& sa
         QFile::remove(temporario);
         throw Exception(QStringLiteral("Não foi possível gravar a cópia em %1").arg(arquivo));
     }
+    // It holds the office's people and password hashes: never readable by every account.
+    QFile::setPermissions(arquivo, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     saida << "Cópia de segurança gravada: " << arquivo << " (" << QFileInfo(arquivo).size() << " bytes)\n";
     if (pasta)
         RemoveCopiasAntigas(destino, dias, saida);

@@ -175,6 +175,7 @@ TEST(CopiasEmbutidas, FolderBackupOfAFileKeepsTheRecentAndRestores) {
                                   .filter(QRegularExpression(QStringLiteral("^QIR-\\d{8}-\\d{6}\\.fbk$")));
     ASSERT_EQ(novas.size(), 2) << novas.join(u' ').toStdString();
     const QString arquivo = pasta.filePath(novas.last());
+    EXPECT_FALSE(QFileInfo(arquivo).permissions() & QFile::ReadOther);
 
     const QString novo = pasta.filePath(QStringLiteral("RESTAURADO.FDB"));
     const SaidaPrograma restauro = ExecutaAdmin({QStringLiteral("restore"), arquivo, novo});
