@@ -126,8 +126,10 @@ QStringList TabelasDoBanco(TAnexo& anexo) {
 
 } // namespace
 
-QString CopiaBanco(const QString& local, const QString& destino, QTextStream& saida) {
+QString CopiaBanco(const QString& local, const QString& p_Destino, QTextStream& saida) {
     ExigeNestaMaquina(local);
+    // The server resolves a relative name from its own folder, not from ours.
+    const QString destino = QFileInfo(p_Destino).absoluteFilePath();
     const bool pasta = QFileInfo(destino).isDir();
     // Read before the backup: a wrong setting stops it before anything is written.
     const int dias = pasta ? DiasDeRetencao() : 0;

@@ -103,7 +103,13 @@ TEST_F(CopiasNoServidor, BackupWhileTicketsAreIssuedRestoresOneSnapshot) {
 
 TEST_F(CopiasNoServidor, RefusesToRestoreOverADatabaseAndABrokenFile) {
     const QString arquivo = NovoArquivo(QStringLiteral(".fbk"));
-    ASSERT_EQ(ExecutaAdmin({QStringLiteral("backup"), banco.Local(), arquivo}).codigo, 0);
+    // A name relative to where qir-admin runs, not to the server's folder.
+    const SaidaPrograma copia =
+        ExecutaPrograma(QStringLiteral(QIR_ADMIN_EXE),
+                        {QStringLiteral("backup"), banco.Local(), QFileInfo(arquivo).fileName()},
+                        QFileInfo(arquivo).absolutePath());
+    ASSERT_EQ(copia.codigo, 0) << copia.erros.toStdString();
+    ASSERT_TRUE(QFile::exists(arquivo));
     const SaidaPrograma conferida = ExecutaAdmin({QStringLiteral("verify-backup"), arquivo, banco.Local()});
     EXPECT_EQ(conferida.codigo, 0) << conferida.erros.toStdString();
 
