@@ -39,6 +39,10 @@ if(TARGET qir-web)
   install(FILES ${CMAKE_SOURCE_DIR}/deploy/korva-qir-web.service DESTINATION ../lib/systemd/system)
 endif()
 
+# The daily backup of the server machine: installed, never enabled by the package.
+install(FILES ${CMAKE_SOURCE_DIR}/deploy/korva-qir-backup.service ${CMAKE_SOURCE_DIR}/deploy/korva-qir-backup.timer
+        DESTINATION ../lib/systemd/system)
+
 # Documentation: Debian wants the copyright file and a changelog compressed without a timestamp.
 set(QIR_DOC share/doc/korva-qir)
 set(QIR_CHANGELOG ${CMAKE_BINARY_DIR}/pacote/changelog)
@@ -59,6 +63,7 @@ set(QIR_ESPERADOS
     usr/bin/qir-admin usr/bin/qir-terminal usr/bin/qir-painel usr/lib/korva-qir/senhas
     usr/lib/korva-qir/qir-terminal usr/lib/korva-qir/qir-painel usr/lib/korva-qir/SENHA.FR3
     usr/lib/systemd/user/korva-qir-senhas.service usr/lib/systemd/user/korva-qir-painel.service
+    lib/systemd/system/korva-qir-backup.service lib/systemd/system/korva-qir-backup.timer
     usr/share/doc/korva-qir/README.md usr/share/doc/korva-qir/copyright usr/share/doc/korva-qir/changelog.gz)
 if(TARGET qir-web)
   list(APPEND QIR_ESPERADOS usr/bin/qir-web usr/lib/korva-qir/qir-web lib/systemd/system/korva-qir-web.service)

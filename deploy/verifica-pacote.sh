@@ -21,6 +21,7 @@ for script in postinst postrm; do
 done
 "$RAIZ/usr/bin/qir-admin" --help >"$TMP/ajuda" || falha "qir-admin --help failed"
 grep -q "setup-kiosk" "$TMP/ajuda" || falha "qir-admin --help does not list setup-kiosk"
+grep -q "verify-backup" "$TMP/ajuda" || falha "qir-admin --help does not list verify-backup"
 
 # An account's home inside the root: the units' %h, and where the wrapper runs the programs from.
 CASA=/home/quiosque
@@ -86,4 +87,12 @@ for unidade in "$RAIZ"/lib/systemd/system/*.service; do
     "$unidade" >"$TMP/$(basename "$unidade")"
   verifica systemd-analyze verify "$TMP/$(basename "$unidade")"
 done
+# The daily backup's timer comes with its service, and the office enables it: the package does not.
+for timer in "$RAIZ"/lib/systemd/system/*.timer; do
+  [ -e "$timer" ] || continue
+  cp "$timer" "$TMP/$(basename "$timer")"
+  verifica systemd-analyze verify "$TMP/$(basename "$timer" .timer).service" "$TMP/$(basename "$timer")"
+done
+[ ! -e "$RAIZ/etc/systemd/system/timers.target.wants" ] || falha "the package enables a timer"
+dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./postinst | grep -q "enable" && falha "postinst enables a unit"
 echo "package installs and its units verify: ok"

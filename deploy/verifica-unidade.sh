@@ -1,5 +1,5 @@
 #!/bin/sh
-# Checks the kiosk's and the display's systemd user units and the web server's system unit with
+# Checks the kiosk's and the display's systemd user units the web server's and the daily backup's system units with
 # systemd-analyze: no error and no warning. The programs they start are replaced by a scratch home's executables, since the check
 # wants them to exist. Exits 77 (skipped) when systemd-analyze is not installed.
 set -eu
@@ -27,16 +27,25 @@ for unidade in korva-qir-senhas.service korva-qir-painel.service; do
   fi
   echo "$unidade: ok"
 done
+# System units: systemd-analyze verify must say nothing at all.
+verifica_sistema() {
+  SAIDA="$(systemd-analyze verify "$@" 2>&1)" || {
+    echo "$SAIDA" >&2
+    exit 1
+  }
+  if [ -n "$SAIDA" ]; then
+    echo "$SAIDA" >&2
+    exit 1
+  fi
+}
 mkdir -p "$PASTA/var/korva-qir"
 cp /bin/true "$PASTA/var/korva-qir/qir-web"
 sed "s#/usr/bin/qir-admin#$PASTA/casa/korva-qir/qir-admin#g; s#/var/lib/korva-qir/korva-qir#$PASTA/var/korva-qir#g" \
   "$DEPLOY/korva-qir-web.service" > "$PASTA/korva-qir-web.service"
-SAIDA="$(systemd-analyze verify "$PASTA/korva-qir-web.service" 2>&1)" || {
-  echo "$SAIDA" >&2
-  exit 1
-}
-if [ -n "$SAIDA" ]; then
-  echo "$SAIDA" >&2
-  exit 1
-fi
+verifica_sistema "$PASTA/korva-qir-web.service"
 echo "korva-qir-web.service: ok"
+# The backup and its timer, checked together (the timer names the service).
+sed "s#/usr/bin/qir-admin#$PASTA/casa/korva-qir/qir-admin#g" "$DEPLOY/korva-qir-backup.service" > "$PASTA/korva-qir-backup.service"
+cp "$DEPLOY/korva-qir-backup.timer" "$PASTA/korva-qir-backup.timer"
+verifica_sistema "$PASTA/korva-qir-backup.service" "$PASTA/korva-qir-backup.timer"
+echo "korva-qir-backup.service, korva-qir-backup.timer: ok"

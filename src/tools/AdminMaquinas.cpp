@@ -31,15 +31,6 @@ void ExigeServidor(const QString& local) {
                            "o banco embutido não confere senhas nem papéis."));
 }
 
-TParametrosConexao ComoSYSDBA(const QString& local) {
-    TParametrosConexao p;
-    p.local = local;
-    p.usuario = QStringLiteral("SYSDBA");
-    p.senha = SenhaSYSDBADoServidor();
-    p.charset = QStringLiteral("ISO8859_1");
-    return p;
-}
-
 // The programs' roles held by `usuario` in this database.
 QStringList PapeisDoUsuario(TAnexo& anexo, const QString& usuario) {
     TDataSet d =
@@ -131,6 +122,15 @@ void RevogaMaquina(const QString& local, const QString& nome) {
     anexo.Executa(QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$USER = ?"), {usuario});
     anexo.Executa(QStringLiteral("DROP USER %1").arg(usuario));
     anexo.Executa(QStringLiteral("DELETE FROM QIR_MAQUINA_CONEXAO WHERE USUARIO = ?"), {usuario});
+}
+
+TParametrosConexao ComoSYSDBA(const QString& local) {
+    TParametrosConexao p;
+    p.local = local;
+    p.usuario = QStringLiteral("SYSDBA");
+    p.senha = SenhaSYSDBADoServidor();
+    p.charset = QStringLiteral("ISO8859_1");
+    return p;
 }
 
 QString LinhasDaMaquina(const TMaquinaCriada& maquina) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 class QTextStream;
+struct TParametrosConexao;
 
 // One database user per machine of an office: created on the Firebird server with a random password
 // and the role of its program, listed with its last attachment, and dropped when the machine is
@@ -37,6 +38,9 @@ std::vector<TMaquina> ListaMaquinas(const QString& local);
 // the machine is refused at its next attachment. Refuses a user that is not a machine of this
 // database (the owner, for one).
 void RevogaMaquina(const QString& local, const QString& nome);
+
+// `local` attached as the server administrator (SYSDBA), with its password as above.
+TParametrosConexao ComoSYSDBA(const QString& local);
 
 // The settings lines a machine needs, for its qir.ini or qir-admin setup-kiosk's standard input.
 QString LinhasDaMaquina(const TMaquinaCriada& maquina);

@@ -1,7 +1,7 @@
 // qir-admin: the office's database tool.
 #include "data/firebird/Anexo.h"
-#include "environment/ConfiguracaoEscritorio.h"
 #include "data/firebird/ErroFirebird.h"
+#include "environment/ConfiguracaoEscritorio.h"
 #include "environment/VersaoECifra.h"
 #include "platform/Configuracoes.h"
 #include "platform/DataHora.h"
@@ -14,6 +14,7 @@
 #include "tools/AdminAtendimento.h"
 #include "tools/AdminBanco.h"
 #include "tools/AdminConfiguracao.h"
+#include "tools/AdminCopias.h"
 #include "tools/AdminEmail.h"
 #include "tools/AdminInstalacao.h"
 #include "tools/AdminMaquinas.h"
@@ -103,6 +104,19 @@ QString TextoUso() {
         "  machine LOCAL list                             lista as máquinas com a última conexão de cada "
         "uma\n"
         "  machine LOCAL revoke NOME                      remove o usuário da máquina: ela não conecta mais\n"
+        "Cópias de segurança (como o SYSDBA: SYSDBA_PASSWORD ou o arquivo do servidor; o banco nesta "
+        "máquina):\n"
+        "  backup LOCAL DESTINO                           copia o banco em uso, num instante só, para o "
+        "arquivo\n"
+        "                                                 DESTINO (numa pasta: QIR-AAAAMMDD-HHMMSS.fbk, e "
+        "remove\n"
+        "                                                 as cópias com mais de BACKUP_KEEP_DAYS dias, "
+        "padrão 14)\n"
+        "  restore ARQUIVO LOCAL_NOVO                     restaura a cópia num banco novo (nunca sobre um "
+        "existente)\n"
+        "  verify-backup ARQUIVO [LOCAL]                  restaura a cópia num banco de rascunho e confere "
+        "as\n"
+        "                                                 linhas de cada tabela (e com LOCAL, quando dado)\n"
         "Instalação pelo pacote (como root):\n"
         "  setup-server [--network]                       gera a senha do usuário do banco, aplica-a no "
         "servidor Firebird\n"
@@ -402,6 +416,12 @@ const QHash<QString, TComando>& Comandos() {
          {2, 2, {1}, 1, [](const QStringList& a) { return LinkDaSenha(a.mid(1), SaidaPadrao()); }}},
         {QStringLiteral("machine"),
          {2, 4, {1}, 1, [](const QStringList& a) { return MaquinasAdmin(a.mid(1), SaidaPadrao()); }}},
+        {QStringLiteral("backup"),
+         {2, 2, {1, 2}, 1, [](const QStringList& a) { return CopiasAdmin(a, SaidaPadrao()); }}},
+        {QStringLiteral("restore"),
+         {2, 2, {1, 2}, 0, [](const QStringList& a) { return CopiasAdmin(a, SaidaPadrao()); }}},
+        {QStringLiteral("verify-backup"),
+         {1, 2, {1, 2}, 0, [](const QStringList& a) { return CopiasAdmin(a, SaidaPadrao()); }}},
         {QStringLiteral("simulate"),
          {0, 2, {}, 0, [](const QStringList& a) { return SimulaEscritorio(a.mid(1), SaidaPadrao()); }}},
         {QStringLiteral("estimate-error"),
@@ -482,15 +502,7 @@ int Executa(const QStringList& args) {
     return comando->executa(args);
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const auto app = CriaAplicacao(argc, argv);
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    if (PedeAjuda(args)) {
-        SaidaPadrao() << TextoUso();
-        return 0;
-    }
+int Roda(const QStringList& args) {
     try {
         return Executa(args);
     } catch (const EUsoIncorreto& e) {
@@ -503,4 +515,31 @@ int main(int argc, char** argv) {
         ErroPadrao() << "qir-admin: " << UmaLinha(e.Message()) << "\n";
         return 1;
     }
+}
+
+// After a backup or restore through the embedded engine, the engine's threads may still be ending
+// while the client library unloads its plugins at exit, which crashes the process now and then.
+// Everything is written and closed by then: the process ends without that teardown.
+[[noreturn]] void TerminaSemDescarregarMotor(int codigo) {
+    SaidaPadrao().flush();
+    ErroPadrao().flush();
+    std::fflush(nullptr);
+    _exit(codigo);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto app = CriaAplicacao(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (PedeAjuda(args)) {
+        SaidaPadrao() << TextoUso();
+        return 0;
+    }
+    const int codigo = Roda(args);
+    static const QStringList copias = {QStringLiteral("backup"), QStringLiteral("restore"),
+                                       QStringLiteral("verify-backup")};
+    if (!args.isEmpty() && copias.contains(args[0]))
+        TerminaSemDescarregarMotor(codigo);
+    return codigo;
 }
