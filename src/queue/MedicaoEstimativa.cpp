@@ -10,37 +10,51 @@
 
 namespace {
 
-// A ticket's first call of the day and who made it.
+// A ticket's first call of the day, who made it, and when that counter moved on from it (its own
+// next call; the day's end when there is none).
 struct TPrimeiraChamada {
     int momento = -1;
     int terminal = 0;
+    int seguinte = 24 * 3600;
 };
 
-std::map<int, TPrimeiraChamada> PrimeirasChamadas(const TFotoFila& dia) {
+// What every issue's photo of a closed day needs, worked out once for the day.
+struct TDiaParaReproduzir {
+    const TFotoFila& dia;
     std::map<int, TPrimeiraChamada> primeiras;
-    for (const TChamadaFeita& c : dia.chamadas) {
-        if (c.rechamada)
-            continue;
-        TPrimeiraChamada& p = primeiras[c.senha];
-        if (p.momento < 0 || c.momento < p.momento)
-            p = {c.momento, c.terminal};
-    }
-    return primeiras;
-}
+    std::vector<std::pair<int, bool>> normais; // each call in time order: its moment, a normal ticket's
+};
 
-// When the counter was done with a ticket it called at `chamada` and did not finish: its own next
-// call; the day's end when there is none.
-int ProximaChamada(const TFotoFila& dia, int terminal, int chamada) {
-    int proxima = 24 * 3600;
+TDiaParaReproduzir Prepara(const TFotoFila& dia) {
+    TDiaParaReproduzir d{dia, {}, {}};
+    std::map<int, int> preferencial;
+    for (const TSenhaDoDia& s : dia.senhas)
+        preferencial[s.chave] = s.preferencial;
+    std::vector<const TChamadaFeita*> chamadas;
     for (const TChamadaFeita& c : dia.chamadas)
-        if (!c.rechamada && c.terminal == terminal && c.momento > chamada)
-            proxima = std::min(proxima, c.momento);
-    return proxima;
+        if (!c.rechamada)
+            chamadas.push_back(&c);
+    std::stable_sort(chamadas.begin(), chamadas.end(), [](auto a, auto b) { return a->momento < b->momento; });
+    std::map<int, std::vector<int>> pendentes; // terminal -> its tickets not yet followed by a call
+    for (const TChamadaFeita* c : chamadas) {
+        if (const auto p = preferencial.find(c->senha); p != preferencial.end())
+            d.normais.emplace_back(c->momento, p->second == 0);
+        std::vector<int>& doTerminal = pendentes[c->terminal];
+        std::erase_if(doTerminal, [&](int chave) {
+            TPrimeiraChamada& anterior = d.primeiras[chave];
+            if (anterior.momento >= c->momento)
+                return false;
+            anterior.seguinte = c->momento;
+            return true;
+        });
+        if (d.primeiras.try_emplace(c->senha, TPrimeiraChamada{c->momento, c->terminal}).second)
+            doTerminal.push_back(c->senha);
+    }
+    return d;
 }
 
 // The ticket as it stood at `instante`.
-TSenhaDoDia SenhaNoInstante(const TFotoFila& dia, const TSenhaDoDia& senha, const TPrimeiraChamada* chamada,
-                            int instante) {
+TSenhaDoDia SenhaNoInstante(const TSenhaDoDia& senha, const TPrimeiraChamada* chamada, int instante) {
     TSenhaDoDia s = senha;
     if (!chamada || chamada->momento > instante) {
         s.status = u'A';
@@ -53,7 +67,7 @@ TSenhaDoDia SenhaNoInstante(const TFotoFila& dia, const TSenhaDoDia& senha, cons
         s.status = u'F';
         return s;
     }
-    if (senha.fim < 0 && ProximaChamada(dia, chamada->terminal, chamada->momento) <= instante) {
+    if (senha.fim < 0 && chamada->seguinte <= instante) {
         s.status = u'N'; // a no-show or a transfer: the counter had moved on
         return s;
     }
@@ -64,40 +78,34 @@ TSenhaDoDia SenhaNoInstante(const TFotoFila& dia, const TSenhaDoDia& senha, cons
 }
 
 // The run of normal calls before `instante`, as the calling procedure keeps it.
-int ContadorNoInstante(const TFotoFila& dia, const std::map<int, const TSenhaDoDia*>& porChave, int instante) {
-    std::vector<const TChamadaFeita*> antes;
-    for (const TChamadaFeita& c : dia.chamadas)
-        if (!c.rechamada && c.momento < instante)
-            antes.push_back(&c);
-    std::stable_sort(antes.begin(), antes.end(), [](auto a, auto b) { return a->momento < b->momento; });
+int ContadorNoInstante(const TDiaParaReproduzir& d, int instante) {
     int contador = 0;
-    for (const TChamadaFeita* c : antes) {
-        const auto s = porChave.find(c->senha);
-        if (s != porChave.end())
-            contador = s->second->preferencial == 0 ? contador + 1 : 0;
+    for (const auto& [momento, normal] : d.normais) {
+        if (momento >= instante)
+            break;
+        contador = normal ? contador + 1 : 0;
     }
     return contador;
 }
 
-TFotoFila FotoNoInstante(const TFotoFila& dia, const std::map<int, TPrimeiraChamada>& primeiras,
-                         const std::map<int, const TSenhaDoDia*>& porChave, const TSenhaDoDia& emitida) {
+TFotoFila FotoNoInstante(const TDiaParaReproduzir& d, const TSenhaDoDia& emitida) {
     const int instante = emitida.emissao;
     TFotoFila foto;
-    foto.dia = dia.dia;
+    foto.dia = d.dia.dia;
     foto.agora = instante;
-    foto.terminais = dia.terminais;
-    foto.relacao = dia.relacao;
-    foto.contador = ContadorNoInstante(dia, porChave, instante);
-    for (const TSenhaDoDia& s : dia.senhas) {
+    foto.terminais = d.dia.terminais;
+    foto.relacao = d.dia.relacao;
+    foto.contador = ContadorNoInstante(d, instante);
+    for (const TSenhaDoDia& s : d.dia.senhas) {
         if (s.chave > emitida.chave)
             break;
-        const auto c = primeiras.find(s.chave);
-        foto.senhas.push_back(SenhaNoInstante(dia, s, c != primeiras.end() ? &c->second : nullptr, instante));
+        const auto c = d.primeiras.find(s.chave);
+        foto.senhas.push_back(SenhaNoInstante(s, c != d.primeiras.end() ? &c->second : nullptr, instante));
     }
-    for (const TChamadaFeita& c : dia.chamadas)
+    for (const TChamadaFeita& c : d.dia.chamadas)
         if (c.momento <= instante)
             foto.chamadas.push_back(c);
-    for (const TPausaFeita& p : dia.pausas)
+    for (const TPausaFeita& p : d.dia.pausas)
         if (p.inicio <= instante)
             foto.pausas.push_back({p.terminal, p.inicio, p.fim >= 0 && p.fim <= instante ? p.fim : -1});
     return foto;
@@ -146,16 +154,13 @@ void PublicaFaixa(TTransacao& t, const QDate& hoje) {
 
 // Each called ticket's key with its measure.
 std::vector<std::pair<int, TEstimativaMedida>> MedidasDoDia(const TFotoFila& dia) {
-    const std::map<int, TPrimeiraChamada> primeiras = PrimeirasChamadas(dia);
-    std::map<int, const TSenhaDoDia*> porChave;
-    for (const TSenhaDoDia& s : dia.senhas)
-        porChave[s.chave] = &s;
+    const TDiaParaReproduzir d = Prepara(dia);
     std::vector<std::pair<int, TEstimativaMedida>> medidas;
     for (const TSenhaDoDia& s : dia.senhas) {
-        const auto chamada = primeiras.find(s.chave);
-        if (chamada == primeiras.end() || chamada->second.momento < s.emissao)
+        const auto chamada = d.primeiras.find(s.chave);
+        if (chamada == d.primeiras.end() || chamada->second.momento < s.emissao)
             continue;
-        TFotoFila foto = FotoNoInstante(dia, primeiras, porChave, s);
+        TFotoFila foto = FotoNoInstante(d, s);
         PreveFila(foto);
         const TLugarNaFila lugar = LugarNaFila(foto, s.chave);
         if (lugar.espera.semGuiche)

@@ -135,23 +135,23 @@ QString CartaoDeTexto(const QString& texto) {
     return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">%1</p></div>").arg(texto);
 }
 
+// How many tickets are ahead, as a card.
+QString CartaoAFrente(int aFrente) {
+    return QStringLiteral("<div class=\"cartao\"><p class=\"numero\">%1</p><p class=\"rotulo\">%2</p></div>")
+        .arg(QString::number(aFrente), AFrente(aFrente));
+}
+
 QString Corpo(const TSituacaoSenha& s) {
     using E = TSituacaoSenha::Estado;
     const QString guiche = s.guiche.toHtmlEscaped();
     switch (s.estado) {
     case E::Aguardando:
-        if (s.espera.semGuiche) // no time at all rather than one nobody will keep
-            return QStringLiteral(
-                       "<div class=\"cartao\"><p class=\"numero\">%1</p><p class=\"rotulo\">%2</p></div>")
-                       .arg(s.aFrente)
-                       .arg(AFrente(s.aFrente)) +
-                   CartaoDeTexto(TextoEspera(s.espera) + u'.');
-        return QStringLiteral(
-                   "<div class=\"cartao\"><p class=\"numero\">%1</p><p class=\"rotulo\">%2</p></div>"
-                   "<div class=\"cartao\"><p class=\"rotulo\">Espera estimada</p>"
-                   "<p class=\"espera\">%3</p></div>")
-            .arg(s.aFrente)
-            .arg(AFrente(s.aFrente), TextoEsperaComFaixa(s.espera, s.faixa));
+        return CartaoAFrente(s.aFrente) +
+               (s.espera.semGuiche // no time at all rather than one nobody will keep
+                    ? CartaoDeTexto(TextoEspera(s.espera) + u'.')
+                    : QStringLiteral("<div class=\"cartao\"><p class=\"rotulo\">Espera estimada</p>"
+                                     "<p class=\"espera\">%1</p></div>")
+                          .arg(TextoEsperaComFaixa(s.espera, s.faixa)));
     case E::Chamada:
         return QStringLiteral("<div class=\"cartao\"><p class=\"texto\">Sua senha foi chamada.</p>"
                               "<p class=\"guiche\">Dirija-se ao %1</p></div>")

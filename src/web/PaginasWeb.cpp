@@ -250,7 +250,7 @@ QString TabelaErroPorDia(const std::vector<TFigurasPeriodo>& dias) {
         if (e.senhas > 0)
             linhas += QStringLiteral("<tr><th scope=\"row\">%1</th><td>%2</td><td>%3</td><td>%4 %</td></tr>")
                           .arg(DataBr(d.de), QString::number(e.senhas),
-                               QString::number(e.erroMedianoS / 60.0, 'f', 1).replace(u'.', u','),
+                               Numero(e.erroMedianoS / 60.0),
                                QString::number(std::lround(100.0 * e.acimaDaFaixa / e.senhas)));
     }
     if (linhas.isEmpty())
@@ -269,7 +269,7 @@ QString ErroDaEstimativa(const TErroEstimativa& e, const QString& quando) {
             .arg(quando);
     return QStringLiteral("<p class=\"nota\">Espera estimada %1: erro mediano de %2 min em %3 senhas medidas; "
                           "%4 (%5 %) chamadas depois do fim da faixa mostrada.</p>")
-        .arg(quando, QString::number(e.erroMedianoS / 60.0, 'f', 1).replace(u'.', u','), QString::number(e.senhas),
+        .arg(quando, Numero(e.erroMedianoS / 60.0), QString::number(e.senhas),
              QString::number(e.acimaDaFaixa), QString::number(std::lround(100.0 * e.acimaDaFaixa / e.senhas)));
 }
 
