@@ -1,7 +1,6 @@
 #include "FigurasAtendimento.h"
 
 #include "data/firebird/Anexo.h"
-#include "queue/MedicaoEstimativa.h"
 
 #include <algorithm>
 #include <cmath>
@@ -395,9 +394,9 @@ void LeErroEstimativa(TAnexo& anexo, TRelatorioPeriodo& relatorio) {
     TMedicaoDia periodo;
     const std::vector<TMedicaoDia> dias =
         LeMedicoes(anexo, relatorio.periodo.de, relatorio.periodo.ate, periodo);
-    relatorio.periodo.erroEstimativa = {periodo.senhas, periodo.erroMedianoS, periodo.acimaDaFaixa};
+    relatorio.periodo.erroEstimativa = periodo;
     for (TFigurasPeriodo& f : relatorio.dias)
         for (const TMedicaoDia& d : dias)
             if (d.dia == f.de)
-                f.erroEstimativa = {d.senhas, d.erroMedianoS, d.acimaDaFaixa};
+                f.erroEstimativa = d;
 }

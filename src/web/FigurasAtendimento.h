@@ -1,5 +1,7 @@
 #pragma once
 
+#include "queue/MedicaoEstimativa.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -94,13 +96,6 @@ struct TPausa {
 constexpr int kClassesEspera = 5;
 extern const std::array<int, kClassesEspera - 1> kLimitesEsperaMin;
 
-// How far the waits fell from the page's estimate on the measured days (none measured: senhas 0).
-struct TErroEstimativa {
-    int senhas = 0;
-    int erroMedianoS = 0;
-    int acimaDaFaixa = 0; // called later than the upper bound of the range published then
-};
-
 // The figures of a day or of a period.
 struct TFigurasPeriodo {
     QDate de;
@@ -116,7 +111,7 @@ struct TFigurasPeriodo {
     std::vector<TFigurasTerminal> terminais;   // by name
     std::vector<TFigurasAtendente> atendentes; // by name; those who served a ticket
     int ultimaHora = 23;                       // the last hour of the day that has happened (today's: now's)
-    TErroEstimativa erroEstimativa;
+    TMedicaoDia erroEstimativa; // the estimate measured on its days (none measured: senhas 0)
 
     static TFigurasPeriodo Calcula(std::span<const TSenhaMovimento> senhas,
                                    const TCadastroEscritorio& cadastro, const QDate& de, const QDate& ate,

@@ -246,7 +246,7 @@ QString DataBr(const QDate& d) {
 QString TabelaErroPorDia(const std::vector<TFigurasPeriodo>& dias) {
     QString linhas;
     for (const TFigurasPeriodo& d : dias) {
-        const TErroEstimativa& e = d.erroEstimativa;
+        const TMedicaoDia& e = d.erroEstimativa;
         if (e.senhas > 0)
             linhas += QStringLiteral("<tr><th scope=\"row\">%1</th><td>%2</td><td>%3</td><td>%4 %</td></tr>")
                           .arg(DataBr(d.de), QString::number(e.senhas),
@@ -262,7 +262,7 @@ QString TabelaErroPorDia(const std::vector<TFigurasPeriodo>& dias) {
 }
 
 // How far the real waits fell from the page's estimate, as measured once the day closed.
-QString ErroDaEstimativa(const TErroEstimativa& e, const QString& quando) {
+QString ErroDaEstimativa(const TMedicaoDia& e, const QString& quando) {
     if (e.senhas == 0)
         return QStringLiteral("<p class=\"nota\">A espera estimada %1 ainda não foi medida: cada dia é medido "
                               "depois de fechado.</p>")
